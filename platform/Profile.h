@@ -1,0 +1,34 @@
+// Profile strings in the Windows manner, for QUORVANE.INI: sections and keys are matched without regard to case,
+// a missing file reads as empty, and writes replace the file atomically (write to a temporary, rename) under an
+// advisory lock so that several processes can write.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+//! The file of that name in the folder, found without regard to case (the exact name when none exists yet).
+std::filesystem::path findFileNoCase(const std::filesystem::path& folder, std::string_view name);
+//! QUORVANE.INI in the installation folder, found without regard to case.
+std::filesystem::path quorvaneIniPath();
+
+//! The value of a key, with surrounding blanks removed; the fallback when the file, section or key is missing.
+std::string readProfileString(const std::filesystem::path& file, std::string_view section, std::string_view key,
+                              std::string_view fallback = {});
+//! The key names of a section in file order (empty when missing).
+std::vector<std::string> readProfileKeys(const std::filesystem::path& file, std::string_view section);
+//! The section names in file order.
+std::vector<std::string> readProfileSections(const std::filesystem::path& file);
+
+//! Writes key=value (std::nullopt deletes the key). Creates the file and section when needed. Texts holding CR or
+//! LF, a key holding '=' or a section holding ']' are refused (false).
+bool writeProfileString(const std::filesystem::path& file, std::string_view section, std::string_view key,
+                        std::optional<std::string_view> value);
+//! Removes a whole section.
+bool deleteProfileSection(const std::filesystem::path& file, std::string_view section);
+
+} // namespace platform
