@@ -1,6 +1,7 @@
 // Profile strings in the Windows manner, for QUORVANE.INI: sections and keys are matched without regard to case,
 // a missing file reads as empty, and writes replace the file atomically (write to a temporary, rename) under an
-// advisory lock so that several processes can write.
+// advisory lock so that several processes can write. The file's own name is matched without regard to case too,
+// as on the system such files come from: asking for QUORVANE.INI reads and writes an existing Quorvane.Ini.
 #pragma once
 
 #include <filesystem>

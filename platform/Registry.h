@@ -34,9 +34,9 @@ enum class ValueType
 struct RegistryValue
 {
     ValueType type = ValueType::String;
-    std::string text;                 //!< String values
-    uint32_t number = 0;              //!< Dword values
-    std::vector<std::uint8_t> bytes;  //!< Binary values
+    std::string text;                //!< String values
+    uint32_t number = 0;             //!< Dword values
+    std::vector<std::uint8_t> bytes; //!< Binary values
 
     static RegistryValue fromString(std::string text);
     static RegistryValue fromDword(uint32_t number);
@@ -52,6 +52,7 @@ enum RegistryErrorCode
     RegistryBadFile = 1010,    //!< save file missing, corrupt or foreign (ERROR_BADKEY)
     RegistryFileExists = 183,  //!< save target already exists (ERROR_ALREADY_EXISTS)
     RegistryIoError = 1016,    //!< the database could not be read or written (ERROR_REGISTRY_IO_FAILED)
+    RegistryInvalidPath = 161, //!< a copy into itself or of the root (ERROR_BAD_PATHNAME)
 };
 
 class Registry
@@ -65,6 +66,9 @@ public:
     Registry(const Registry&) = delete;
     Registry& operator=(const Registry&) = delete;
 
+    //! False when the database could not be opened; every call then fails (RegistryIoError, false or empty).
+    bool isOpen() const;
+
     bool keyExists(std::string_view key);
     //! Creates the key and any missing parents. True when it exists afterwards.
     bool createKey(std::string_view key);
@@ -76,7 +80,8 @@ public:
     bool valueExists(std::string_view key, std::string_view name);
 
     std::optional<RegistryValue> readValue(std::string_view key, std::string_view name);
-    //! Typed reads: RegistryNotFound when missing, RegistryWrongType when of another type.
+    //! Typed reads: RegistryNotFound when missing, RegistryWrongType when of another type, RegistryIoError when the
+    //! database failed.
     Result<std::string> readString(std::string_view key, std::string_view name);
     Result<uint32_t> readDword(std::string_view key, std::string_view name);
     Result<std::vector<std::uint8_t>> readBinary(std::string_view key, std::string_view name);
@@ -90,10 +95,11 @@ public:
 
     //! Saves the key's tree to a new file (RegistryFileExists when the file is there). The file is mode 0600.
     Result<void> saveKey(std::string_view key, const std::filesystem::path& file);
-    //! Replaces the key's tree with the saved one in one transaction; a missing, corrupt or foreign file changes
-    //! nothing and gives RegistryBadFile.
+    //! Replaces the key's tree (its values and subkeys; the key is created when missing) with the saved one in one
+    //! transaction; a missing, corrupt or foreign file changes nothing and gives RegistryBadFile.
     Result<void> restoreKey(std::string_view key, const std::filesystem::path& file);
-    //! Copies a key's tree under a new name (the target must not exist); with move, the source is deleted too.
+    //! Copies a key's tree under a new name (the target must not exist: RegistryFileExists; a target inside the
+    //! source: RegistryInvalidPath); with move, the source is deleted too.
     Result<void> copyTree(std::string_view from, std::string_view to, bool move = false);
 
     //! Runs several changes as one transaction: all of them or none. The body returns false to roll back.

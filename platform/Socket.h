@@ -46,7 +46,7 @@ std::string peerAddress(const Socket& socket);
 //! Waits for and takes one connection.
 Result<Socket> acceptConnection(const Socket& listener);
 
-//! Sends every byte or fails (errno; EPIPE when the peer is gone).
+//! Sends every byte or fails (errno; EPIPE when the peer is gone). On a non-blocking descriptor it waits for room.
 Result<void> sendAll(int fd, std::span<const std::byte> bytes);
 //! Receives up to bytes.size() bytes; 0 means the peer closed.
 Result<size_t> receiveSome(int fd, std::span<std::byte> bytes);
