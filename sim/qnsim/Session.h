@@ -1,0 +1,107 @@
+// One client connection of the simulated storage manager: the command-link conversation from sign-on to sign-off.
+//
+// The conversation is half-duplex: the client hands over the turn with each message it writes (a sign-on, a
+// command line, a continue, a pace reply, a prompt answer, an abort, a DELETE-FILE) and the session answers each
+// with exactly one message, or with none when it ends the link. A message that does not fit the state of the
+// conversation (out of turn, unknown, malformed) is a violation: it is logged and the link is closed.
+//
+// Commands come from the site's script table first, then from the command engine when there is one; with
+// neither, a command ends with the unknown-command status. "SIGN" signs the session off.
+//
+// Threading: a session runs in its connection's thread; it reaches the shared engine only under the engine lock.
+#pragma once
+
+#include "sim/qnsim/BlockLink.h"
+#include "sim/qnsim/Site.h"
+
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace qnsim {
+
+class CommandEngine;
+class CommandSession;
+struct CommandReply;
+class MessageLog;
+class StopSignal;
+struct WireMessage;
+struct ReceivedMessage;
+
+//! What every session of one server shares.
+struct SessionContext
+{
+    const Site& site;
+    CommandEngine* engine;  //!< null: the script table only
+    std::mutex& engineLock; //!< serialises every call into the engine and its sessions
+    MessageLog& log;
+    const StopSignal& stop;
+};
+
+class Session
+{
+public:
+    Session(int id, int fd, const SessionContext& context);
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    //! Serves the link until it ends; the result says why, for the log.
+    std::string run();
+
+private:
+    enum class Phase
+    {
+        AwaitSignOn, //!< only a sign-on may come
+        Idle,        //!< signed on; the client may send a command line or a DELETE-FILE
+        InCommand,   //!< a command is running; the client answers its last message
+        Ending,      //!< refused, signed off or killed: only the client's sign-off may come
+    };
+    enum class Awaiting
+    {
+        Continue,     //!< after an output line: a continue, or an abort
+        PaceReply,    //!< after a pacing request: its reply
+        PromptAnswer, //!< after a prompt: the answer
+    };
+    //! The rest of the running command.
+    struct CommandRun
+    {
+        std::deque<Step> steps;
+        FinalStatus end;
+        bool fromEngine = false; //!< a prompt answer goes to the engine
+    };
+
+    bool handle(const WireMessage& message);
+    bool signOn(const WireMessage& message);
+    bool acceptsSignOn(const std::string& account, const std::string& password, const Account*& entry);
+    bool signOnFault();
+    bool command(const WireMessage& message);
+    bool commandTurn(const WireMessage& message);
+    bool promptAnswer(const WireMessage& message);
+    bool abortCommand();
+    bool deleteFile(const WireMessage& message);
+    bool advance();
+    bool outOfTurn(const WireMessage& message);
+    bool fail(std::string violation);
+
+    CommandRun runOf(const CommandReply& reply) const;
+    //! Calls the engine under the engine lock; a failure of the engine ends the command as unknown.
+    template <typename Call> CommandRun engineRun(Call call);
+
+    bool send(uint16_t number, std::initializer_list<std::string_view> fields = {});
+    bool sendBlock(std::string_view data);
+    ReceivedMessage forLog(const WireMessage& message) const;
+
+    const int m_id;
+    const SessionContext& m_context;
+    BlockLink m_link;
+    Phase m_phase = Phase::AwaitSignOn;
+    Awaiting m_awaiting = Awaiting::Continue;
+    bool m_secretPrompt = false; //!< the prompt being answered asked for a secret
+    CommandRun m_run;
+    std::unique_ptr<CommandSession> m_engineSession;
+    std::string m_endReason;
+};
+
+} // namespace qnsim

@@ -1,0 +1,137 @@
+// qnsim: the simulated storage manager as a program, for scripts and the demo.
+//
+//   qnsim --port N --site FILE [--log FILE] [--ready-file FILE]
+//
+// Listens on 127.0.0.1 port N (0: any free port) with the accounts and scripts of the site fixture FILE. Once the
+// port is bound it prints it on a line of its own, or, with --ready-file, writes it to that file (which appears
+// whole); with the fixture's listen-delay, connections are refused until the delay has passed. --log appends a line for
+// every message received and every session event. SIGTERM or SIGINT stops it; the exit status is then 0.
+#include "sim/qnsim/Server.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <pthread.h>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+struct Options
+{
+    uint16_t port = 0;
+    std::string sitePath;
+    std::string logPath;
+    std::string readyPath;
+};
+
+constexpr const char* Usage = "usage: qnsim --port N --site FILE [--log FILE] [--ready-file FILE]\n";
+
+std::optional<Options> parseOptions(int argc, char** argv)
+{
+    Options options;
+    bool havePort = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string option = argv[i];
+        if (option == "--help" || option == "-h") {
+            std::cout << Usage;
+            std::exit(0);
+        }
+        if (i + 1 >= argc) {
+            std::cerr << "qnsim: " << option << " needs a value\n";
+            return std::nullopt;
+        }
+        const std::string value = argv[++i];
+        if (option == "--port") {
+            char* end = nullptr;
+            const unsigned long port = std::strtoul(value.c_str(), &end, 10);
+            if (value.empty() || *end != '\0' || port > 65535) {
+                std::cerr << "qnsim: bad port \"" << value << "\"\n";
+                return std::nullopt;
+            }
+            options.port = uint16_t(port);
+            havePort = true;
+        } else if (option == "--site") {
+            options.sitePath = value;
+        } else if (option == "--log") {
+            options.logPath = value;
+        } else if (option == "--ready-file") {
+            options.readyPath = value;
+        } else {
+            std::cerr << "qnsim: unknown option " << option << "\n";
+            return std::nullopt;
+        }
+    }
+    if (!havePort || options.sitePath.empty()) {
+        std::cerr << "qnsim: --port and --site are needed\n";
+        return std::nullopt;
+    }
+    return options;
+}
+
+// The port goes to a temporary beside the ready file and then takes its name, so a reader never sees half of it.
+bool writeReadyFile(const std::string& path, uint16_t port)
+{
+    const std::string temporary = path + ".tmp" + std::to_string(::getpid());
+    {
+        std::ofstream file(temporary, std::ios::trunc);
+        file << port << "\n";
+        if (!file.flush())
+            return false;
+    }
+    return std::rename(temporary.c_str(), path.c_str()) == 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const auto options = parseOptions(argc, argv);
+    if (!options) {
+        std::cerr << Usage;
+        return 2;
+    }
+    auto site = qnsim::loadSite(options->sitePath);
+    if (!site) {
+        std::cerr << "qnsim: " << site.error().text << "\n";
+        return 2;
+    }
+
+    // The stop signals are taken by sigwait below; every thread started from here on inherits the mask.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    std::ofstream logFile;
+    qnsim::Server server(std::move(*site), qnsim::ServerOptions{options->port});
+    if (!options->logPath.empty()) {
+        logFile.open(options->logPath, std::ios::app);
+        if (!logFile) {
+            std::cerr << "qnsim: cannot open log " << options->logPath << ": " << std::strerror(errno) << "\n";
+            return 2;
+        }
+        server.log().setSink([&logFile](std::string_view line) { logFile << line << std::endl; });
+    }
+    auto started = server.start();
+    if (!started) {
+        std::cerr << "qnsim: " << started.error().text << "\n";
+        return 1;
+    }
+    if (options->readyPath.empty()) {
+        std::cout << server.port() << std::endl;
+    } else if (!writeReadyFile(options->readyPath, server.port())) {
+        std::cerr << "qnsim: cannot write " << options->readyPath << ": " << std::strerror(errno) << "\n";
+        return 1;
+    }
+
+    int received = 0;
+    sigwait(&stopSignals, &received);
+    server.stop();
+    return 0;
+}
