@@ -1,0 +1,151 @@
+#include "ui/WindowMessages.h"
+
+#include "ui/ExceptionRoute.h"
+#include "ui/Form.h"
+
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+using platform::Message;
+
+namespace {
+
+constexpr uint32_t WM_NETRECEIVE = platform::WM_USER + 301;
+
+// The buffer a message carries, as received data would: whoever ends up with the message frees it.
+struct Buffer
+{
+    int poster;
+    int sequence;
+};
+
+void freeBuffer(const Message& message)
+{
+    delete reinterpret_cast<Buffer*>(message.lParam);
+}
+
+} // namespace
+
+TEST(WindowMessages, MessagesFromTwoThreadsArriveInTheWindowThreadInOrderPerPoster)
+{
+    constexpr int PerPoster = 5000;
+    QWidget window;
+    std::vector<int> next(2, 0);
+    int outOfOrder = 0;
+    int received = 0;
+    bool inWindowThread = true;
+    auto* messages = new ui::WindowMessages(&window, [&](const Message& message) {
+        std::unique_ptr<Buffer> buffer(reinterpret_cast<Buffer*>(message.lParam));
+        inWindowThread = inWindowThread && QThread::currentThread() == window.thread();
+        if (message.message != WM_NETRECEIVE || static_cast<int>(message.wParam) != buffer->poster ||
+            buffer->sequence != next[buffer->poster])
+            ++outOfOrder;
+        next[buffer->poster] = buffer->sequence + 1;
+        ++received;
+    });
+    const platform::WindowHandle handle = messages->handle();
+    ASSERT_NE(handle, 0u);
+
+    std::vector<std::thread> posters;
+    std::atomic<int> refused{0};
+    for (int poster = 0; poster < 2; ++poster) {
+        posters.emplace_back([handle, poster, &refused] {
+            for (int i = 0; i < PerPoster; ++i) {
+                auto* buffer = new Buffer{poster, i};
+                if (!platform::postMessage(handle, WM_NETRECEIVE, poster, reinterpret_cast<intptr_t>(buffer))) {
+                    delete buffer;
+                    ++refused;
+                }
+            }
+        });
+    }
+    for (auto& poster : posters)
+        poster.join();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return received == 2 * PerPoster; }, 20000));
+    EXPECT_EQ(refused, 0);
+    EXPECT_EQ(received, 2 * PerPoster);
+    EXPECT_EQ(outOfOrder, 0);
+    EXPECT_TRUE(inWindowThread);
+}
+
+TEST(WindowMessages, MessagesToAGoneWindowAreDroppedAndFreed)
+{
+    constexpr int Posted = 2000;
+    std::atomic<int> delivered{0};
+    std::atomic<int> dropped{0};
+    std::atomic<int> refused{0};
+    std::atomic<bool> firstPosted{false};
+    auto window = std::make_unique<QWidget>();
+    auto* messages = new ui::WindowMessages(
+        window.get(),
+        [&](const Message& message) {
+            freeBuffer(message);
+            ++delivered;
+        },
+        [&](const Message& message) {
+            freeBuffer(message);
+            ++dropped;
+        });
+    const platform::WindowHandle handle = messages->handle();
+
+    std::thread poster([&] {
+        for (int i = 0; i < Posted; ++i) {
+            auto* buffer = new Buffer{0, i};
+            if (!platform::postMessage(handle, WM_NETRECEIVE, 0, reinterpret_cast<intptr_t>(buffer))) {
+                delete buffer;
+                ++refused;
+            }
+            firstPosted = true;
+        }
+    });
+    while (!firstPosted)
+        std::this_thread::yield();
+    QCoreApplication::processEvents(); // some are delivered, the rest wait or come after the window
+    window.reset();
+    poster.join();
+
+    EXPECT_FALSE(platform::isWindow(handle));
+    EXPECT_FALSE(platform::postMessage(handle, WM_NETRECEIVE, 0, 0));
+    EXPECT_EQ(delivered + dropped + refused, Posted);
+    EXPECT_GT(dropped + refused, 0);
+    // Nothing more arrives for the gone window; the leak checker sees every buffer freed.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(delivered + dropped + refused, Posted);
+}
+
+TEST(WindowMessages, DeliveredDuringAModalLoopAndHandlerExceptionsAreRouted)
+{
+    ui::TForm dialog;
+    std::vector<std::string> caught;
+    ui::setExceptionHandler(
+        &dialog, [&](QObject*, std::exception_ptr error) { caught.push_back(ui::describeException(error)); });
+    std::vector<uint32_t> seen;
+    auto* messages = new ui::WindowMessages(&dialog, [&](const Message& message) {
+        seen.push_back(message.message);
+        if (message.message == WM_NETRECEIVE + 1)
+            throw std::runtime_error("bad reply");
+        if (message.message == WM_NETRECEIVE + 2)
+            dialog.setModalResult(ui::ModalResult::Ok);
+    });
+    const platform::WindowHandle handle = messages->handle();
+    QTimer::singleShot(0, [handle] {
+        std::thread poster([handle] {
+            for (uint32_t offset = 0; offset < 3; ++offset)
+                platform::postMessage(handle, WM_NETRECEIVE + offset, 0, 0);
+        });
+        poster.join();
+    });
+    EXPECT_EQ(dialog.ShowModal(), ui::ModalResult::Ok);
+    EXPECT_EQ(seen, (std::vector<uint32_t>{WM_NETRECEIVE, WM_NETRECEIVE + 1, WM_NETRECEIVE + 2}));
+    EXPECT_EQ(caught, std::vector<std::string>{"std::runtime_error: bad reply"});
+}
