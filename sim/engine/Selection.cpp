@@ -1,0 +1,99 @@
+#include "sim/engine/Selection.h"
+
+#include "sim/engine/Schema.h"
+#include "sim/engine/Text.h"
+
+#include <charconv>
+
+namespace qnsim {
+
+namespace {
+
+std::string withoutQuotes(std::string_view text)
+{
+    std::string result;
+    for (char c : text)
+        if (c != '"')
+            result += c;
+    return result;
+}
+
+} // namespace
+
+bool volumeMatches(std::string_view rawQuery, std::string_view rawVolumeId)
+{
+    std::string query = withoutQuotes(rawQuery);
+    std::string volumeId = withoutQuotes(rawVolumeId);
+    if (query.empty() || text::hasWildcard(query))
+        return text::matchesMask(query.empty() ? "*" : query, volumeId, text::Case::Insensitive);
+    if (query.find(':') != std::string::npos)
+        return text::equalsNoCase(query, volumeId);
+    std::string_view base = std::string_view(volumeId).substr(0, volumeId.find(':'));
+    return text::equalsNoCase(query, base);
+}
+
+std::vector<Record> selectByMask(const SiteModel& model, std::string_view kind, std::string_view field,
+                                 std::string_view mask)
+{
+    const KindSchema& schema = schemaOf(kind);
+    std::vector<Record> result;
+    for (const Record& record : model.records(kind))
+        if (mask.empty() || text::matchesMask(mask, record.get(field), schema.keyCase))
+            result.push_back(record);
+    return result;
+}
+
+std::string defaultMask(std::string_view sessionDefault)
+{
+    if (sessionDefault.empty() || text::equalsNoCase(sessionDefault, "none"))
+        return "*";
+    return std::string(sessionDefault);
+}
+
+std::string versionNumber(const Record& file, size_t index)
+{
+    size_t count = file.children().size();
+    return index + 1 == count ? "0" : "-" + std::to_string(count - 1 - index);
+}
+
+Record flattenVersion(const Record& file, size_t index)
+{
+    const Record& version = file.children()[index];
+    Record flat("version");
+    for (const auto& [name, value] : file.fields())
+        flat.set(name, value);
+    for (const auto& [name, value] : version.fields())
+        flat.set(name, value);
+    flat.set("VERSION", versionNumber(file, index));
+    flat.set("EXTENT_COUNT", std::to_string(version.children().size()));
+    flat.children() = version.children();
+    return flat;
+}
+
+std::optional<size_t> versionIndex(const Record& file, std::string_view version)
+{
+    size_t count = file.children().size();
+    if (count == 0)
+        return std::nullopt;
+    version = text::trim(version);
+    if (version.empty())
+        return count - 1;
+    int number = 0;
+    auto [end, error] = std::from_chars(version.data(), version.data() + version.size(), number);
+    if (error != std::errc{} || end != version.data() + version.size() || number > 0)
+        return std::nullopt;
+    size_t back = static_cast<size_t>(-static_cast<long>(number));
+    if (back >= count)
+        return std::nullopt;
+    return count - 1 - back;
+}
+
+Record* findFileForCommand(CommandContext& context, std::string_view name)
+{
+    std::string group = context.qualifiers.valueOr("GROUP", context.session.group);
+    if (Record* file = context.model.findFile(name, group))
+        return file;
+    return nullptr;
+}
+
+} // namespace qnsim

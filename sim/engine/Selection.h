@@ -1,0 +1,38 @@
+// Choosing records for a command: masks over key fields, volume ids with and without their surface suffix, and
+// the flattened version records that file commands list and change.
+#pragma once
+
+#include "sim/engine/CommandContext.h"
+#include "sim/engine/Record.h"
+#include "sim/engine/SiteModel.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qnsim {
+
+//! A volume query against a volume id: a mask ("OEB*"), an id with its side ("OEB001:A"), or an id without one,
+//! which stands for every side of that volume. Double quotes (from the quoted form OEB"001":A) are ignored.
+bool volumeMatches(std::string_view query, std::string_view volumeId);
+
+//! Copies of the records of a kind whose field matches the mask (empty or "*": all).
+std::vector<Record> selectByMask(const SiteModel& model, std::string_view kind, std::string_view field,
+                                 std::string_view mask);
+
+//! A session default as a mask: the default, or "*" when it is "none" or empty.
+std::string defaultMask(std::string_view sessionDefault);
+
+//! One version of a file as FILEINFO lists it: the file's fields, the version's over them, VERSION (0 the newest,
+//! -1 the one before, ...), EXTENT_COUNT, and the extents as children.
+Record flattenVersion(const Record& file, size_t versionIndex);
+//! The index of the version a /VERSION= value names (0, -1, ...); std::nullopt when the file has no such version.
+std::optional<size_t> versionIndex(const Record& file, std::string_view version);
+//! The relative version number of an index ("0", "-1", ...).
+std::string versionNumber(const Record& file, size_t index);
+
+//! The file a file command names: by exact name and the /GROUP= qualifier (or the session group). Null when none.
+Record* findFileForCommand(CommandContext& context, std::string_view name);
+
+} // namespace qnsim

@@ -1,0 +1,227 @@
+#include "sim/engine/SiteEngine.h"
+
+#include "sim/engine/CommandContext.h"
+#include "sim/engine/CommandTable.h"
+#include "sim/engine/Fixture.h"
+#include "sim/engine/Reply.h"
+#include "sim/engine/Text.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstdio>
+#include <fstream>
+
+namespace qnsim {
+
+class EngineSession final : public CommandSession
+{
+public:
+    EngineSession(SiteEngine& engine, SessionState state) : m_engine(engine), m_state(std::move(state)) {}
+    ~EngineSession() override
+    {
+        std::lock_guard lock(m_engine.m_mutex);
+        std::erase(m_engine.m_sessions, this);
+    }
+
+    CommandReply execute(std::string_view line) override
+    {
+        std::lock_guard lock(m_engine.m_mutex);
+        m_pending.reset();
+        const CommandSpec* spec = nullptr;
+        CommandReply reply = run(line, spec);
+        limitLineLength(reply);
+        applySlowMode(reply, spec);
+        return reply;
+    }
+
+    CommandReply answer(std::string_view text) override
+    {
+        std::lock_guard lock(m_engine.m_mutex);
+        if (!m_pending)
+            return errorReply(MessageId::Syntax, "no prompt is waiting for an answer");
+        CommandReply reply = feed({std::string(text)});
+        limitLineLength(reply);
+        return reply;
+    }
+
+    const SessionState& state() const { return m_state; }
+
+private:
+    CommandReply run(std::string_view text, const CommandSpec*& spec)
+    {
+        SiteModel& model = m_engine.m_model;
+        auto line = parseCommandLine(text);
+        if (!line)
+            return errorReply(static_cast<MessageId>(line.error().code), line.error().text);
+        if (line->empty())
+            return {};
+        if (line->words.empty())
+            return errorReply(MessageId::Syntax, "the line has no verb");
+        auto match = lookupCommand(*line, model.release());
+        if (!match)
+            return unhandledReply(static_cast<MessageId>(match.error().code), match.error().text);
+        spec = match->spec;
+        auto qualifiers = resolveQualifiers(line->qualifiers, spec->qualifiers, model.xmlSupported());
+        if (!qualifiers)
+            return errorReply(static_cast<MessageId>(qualifiers.error().code), qualifiers.error().text);
+        size_t parameters = line->words.size() - match->wordsUsed;
+        if (parameters < spec->minParameters)
+            return errorReply(MessageId::Syntax, "parameter missing");
+        if (parameters > spec->maxParameters)
+            return errorReply(MessageId::Syntax, "too many parameters");
+        if (line->tail && !spec->takesTail)
+            return errorReply(MessageId::Syntax, "\"!\" is not valid here");
+
+        CommandContext context{
+            model,
+            m_state,
+            *spec,
+            *line,
+            std::vector<Word>(line->words.begin() + static_cast<long>(match->wordsUsed), line->words.end()),
+            std::move(*qualifiers),
+            m_engine.nowLocked(),
+            m_engine.sessionsExcept(this),
+            std::nullopt};
+        CommandReply reply = spec->handler(context);
+        if (!context.prompt)
+            return reply;
+        m_pending = std::move(context.prompt);
+        return feed(line->answers);
+    }
+
+    // Gives answers to the waiting prompts; runs the command's end once every prompt has one.
+    CommandReply feed(std::vector<std::string> answers)
+    {
+        PendingPrompt& pending = *m_pending;
+        for (std::string& answer : answers) {
+            if (pending.answers.size() == pending.prompts.size())
+                break;
+            pending.answers.push_back(std::move(answer));
+        }
+        if (pending.answers.size() < pending.prompts.size()) {
+            CommandReply reply;
+            reply.prompt = pending.prompts[pending.answers.size()];
+            reply.promptSuppressed = pending.secret;
+            return reply;
+        }
+        PendingPrompt finished = std::move(pending);
+        m_pending.reset();
+        return finished.finish(m_engine.m_model, m_state, finished.answers);
+    }
+
+    void applySlowMode(CommandReply& reply, const CommandSpec* spec) const
+    {
+        const Switches& switches = m_engine.m_model.switches();
+        if (switches.slowDelay.count() <= 0 || spec == nullptr)
+            return;
+        std::string verb(spec->verb);
+        std::string both = spec->object.empty() ? verb : verb + " " + std::string(spec->object);
+        bool slow = switches.slowCommands.empty() ||
+                    std::any_of(switches.slowCommands.begin(), switches.slowCommands.end(),
+                                [&](const std::string& entry) { return entry == verb || entry == both; });
+        if (slow)
+            reply.delay = switches.slowDelay;
+    }
+
+    SiteEngine& m_engine;
+    SessionState m_state;                   // guarded by the engine's lock
+    std::optional<PendingPrompt> m_pending; // guarded by the engine's lock
+};
+
+SiteEngine::SiteEngine(SiteModel model) : m_model(std::move(model)) {}
+
+SiteEngine::~SiteEngine()
+{
+    std::lock_guard lock(m_mutex);
+    assert(m_sessions.empty() && "a session outlived its engine");
+}
+
+platform::Result<std::unique_ptr<SiteEngine>> SiteEngine::open(const std::filesystem::path& fixture)
+{
+    auto model = loadFixture(fixture);
+    if (!model)
+        return model.error();
+    return std::make_unique<SiteEngine>(std::move(*model));
+}
+
+std::unique_ptr<CommandSession> SiteEngine::openSession(std::string_view account)
+{
+    std::lock_guard lock(m_mutex);
+    SessionState state;
+    state.account = text::upper(account);
+    char uid[16];
+    std::snprintf(uid, sizeof uid, "%04u", m_nextUid++);
+    state.uid = uid;
+    if (const Record* record = m_model.find("account", state.account)) {
+        state.group = std::string(record->get("GROUP"));
+        state.vset = std::string(record->get("VSET"));
+        state.fset = std::string(record->get("FSET"));
+    }
+    auto session = std::make_unique<EngineSession>(*this, std::move(state));
+    m_sessions.push_back(session.get());
+    return session;
+}
+
+bool SiteEngine::checkSignon(std::string_view account, std::string_view password)
+{
+    std::lock_guard lock(m_mutex);
+    const Record* record = m_model.find("account", account);
+    return record != nullptr && !text::equalsNoCase(record->get("STATUS"), "DISABLED") &&
+           record->get("PASSWORD") == text::upper(password);
+}
+
+SiteModel SiteEngine::snapshot() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_model;
+}
+
+platform::Result<void> SiteEngine::save(const std::filesystem::path& path) const
+{
+    std::string content = formatFixture(snapshot());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << content;
+    out.close();
+    if (!out)
+        return platform::Error{0, "cannot write " + path.string()};
+    return {};
+}
+
+void SiteEngine::setSlowMode(std::chrono::milliseconds delay, std::vector<std::string> commands)
+{
+    std::lock_guard lock(m_mutex);
+    for (std::string& command : commands)
+        command = text::upper(command);
+    m_model.switches().slowDelay = delay;
+    m_model.switches().slowCommands = std::move(commands);
+}
+
+void SiteEngine::setClock(std::optional<QnTime> fixed)
+{
+    std::lock_guard lock(m_mutex);
+    m_model.switches().fixedClock = fixed;
+}
+
+QnTime SiteEngine::nowLocked() const
+{
+    return m_model.switches().fixedClock.value_or(localNow());
+}
+
+std::vector<SessionState> SiteEngine::sessionsExcept(const EngineSession* session) const
+{
+    std::vector<SessionState> states;
+    for (const EngineSession* other : m_sessions)
+        if (other != session)
+            states.push_back(other->state());
+    return states;
+}
+
+platform::Result<std::unique_ptr<CommandEngine>> openCommandEngine(const std::string& fixturePath)
+{
+    auto engine = SiteEngine::open(fixturePath);
+    if (!engine)
+        return engine.error();
+    return std::unique_ptr<CommandEngine>(std::move(*engine));
+}
+
+} // namespace qnsim

@@ -1,0 +1,142 @@
+// The engine as the wire server uses it: sign-on checks, sessions, slow mode, help texts, saving the state, and
+// several sessions at once.
+#include "EngineTestSupport.h"
+
+#include "sim/engine/Fixture.h"
+#include "sim/engine/Text.h"
+
+#include <thread>
+
+namespace qnsim::testing {
+namespace {
+
+TEST_F(SampleSiteTest, SignOnChecks)
+{
+    struct Case
+    {
+        const char* account;
+        const char* password;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"ADMIN", "ADMIN1", true}, {"admin", "admin1", true},   {"ADMIN", "ADMIN2", false},
+        {"NOBODY", "X", false},    {"RETIRED", "GONE1", false}, {"", "", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(engine().checkSignon(c.account, c.password), c.accepted) << c.account << "/" << c.password;
+}
+
+TEST_F(SampleSiteTest, SessionsSeeEachOtherAsUsers)
+{
+    auto oper = engine().openSession("oper");
+    auto users = replyDocument(run("SHOW USER * /NOCURRENT /XML"));
+    std::vector<std::string> accounts;
+    for (const pugi::xml_node& user : records(*users, "USERINFO"))
+        accounts.push_back(field(user, "AID") + "/" + field(user, "UID"));
+    EXPECT_EQ(accounts, (std::vector<std::string>{"OPER/0002", "SQLBK/0901"}));
+    oper.reset();
+    EXPECT_EQ(records(*replyDocument(run("SHOW USER * /NOCURRENT /XML")), "USERINFO").size(), 1u);
+    EXPECT_EQ(records(*replyDocument(run("SHOW USER * /XML")), "USERINFO").size(), 2u);
+}
+
+TEST_F(SampleSiteTest, SlowModeDelaysTheChosenCommands)
+{
+    engine().setSlowMode(std::chrono::milliseconds{3500}, {"show time", "SET"});
+    EXPECT_EQ(run("SHOW TIME").delay, std::chrono::milliseconds{3500});
+    EXPECT_EQ(run("SET GROUP USERS /REPORT").delay, std::chrono::milliseconds{3500});
+    EXPECT_EQ(run("SHOW VSET * /XML").delay, std::chrono::milliseconds{0});
+    engine().setSlowMode(std::chrono::milliseconds{1200});
+    EXPECT_EQ(run("SHOW VSET * /XML").delay, std::chrono::milliseconds{1200});
+    EXPECT_EQ(run("FROBNICATE").delay, std::chrono::milliseconds{0}); // the server's script table decides those
+
+    TemporarySite slow = siteFromText("[switches]\nSLOW_MS = 3100\n[account A]\nPASSWORD = A\n");
+    EXPECT_EQ(slow.engine().openSession("A")->execute("SHOW TIME").delay, std::chrono::milliseconds{3100});
+}
+
+// The help texts, read as the help viewer and the system-parameter dialog read them.
+TEST_F(SampleSiteTest, HelpTextsReadAsTheDialogsReadThem)
+{
+    std::string topics = text("HELP");
+    std::string list = topics.substr(topics.find("available:") + 12);
+    std::vector<std::string> words;
+    std::string word;
+    for (char c : list) {
+        if (c == '\\')
+            continue;
+        if (c == ' ') {
+            if (!word.empty())
+                words.push_back(word);
+            word.clear();
+        } else {
+            word += c;
+        }
+    }
+    for (const char* expected : {"SHOW", "SCHEDULE", "SYSTEM_PARAM", "RETURN_CODE", "UP"})
+        EXPECT_NE(std::find(words.begin(), words.end(), expected), words.end()) << expected << " in " << topics;
+
+    std::string general = text("HELP SYSTEM_PARAM");
+    general = std::string(qnsim::text::trim(general.substr(general.find('\\') + 1)));
+    general = std::string(qnsim::text::trim(general.substr(0, general.find("Additional info"))));
+    EXPECT_TRUE(general.starts_with("System parameters set how Arkelon runs.")) << general;
+
+    std::string topic = text("HELP SYSTEM_PARAM ATF");
+    topic = topic.substr(topic.find('\\') + 3);
+    std::string heading = topic.substr(0, topic.find('\\'));
+    heading.pop_back();
+    EXPECT_EQ(heading, "ATF");
+    EXPECT_TRUE(qnsim::text::trim(topic.substr(topic.find('\\') + 1)).starts_with("The ATF system parameter")) << topic;
+    EXPECT_NE(text("HELP SYSTEM_PARAM WIDGET").find("Sorry, no doc"), std::string::npos);
+
+    std::string code = text("HELP return_code 775");
+    code = code.substr(13);
+    std::erase(code, '\\');
+    EXPECT_EQ(qnsim::text::trim(code), "775  File not found.");
+    EXPECT_NE(text("HELP NEWLOG").find("Sorry, no doc"), std::string::npos);
+    EXPECT_NE(text("HELP SHOW FSET").find("/VSET="), std::string::npos);
+}
+
+TEST_F(SampleSiteTest, SavedStateReadsBackAsTheModel)
+{
+    run("CREATE GROUP SAVED /REPORT");
+    run("SET ACCOUNT OPER /NEWPASSWORD~CHANGED~CHANGED");
+    std::filesystem::path saved = m_site.folder() / "end.model";
+    ASSERT_TRUE(engine().save(saved).ok());
+    auto reloaded = loadFixture(saved);
+    ASSERT_TRUE(reloaded.ok()) << reloaded.error().text;
+    EXPECT_TRUE(*reloaded == model());
+    EXPECT_EQ(reloaded->find("account", "OPER")->get("PASSWORD"), "CHANGED");
+
+    auto engine = openCommandEngine(saved.string());
+    ASSERT_TRUE(engine.ok());
+    EXPECT_TRUE((*engine)->checkSignon("OPER", "CHANGED"));
+    EXPECT_FALSE(openCommandEngine((m_site.folder() / "missing.model").string()).ok());
+}
+
+TEST(SiteEngineThreads, SessionsRunConcurrently)
+{
+    TemporarySite site = sampleSite();
+    constexpr int s_commands = 150;
+    std::thread writer([&] {
+        auto session = site.engine().openSession("ADMIN");
+        for (int i = 0; i < s_commands; ++i)
+            session->execute("CREATE GROUP T" + std::to_string(i) + " /REPORT");
+    });
+    std::thread reader([&] {
+        auto session = site.engine().openSession("OPER");
+        for (int i = 0; i < s_commands; ++i) {
+            session->execute("SHOW GROUP * /XML");
+            session->execute("SHOW USER * /NOCURRENT /XML");
+        }
+    });
+    std::thread snapshots([&] {
+        for (int i = 0; i < s_commands; ++i)
+            (void)site.model();
+    });
+    writer.join();
+    reader.join();
+    snapshots.join();
+    EXPECT_EQ(site.model().records("group").size(), 3u + s_commands);
+}
+
+} // namespace
+} // namespace qnsim::testing
