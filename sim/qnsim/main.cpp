@@ -1,11 +1,13 @@
 // qnsim: the simulated storage manager as a program, for scripts and the demo.
 //
-//   qnsim --port N --site FILE [--log FILE] [--ready-file FILE]
+//   qnsim --port N [--site FILE] [--model FILE] [--log FILE] [--ready-file FILE]
 //
-// Listens on 127.0.0.1 port N (0: any free port) with the accounts and scripts of the site fixture FILE. Once the
-// port is bound it prints it on a line of its own, or, with --ready-file, writes it to that file (which appears
+// Listens on 127.0.0.1 port N (0: any free port) with the accounts and scripts of the site fixture FILE, and
+// answers every other command line from the site model of the --model fixture (accounts, devices, sets, files...). Once
+// the port is bound it prints it on a line of its own, or, with --ready-file, writes it to that file (which appears
 // whole); with the fixture's listen-delay, connections are refused until the delay has passed. --log appends a line for
 // every message received and every session event. SIGTERM or SIGINT stops it; the exit status is then 0.
+#include "sim/engine/CommandSession.h"
 #include "sim/qnsim/Server.h"
 
 #include <csignal>
@@ -24,11 +26,12 @@ struct Options
 {
     uint16_t port = 0;
     std::string sitePath;
+    std::string modelPath;
     std::string logPath;
     std::string readyPath;
 };
 
-constexpr const char* Usage = "usage: qnsim --port N --site FILE [--log FILE] [--ready-file FILE]\n";
+constexpr const char* Usage = "usage: qnsim --port N [--site FILE] [--model FILE] [--log FILE] [--ready-file FILE]\n";
 
 std::optional<Options> parseOptions(int argc, char** argv)
 {
@@ -56,6 +59,8 @@ std::optional<Options> parseOptions(int argc, char** argv)
             havePort = true;
         } else if (option == "--site") {
             options.sitePath = value;
+        } else if (option == "--model") {
+            options.modelPath = value;
         } else if (option == "--log") {
             options.logPath = value;
         } else if (option == "--ready-file") {
@@ -65,8 +70,8 @@ std::optional<Options> parseOptions(int argc, char** argv)
             return std::nullopt;
         }
     }
-    if (!havePort || options.sitePath.empty()) {
-        std::cerr << "qnsim: --port and --site are needed\n";
+    if (!havePort || (options.sitePath.empty() && options.modelPath.empty())) {
+        std::cerr << "qnsim: --port and --site or --model are needed\n";
         return std::nullopt;
     }
     return options;
@@ -94,10 +99,20 @@ int main(int argc, char** argv)
         std::cerr << Usage;
         return 2;
     }
-    auto site = qnsim::loadSite(options->sitePath);
+    auto site =
+        options->sitePath.empty() ? platform::Result<qnsim::Site>(qnsim::Site{}) : qnsim::loadSite(options->sitePath);
     if (!site) {
         std::cerr << "qnsim: " << site.error().text << "\n";
         return 2;
+    }
+    std::unique_ptr<qnsim::CommandEngine> engine;
+    if (!options->modelPath.empty()) {
+        auto opened = qnsim::openCommandEngine(options->modelPath);
+        if (!opened) {
+            std::cerr << "qnsim: " << opened.error().text << "\n";
+            return 2;
+        }
+        engine = std::move(opened.value());
     }
 
     // The stop signals are taken by sigwait below; every thread started from here on inherits the mask.
@@ -109,7 +124,7 @@ int main(int argc, char** argv)
     std::signal(SIGPIPE, SIG_IGN);
 
     std::ofstream logFile;
-    qnsim::Server server(std::move(*site), qnsim::ServerOptions{options->port});
+    qnsim::Server server(std::move(*site), qnsim::ServerOptions{options->port, "127.0.0.1", engine.get()});
     if (!options->logPath.empty()) {
         logFile.open(options->logPath, std::ios::app);
         if (!logFile) {

@@ -167,8 +167,8 @@ TEST_F(ProgramTest, RefusesBadOptionsAndFixtures)
         const char* message;
     };
     const Case cases[] = {
-        {{}, "--port and --site are needed"},
-        {{"--port", "0"}, "--port and --site are needed"},
+        {{}, "--port and --site or --model are needed"},
+        {{"--port", "0"}, "--port and --site or --model are needed"},
         {{"--port", "70000", "--site", m_site}, "bad port"},
         {{"--port", "0", "--site"}, "--site needs a value"},
         {{"--port", "0", "--site", m_site, "--verbose", "1"}, "unknown option --verbose"},
