@@ -1,0 +1,301 @@
+#include "admin/frame/Conversions.h"
+
+#include "admin/frame/CodeTables.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace arkadmin::GenFuncs {
+
+namespace {
+
+std::string_view piece(std::string_view text, size_t first, size_t count)
+{
+    return first < text.size() ? text.substr(first, count) : std::string_view();
+}
+
+std::optional<int> wholeNumber(std::string_view digits)
+{
+    if (digits.empty())
+        return std::nullopt;
+    int value = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (error != std::errc() || end != digits.data() + digits.size() || value < 0)
+        return std::nullopt;
+    return value;
+}
+
+std::string_view trimmed(std::string_view text)
+{
+    while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ')
+        text.remove_prefix(1);
+    while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ')
+        text.remove_suffix(1);
+    return text;
+}
+
+// Dates from fixed positions: day, month, year, hour, minute, second as (first, count) pairs.
+struct DateLayout
+{
+    size_t year[2];
+    size_t month[2];
+    size_t day[2];
+    size_t hour[2];
+    size_t minute[2];
+    size_t second[2];
+};
+
+std::optional<DateTime> readFixedDate(std::string_view text, const DateLayout& layout, bool monthByName)
+{
+    auto field = [&](const size_t(&position)[2]) { return piece(text, position[0], position[1]); };
+    std::optional<int> month;
+    if (monthByName) {
+        const int index = IndexOfStr(field(layout.month), kMonthNames);
+        if (index >= 0)
+            month = index + 1;
+    } else {
+        month = wholeNumber(field(layout.month));
+    }
+    const auto year = wholeNumber(field(layout.year));
+    const auto day = wholeNumber(field(layout.day));
+    const auto hour = wholeNumber(field(layout.hour));
+    const auto minute = wholeNumber(field(layout.minute));
+    const auto second = wholeNumber(field(layout.second));
+    if (!month || !year || !day || !hour || !minute || !second)
+        return std::nullopt;
+    return makeDateTime(*year, *month, *day, *hour, *minute, *second);
+}
+
+// dd-MMM-yyyy hh:nn:ss
+constexpr DateLayout s_qnLayout{{7, 4}, {3, 3}, {0, 2}, {12, 2}, {15, 2}, {18, 2}};
+// yyyy-mm-dd hh:nn:ss
+constexpr DateLayout s_isoLayout{{0, 4}, {5, 2}, {8, 2}, {11, 2}, {14, 2}, {17, 2}};
+
+std::optional<unsigned long long> digitsAndCommas(std::string_view text)
+{
+    unsigned long long value = 0;
+    bool anyDigit = false;
+    for (char c : text) {
+        if (c == ',')
+            continue;
+        const unsigned digit = unsigned(c - '0');
+        if (value > (std::numeric_limits<unsigned long long>::max() - digit) / 10)
+            return std::nullopt;
+        value = value * 10 + digit;
+        anyDigit = true;
+    }
+    if (!anyDigit)
+        return std::nullopt;
+    return value;
+}
+
+// Common path of FormatNumber and FormatKB.
+std::string formatKept(std::string_view text, double divisor)
+{
+    if (text.empty() || text == "none")
+        return {};
+    std::string kept;
+    for (char c : text)
+        if ((c >= '0' && c <= '9') || c == ',')
+            kept += c;
+    if (kept.empty())
+        return {};
+    const auto number = digitsAndCommas(kept);
+    if (!number)
+        return "FmtErr";
+    double value = double(*number) / divisor;
+    if (value > 0 && value < 1)
+        value = 1;
+    if (value >= 9.2e18)
+        return "FmtErr";
+    return groupedNumber(std::llround(value));
+}
+
+// One release part against another: numbers when both are all digits, texts otherwise.
+int compareReleasePart(std::string_view a, std::string_view b)
+{
+    auto allDigits = [](std::string_view text) {
+        return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    if (allDigits(a) && allDigits(b)) {
+        // Compared without converting, so that no length of digits overflows.
+        a.remove_prefix(std::min(a.find_first_not_of('0'), a.size() - 1));
+        b.remove_prefix(std::min(b.find_first_not_of('0'), b.size() - 1));
+        if (a.size() != b.size())
+            return a.size() < b.size() ? -1 : 1;
+    }
+    const int order = a.compare(b);
+    return order < 0 ? -1 : (order > 0 ? 1 : 0);
+}
+
+struct Release
+{
+    std::string_view major;
+    std::string_view minor;
+    std::string_view patch = "0";
+};
+
+Release splitRelease(std::string_view text)
+{
+    Release release;
+    const size_t firstDot = text.find('.');
+    if (firstDot == std::string_view::npos) {
+        release.minor = text;
+        return release;
+    }
+    release.major = text.substr(0, firstDot);
+    const std::string_view rest = text.substr(firstDot + 1);
+    const size_t secondDot = rest.find('.');
+    if (secondDot == std::string_view::npos) {
+        release.minor = rest;
+    } else {
+        release.minor = rest.substr(0, secondDot);
+        release.patch = rest.substr(secondDot + 1);
+    }
+    return release;
+}
+
+std::string quotedRest(std::string_view text)
+{
+    std::string quoted = "\"";
+    for (char c : text) {
+        quoted += c;
+        if (c == '"')
+            quoted += '"';
+    }
+    return quoted + "\"";
+}
+
+} // namespace
+
+std::optional<DateTime> readQNDate(std::string_view text)
+{
+    return readFixedDate(text, s_qnLayout, true);
+}
+
+std::string QNDateToStr(std::string_view text)
+{
+    if (text.empty() || text == "none")
+        return std::string(text);
+    const auto value = readQNDate(text);
+    if (!value)
+        throw ConversionError("'" + std::string(text) + "' is not a valid date and time");
+    return dateTimeText(*value);
+}
+
+std::string ISODateToStr(std::string_view text)
+{
+    if (text.empty())
+        return {};
+    const auto value = readFixedDate(text, s_isoLayout, false);
+    if (!value)
+        throw ConversionError("'" + std::string(text) + "' is not a valid date and time");
+    return dateTimeText(*value);
+}
+
+DateTime defaultPCDateTime()
+{
+    return *makeDateTime(1970, 1, 1);
+}
+
+std::optional<DateTime> readPCDateTime(std::string_view text)
+{
+    if (text.empty())
+        return defaultPCDateTime();
+    if (text == "NEVER")
+        return makeDateTime(2525, 12, 31);
+    const size_t blank = text.find(' ');
+    const std::string_view datePart = blank == std::string_view::npos ? std::string_view() : text.substr(0, blank);
+    const std::string_view timePart = blank == std::string_view::npos ? std::string_view() : text.substr(blank + 1);
+    const WorkstationFormats& formats = workstationFormats();
+    const auto date = readDate(datePart, formats.shortDate);
+    const auto time = readTime(timePart, formats.longTime);
+    if (!date || !time)
+        return std::nullopt;
+    return *date + *time;
+}
+
+std::chrono::seconds ServerTimeOffset(std::string_view reply, DateTime now)
+{
+    const auto serverTime = readQNDate(reply);
+    if (!serverTime)
+        throw ConversionError("'" + std::string(reply) + "' holds no storage-manager time");
+    return now - *serverTime;
+}
+
+std::string FormatNumber(std::string_view text)
+{
+    return formatKept(text, 1.0);
+}
+
+std::string FormatKB(std::string_view text)
+{
+    return formatKept(text, 1024.0);
+}
+
+std::string groupedNumberText(std::string_view text)
+{
+    const std::string_view value = trimmed(text);
+    std::string plain;
+    bool point = false;
+    bool anyDigit = false;
+    for (size_t i = 0; i < value.size(); ++i) {
+        const char c = value[i];
+        if (c == ',')
+            continue;
+        if (c >= '0' && c <= '9') {
+            anyDigit = true;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else if (!(c == '-' && i == 0)) {
+            anyDigit = false;
+            break;
+        }
+        plain += c;
+    }
+    double number = 0;
+    if (anyDigit) {
+        const auto [end, error] = std::from_chars(plain.data(), plain.data() + plain.size(), number);
+        anyDigit = error == std::errc() && end == plain.data() + plain.size() && std::fabs(number) < 9.2e18;
+    }
+    if (!anyDigit)
+        throw ConversionError("'" + std::string(text) + "' is not a valid number");
+    return groupedNumber(std::llround(number));
+}
+
+bool ReleaseAtLeast(std::string_view a, std::string_view b)
+{
+    const Release left = splitRelease(a);
+    const Release right = splitRelease(b);
+    if (const int major = compareReleasePart(left.major, right.major); major != 0)
+        return major > 0;
+    if (const int minor = compareReleasePart(left.minor, right.minor); minor != 0)
+        return minor > 0;
+    return compareReleasePart(left.patch, right.patch) >= 0;
+}
+
+std::string BoolToYesNo(bool value)
+{
+    return value ? "Yes" : "No";
+}
+
+std::string QuoteVolID(std::string_view volID)
+{
+    if (volID.empty() || volID == "*")
+        return std::string(volID);
+    const std::string_view prefix = volID.substr(0, 3);
+    const size_t star = volID.find('*');
+    if (star != std::string_view::npos) {
+        if (star < 4)
+            return std::string(volID);
+        return std::string(prefix) + quotedRest(piece(volID, 3, std::string_view::npos));
+    }
+    const size_t colon = volID.find(':');
+    if (colon == std::string_view::npos)
+        return std::string(prefix) + quotedRest(piece(volID, 3, 99));
+    const size_t nameLength = colon > 3 ? colon - 3 : 0;
+    return std::string(prefix) + quotedRest(piece(volID, 3, nameLength)) + std::string(volID.substr(colon, 2));
+}
+
+} // namespace arkadmin::GenFuncs
