@@ -5,7 +5,7 @@
 # the module's own. Links the ui layer, the platform layer and, when it exists, the shared units (hgshared).
 # The module is <build>/lib/lib<name>.so.
 
-set(HELMGATE_PLUGIN_EXPORTS "${CMAKE_BINARY_DIR}/helmgate-plugin.map")
+set(HELMGATE_PLUGIN_EXPORTS "${CMAKE_BINARY_DIR}/helmgate-plugin.map" CACHE INTERNAL "export list of plug-in modules")
 file(WRITE "${HELMGATE_PLUGIN_EXPORTS}" "{\n  global: RunDLL;\n  local: *;\n};\n")
 
 function(helmgate_add_plugin)
