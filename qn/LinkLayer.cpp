@@ -349,6 +349,8 @@ int32_t FNWRITE(Link& link, std::span<const std::byte> data)
         block[1] = std::byte(data.size() & 0xFF);
         std::copy(data.begin(), data.end(), block.begin() + 2);
         status = sendEverything(link, std::span(block).first(2 + data.size()));
+        // A sign-on block holds a password: no copy of it stays behind on the stack.
+        ::explicit_bzero(block.data(), 2 + data.size());
     }
     trace(link, "FNWRITE", "status=%ld, len=%ld", long(status), long(data.size()));
     if (status != 0 && status != VNSDISC)

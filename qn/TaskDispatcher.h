@@ -21,6 +21,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <vector>
@@ -34,6 +35,12 @@ struct LQNST2E;
 //! A queued copy of an order block.
 struct OrderElement
 {
+    OrderElement() = default;
+    OrderElement(const OrderElement&) = default;
+    OrderElement& operator=(const OrderElement&) = default;
+    //! The order data may hold a password (a CONNECT that never reached its task).
+    ~OrderElement() { ::explicit_bzero(order.data.data(), order.data.size()); }
+
     LQNSORDR order;   //!< the copy: the block's fields and its order data
     char queue = ' '; //!< ' ' none, 'A' waiting, 'F' free, 'Q' arrived
 };
