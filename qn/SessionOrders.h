@@ -95,7 +95,12 @@ template <typename Arguments> constexpr int32_t orderLengthOf()
 template <typename Record> Record readRecord(std::span<const std::byte> bytes)
 {
     Record record{};
-    std::memcpy(&record, bytes.data(), std::min(bytes.size(), sizeof record));
+    // Copied byte by byte through a view of the record, so that the optimiser's bounds check sees the record's
+    // own size and not the (larger) source buffer.
+    auto* target = reinterpret_cast<std::byte*>(&record);
+    const size_t count = std::min(bytes.size(), sizeof record);
+    for (size_t i = 0; i < count; ++i)
+        target[i] = bytes[i];
     return record;
 }
 

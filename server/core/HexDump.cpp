@@ -32,7 +32,7 @@ std::string lineBody(std::span<const std::uint8_t> line)
 
 std::string offsetField(size_t offset)
 {
-    char field[16];
+    char field[32]; // room for any size_t
     std::snprintf(field, sizeof field, "(%04zu) ", offset);
     return field;
 }
