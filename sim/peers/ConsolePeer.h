@@ -70,7 +70,6 @@ private:
     std::function<void(std::string_view)> m_hook;
     bool m_reading = true;
     bool m_ending = false;
-    bool m_hungUp = false;
     std::thread m_reader;
 
     std::mutex m_writeLock; // guards the master descriptor against hangUp() while a write runs

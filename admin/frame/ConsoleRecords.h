@@ -1,0 +1,113 @@
+// The console messages as the administration plug-in builds and reads them: the 4-byte header of every message,
+// the requests it sends (sign-on and sign-off, command text, status request, SQL request) and bounded readers for
+// what it receives. The plug-in keeps its own copy of these layouts: it links nothing of the console server.
+//
+// Every integer is little-endian. Requests are built zero-filled at their exact length. Every reader takes the
+// bytes as delivered and never reads past their end: a field the message is too short to hold reads as absent.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace arkadmin {
+
+// Message types.
+inline constexpr uint8_t MT_STATUS = 0;
+inline constexpr uint8_t MT_SIGNON = 1;
+inline constexpr uint8_t MT_COMMAND = 2;
+inline constexpr uint8_t MT_COMMLIST = 4;
+inline constexpr uint8_t MT_QNLIST = 12;
+inline constexpr uint8_t MT_PUSH = 13;
+inline constexpr uint8_t MT_QDREQUEST = 66;
+
+// Piece codes (header field Sequence) of multi-piece replies.
+inline constexpr uint8_t SEQ_ONLY = 0;
+inline constexpr uint8_t SEQ_FIRST = 1;
+inline constexpr uint8_t SEQ_LAST = 2;
+inline constexpr uint8_t SEQ_NEXT = 3;
+
+// Codes of the server's status record.
+inline constexpr int32_t SC_QN_DISCONNECTED = 17000;
+inline constexpr int32_t SC_CMD_ABORTED = 17001;
+inline constexpr int32_t SC_MSG_TOO_LONG = 17002;
+inline constexpr int32_t SC_UNKNOWN_TYPE = 17003;
+
+// Codes of a command request.
+inline constexpr int32_t CMD_TEXT = 0;
+inline constexpr int32_t CMD_REFRESH_ALL = -1;
+inline constexpr int32_t CMD_REFRESH_DEVICES = -2;
+
+// Sign-on record: the operation of a request.
+inline constexpr uint8_t SO_SIGNOFF = 0;
+inline constexpr uint8_t SO_SIGNON = 1;
+
+// SQL request kinds.
+inline constexpr int32_t SQL_STATEMENT = 1; //!< run without a result set
+inline constexpr int32_t SQL_QUERY = 2;     //!< result rows are returned
+
+//! The most text characters a command reply may claim (the plug-in's reply buffer).
+inline constexpr int32_t kMaxCommandText = 32754;
+
+#pragma pack(push, 1)
+struct TMsgHeader
+{
+    uint8_t MsgType;
+    uint8_t Sequence; //!< piece code of multi-piece replies, else 0
+    uint16_t FormId;  //!< the request tag, echoed in every reply
+};
+
+//! Sign-on and sign-off, both ways; the echo carries the result in Op.
+struct TSignonRec
+{
+    TMsgHeader Header;
+    char Account[13];
+    char Password[33];
+    uint8_t Op;
+    char QNName[8];
+};
+#pragma pack(pop)
+
+static_assert(sizeof(TMsgHeader) == 4);
+static_assert(sizeof(TSignonRec) == 59);
+static_assert(offsetof(TSignonRec, Account) == 4 && offsetof(TSignonRec, Password) == 17);
+static_assert(offsetof(TSignonRec, Op) == 50 && offsetof(TSignonRec, QNName) == 51);
+
+inline constexpr size_t kStatusCodeOffset = 4;
+inline constexpr size_t kCommandTextLengthOffset = 8;
+inline constexpr size_t kCommandTextOffset = 12;
+inline constexpr size_t kStatusRequestLength = 13;
+inline constexpr size_t kSQLTextOffset = 16;
+
+using Bytes = std::vector<uint8_t>;
+
+//! A command request: type 2, the code at 4, the text's length with its NUL at 8, the text from 12 and a NUL.
+Bytes buildCommandRequest(uint16_t formId, int32_t code, std::string_view text);
+//! A status request (CMD_REFRESH_ALL or CMD_REFRESH_DEVICES): 13 bytes, text length 0 and one zero byte.
+Bytes buildStatusRequest(uint16_t formId, int32_t code);
+//! An SQL request: type 66, kind at 4, connection id at 8, row limit at 12, the statement from 16 and a NUL.
+Bytes buildSQLRequest(uint16_t formId, int32_t kind, int32_t connectionId, int32_t rowLimit, std::string_view sql);
+//! A sign-on (SO_SIGNON) or sign-off (SO_SIGNOFF) record of 59 bytes; texts cut to their fields.
+Bytes buildSignonRecord(uint16_t formId, std::string_view account, std::string_view password, uint8_t op,
+                        std::string_view qnName);
+
+//! Overwrites the bytes with zeros in a way the compiler keeps (buffers that held a password).
+void wipe(std::span<uint8_t> bytes) noexcept;
+
+//! The header of a received message; std::nullopt when it is shorter than 4 bytes.
+std::optional<TMsgHeader> readHeader(std::span<const uint8_t> message);
+//! The 32-bit little-endian integer at the offset; std::nullopt when the message ends before it.
+std::optional<int32_t> readInt32(std::span<const uint8_t> message, size_t offset);
+//! The text from the offset to its NUL or to the message's end; empty when the message ends before the offset.
+std::string readText(std::span<const uint8_t> message, size_t offset);
+//! The text of a command reply (from byte 12).
+inline std::string replyText(std::span<const uint8_t> message)
+{
+    return readText(message, kCommandTextOffset);
+}
+
+} // namespace arkadmin

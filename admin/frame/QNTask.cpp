@@ -1,0 +1,284 @@
+#include "admin/frame/QNTask.h"
+
+#include "admin/frame/AdminPrefs.h"
+#include "admin/frame/Main.h"
+#include "admin/frame/MessageBoxes.h"
+
+#include "ui/Handlers.h"
+
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <fstream>
+
+namespace arkadmin {
+
+namespace {
+
+constexpr size_t s_captionLength = 20;
+constexpr size_t s_titleLength = 80;
+constexpr int s_memoHelpContext = 250;
+
+QString shown(std::string_view text)
+{
+    QString result = QString::fromUtf8(text.data(), qsizetype(text.size()));
+    result.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return result;
+}
+
+} // namespace
+
+TfrmQNTask::TfrmQNTask(QWidget* parent)
+    : TTaskForm(parent, ui::FormKind::Child),
+      m_session(std::make_unique<QNTaskSession>(static_cast<QNTaskClient&>(*this), "", ""))
+{
+    setObjectName(QStringLiteral("frmQNTask"));
+    setWindowTitle(QStringLiteral("Arkelon Task"));
+
+    lblTitle = new QLabel;
+    lblTitle->setObjectName(QStringLiteral("lblTitle"));
+    btnLog = new QToolButton;
+    btnLog->setObjectName(QStringLiteral("btnLog"));
+    btnLog->setText(QStringLiteral("Log"));
+    btnLog->setToolTip(QStringLiteral("Log to file"));
+    btnLog->setCheckable(true);
+    btnPrint = new QPushButton(QStringLiteral("Print"));
+    btnPrint->setObjectName(QStringLiteral("btnPrint"));
+    btnPrint->setToolTip(QStringLiteral("Print"));
+
+    mmoMsg = new QPlainTextEdit;
+    mmoMsg->setObjectName(QStringLiteral("mmoMsg"));
+    mmoMsg->setReadOnly(true);
+    mmoMsg->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    mmoMsg->setProperty("HelpContext", s_memoHelpContext);
+    QPalette colours = mmoMsg->palette();
+    colours.setColor(QPalette::Base, Qt::blue);
+    colours.setColor(QPalette::Text, Qt::white);
+    mmoMsg->setPalette(colours);
+
+    pnlStatus = new QStatusBar;
+    pnlStatus->setObjectName(QStringLiteral("pnlStatus"));
+    pnlStatus->setSizeGripEnabled(false);
+    m_statusPanel = new QLabel;
+    pnlStatus->addWidget(m_statusPanel, 1);
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(lblTitle, 1);
+    top->addWidget(btnLog);
+    top->addWidget(btnPrint);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->addLayout(top);
+    layout->addWidget(mmoMsg, 1);
+    layout->addWidget(pnlStatus);
+
+    ui::connect(btnLog, &QToolButton::clicked, this, &TfrmQNTask::btnLogClick);
+    ui::connect(btnPrint, &QPushButton::clicked, this, &TfrmQNTask::btnPrintClick);
+}
+
+QString TfrmQNTask::statusText() const
+{
+    return m_statusPanel->text();
+}
+
+void TfrmQNTask::Init(TfrmMain* main)
+{
+    ui::Screen::instance().setCursor(ui::Cursor::HourGlass);
+    frmMain = main;
+}
+
+void TfrmQNTask::setCommand(std::string command)
+{
+    Hint = QString::fromStdString(command);
+    setWindowTitle(QString::fromStdString(taskHeading(command, s_captionLength)));
+    const std::string title = taskHeading(command, s_titleLength);
+    lblTitle->setText(QString::fromStdString(title));
+    m_session = std::make_unique<QNTaskSession>(static_cast<QNTaskClient&>(*this), std::move(command), title);
+}
+
+void TfrmQNTask::Connect()
+{
+    hgshared::THGInterface* intf = frmMain ? frmMain->Intf() : nullptr;
+    if (intf && intf->NetConnect)
+        SessionID = intf->NetConnect(frmMain, frmMain->ServerAddress);
+}
+
+void TfrmQNTask::Login()
+{
+    m_session->Login();
+}
+
+void TfrmQNTask::SendRequest(std::string_view text)
+{
+    m_session->SendRequest(text);
+}
+
+void TfrmQNTask::WriteLog(std::string_view text)
+{
+    std::ofstream log(m_logFileName, std::ios::app);
+    log << dateTimeText(localNow()) << ' ' << text << '\n';
+}
+
+void TfrmQNTask::ProcessSessionMsg(std::span<const uint8_t> message)
+{
+    m_session->ProcessSessionMsg(message);
+}
+
+void TfrmQNTask::ProcessSessionStatus(int16_t status)
+{
+    m_session->ProcessSessionStatus(status);
+}
+
+void TfrmQNTask::FormActivate()
+{
+    if (frmMain)
+        frmMain->btnContextHelp->setEnabled(false);
+}
+
+void TfrmQNTask::FormDeactivate()
+{
+    if (frmMain)
+        frmMain->btnContextHelp->setEnabled(true);
+}
+
+void TfrmQNTask::FormCloseQuery(bool& canClose)
+{
+    (void)m_session->SignOff();
+    canClose = true;
+}
+
+void TfrmQNTask::FormClose(ui::CloseAction& action)
+{
+    if (SessionID != 0) {
+        logDebug(">> N" + std::to_string(SessionID) + ": NetDisconnect issued");
+        hgshared::THGInterface* intf = frmMain ? frmMain->Intf() : nullptr;
+        if (intf && intf->NetDisconnect)
+            intf->NetDisconnect(SessionID);
+    }
+    action = ui::CloseAction::Free;
+}
+
+void TfrmQNTask::btnLogClick()
+{
+    if (!btnLog->isChecked())
+        return; // nothing is written any more; the file name is kept
+    const QString start = QString::fromStdString(
+        AdminPrefs.LogDir.empty()
+            ? defaultLogFolder(frmMain ? frmMain->environment().installationFolder : std::filesystem::path()).string()
+            : AdminPrefs.LogDir);
+    std::optional<QString> chosen;
+    if (chooseLogFile) {
+        chosen = chooseLogFile(start);
+    } else {
+        QFileDialog dialog(this, QStringLiteral("Log To File"), start, QStringLiteral("*.log"));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix(QStringLiteral("log"));
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+            chosen = dialog.selectedFiles().front();
+    }
+    if (chosen && !chosen->isEmpty())
+        m_logFileName = chosen->toStdString();
+}
+
+void TfrmQNTask::btnPrintClick()
+{
+    if (m_session->memo().empty()) {
+        GenFuncs::ShowErrorBox("There is nothing to print.");
+        return;
+    }
+    // FIXME: the memo report ("Arkelon <data source> Task") comes with the list and memo reports.
+}
+
+// --- QNTaskClient -------------------------------------------------------------------------------------------------
+
+int16_t TfrmQNTask::netSend(std::span<const uint8_t> record)
+{
+    hgshared::THGInterface* intf = frmMain ? frmMain->Intf() : nullptr;
+    if (!intf || !intf->NetSend)
+        return -1;
+    return intf->NetSend(uint16_t(SessionID), record.data(), int32_t(record.size()));
+}
+
+uint16_t TfrmQNTask::nextTag()
+{
+    return frmMain ? uint16_t(frmMain->NextTag()) : 0;
+}
+
+TaskAccount TfrmQNTask::account() const
+{
+    if (!frmMain)
+        return {};
+    return {frmMain->Account, frmMain->Password.reveal(), frmMain->QNName};
+}
+
+SessionDefaults TfrmQNTask::sessionDefaults() const
+{
+    if (!frmMain)
+        return {};
+    return {frmMain->DefaultsChanged, frmMain->DefGroup, frmMain->DefVSET, frmMain->DefFSET};
+}
+
+void TfrmQNTask::armReplyTimer()
+{
+    if (frmMain)
+        frmMain->armReplyTimer(ReplyWatch::CommandLanguage);
+}
+
+void TfrmQNTask::logDebug(std::string_view line)
+{
+    if (frmMain)
+        frmMain->LogDebug(line);
+}
+
+void TfrmQNTask::errorBox(std::string_view text)
+{
+    GenFuncs::ShowErrorBox(text);
+}
+
+void TfrmQNTask::showAdvisory(std::string_view reply)
+{
+    (void)GenFuncs::ShowAdvisory(reply);
+}
+
+void TfrmQNTask::setScreenCursor(ui::Cursor cursor)
+{
+    ui::Screen::instance().setCursor(cursor);
+}
+
+void TfrmQNTask::writeLog(std::string_view text)
+{
+    if (btnLog->isChecked() && !m_logFileName.empty())
+        WriteLog(text);
+}
+
+DateTime TfrmQNTask::now() const
+{
+    return localNow();
+}
+
+void TfrmQNTask::memoReplaced(const std::string& memo)
+{
+    mmoMsg->setPlainText(shown(memo));
+}
+
+void TfrmQNTask::memoAppended(std::string_view addition)
+{
+    QTextCursor end = mmoMsg->textCursor();
+    end.movePosition(QTextCursor::End);
+    end.insertText(shown(addition));
+    mmoMsg->setTextCursor(end);
+    mmoMsg->ensureCursorVisible();
+}
+
+void TfrmQNTask::statusChanged(const std::string& status)
+{
+    m_statusPanel->setText(QString::fromStdString(status));
+}
+
+} // namespace arkadmin

@@ -1,0 +1,253 @@
+// A plug-in instance on a fake shell: the host window, an interface object whose shell functions record what the
+// plug-in asks (sent messages, connections, menu states, working windows), a registry and installation folder of
+// the test's own, and helpers that deliver hand-built console records to the plug-in's handlers.
+#pragma once
+
+#include "admin/frame/AdminPrefs.h"
+#include "admin/frame/ConsoleRecords.h"
+#include "admin/frame/Main.h"
+#include "admin/frame/PCForm.h"
+#include "admin/frame/TaskForm.h"
+
+#include "platform/Registry.h"
+#include "shell/shared/THGInterface.h"
+#include "ui/testing/ScriptedResponder.h"
+
+#include "TempFolder.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace arkadmin::testing {
+
+//! The shell's host window: counts the closes the plug-in asks for.
+class FakeHost : public QWidget
+{
+public:
+    int closeCount = 0;
+
+protected:
+    void closeEvent(QCloseEvent* event) override
+    {
+        ++closeCount;
+        event->ignore(); // the test decides when the instance goes
+    }
+};
+
+struct SentMessage
+{
+    uint16_t netId;
+    Bytes bytes;
+    std::string text() const { return replyText(bytes); }
+    uint16_t formId() const { return uint16_t(bytes[2] | bytes[3] << 8); }
+};
+
+struct MenuStateCall
+{
+    QAction* item;
+    int32_t what;
+    bool value;
+};
+
+//! One fake shell for one plug-in instance.
+class FakeShell
+{
+public:
+    explicit FakeShell(std::string systemName = "ARK1", std::string modulePath = {})
+    {
+        intf = std::make_unique<hgshared::THGInterface>();
+        pointer = intf.get();
+        intf->SystemName = std::move(systemName);
+        intf->ModulePath = std::move(modulePath);
+        intf->NetSend = [this](uint16_t netId, const void* data, int32_t length) -> int16_t {
+            const auto* first = static_cast<const uint8_t*>(data);
+            sent.push_back({netId, Bytes(first, first + length)});
+            return sendResult;
+        };
+        intf->NetConnect = [this](QWidget* requester, const std::string& address) -> int32_t {
+            connects.emplace_back(requester, address);
+            return nextNetId++;
+        };
+        intf->NetDisconnect = [this](int32_t netId) { disconnects.push_back(netId); };
+        intf->AddWorkingWindow = [this](QWidget* window) {
+            intf->WindowList.emplace_back(window);
+            intf->ActiveWindow = window;
+        };
+        intf->CloseWorkingWindow = [](QWidget* window) { window->close(); };
+        intf->SetMenuItemState = [this](QAction* item, int32_t what, bool value) {
+            menuStates.push_back({item, what, value});
+        };
+        intf->SelectWorkingWindow = [this](const QString& caption) { selected.push_back(caption); };
+    }
+
+    //! A status notice of a connection, as the shell delivers it.
+    void status(uint32_t netId, int32_t code) { intf->OnStatus(netId, code); }
+    //! A message on a connection; the bytes are the plug-in's only during the call, as in the shell.
+    void receive(uint32_t netId, const Bytes& message)
+    {
+        Bytes copy = message;
+        intf->OnReceive(netId, int32_t(copy.size()), reinterpret_cast<const char*>(copy.data()));
+        if (!copy.empty())
+            std::memset(copy.data(), 0xEE, copy.size()); // the shell frees the bytes after the handler
+    }
+
+    //! The messages sent on a connection since the last call.
+    std::vector<SentMessage> takeSent()
+    {
+        std::vector<SentMessage> taken;
+        taken.swap(sent);
+        return taken;
+    }
+
+    FakeHost host;
+    std::unique_ptr<hgshared::THGInterface> intf;
+    hgshared::THGInterface* pointer = nullptr; // the shell's pointer, to which the plug-in keeps a reference
+    std::vector<SentMessage> sent;
+    std::vector<std::pair<QWidget*, std::string>> connects;
+    std::vector<int32_t> disconnects;
+    std::vector<MenuStateCall> menuStates;
+    std::vector<QString> selected;
+    int16_t sendResult = 0;
+    int32_t nextNetId = 7;
+};
+
+// Hand-built records as the console server sends them.
+
+inline Bytes header(uint8_t type, uint16_t formId, uint8_t sequence = 0)
+{
+    return {type, sequence, uint8_t(formId & 0xFF), uint8_t(formId >> 8)};
+}
+
+inline void appendInt32(Bytes& record, int32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        record.push_back(uint8_t(uint32_t(value) >> (8 * i)));
+}
+
+inline Bytes statusRecord(uint16_t formId, int32_t code, std::string_view text = {})
+{
+    Bytes record = header(MT_STATUS, formId);
+    appendInt32(record, code);
+    record.insert(record.end(), text.begin(), text.end());
+    return record;
+}
+
+inline Bytes commandReply(uint16_t formId, std::string_view text, uint8_t sequence = SEQ_ONLY)
+{
+    Bytes record = header(MT_COMMAND, formId, sequence);
+    record.resize(12, 0);
+    record.insert(record.end(), text.begin(), text.end());
+    record.push_back(0);
+    return record;
+}
+
+inline Bytes signonEcho(uint16_t formId, uint8_t result)
+{
+    Bytes record = buildSignonRecord(formId, "ADMIN", "", result, "ARK1");
+    return record;
+}
+
+inline Bytes sqlReply(uint16_t formId, int32_t error)
+{
+    Bytes record = header(MT_QDREQUEST, formId);
+    appendInt32(record, error);
+    appendInt32(record, 0);
+    appendInt32(record, 0);
+    return record;
+}
+
+inline Bytes pushRecord(uint8_t kind, std::string_view text)
+{
+    Bytes record = header(MT_PUSH, 0);
+    record.push_back(kind);
+    record.insert(record.end(), text.begin(), text.end());
+    record.push_back(0);
+    return record;
+}
+
+//! A dialog of the plug-in that records the replies it is handed.
+class RecordingDialog : public TPCForm
+{
+public:
+    explicit RecordingDialog(TfrmMain* main) : TPCForm(main, ui::FormKind::Window) { frmMain = main; }
+
+    void ProcessMsg(std::span<const uint8_t> message) override
+    {
+        replies.emplace_back(message.begin(), message.end());
+        if (throwOnReply)
+            throw std::runtime_error("reply handler failed");
+    }
+
+    std::vector<Bytes> replies;
+    bool throwOnReply = false;
+};
+
+//! A task form of the plug-in that records its session's traffic.
+class RecordingTaskForm : public TTaskForm
+{
+public:
+    RecordingTaskForm(TfrmMain* main, int32_t session) : TTaskForm(main, ui::FormKind::Window)
+    {
+        frmMain = main;
+        SessionID = session;
+    }
+
+    void ProcessSessionMsg(std::span<const uint8_t> message) override
+    {
+        messages.emplace_back(message.begin(), message.end());
+        if (throwOnMessage)
+            throw std::runtime_error("session handler failed");
+    }
+    void ProcessSessionStatus(int16_t status) override { statuses.push_back(status); }
+
+    std::vector<Bytes> messages;
+    std::vector<int16_t> statuses;
+    bool throwOnMessage = false;
+};
+
+//! The registry, installation folder and preferences of one test; the dialog responder every box goes to.
+class PluginTest : public ::testing::Test
+{
+protected:
+    PluginTest() : m_registry(m_folder / "registry.db")
+    {
+        m_registry.writeString("Software\\Quorvane\\HG\\Systems\\ARK1", "QNName", "ARK1");
+        m_registry.writeString("Software\\Quorvane\\HG\\Systems\\ARK1", "ServerAddress", "127.0.0.1,8020");
+    }
+
+    ~PluginTest() override
+    {
+        for (auto& instance : m_instances)
+            delete instance.data();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    PluginEnvironment environment() { return {m_registry, m_folder.path()}; }
+
+    //! Opens an instance on the shell, as RunDLL does; the preferences as the first run makes them.
+    TfrmMain* open(FakeShell& shell)
+    {
+        TfrmMain* main = RunPlugin(&shell.host, shell.pointer, environment());
+        m_instances.emplace_back(main);
+        main->resize(800, 600);
+        return main;
+    }
+
+    TempFolder m_folder;
+    platform::Registry m_registry;
+    ui::testing::ScriptedResponder m_boxes;
+    std::vector<QPointer<TfrmMain>> m_instances;
+};
+
+} // namespace arkadmin::testing

@@ -1,0 +1,13 @@
+// The entry of the administration plug-in module (libarkadmin.so): the shell calls it once for every opened
+// administration shortcut. Each call makes one instance of the plug-in, with the machine's registry.
+#include "admin/frame/Main.h"
+
+#include "platform/InstallFolder.h"
+#include "platform/Registry.h"
+#include "ui/PluginExport.h"
+
+HG_PLUGIN_EXPORT void RunDLL(QWidget* parentWnd, hgshared::THGInterface*& intf)
+{
+    // An exception leaving here makes the shell's load fail, as the interface contract says.
+    arkadmin::RunPlugin(parentWnd, intf, {platform::Registry::machine(), platform::installationFolder()});
+}

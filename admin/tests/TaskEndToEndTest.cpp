@@ -1,0 +1,203 @@
+// The task window end to end: the simulated storage manager, the console server hgserver2 in the foreground in
+// front of it, and a plug-in instance whose connections go through the shell's network component and connection
+// router over the real transport. The task window signs on on a session of its own, runs its command and shows
+// the output lines; a command that prints nothing ends with "Command ended.".
+#include "admin/frame/AdminPrefs.h"
+#include "admin/frame/Main.h"
+#include "admin/frame/QNTask.h"
+
+#include "shell/ConnectionRouter.h"
+#include "shell/Tqvrnetmt.h"
+
+#include "platform/Registry.h"
+#include "shell/shared/THGInterface.h"
+#include "ui/testing/ScriptedResponder.h"
+
+#include "ChildProgram.h"
+
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace arkadmin;
+using namespace arkadmin::testing;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr const char* s_serverKey = "Software\\Quorvane\\hg\\Server2";
+
+// The shell's side of one plug-in instance: the interface object, with the connection functions of the shell's
+// network component and router; the router hands the traffic back to the instance's handlers.
+class NetworkShell : public hgframe::ConnectionOwner
+{
+public:
+    NetworkShell() : m_component(&host), m_router(m_component, [](const QString&) {})
+    {
+        const auto status = [this](hgframe::Tqvrnetmt*, uint16_t netId, int16_t code) {
+            m_router.routeStatus(netId, code);
+        };
+        m_component.OnConnect = status;
+        m_component.OnDisconnect = status;
+        m_component.OnError = status;
+        m_component.OnReceive = [this](hgframe::Tqvrnetmt*, uint16_t netId, int32_t size, const char* data) {
+            m_router.routeReceive(netId, size, data);
+        };
+        intf = std::make_unique<hgshared::THGInterface>();
+        pointer = intf.get();
+        intf->SystemName = "ARK1";
+        intf->NetSend = [this](uint16_t netId, const void* data, int32_t length) {
+            return m_router.netSend(netId, data, length);
+        };
+        intf->NetConnect = [this](QWidget*, const std::string& address) { return m_router.netConnect(this, address); };
+        intf->NetDisconnect = [this](int32_t netId) { m_router.netDisconnect(netId); };
+        intf->AddWorkingWindow = [this](QWidget* window) { intf->WindowList.emplace_back(window); };
+        intf->CloseWorkingWindow = [](QWidget* window) { window->close(); };
+        intf->SetMenuItemState = [](QAction*, int32_t, bool) {};
+        intf->SelectWorkingWindow = [](const QString&) {};
+    }
+    ~NetworkShell() override { m_router.forgetOwner(this); }
+
+    void connectionStatus(uint16_t netId, int16_t status) override
+    {
+        if (intf->OnStatus)
+            intf->OnStatus(netId, status);
+    }
+    void connectionReceive(uint16_t netId, int32_t size, const char* data) override
+    {
+        if (intf->OnReceive)
+            intf->OnReceive(netId, size, data);
+    }
+
+    size_t connections() const { return m_router.connectionCount(); }
+
+    QWidget host;
+    std::unique_ptr<hgshared::THGInterface> intf;
+    hgshared::THGInterface* pointer = nullptr;
+
+private:
+    hgframe::Tqvrnetmt m_component;
+    hgframe::ConnectionRouter m_router;
+};
+
+class TaskEndToEnd : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_serverHome.isValid() && m_pluginHome.isValid());
+        const std::filesystem::path serverHome = m_serverHome.path().toStdString();
+
+        m_storageManager = std::make_unique<ChildProgram>(
+            buildProgram("qnsim"),
+            QStringList{"--port", "0", "--site", QString::fromStdString(siteFile()), "--ready-file",
+                        QString::fromStdString((serverHome / "qnsim.port").string())},
+            m_serverHome.path(), serverHome / "qnsim.out");
+        ASSERT_TRUE(pollUntil([&] { return !fileText(serverHome / "qnsim.port").empty(); }, 20s))
+            << m_storageManager->output();
+        const std::string qnsimPort = std::to_string(std::stoi(fileText(serverHome / "qnsim.port")));
+
+        {
+            platform::Registry registry(serverHome / "registry.db");
+            const std::string ark1 = std::string(s_serverKey) + "\\QNList\\ARK1";
+            ASSERT_TRUE(registry.writeString(s_serverKey, "ListenPort", "0"));
+            ASSERT_TRUE(registry.writeString(ark1, "DNSName", "127.0.0.1"));
+            ASSERT_TRUE(registry.writeString(ark1, "DAZEVPort", qnsimPort));
+            ASSERT_TRUE(registry.writeString(ark1, "Account", "MONITOR"));
+            ASSERT_TRUE(registry.writeString(ark1, "Password", "monpw"));
+            ASSERT_TRUE(registry.writeString(ark1, "ReconnectInterval", "1"));
+        }
+        m_server = std::make_unique<ChildProgram>(buildProgram("hgserver2"), QStringList{"-debug"}, m_serverHome.path(),
+                                                  serverHome / "hgserver2.out");
+        ASSERT_TRUE(pollUntil([&] { return !m_server->listeningPorts().empty(); }, 30s)) << m_server->output();
+        ASSERT_TRUE(
+            pollUntil([&] { return m_server->output().find("Logged on to Arkelon ARK1") != std::string::npos; }, 30s))
+            << m_server->output();
+        m_serverAddress = "127.0.0.1," + std::to_string(*m_server->listeningPorts().begin());
+
+        m_registry = std::make_unique<platform::Registry>(m_pluginHome.filePath("registry.db").toStdString());
+        m_registry->writeString("Software\\Quorvane\\HG\\Systems\\ARK1", "QNName", "ARK1");
+        m_registry->writeString("Software\\Quorvane\\HG\\Systems\\ARK1", "ServerAddress", m_serverAddress);
+    }
+
+    void TearDown() override
+    {
+        delete m_main.data();
+        m_shell.reset();
+        ui::testing::runPendingEvents();
+        if (m_server) {
+            EXPECT_EQ(m_server->stop(), 0) << m_server->output();
+        }
+        if (m_storageManager)
+            m_storageManager->stop();
+    }
+
+    static std::string siteFile()
+    {
+        const char* source = std::getenv("HELMGATE_SOURCE");
+        return std::string(source ? source : ".") + "/admin/tests/data/task.qnsim";
+    }
+
+    //! The instance, with the account a sign-on would have kept (the start-up's sign-on is not part of this test).
+    TfrmMain* openInstance()
+    {
+        m_shell = std::make_unique<NetworkShell>();
+        m_main = RunPlugin(&m_shell->host, m_shell->pointer, {*m_registry, m_pluginHome.path().toStdString()});
+        m_main->Account = "ADMIN";
+        m_main->Password.assign("secret");
+        return m_main;
+    }
+
+    static bool waitForText(const TfrmQNTask* task, const QString& text)
+    {
+        return QTest::qWaitFor([&] { return task->mmoMsg->toPlainText().contains(text); }, 20000);
+    }
+
+    QTemporaryDir m_serverHome;
+    QTemporaryDir m_pluginHome;
+    std::unique_ptr<ChildProgram> m_storageManager;
+    std::unique_ptr<ChildProgram> m_server;
+    std::string m_serverAddress;
+    std::unique_ptr<platform::Registry> m_registry;
+    ui::testing::ScriptedResponder m_boxes;
+    std::unique_ptr<NetworkShell> m_shell;
+    QPointer<TfrmMain> m_main;
+};
+
+TEST_F(TaskEndToEnd, ATaskRunsItsCommandOnItsOwnSessionAndShowsTheOutput)
+{
+    TfrmMain* main = openInstance();
+    ASSERT_GT(m_shell->intf->NetId, 0);
+    EXPECT_EQ(main->ServerAddress, m_serverAddress);
+
+    TfrmQNTask* task = main->OpenQNTask("SHOW VSET * /BRIEF");
+    ASSERT_GT(task->SessionID, 0);
+    EXPECT_NE(task->SessionID, m_shell->intf->NetId);
+    ASSERT_TRUE(waitForText(task, "ARCHIVE   TAPE  40 volumes")) << task->mmoMsg->toPlainText().toStdString();
+    const QStringList lines = task->mmoMsg->toPlainText().split('\n');
+    EXPECT_EQ(lines.value(0), "Task: SHOW VSET * /BRIEF");
+    EXPECT_EQ(lines.value(1), "Processing...");
+    EXPECT_TRUE(lines.contains("PRIMARY1  DISK   4 volumes ")) << lines.join('|').toStdString();
+    EXPECT_TRUE(lines.contains("BACKUP1   TAPE  12 volumes ")) << lines.join('|').toStdString();
+    EXPECT_TRUE(task->statusText().contains("Ended: "));
+
+    // A second task on a session of its own: a command that prints nothing.
+    TfrmQNTask* quiet = main->OpenQNTask("SET QUIET");
+    EXPECT_NE(quiet->SessionID, task->SessionID);
+    ASSERT_TRUE(waitForText(quiet, "Command ended.")) << quiet->mmoMsg->toPlainText().toStdString();
+    EXPECT_EQ(quiet->mmoMsg->toPlainText(), "Task: SET QUIET\nProcessing...\nCommand ended.");
+    EXPECT_TRUE(m_boxes.records().empty());
+
+    // Closing signs off and ends the task's own connection; the main session stays.
+    const size_t before = m_shell->connections();
+    task->close();
+    quiet->close();
+    EXPECT_EQ(m_shell->connections(), before - 2);
+    EXPECT_TRUE(m_boxes.records().empty());
+}
+
+} // namespace
