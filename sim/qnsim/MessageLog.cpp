@@ -49,6 +49,20 @@ void MessageLog::violation(int session, std::string text)
     m_changed.notify_all();
 }
 
+void MessageLog::transferEnded(TransferRecord transfer)
+{
+    std::lock_guard lock(m_lock);
+    std::string text = transfer.kind + " \"" + transfer.fileName + "\" version " + std::to_string(transfer.version) +
+                       ": " + std::to_string(transfer.frames) + " frames, " + std::to_string(transfer.records) +
+                       " records, " + std::to_string(transfer.bytes) + " bytes, status " +
+                       std::to_string(transfer.status);
+    if (!transfer.problem.empty())
+        text += " (" + transfer.problem + ")";
+    emit(transfer.session, text);
+    m_contents.transfers.push_back(std::move(transfer));
+    m_changed.notify_all();
+}
+
 void MessageLog::note(int session, std::string_view text)
 {
     std::lock_guard lock(m_lock);
@@ -83,6 +97,12 @@ std::vector<Violation> MessageLog::violations() const
     return m_contents.violations;
 }
 
+std::vector<TransferRecord> MessageLog::transfers() const
+{
+    std::lock_guard lock(m_lock);
+    return m_contents.transfers;
+}
+
 bool MessageLog::waitUntil(const std::function<bool(const Contents&)>& predicate,
                            std::chrono::milliseconds timeout) const
 {
@@ -98,6 +118,11 @@ bool MessageLog::waitForMessages(size_t count, std::chrono::milliseconds timeout
 bool MessageLog::waitForClosedSessions(int count, std::chrono::milliseconds timeout) const
 {
     return waitUntil([count](const Contents& contents) { return contents.sessionsClosed >= count; }, timeout);
+}
+
+bool MessageLog::waitForTransfers(size_t count, std::chrono::milliseconds timeout) const
+{
+    return waitUntil([count](const Contents& contents) { return contents.transfers.size() >= count; }, timeout);
 }
 
 std::string MessageLog::describe(const ReceivedMessage& message)

@@ -1,6 +1,6 @@
 // The record of what a simulated storage manager saw: every message received, in order, with its session; the
-// protocol violations it found; sessions opened and closed. Tests assert on it and wait on it; the program copies
-// each entry as a text line to its log file through the sink.
+// protocol violations it found; the file transfers as they ended; sessions opened and closed. Tests assert on it and
+// wait on it; the program copies each entry as a text line to its log file through the sink.
 //
 // Secrets never enter the log: the sign-on password, the delete passwords and the answer to a secret prompt are
 // recorded as "suppressed" (an empty field stays empty).
@@ -36,6 +36,20 @@ struct Violation
     std::string text;
 };
 
+//! One file transfer as it ended: what moved over its data link and the status its DEASSIGN gave.
+struct TransferRecord
+{
+    int session = 0;
+    std::string kind; //!< "GET", "PUT" or "VRAM"
+    std::string fileName;
+    int version = 0;     //!< the version read, written or opened (0: none was stored)
+    uint32_t frames = 0; //!< frames sent or received
+    uint64_t records = 0;
+    uint64_t bytes = 0;
+    uint16_t status = 0; //!< 0: success
+    std::string problem; //!< why the transfer did not go through as it should, empty when it did
+};
+
 class MessageLog
 {
 public:
@@ -46,6 +60,7 @@ public:
     {
         std::vector<ReceivedMessage> messages;
         std::vector<Violation> violations;
+        std::vector<TransferRecord> transfers;
         int sessionsOpened = 0;
         int sessionsClosed = 0;
     };
@@ -56,6 +71,7 @@ public:
     void closeSession(int session, std::string_view reason);
     void received(ReceivedMessage message);
     void violation(int session, std::string text);
+    void transferEnded(TransferRecord transfer);
     //! An event worth a line in the log file (a fault step, an engine failure); not kept in memory.
     void note(int session, std::string_view text);
 
@@ -63,11 +79,13 @@ public:
     std::vector<ReceivedMessage> messages() const;
     std::vector<ReceivedMessage> messagesOf(int session) const;
     std::vector<Violation> violations() const;
+    std::vector<TransferRecord> transfers() const;
 
     //! Waits until the predicate holds (true) or the time-out passes (false).
     bool waitUntil(const std::function<bool(const Contents&)>& predicate, std::chrono::milliseconds timeout) const;
     bool waitForMessages(size_t count, std::chrono::milliseconds timeout) const;
     bool waitForClosedSessions(int count, std::chrono::milliseconds timeout) const;
+    bool waitForTransfers(size_t count, std::chrono::milliseconds timeout) const;
 
     //! A message as the log file shows it: the number, then each field in double quotes with C escapes.
     static std::string describe(const ReceivedMessage& message);

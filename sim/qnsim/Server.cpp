@@ -39,8 +39,9 @@ platform::Result<platform::Socket> bindTcp(const std::string& address, uint16_t 
 } // namespace
 
 Server::Server(Site site, ServerOptions options)
-    : m_site(std::move(site)), m_options(std::move(options)),
-      m_context(std::make_unique<SessionContext>(SessionContext{m_site, m_options.engine, m_engineLock, m_log, m_stop}))
+    : m_site(std::move(site)), m_options(std::move(options)), m_store(m_site.settings.storeFolder),
+      m_context(std::make_unique<SessionContext>(
+          SessionContext{m_site, m_options.engine, m_engineLock, m_log, m_stop, m_store, m_options.bindAddress}))
 {
 }
 
@@ -53,6 +54,8 @@ platform::Result<void> Server::start()
 {
     if (m_started || m_stop.raised())
         return platform::Error{EALREADY, "a server starts once"};
+    HG_TRY(m_store.load());
+    HG_TRY(m_store.replaceFiles(m_site.files));
     auto socket = bindTcp(m_options.bindAddress, m_options.port);
     if (!socket)
         return socket.error();

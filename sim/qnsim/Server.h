@@ -12,13 +12,17 @@
 // With settings.listenDelay the port is bound at start() (so port() is known at once) but connections are
 // refused until the delay has passed.
 //
-// Threading: start() and stop() from one owning thread; port(), log() and waitListening() from any thread. The
-// site must not change after start().
+// The file store is filled at start(): the versions kept in the site's store folder, then the site's files. Tests
+// may read and change it through store() at any time.
+//
+// Threading: start() and stop() from one owning thread; port(), log(), store() and waitListening() from any
+// thread. The site must not change after start().
 #pragma once
 
 #include "platform/Event.h"
 #include "platform/Result.h"
 #include "platform/Socket.h"
+#include "sim/qnsim/FileStore.h"
 #include "sim/qnsim/MessageLog.h"
 #include "sim/qnsim/Site.h"
 #include "sim/qnsim/StopSignal.h"
@@ -63,6 +67,7 @@ public:
     bool waitListening(std::chrono::milliseconds timeout) { return m_listening.wait(timeout); }
 
     MessageLog& log() { return m_log; }
+    FileStore& store() { return m_store; }
     const MessageLog& log() const { return m_log; }
     const Site& site() const { return m_site; }
 
@@ -81,6 +86,7 @@ private:
     const Site m_site;
     const ServerOptions m_options;
     MessageLog m_log;
+    FileStore m_store;
     StopSignal m_stop;
     std::mutex m_engineLock;
     std::unique_ptr<SessionContext> m_context;

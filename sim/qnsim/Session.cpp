@@ -1,10 +1,15 @@
 #include "sim/qnsim/Session.h"
 
 #include "sim/engine/CommandSession.h"
+#include "sim/qnsim/FileCommand.h"
+#include "sim/qnsim/FileListing.h"
+#include "sim/qnsim/FileStore.h"
 #include "sim/qnsim/MessageLog.h"
 #include "sim/qnsim/StopSignal.h"
+#include "sim/qnsim/Transfers.h"
 #include "sim/qnsim/WireCodec.h"
 
+#include <algorithm>
 #include <exception>
 
 namespace qnsim {
@@ -48,7 +53,7 @@ std::string_view trimmedLine(std::string_view text)
 std::string printable(std::string_view bytes)
 {
     constexpr size_t Shown = 64;
-    for (const std::string_view secretBearing : {"2033", "2037", "2016"}) {
+    for (const std::string_view secretBearing : {"2033", "2037", "2016", "2034", "2035", "2010", "2017", "2023"}) {
         if (bytes.starts_with(secretBearing))
             return "a block of " + std::to_string(bytes.size()) + " bytes (not shown: it may hold a secret)";
     }
@@ -66,12 +71,15 @@ std::string secret(const std::string& value)
 
 } // namespace
 
-Session::Session(int id, int fd, const SessionContext& context) : m_id(id), m_context(context), m_link(fd, context.stop)
+Session::Session(int id, int fd, const SessionContext& context)
+    : m_id(id), m_context(context), m_link(fd, context.stop), m_transfers(std::make_unique<Transfers>(id, context))
 {
 }
 
 Session::~Session()
 {
+    // The transfers' data links end with the session.
+    m_transfers.reset();
     // The engine session may share the engine's state; it goes under the same lock as every call into it.
     std::lock_guard lock(m_context.engineLock);
     m_engineSession.reset();
@@ -91,7 +99,7 @@ std::string Session::run()
                  std::to_string(ClientBlockLimit) + ")");
             return m_endReason;
         }
-        auto message = decodeClientMessage(*block);
+        auto message = decodeClientMessage(*block, m_context.site.settings.level);
         if (!message) {
             fail(message.error().text + " in " + printable(*block));
             return m_endReason;
@@ -113,6 +121,17 @@ ReceivedMessage Session::forLog(const WireMessage& message) const
         fields[3] = secret(fields[3]);
     } else if (message.number == msg::PromptRead && m_secretPrompt) {
         fields[1] = secret(fields[1]);
+    } else if (message.number == msg::CommandText) {
+        fields[0] = withoutSecrets(fields[0]);
+    } else if (message.number == msg::OpenVram) {
+        for (const size_t password : {2, 3, 5, 6})
+            fields[password] = secret(fields[password]);
+    } else if (message.number == msg::GetAssign || message.number == msg::PutAssign ||
+               message.number == msg::VramAssign) {
+        // The passwords of the file identity block, which ends every assign reply.
+        const size_t hsis = fields.size() - 10;
+        for (const size_t password : {1, 2, 3, 5, 6, 7})
+            fields[hsis + password] = secret(fields[hsis + password]);
     }
     return entry;
 }
@@ -123,6 +142,17 @@ bool Session::handle(const WireMessage& message)
         m_endReason = "signed off, abort flag " + message.fields[0];
         return false;
     }
+    if (m_transfers->awaitingVramAssignReply()) {
+        // The client answers the VRAM assign next, unless a message it had queued before goes first.
+        if (message.number == msg::VramAssign)
+            return sendTurn(m_transfers->vramAssignReply(message));
+        if (message.number != msg::DeleteFile && message.number != msg::AbortOpen)
+            return outOfTurn(message);
+    }
+    if (m_phase == Phase::Idle || m_phase == Phase::InCommand || m_phase == Phase::InTransfer) {
+        if (const auto handled = sideRequest(message))
+            return *handled;
+    }
     switch (m_phase) {
     case Phase::AwaitSignOn:
         if (message.number == msg::SignOn)
@@ -131,23 +161,59 @@ bool Session::handle(const WireMessage& message)
     case Phase::Idle:
         if (message.number == msg::CommandText)
             return command(message);
-        if (message.number == msg::DeleteFile && m_context.site.settings.level < MinimumDeleteLevel)
-            return fail("DELETE-FILE on a session of level " + std::to_string(m_context.site.settings.level));
-        if (message.number == msg::DeleteFile)
-            return deleteFile(message);
+        if (message.number == msg::Continue) {
+            // Between commands a continue reports a VRAM file's data link closed.
+            if (auto turn = m_transfers->closedVram(Transfers::ClosePatience))
+                return sendTurn(*turn);
+        }
         break;
     case Phase::InCommand:
+        if (message.number == msg::Continue && m_awaiting == Awaiting::Continue) {
+            // One continue serves both the command and a VRAM file whose data link has closed.
+            if (auto turn = m_transfers->closedVram(std::chrono::milliseconds(0)))
+                return sendTurn(*turn);
+        } else if (message.number == msg::Continue) {
+            if (auto turn = m_transfers->closedVram(Transfers::ClosePatience))
+                return sendTurn(*turn);
+        }
         return commandTurn(message);
+    case Phase::InTransfer:
+        return sendTurn(m_transfers->sequentialTurn(message));
     case Phase::Ending:
         break;
     }
     return outOfTurn(message);
 }
 
+std::optional<bool> Session::sideRequest(const WireMessage& message)
+{
+    switch (message.number) {
+    case msg::DeleteFile:
+        if (m_context.site.settings.level < MinimumDeleteLevel)
+            return fail("DELETE-FILE on a session of level " + std::to_string(m_context.site.settings.level));
+        return deleteFile(message);
+    case msg::OpenVram:
+        return sendTurn(m_transfers->openVram(message));
+    case msg::AbortOpen:
+        return sendTurn(m_transfers->abortVram(message));
+    default:
+        return std::nullopt;
+    }
+}
+
+bool Session::sendTurn(const TransferTurn& turn)
+{
+    if (!turn.violation.empty())
+        return fail(turn.violation);
+    if (turn.commandEnded)
+        m_phase = Phase::Idle;
+    return sendBlock(turn.block);
+}
+
 bool Session::outOfTurn(const WireMessage& message)
 {
     static constexpr const char* phaseNames[] = {"before sign-on", "between commands", "during a command",
-                                                 "after the session ended"};
+                                                 "during a file transfer", "after the session ended"};
     return fail("message " + std::to_string(message.number) + " out of turn " + phaseNames[int(m_phase)]);
 }
 
@@ -278,6 +344,23 @@ bool Session::command(const WireMessage& message)
     }
     if (const ScriptedCommand* script = m_context.site.findCommand(text)) {
         m_run = CommandRun{{script->steps.begin(), script->steps.end()}, script->end};
+    } else if (const auto parsed = parseFileCommand(text)) {
+        if (*parsed && parsed->value().verb != FileCommand::Verb::ShowFile) {
+            const TransferTurn turn = m_transfers->startSequential(parsed->value());
+            m_phase = turn.commandEnded ? Phase::Idle : Phase::InTransfer;
+            return sendTurn(turn);
+        }
+        m_run = {};
+        if (!*parsed) {
+            m_run.end = {0x4000 | 1005, fieldText("Invalid command: " + parsed->error().text)};
+        } else {
+            const ServerSettings& settings = m_context.site.settings;
+            FileListing listing = listFiles(parsed->value(), m_context.store, m_context.site.listingFaults,
+                                            settings.checkCode, settings.frameSize);
+            for (std::string& line : listing.lines)
+                m_run.steps.push_back(Step{StepKind::Line, std::move(line)});
+            m_run.end = std::move(listing.end);
+        }
     } else if (m_engineSession) {
         m_run = engineRun([&](CommandSession& session) { return session.execute(text); });
     } else {
@@ -387,8 +470,27 @@ bool Session::advance()
 
 bool Session::deleteFile(const WireMessage& message)
 {
-    const FinalStatus& answer = m_context.site.deleteAnswer(message.fields[0]);
-    return send(msg::DeleteFile, {statusField(answer.status), fieldText(answer.text)});
+    // A scripted answer for the name comes first, then the store, then the scripted answer for any name.
+    const std::string& name = message.fields[0];
+    const Site& site = m_context.site;
+    const FinalStatus* answer = site.scriptedDeleteAnswer(name, false);
+    FinalStatus deleted;
+    if (answer == nullptr) {
+        const long long version = std::stoll(message.fields[4]);
+        const int wanted = int(std::clamp(version, -1000000LL, 2147483647LL));
+        const FileSnapshot file = m_context.store.find(name, wanted);
+        const std::string& group = message.fields[2];
+        if (file && (group.empty() || file->attributes.group.empty() || equalsNoCase(group, file->attributes.group))) {
+            auto removed = m_context.store.remove(name, file->version);
+            deleted = removed
+                          ? FinalStatus{0, "File " + name + " version " + std::to_string(file->version) + " deleted."}
+                          : FinalStatus{0x4000 | 1006, "The file cannot be deleted: " + removed.error().text};
+            answer = &deleted;
+        }
+    }
+    if (answer == nullptr)
+        answer = &site.deleteAnswer(name);
+    return send(msg::DeleteFile, {statusField(answer->status), fieldText(answer->text)});
 }
 
 } // namespace qnsim

@@ -5,10 +5,13 @@
 // with exactly one message, or with none when it ends the link. A message that does not fit the state of the
 // conversation (out of turn, unknown, malformed) is a violation: it is logged and the link is closed.
 //
-// Commands come from the site's script table first, then from the command engine when there is one; with
-// neither, a command ends with the unknown-command status. "SIGN" signs the session off.
+// Commands come from the site's script table first; then GET, PUT and the file listing go to the file store
+// (Transfers, FileListing), every other line to the command engine when there is one; with neither, a command ends
+// with the unknown-command status. "SIGN" signs the session off. The VRAM opens (2035), their aborts (2036) and
+// DELETE-FILE (2037) may come between commands and inside one: the client sends them whenever it holds the turn.
 //
-// Threading: a session runs in its connection's thread; it reaches the shared engine only under the engine lock.
+// Threading: a session runs in its connection's thread; it reaches the shared engine only under the engine lock,
+// the file store through its own lock; its transfers' data links run on threads of their own.
 #pragma once
 
 #include "sim/qnsim/BlockLink.h"
@@ -17,12 +20,16 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 namespace qnsim {
 
 class CommandEngine;
 class CommandSession;
+class FileStore;
+class Transfers;
+struct TransferTurn;
 struct CommandReply;
 class MessageLog;
 class StopSignal;
@@ -37,6 +44,8 @@ struct SessionContext
     std::mutex& engineLock; //!< serialises every call into the engine and its sessions
     MessageLog& log;
     const StopSignal& stop;
+    FileStore& store;
+    const std::string& bindAddress; //!< where data-link listeners are opened
 };
 
 class Session
@@ -56,6 +65,7 @@ private:
         AwaitSignOn, //!< only a sign-on may come
         Idle,        //!< signed on; the client may send a command line or a DELETE-FILE
         InCommand,   //!< a command is running; the client answers its last message
+        InTransfer,  //!< a GET or PUT command is running (Transfers holds its conversation)
         Ending,      //!< refused, signed off or killed: only the client's sign-off may come
     };
     enum class Awaiting
@@ -81,6 +91,9 @@ private:
     bool promptAnswer(const WireMessage& message);
     bool abortCommand();
     bool deleteFile(const WireMessage& message);
+    //! A VRAM open, its abort or a DELETE-FILE, wherever the client sends one; nullopt for any other message.
+    std::optional<bool> sideRequest(const WireMessage& message);
+    bool sendTurn(const TransferTurn& turn);
     bool advance();
     bool outOfTurn(const WireMessage& message);
     bool fail(std::string violation);
@@ -101,6 +114,7 @@ private:
     bool m_secretPrompt = false; //!< the prompt being answered asked for a secret
     CommandRun m_run;
     std::unique_ptr<CommandSession> m_engineSession;
+    std::unique_ptr<Transfers> m_transfers;
     std::string m_endReason;
 };
 

@@ -1,11 +1,13 @@
 #include "sim/qnsim/Site.h"
 
 #include "sim/qnsim/BlockLink.h"
+#include "sim/qnsim/Frames.h"
 #include "sim/qnsim/WireCodec.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -146,6 +148,9 @@ public:
         if (m_command)
             return platform::Error{m_commandStart, "line " + std::to_string(m_commandStart) + ": command \"" +
                                                        m_command->line + "\" has no end"};
+        if (m_file)
+            return platform::Error{m_commandStart, "line " + std::to_string(m_commandStart) + ": file \"" +
+                                                       m_file->attributes.name + "\" has no end"};
         return std::move(m_site);
     }
 
@@ -158,6 +163,8 @@ private:
             return {};
         if (m_command)
             return commandStep(keyword, words);
+        if (m_file)
+            return fileStep(keyword, words);
         m_commandStart = number;
         return siteDirective(keyword, words);
     }
@@ -207,8 +214,45 @@ private:
             m_ended = false;
             return {};
         }
+        if (keyword == "store")
+            return storeFolder(words.rest());
+        if (keyword == "edc-type") {
+            const auto value = parseInteger(words.next());
+            const auto type = value ? checkCodeType(*value) : std::nullopt;
+            if (!type || !words.atEnd())
+                return "edc-type needs 0, 1 or 2";
+            settings.checkCode = *type;
+            return {};
+        }
+        if (keyword == "frame-size") {
+            const auto value = parseInteger(words.next());
+            if (!value || *value < long(frame::MinimumSize) || *value > long(frame::MaximumSize) || !words.atEnd())
+                return "frame-size needs a number from " + std::to_string(frame::MinimumSize) + " to " +
+                       std::to_string(frame::MaximumSize);
+            settings.frameSize = size_t(*value);
+            return {};
+        }
+        if (keyword == "data-host") {
+            const std::string_view host = words.next();
+            if (host.empty() || host.size() > 64 || !words.atEnd())
+                return "data-host needs one host name of at most 64 characters";
+            settings.dataHost = std::string(host);
+            return {};
+        }
+        if (keyword == "vram-assign") {
+            if (!words.atEnd())
+                return "vram-assign takes nothing";
+            settings.vramAssign = true;
+            return {};
+        }
+        if (keyword == "file")
+            return file(words);
+        if (keyword == "transfer-fault")
+            return transferFault(words);
+        if (keyword == "listing-fault")
+            return listingFault(words);
         if (keyword == "end")
-            return "end without command";
+            return "end without command or file";
         return "unknown directive \"" + std::string(keyword) + "\"";
     }
 
@@ -274,6 +318,158 @@ private:
         }
         steps.push_back(std::move(step));
         return {};
+    }
+
+    std::string storeFolder(std::string_view folder)
+    {
+        folder = trimmed(folder);
+        if (folder.empty())
+            return "store needs a folder";
+        m_site.settings.storeFolder = std::string(folder);
+        return {};
+    }
+
+    std::string file(Words& words)
+    {
+        const auto name = unescape(words.next());
+        if (!name || name->empty() || name->size() > 56)
+            return "file needs a name of 1 to 56 characters";
+        FileVersion version;
+        version.attributes.name = *name;
+        while (!words.atEnd()) {
+            const std::string_view item = words.next();
+            const size_t equals = item.find('=');
+            if (equals == std::string_view::npos || equals == 0)
+                return "file attributes are written ATTRIBUTE=VALUE";
+            if (item.substr(0, equals) == "name")
+                return "the file's name is its first word";
+            if (std::string problem =
+                    setFileAttribute(version.attributes, item.substr(0, equals), item.substr(equals + 1));
+                !problem.empty())
+                return problem;
+        }
+        m_file = std::move(version);
+        return {};
+    }
+
+    std::string fileStep(std::string_view keyword, Words& words)
+    {
+        std::vector<StoredRecord>& records = m_file->records;
+        if (keyword == "end") {
+            if (!words.atEnd())
+                return "end takes nothing";
+            m_site.files.push_back(std::move(*m_file));
+            m_file.reset();
+            return {};
+        }
+        if (keyword == "record") {
+            const auto data = unescape(words.rest());
+            if (!data)
+                return "record has a bad escape";
+            records.push_back(StoredRecord{*data, std::nullopt, false});
+            return {};
+        }
+        if (keyword == "records") {
+            const auto count = parseInteger(words.next());
+            const auto length = parseInteger(words.next());
+            if (!count || !length || *count < 0 || *length < 0 || !words.atEnd())
+                return "records needs a count and a length";
+            if (*count > MaximumGeneratedRecords || *length > MaximumGeneratedLength ||
+                *count * *length > MaximumGeneratedBytes)
+                return "records asks for more than " + std::to_string(MaximumGeneratedBytes) + " bytes";
+            for (long long i = 0; i < *count; ++i)
+                records.push_back(
+                    StoredRecord{generatedRecord(uint32_t(records.size() + 1), size_t(*length)), std::nullopt, false});
+            return {};
+        }
+        if (keyword == "key") {
+            if (!m_file->attributes.keyed())
+                return "key needs a keyed file (organization=KEYED or KEYSEQUENTIAL)";
+            const auto key = unescape(words.next());
+            const auto data = unescape(words.rest());
+            if (!key || key->empty() || key->size() > 254 || !data)
+                return "key needs a key of 1 to 254 bytes and its record";
+            records.push_back(StoredRecord{*data, *key, false});
+            return {};
+        }
+        return "unknown file step \"" + std::string(keyword) + "\"";
+    }
+
+    std::string transferFault(Words& words)
+    {
+        TransferFault fault;
+        const auto name = unescape(words.next());
+        if (!name || name->empty() || name->size() > 56)
+            return "transfer-fault needs a file name or *";
+        fault.fileName = *name;
+        static constexpr std::pair<std::string_view, TransferFaultKind> kinds[] = {
+            {"frame-number", TransferFaultKind::FrameNumber},
+            {"bad-check", TransferFaultKind::BadCheckCode},
+            {"last-flag-after-check", TransferFaultKind::LastFlagAfterCheck},
+            {"no-last-flag", TransferFaultKind::NoLastFlag},
+            {"close-early", TransferFaultKind::CloseEarly},
+            {"end-status", TransferFaultKind::EndStatus},
+            {"deassign-early", TransferFaultKind::DeassignEarly},
+        };
+        const std::string_view kindName = words.next();
+        const auto kind = std::find_if(std::begin(kinds), std::end(kinds),
+                                       [&](const auto& entry) { return entry.first == kindName; });
+        if (kind == std::end(kinds))
+            return "transfer-fault needs frame-number, bad-check, last-flag-after-check, no-last-flag, close-early, "
+                   "end-status or deassign-early";
+        fault.kind = kind->second;
+        switch (fault.kind) {
+        case TransferFaultKind::FrameNumber:
+        case TransferFaultKind::BadCheckCode:
+        case TransferFaultKind::CloseEarly: {
+            const long long lowest = fault.kind == TransferFaultKind::FrameNumber ? 1 : 0;
+            const auto frame = parseInteger(words.next());
+            if (!frame || *frame < lowest || *frame > 1000000 || !words.atEnd())
+                return std::string(kindName) + " needs a frame count from " + std::to_string(lowest);
+            fault.frame = uint32_t(*frame);
+            break;
+        }
+        case TransferFaultKind::LastFlagAfterCheck:
+        case TransferFaultKind::NoLastFlag:
+            if (!words.atEnd())
+                return std::string(kindName) + " takes nothing more";
+            break;
+        case TransferFaultKind::EndStatus:
+        case TransferFaultKind::DeassignEarly:
+            if (std::string problem = finalStatus(words, fault.status); !problem.empty())
+                return problem;
+            break;
+        }
+        m_site.transferFaults.push_back(std::move(fault));
+        return {};
+    }
+
+    std::string listingFault(Words& words)
+    {
+        ListingFaults& faults = m_site.listingFaults;
+        const std::string_view kind = words.next();
+        if (kind == "total") {
+            const auto total = parseInteger(words.next());
+            if (!total || *total < 0 || *total > 2147483647 || !words.atEnd())
+                return "listing-fault total needs a number";
+            faults.total = int(*total);
+            return {};
+        }
+        if (kind == "long-line") {
+            const auto length = parseInteger(words.next());
+            if (!length || *length < 154 || *length > long(MaximumText) || !words.atEnd())
+                return "listing-fault long-line needs a length from 154 to " + std::to_string(MaximumText);
+            faults.longLine = size_t(*length);
+            return {};
+        }
+        if (kind == "status") {
+            FinalStatus end;
+            if (std::string problem = finalStatus(words, end); !problem.empty())
+                return problem;
+            faults.end = end;
+            return {};
+        }
+        return "listing-fault needs total, long-line or status";
     }
 
     std::string signOnFault(Words& words)
@@ -346,8 +542,13 @@ private:
         return {};
     }
 
+    static constexpr long long MaximumGeneratedRecords = 10000000;
+    static constexpr long long MaximumGeneratedLength = 1000000;
+    static constexpr long long MaximumGeneratedBytes = 1LL << 30;
+
     Site m_site;
     std::optional<ScriptedCommand> m_command; // the command whose steps are being read
+    std::optional<FileVersion> m_file;        // the file whose records are being read
     bool m_ended = false;                     // its status has been read
     int m_commandStart = 0;                   // the line it began on
 };
@@ -376,15 +577,29 @@ const ScriptedCommand* Site::findCommand(std::string_view line) const
     return found == commands.end() ? nullptr : &*found;
 }
 
+const FinalStatus* Site::scriptedDeleteAnswer(std::string_view fileName, bool wildcard) const
+{
+    const std::string_view wanted = wildcard ? std::string_view("*") : fileName;
+    const auto found = std::find_if(deletes.begin(), deletes.end(),
+                                    [&](const DeleteAnswer& entry) { return entry.fileName == wanted; });
+    return found == deletes.end() ? nullptr : &found->answer;
+}
+
 const FinalStatus& Site::deleteAnswer(std::string_view fileName) const
 {
-    for (const std::string_view wanted : {fileName, std::string_view("*")}) {
-        const auto found = std::find_if(deletes.begin(), deletes.end(),
-                                        [&](const DeleteAnswer& entry) { return entry.fileName == wanted; });
-        if (found != deletes.end())
-            return found->answer;
-    }
+    for (const bool wildcard : {false, true})
+        if (const FinalStatus* answer = scriptedDeleteAnswer(fileName, wildcard))
+            return *answer;
     return settings.deleteUnknown;
+}
+
+std::vector<TransferFault> Site::faultsOf(std::string_view fileName) const
+{
+    std::vector<TransferFault> result;
+    for (const TransferFault& fault : transferFaults)
+        if (fault.fileName == fileName || fault.fileName == "*")
+            result.push_back(fault);
+    return result;
 }
 
 platform::Result<Site> parseSite(std::string_view text)
@@ -409,6 +624,17 @@ std::string malformedMessage()
 {
     // A message number that no client knows: its decoder fails on the first field.
     return encodeMessage(2050);
+}
+
+std::string generatedRecord(uint32_t number, size_t length)
+{
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%08u", number);
+    std::string record(digits);
+    for (size_t i = 0; record.size() < length; ++i)
+        record.push_back(char('A' + i % 26));
+    record.resize(length);
+    return record;
 }
 
 std::string overlongMessage(size_t blockBytes)

@@ -10,11 +10,13 @@ namespace {
 
 enum class FieldKind
 {
-    Number, //!< optional '-', then digits without leading zeros
-    Flag,   //!< exactly '0' or '1'
-    Digits, //!< exactly width-1 decimal digits (the client writes these fixed-width)
-    Text,   //!< at most width-1 characters
-    Name,   //!< at most width-1 characters and no trailing blank (the client strips its blank padding)
+    Number,         //!< optional '-', then digits without leading zeros
+    Flag,           //!< exactly '0' or '1'
+    Digits,         //!< exactly width-1 decimal digits (the client writes these fixed-width)
+    SignedDigits,   //!< as Digits, or '-' and width-2 digits
+    OptionalDigits, //!< as Digits, or empty (fields a client leaves unset in a refusal)
+    Text,           //!< at most width-1 characters
+    Name,           //!< at most width-1 characters and no trailing blank (the client strips its blank padding)
 };
 
 struct FieldRule
@@ -43,9 +45,101 @@ constexpr FieldRule DeleteFields[] = {
     {FieldKind::Name, 9, "GDPW"},       {FieldKind::Number, 0, "version"}, {FieldKind::Flag, 2, "wait"},
 };
 
-// The client messages this simulator serves; the others (file transfers) are not known to it yet.
+// The file identity block of the assign messages, which the client sends back as it received it.
+constexpr FieldRule HsisFields[] = {
+    {FieldKind::Text, 57, "HSIS file name"},
+    {FieldKind::Text, 9, "FRPW"},
+    {FieldKind::Text, 9, "FWPW"},
+    {FieldKind::Text, 9, "FDPW"},
+    {FieldKind::Text, 9, "HSIS group"},
+    {FieldKind::Text, 9, "GRPW"},
+    {FieldKind::Text, 9, "GWPW"},
+    {FieldKind::Text, 9, "GDPW"},
+    {FieldKind::Text, 9, "HSIS file set"},
+    {FieldKind::Text, 9, "HSIS volume set"},
+};
+
+template <size_t First, size_t Second>
+constexpr std::array<FieldRule, First + Second> joined(const FieldRule (&first)[First],
+                                                       const FieldRule (&second)[Second])
+{
+    std::array<FieldRule, First + Second> result{};
+    for (size_t i = 0; i < First; ++i)
+        result[i] = first[i];
+    for (size_t i = 0; i < Second; ++i)
+        result[First + i] = second[i];
+    return result;
+}
+
+constexpr FieldRule GetAssignReplyHead[] = {{FieldKind::Digits, 11, "status"}};
+constexpr FieldRule PutAssignReplyHead[] = {
+    {FieldKind::Digits, 11, "status"},
+    {FieldKind::SignedDigits, 11, "file size"},
+    {FieldKind::OptionalDigits, 11, "size unit"},
+    {FieldKind::OptionalDigits, 11, "maximum record size"},
+    {FieldKind::OptionalDigits, 6, "FRAME"},
+    {FieldKind::OptionalDigits, 4, "FRAMEHDR"},
+    {FieldKind::OptionalDigits, 4, "FRAMVER"},
+    {FieldKind::OptionalDigits, 4, "HDATAU"},
+    {FieldKind::OptionalDigits, 4, "RECHDR"},
+    {FieldKind::OptionalDigits, 4, "record attributes"},
+    {FieldKind::OptionalDigits, 4, "HTYPE"},
+    {FieldKind::OptionalDigits, 4, "HFSYS"},
+};
+constexpr FieldRule VramAssignReplyHead[] = {
+    {FieldKind::Digits, 11, "status"}, {FieldKind::Digits, 6, "FRAME"},  {FieldKind::Digits, 4, "FRAMEHDR"},
+    {FieldKind::Digits, 4, "FRAMVER"}, {FieldKind::Digits, 4, "HDATAU"}, {FieldKind::Digits, 4, "RECHDR"},
+    {FieldKind::Digits, 4, "HTYPE"},   {FieldKind::Digits, 4, "HFSYS"},
+};
+constexpr auto GetAssignReplyFields = joined(GetAssignReplyHead, HsisFields);
+constexpr auto PutAssignReplyFields = joined(PutAssignReplyHead, HsisFields);
+constexpr auto VramAssignReplyFields = joined(VramAssignReplyHead, HsisFields);
+// MIZKOP: the fields of every level, then those from level 220, then the retention interval from level 222.
+constexpr FieldRule OpenVramFields[] = {
+    {FieldKind::Number, 0, "OpenId"},
+    {FieldKind::Name, 57, "file name"},
+    {FieldKind::Name, 9, "FRPW"},
+    {FieldKind::Name, 9, "FWPW"},
+    {FieldKind::Name, 9, "group"},
+    {FieldKind::Name, 9, "GRPW"},
+    {FieldKind::Name, 9, "GWPW"},
+    {FieldKind::Number, 0, "revision"},
+    {FieldKind::Number, 0, "Recnum"},
+    {FieldKind::Text, 7, "mode"},
+    {FieldKind::Text, 25, "method"},
+    {FieldKind::Number, 0, "file version"},
+    {FieldKind::Number, 0, "checkpoint"},
+    {FieldKind::Flag, 2, "Create"},
+    {FieldKind::Name, 57, "model file name"},
+    {FieldKind::SignedDigits, 11, "file size"},
+    {FieldKind::Name, 9, "file set"},
+    {FieldKind::Name, 9, "volume set"},
+    {FieldKind::Digits, 6, "FRAME"},
+    {FieldKind::Digits, 4, "FRAMEHDR"},
+    {FieldKind::Digits, 4, "FRAMVER"},
+    {FieldKind::Digits, 4, "HDATAU"},
+    {FieldKind::Digits, 4, "RECHDR"},
+    {FieldKind::Digits, 4, "HTYPE"},
+    {FieldKind::Digits, 4, "HFSYS"},
+    {FieldKind::Number, 0, "ATF"},
+    {FieldKind::Number, 0, "Cache"},
+    {FieldKind::Number, 0, "EDCFl"},
+    {FieldKind::Number, 0, "Limit"},
+    {FieldKind::Number, 0, "VTF"},
+    {FieldKind::SignedDigits, 11, "retention interval"},
+};
+constexpr size_t OpenVramBaseFields = 13;
+constexpr size_t OpenVramLevel220Fields = 30;
+constexpr FieldRule AbortOpenFields[] = {{FieldKind::Number, 0, "OpenId"}};
+
+// The client messages this simulator serves.
 constexpr MessageLayout ClientMessages[] = {
+    {msg::GetAssign, GetAssignReplyFields},
     {msg::Pace, {}},
+    {msg::PutAssign, PutAssignReplyFields},
+    {msg::VramAssign, VramAssignReplyFields},
+    {msg::OpenVram, OpenVramFields},
+    {msg::AbortOpen, AbortOpenFields},
     {msg::PromptRead, PromptAnswerFields},
     {msg::Abort, {}},
     {msg::SignOff, SignOffFields},
@@ -76,10 +170,20 @@ std::string checkField(const FieldRule& rule, std::string_view value)
     }
     case FieldKind::Flag:
         return value == "0" || value == "1" ? std::string() : "flag is neither '0' nor '1'";
+    case FieldKind::OptionalDigits:
+        if (value.empty())
+            return {};
+        [[fallthrough]];
     case FieldKind::Digits:
         if (value.size() != size_t(rule.width - 1) || !allDigits(value))
             return "not " + std::to_string(rule.width - 1) + " decimal digits";
         return {};
+    case FieldKind::SignedDigits: {
+        const std::string_view digits = value.starts_with('-') ? value.substr(1) : value;
+        if (value.size() != size_t(rule.width - 1) || digits.empty() || !allDigits(digits))
+            return "not " + std::to_string(rule.width - 1) + " characters of signed fixed-width digits";
+        return {};
+    }
     case FieldKind::Name:
         if (value.ends_with(' '))
             return "trailing blank";
@@ -123,7 +227,17 @@ std::string numberField(int64_t value)
     return std::to_string(value);
 }
 
-platform::Result<WireMessage> decodeClientMessage(std::string_view block)
+std::string digitsField(int64_t value, int width)
+{
+    const size_t count = size_t(width - 1);
+    std::string digits = std::to_string(value < 0 ? -value : value);
+    const size_t room = value < 0 ? count - 1 : count;
+    if (digits.size() > room)
+        digits = digits.substr(digits.size() - room);
+    return (value < 0 ? "-" : "") + std::string(room - digits.size(), '0') + digits;
+}
+
+platform::Result<WireMessage> decodeClientMessage(std::string_view block, int level)
 {
     if (block.empty())
         return platform::Error{1, "empty message"};
@@ -146,17 +260,22 @@ platform::Result<WireMessage> decodeClientMessage(std::string_view block)
     if (layout == std::end(ClientMessages) || numberText.front() == '0')
         return platform::Error{1, "message " + std::string(numberText) + " is not served"};
 
+    std::span<const FieldRule> fields = layout->fields;
+    if (number == msg::OpenVram)
+        fields = fields.first(level >= 222   ? fields.size()
+                              : level >= 220 ? OpenVramLevel220Fields
+                                             : OpenVramBaseFields);
     const size_t fieldCount = raw.size() - 1;
-    if (fieldCount != layout->fields.size())
-        return formatError(number, int(std::min(fieldCount, layout->fields.size()) + 2),
+    if (fieldCount != fields.size())
+        return formatError(number, int(std::min(fieldCount, fields.size()) + 2),
                            std::to_string(fieldCount) + " fields after the number, expected " +
-                               std::to_string(layout->fields.size()));
+                               std::to_string(fields.size()));
 
     WireMessage message{number, {}};
     for (size_t i = 0; i < fieldCount; ++i) {
-        const std::string problem = checkField(layout->fields[i], raw[i + 1]);
+        const std::string problem = checkField(fields[i], raw[i + 1]);
         if (!problem.empty())
-            return formatError(number, int(i + 2), std::string(layout->fields[i].name) + ": " + problem);
+            return formatError(number, int(i + 2), std::string(fields[i].name) + ": " + problem);
         message.fields.emplace_back(raw[i + 1]);
     }
     return message;

@@ -19,8 +19,16 @@ namespace qnsim {
 
 //! Message numbers of the command link.
 namespace msg {
+inline constexpr uint16_t GetAssign = 2010;   //!< out: a file offered to the host; in: its acceptance
+inline constexpr uint16_t GetFile = 2011;     //!< out: the data-link parameters of a GET
 inline constexpr uint16_t Pace = 2013;        //!< in and out: pacing request and its reply
 inline constexpr uint16_t Kill = 2012;        //!< out: the storage manager ends the session
+inline constexpr uint16_t PutAssign = 2017;   //!< out: a file asked of the host; in: its attributes
+inline constexpr uint16_t PutFile = 2018;     //!< out: the data-link address of a PUT
+inline constexpr uint16_t Deassign = 2021;    //!< out: the end of a transfer, with its status
+inline constexpr uint16_t VramAssign = 2023;  //!< out: a VRAM file assigned; in: the host's data-link values
+inline constexpr uint16_t OpenVram = 2035;    //!< in: a VRAM open request; out: its result (KOPEN reply)
+inline constexpr uint16_t AbortOpen = 2036;   //!< in: abort or end of one VRAM open
 inline constexpr uint16_t PromptRead = 2016;  //!< out: a prompt; in: the answer (with a status)
 inline constexpr uint16_t OutputLine = 2020;  //!< out: one line of command output
 inline constexpr uint16_t Abort = 2030;       //!< in: abort of the running command
@@ -56,7 +64,11 @@ inline std::string flagField(bool set)
     return set ? "1" : "0";
 }
 
-//! Decodes a block the client sent. The error text names the failing field, counting the number as field 1.
-platform::Result<WireMessage> decodeClientMessage(std::string_view block);
+//! A Digits(width) field in fixed-width form: width-1 digits, zero-padded, '-' first for a negative value.
+std::string digitsField(int64_t value, int width);
+
+//! Decodes a block the client sent. The error text names the failing field, counting the number as field 1. The
+//! VRAM open request has the fields of the session's interface level.
+platform::Result<WireMessage> decodeClientMessage(std::string_view block, int level = 222);
 
 } // namespace qnsim

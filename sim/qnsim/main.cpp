@@ -2,11 +2,11 @@
 //
 //   qnsim --port N [--site FILE] [--model FILE] [--log FILE] [--ready-file FILE]
 //
-// Listens on 127.0.0.1 port N (0: any free port) with the accounts and scripts of the site fixture FILE, and
-// answers every other command line from the site model of the --model fixture (accounts, devices, sets, files...). Once
-// the port is bound it prints it on a line of its own, or, with --ready-file, writes it to that file (which appears
-// whole); with the fixture's listen-delay, connections are refused until the delay has passed. --log appends a line for
-// every message received and every session event. SIGTERM or SIGINT stops it; the exit status is then 0.
+// Listens on 127.0.0.1 port N (0: any free port) with the accounts, scripts and file store of the site fixture FILE,
+// and answers every other command line from the site model of the --model fixture (accounts, devices, sets, files...).
+// Once the port is bound it prints it on a line of its own, or, with --ready-file, writes it to that file (which
+// appears whole); with the fixture's listen-delay, connections are refused until the delay has passed. --log appends a
+// line for every message received and every session event. SIGTERM or SIGINT stops it; the exit status is then 0.
 #include "sim/engine/CommandSession.h"
 #include "sim/qnsim/Server.h"
 

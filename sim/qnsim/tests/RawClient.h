@@ -49,10 +49,20 @@ public:
 
     RawClient() = default;
     RawClient(RawClient&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
-    ~RawClient()
+    RawClient& operator=(RawClient&& other) noexcept
+    {
+        if (this != &other) {
+            close();
+            m_fd = std::exchange(other.m_fd, -1);
+        }
+        return *this;
+    }
+    ~RawClient() { close(); }
+
+    void close()
     {
         if (m_fd >= 0)
-            ::close(m_fd);
+            ::close(std::exchange(m_fd, -1));
     }
 
     //! Connects to 127.0.0.1:port; the errno of a failed connect in *error.
@@ -104,6 +114,13 @@ public:
     {
         char byte = 0;
         return waitReadable() && ::recv(m_fd, &byte, 1, 0) == 0;
+    }
+
+    //! True when the server ends the link, by closing or resetting it, with nothing more sent first.
+    bool endedByServer()
+    {
+        char byte = 0;
+        return waitReadable() && ::recv(m_fd, &byte, 1, 0) <= 0;
     }
 
     //! Sends one block and returns the server's answer to it.

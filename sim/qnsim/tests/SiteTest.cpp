@@ -123,6 +123,92 @@ TEST(SiteTest, ReadsEveryDirective)
     EXPECT_EQ(site.commands[1].end.status, 0);
 }
 
+TEST(SiteTest, ReadsTheStoreItsFilesAndItsFaults)
+{
+    constexpr const char* fixture = R"(store /tmp/some store
+edc-type 2
+frame-size 4096
+data-host 127.0.0.1
+vram-assign
+file DATA.SEQ group=SYSGRP type=text date=01-FEB-2024:08:30:00
+  record first\tline
+  record
+  records 2 12
+end
+file DATA.SEQ
+end
+file KEYED\x20FILE organization=KEYED key-length=4
+  key K\x001 keyed record
+  record no key
+end
+transfer-fault DATA.SEQ frame-number 3
+transfer-fault * bad-check 0
+transfer-fault * last-flag-after-check
+transfer-fault * no-last-flag
+transfer-fault * close-early 2
+transfer-fault DATA.SEQ end-status 0x4020 Tape error.
+transfer-fault X deassign-early 17000
+listing-fault total 9
+listing-fault long-line 200
+listing-fault status 0x4030 Listing cut.
+)";
+    auto parsed = qnsim::parseSite(fixture);
+    ASSERT_TRUE(parsed) << parsed.error().text;
+    const qnsim::Site& site = *parsed;
+    EXPECT_EQ(site.settings.storeFolder, "/tmp/some store");
+    EXPECT_EQ(site.settings.checkCode, qnsim::CheckCodeType::Plain);
+    EXPECT_EQ(site.settings.frameSize, 4096u);
+    EXPECT_EQ(site.settings.dataHost, "127.0.0.1");
+    EXPECT_TRUE(site.settings.vramAssign);
+
+    ASSERT_EQ(site.files.size(), 3u);
+    const qnsim::FileVersion& first = site.files[0];
+    EXPECT_EQ(first.attributes.name, "DATA.SEQ");
+    EXPECT_EQ(first.attributes.group, "SYSGRP");
+    EXPECT_TRUE(first.attributes.text);
+    EXPECT_EQ(first.attributes.created, "01-FEB-2024:08:30:00");
+    ASSERT_EQ(first.records.size(), 4u);
+    EXPECT_EQ(first.records[0].data, "first\tline");
+    EXPECT_EQ(first.records[1].data, "");
+    EXPECT_EQ(first.records[2].data, "00000003ABCD");
+    EXPECT_EQ(first.records[3].data, "00000004ABCD");
+    EXPECT_EQ(qnsim::generatedRecord(12, 30), "00000012ABCDEFGHIJKLMNOPQRSTUV");
+    EXPECT_EQ(qnsim::generatedRecord(7, 5), "00000");
+    EXPECT_TRUE(site.files[1].records.empty());
+    const qnsim::FileVersion& keyed = site.files[2];
+    EXPECT_EQ(keyed.attributes.name, "KEYED FILE");
+    EXPECT_TRUE(keyed.attributes.keyed());
+    EXPECT_EQ(keyed.attributes.keyLength, 4);
+    ASSERT_EQ(keyed.records.size(), 2u);
+    EXPECT_EQ(keyed.records[0].key, std::string("K\0"
+                                                "1",
+                                                3));
+    EXPECT_EQ(keyed.records[0].data, "keyed record");
+    EXPECT_FALSE(keyed.records[1].key);
+
+    using K = qnsim::TransferFaultKind;
+    const auto faults = site.faultsOf("DATA.SEQ");
+    ASSERT_EQ(faults.size(), 6u);
+    EXPECT_EQ(faults[0].kind, K::FrameNumber);
+    EXPECT_EQ(faults[0].frame, 3u);
+    EXPECT_EQ(faults[1].kind, K::BadCheckCode);
+    EXPECT_EQ(faults[1].frame, 0u);
+    EXPECT_EQ(faults[2].kind, K::LastFlagAfterCheck);
+    EXPECT_EQ(faults[3].kind, K::NoLastFlag);
+    EXPECT_EQ(faults[4].kind, K::CloseEarly);
+    EXPECT_EQ(faults[4].frame, 2u);
+    EXPECT_EQ(faults[5].kind, K::EndStatus);
+    EXPECT_EQ(faults[5].status.status, 0x4020);
+    EXPECT_EQ(faults[5].status.text, "Tape error.");
+    EXPECT_EQ(site.faultsOf("X").back().kind, K::DeassignEarly);
+    EXPECT_EQ(site.faultsOf("OTHER").size(), 4u);
+
+    EXPECT_EQ(site.listingFaults.total, 9);
+    EXPECT_EQ(site.listingFaults.longLine, 200u);
+    ASSERT_TRUE(site.listingFaults.end);
+    EXPECT_EQ(site.listingFaults.end->text, "Listing cut.");
+}
+
 TEST(SiteTest, NamesTheLineOfABadDirective)
 {
     struct Case
@@ -158,6 +244,34 @@ TEST(SiteTest, NamesTheLineOfABadDirective)
         {"command X\npace now\nend\n", 2},
         {"command X\nstatus 0\nline late\nend\n", 3},
         {longLine.c_str(), 2},
+        {"store\n", 1},
+        {"edc-type 3\n", 1},
+        {"frame-size 383\n", 1},
+        {"frame-size 31745\n", 1},
+        {"data-host\n", 1},
+        {"vram-assign now\n", 1},
+        {"file\n", 1},
+        {"file A group\nend\n", 1},
+        {"file A name=B\nend\n", 1},
+        {"file A level=Q\nend\n", 1},
+        {"level 1\nfile A\nrecord x\n", 2},
+        {"file A\nrecord bad\\q\nend\n", 2},
+        {"file A\nrecords 3\nend\n", 2},
+        {"file A\nrecords 2000 1000000\nend\n", 2},
+        {"file A\nkey K data\nend\n", 2},
+        {"file A organization=KEYED\nkey\nend\n", 2},
+        {"file A\nline x\nend\n", 2},
+        {"transfer-fault\n", 1},
+        {"transfer-fault A sometimes\n", 1},
+        {"transfer-fault A frame-number 0\n", 1},
+        {"transfer-fault A close-early\n", 1},
+        {"transfer-fault A no-last-flag 2\n", 1},
+        {"transfer-fault A end-status\n", 1},
+        {"listing-fault\n", 1},
+        {"listing-fault total -1\n", 1},
+        {"listing-fault long-line 153\n", 1},
+        {"listing-fault long-line 401\n", 1},
+        {"listing-fault status 70000\n", 1},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.fixture);

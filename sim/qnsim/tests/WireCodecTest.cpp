@@ -95,3 +95,69 @@ TEST(WireCodecTest, RefusesWhatAClientDoesNotWrite)
 }
 
 } // namespace
+
+namespace {
+
+TEST(WireCodecTest, DecodesTheTransferMessagesOfAClient)
+{
+    const std::string hsis = "F||||G||||FS|VS|";
+    const std::string base = "2035|10|F|RP|WP|G|GR|GW|0|5|UPDATE|KEYED|-1|0|";
+    const std::string level220 = base + "1|MODEL|0000000010|FS|VS|31744|020|001|008|005|033|066|0|0|0|0|3|";
+    struct Case
+    {
+        const char* name;
+        std::string block;
+        int level;
+        size_t fields;
+    };
+    const Case cases[] = {
+        {"GET ASSIGN reply", wire("2010|0000013825|" + hsis), 222, 11},
+        {"PUT ASSIGN reply",
+         wire("2017|0000013825|0000000100|0000000001|0000000080|31744|020|001|008|005|000|033|065|" + hsis), 222, 22},
+        {"refused PUT ASSIGN reply", wire("2017|0000018440|-000000001|||||||||||" + hsis), 222, 22},
+        {"VRAM assign reply", wire("2023|0000013825|31744|020|001|008|005|033|066|" + hsis), 222, 18},
+        {"VRAM open at level 219", wire(base), 219, 13},
+        {"VRAM open at level 221", wire(level220), 221, 30},
+        {"VRAM open at level 222", wire(level220 + "-000000002|"), 222, 31},
+        {"ABORT/TERM", wire("2036|10|"), 222, 1},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        auto message = qnsim::decodeClientMessage(test.block, test.level);
+        ASSERT_TRUE(message) << message.error().text;
+        EXPECT_EQ(message->fields.size(), test.fields);
+    }
+
+    struct Bad
+    {
+        const char* name;
+        std::string block;
+        int level;
+        int field;
+    };
+    const Bad bad[] = {
+        {"VRAM open of another level", wire(level220), 222, 32},
+        {"VRAM open with level-220 fields at 219", wire(level220), 219, 15},
+        {"a blank-padded password", wire("2035|10|F|RP |WP|G|GR|GW|0|5|UPDATE|KEYED|-1|0|"), 219, 4},
+        {"a status of nine digits", wire("2010|000013825|" + hsis), 222, 2},
+        {"a frame size of four digits", wire("2023|0000013825|4096|020|001|008|005|033|066|" + hsis), 222, 3},
+        {"a file size of the wrong width", wire("2017|0000013825|-1|||||||||||" + hsis), 222, 3},
+    };
+    for (const Bad& test : bad) {
+        SCOPED_TRACE(test.name);
+        auto message = qnsim::decodeClientMessage(test.block, test.level);
+        ASSERT_FALSE(message);
+        EXPECT_EQ(message.error().code, test.field) << message.error().text;
+    }
+}
+
+TEST(WireCodecTest, DigitsFieldsAreFixedWidth)
+{
+    EXPECT_EQ(qnsim::digitsField(31744, 6), "31744");
+    EXPECT_EQ(qnsim::digitsField(20, 4), "020");
+    EXPECT_EQ(qnsim::digitsField(5000, 11), "0000005000");
+    EXPECT_EQ(qnsim::digitsField(-2, 11), "-000000002");
+    EXPECT_EQ(qnsim::digitsField(123456, 4), "456");
+}
+
+} // namespace
