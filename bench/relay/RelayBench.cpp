@@ -1,0 +1,326 @@
+// Command-output lines per second through the console server, against the same commands sent to the simulated
+// storage manager directly through the storage-manager client library, measured in the same run for 1, 10 and 50
+// concurrent clients. Target: at least 0.7 of the direct rate at 50 clients.
+//
+// Both sides run in this process against one simulated storage manager on 127.0.0.1. Direct: each client thread
+// has its own session and reads every line of the command's output with LQNSCI. Through the server: each client
+// is a console client of the server, signed on through it, and reads the reply pieces of every command; the
+// clients read the transport's frames with blocking sockets, so that their own cost stays small beside the
+// server's. Every client signs on first; the time runs from the common start of the commands until the last client
+// is done, and the processor time and context switches of the whole process are counted over the same span. Each
+// figure is the best of a few rounds.
+#include "platform/InstallFolder.h"
+#include "platform/Profile.h"
+#include "platform/Registry.h"
+#include "platform/Socket.h"
+#include "qn/Lqn.h"
+#include "server/core/ConsoleProtocol.h"
+#include "server/core/RegistryValues.h"
+#include "server/core/ServerContext.h"
+#include "server/core/ServerFlags.h"
+#include "server/core/THGServer.h"
+#include "server/links/QNMonitorThread.h"
+#include "server/qnbinding/QnLibraryApi.h"
+#include "sim/qnsim/Server.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <sys/resource.h>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+using namespace hgserver;
+
+constexpr size_t LinesPerCommand = 2000;
+constexpr int CommandsPerClient = 6;
+constexpr int Rounds = 3;
+constexpr const char* Command = "SHOW FILE * /FULL";
+
+qnsim::Site benchSite()
+{
+    qnsim::Site site;
+    site.accounts.push_back({"MONITOR", "monpw", "SYSTEM", "SYSFS", "PRIMARY1", ""});
+    site.accounts.push_back({"ADMIN", "secret", "SYSTEM", "SYSFS", "PRIMARY1", ""});
+    qnsim::ScriptedCommand command;
+    command.line = Command;
+    for (size_t i = 0; i < LinesPerCommand; ++i) {
+        std::string line = "FILE" + std::to_string(i) + " SIZE=" + std::to_string(i * 37) + " ";
+        line.resize(80, char('A' + i % 26));
+        command.steps.push_back({qnsim::StepKind::Line, line, false, 0ms});
+    }
+    site.commands.push_back(std::move(command));
+    return site;
+}
+
+struct Figures
+{
+    double linesPerSecond = 0;
+    double cpuMicrosPerLine = 0; //!< the whole process's processor time (user and system) per line
+    double switchesPerLine = 0;  //!< the process's context switches per line
+};
+
+struct Usage
+{
+    double cpuSeconds;
+    double switches;
+};
+
+Usage processUsage()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return {seconds(usage.ru_utime) + seconds(usage.ru_stime), double(usage.ru_nvcsw + usage.ru_nivcsw)};
+}
+
+//! One client of a side: it signs on, runs its commands (counting their output lines) and signs off.
+class BenchClient
+{
+public:
+    virtual ~BenchClient() = default;
+    virtual bool open() = 0;
+    //! The output lines of every command; 0 when something failed.
+    virtual size_t run() = 0;
+};
+
+//! Runs that many clients at once: all sign on first, then all start their commands together; the time is taken
+//! from that start until the last one is done. The figures of the best round.
+Figures measure(int clients, const std::function<std::unique_ptr<BenchClient>()>& makeClient)
+{
+    Figures best;
+    for (int round = 0; round < Rounds; ++round) {
+        std::atomic<size_t> lines{0};
+        std::atomic<bool> failed{false};
+        std::atomic<int> ready{0};
+        std::atomic<bool> go{false};
+        std::vector<std::thread> threads;
+        for (int i = 0; i < clients; ++i) {
+            threads.emplace_back([&] {
+                auto client = makeClient();
+                const bool opened = client->open();
+                ++ready;
+                while (!go.load())
+                    std::this_thread::yield();
+                const size_t count = opened ? client->run() : 0;
+                if (count == 0)
+                    failed = true;
+                lines += count;
+            });
+        }
+        while (ready.load() < clients)
+            std::this_thread::sleep_for(1ms);
+        const auto start = Clock::now();
+        const Usage before = processUsage();
+        go = true;
+        for (auto& thread : threads)
+            thread.join();
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        const Usage after = processUsage();
+        if (failed) {
+            std::fprintf(stderr, "relay_bench: a client failed\n");
+            std::exit(1);
+        }
+        const double rate = double(lines.load()) / seconds;
+        if (rate > best.linesPerSecond) {
+            best.linesPerSecond = rate;
+            best.cpuMicrosPerLine = (after.cpuSeconds - before.cpuSeconds) * 1e6 / double(lines.load());
+            best.switchesPerLine = (after.switches - before.switches) / double(lines.load());
+        }
+    }
+    return best;
+}
+
+//! A client of the storage manager itself, through the client library.
+class DirectClient final : public BenchClient
+{
+public:
+    ~DirectClient() override
+    {
+        if (m_handle.Block != nullptr)
+            LQNDIS(&m_handle);
+    }
+    bool open() override { return LQNCON(&m_handle, 0, "ADMIN", "secret", "QN1") == 0; }
+    size_t run() override
+    {
+        size_t lines = 0;
+        char buffer[256];
+        for (int i = 0; i < CommandsPerClient; ++i) {
+            LQNSCIREPLY reply{};
+            reply.Slots[LQNSCI_SLOTS] = 6;
+            int32_t status = LQNSCI(&m_handle, Command, buffer, 255, &reply);
+            while (status == 0) {
+                if (reply.Slots[LQNSCI_LINE_LENGTH] > 0)
+                    ++lines;
+                if (reply.Slots[LQNSCI_END] != 0)
+                    break;
+                status = LQNSCI(&m_handle, "", buffer, 255, &reply);
+            }
+            if (status != 0)
+                return 0;
+        }
+        return lines;
+    }
+
+private:
+    LQNHANDLE m_handle{};
+};
+
+//! A console client on a blocking socket: one frame is '*', the body's length (its low half first, each half
+//! high byte first) and the body.
+class FrameClient
+{
+public:
+    bool connect(uint16_t port)
+    {
+        auto socket = platform::connectTcp("127.0.0.1", port);
+        if (!socket.ok())
+            return false;
+        m_socket = std::move(socket.value());
+        return true;
+    }
+    bool send(const std::vector<std::byte>& body)
+    {
+        const auto length = static_cast<uint32_t>(body.size());
+        std::vector<std::byte> frame{std::byte{'*'}, std::byte(length >> 8), std::byte(length), std::byte(length >> 24),
+                                     std::byte(length >> 16)};
+        frame.insert(frame.end(), body.begin(), body.end());
+        return platform::sendAll(m_socket.fd(), frame).ok();
+    }
+    std::optional<std::vector<std::byte>> receive()
+    {
+        std::byte header[5];
+        if (!platform::waitReadable(m_socket.fd(), 60000).valueOr(false) ||
+            !platform::receiveExact(m_socket.fd(), header).ok() || header[0] != std::byte{'*'})
+            return std::nullopt;
+        auto at = [&](int i) { return std::to_integer<uint32_t>(header[i]); };
+        std::vector<std::byte> body((at(1) << 8) | at(2) | (at(3) << 24) | (at(4) << 16));
+        if (!platform::receiveExact(m_socket.fd(), body).ok())
+            return std::nullopt;
+        return body;
+    }
+
+private:
+    platform::Socket m_socket;
+};
+
+//! A console client of the server.
+class ServerClient final : public BenchClient
+{
+public:
+    explicit ServerClient(uint16_t port) : m_port(port) {}
+    ~ServerClient() override { m_client.send(buildSignonRequest(99, {}, {}, SO_SIGNOFF, {})); }
+    bool open() override
+    {
+        if (!m_client.connect(m_port) || !m_client.send(buildSignonRequest(1, "ADMIN", "secret", SO_SIGNON, "QN1")))
+            return false;
+        auto signon = m_client.receive();
+        return signon && readRecord<TSignonRec>(*signon).Op == SIGNON_OK;
+    }
+    size_t run() override
+    {
+        size_t lines = 0;
+        for (int i = 0; i < CommandsPerClient; ++i) {
+            if (!m_client.send(buildCommandRequest(static_cast<uint16_t>(10 + i), 0, Command)))
+                return 0;
+            for (;;) {
+                auto piece = m_client.receive();
+                if (!piece || readHeader(*piece).MsgType != MT_COMMAND)
+                    return 0;
+                lines += splitReplyLines(commandReplyText(*piece)).size();
+                const uint8_t sequence = readHeader(*piece).Sequence;
+                if (sequence == SEQ_ONLY || sequence == SEQ_LAST)
+                    break;
+            }
+        }
+        return lines;
+    }
+
+private:
+    uint16_t m_port;
+    FrameClient m_client;
+};
+
+} // namespace
+
+int main()
+{
+    // A private installation folder: the server's configuration and the client library's [QNList] live there.
+    std::string pattern = (std::filesystem::temp_directory_path() / "relay-bench-XXXXXX").string();
+    const std::filesystem::path home = ::mkdtemp(pattern.data());
+    ::setenv("HELMGATE_HOME", home.c_str(), 1);
+
+    qnsim::Server simulator(benchSite());
+    if (!simulator.start()) {
+        std::fprintf(stderr, "relay_bench: the simulator did not start\n");
+        return 1;
+    }
+    auto& registry = platform::Registry::machine();
+    const std::string qn1 = serverKey("QNList\\QN1");
+    registry.writeString(serverKey(), "ListenPort", "0");
+    registry.writeString(serverKey("Debug"), "Debug", "No");
+    registry.writeString(qn1, "DNSName", "127.0.0.1");
+    registry.writeString(qn1, "DAZEVPort", std::to_string(simulator.port()));
+    registry.writeString(qn1, "Account", "MONITOR");
+    registry.writeString(qn1, "Password", "monpw");
+    platform::writeProfileString(platform::installationFolder() / "QUORVANE.INI", "QNLIST", "QN1",
+                                 "127.0.0.1," + std::to_string(simulator.port()));
+
+    Timing timing;
+    timing.startupSettle = 0ms;
+    timing.qnThreadSpacing = 0ms;
+    auto context = std::make_shared<ServerContext>(timing, registry, makeQnLibraryApi(), makeTransportNetApi());
+    context->startQNThread = qnMonitorThreadStarter();
+    THGServer::Options options;
+    options.ownLogger = false; // the figures are the relay's, not the log file's
+    options.startup.Version = "bench";
+    options.startup.ProgramDir = home.string();
+    THGServer server(context, options);
+    server.StartEvent.set();
+    server.resume();
+    const auto deadline = Clock::now() + 30s;
+    while (!(server.listenPort() && context->QNThreadList.findByName("QN1") &&
+             context->QNThreadList.findByName("QN1")->hasFlags(QNF_CONNECTED))) {
+        if (Clock::now() > deadline) {
+            std::fprintf(stderr, "relay_bench: the server did not come up\n");
+            return 1;
+        }
+        std::this_thread::sleep_for(10ms);
+    }
+    const uint16_t port = *server.listenPort();
+
+    std::printf("relay: %zu lines of 80 characters per command, %d commands per client, best of %d rounds\n",
+                LinesPerCommand, CommandsPerClient, Rounds);
+    std::printf("%8s %16s %16s %8s %22s %22s\n", "clients", "direct lines/s", "server lines/s", "ratio",
+                "cpu us/line dir/srv", "switches/line dir/srv");
+    double ratioAt50 = 0;
+    for (const int clients : {1, 10, 50}) {
+        const Figures direct = measure(clients, [] { return std::make_unique<DirectClient>(); });
+        const Figures relayed = measure(clients, [port] { return std::make_unique<ServerClient>(port); });
+        const double ratio = relayed.linesPerSecond / direct.linesPerSecond;
+        std::printf("%8d %16.0f %16.0f %8.2f %10.2f / %-10.2f %10.2f / %-10.2f\n", clients, direct.linesPerSecond,
+                    relayed.linesPerSecond, ratio, direct.cpuMicrosPerLine, relayed.cpuMicrosPerLine,
+                    direct.switchesPerLine, relayed.switchesPerLine);
+        if (clients == 50)
+            ratioAt50 = ratio;
+    }
+    std::printf("target: ratio at 50 clients >= 0.70: %s\n", ratioAt50 >= 0.7 ? "met" : "NOT met");
+
+    server.StopEvent.set();
+    server.waitEnded(60s);
+    simulator.stop();
+    std::error_code ignored;
+    std::filesystem::remove_all(home, ignored);
+    return 0;
+}

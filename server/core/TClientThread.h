@@ -1,0 +1,157 @@
+// TClientThread: the session of one accepted console connection. The main server thread hands it every record
+// received on the connection (QueueMsg); the session handles them one at a time, in arrival order, on its own
+// thread: it signs the client on to a storage manager through its own storage-manager session, relays command
+// texts, and answers the other requests. Every record to the client goes through SendResponse.
+//
+// A received record is copied into the session's queue and returned to the transport at once, so a record never
+// outlives its connection's transport operation.
+//
+// Threading: the session's own thread runs Execute, the dispatcher and every handler. The main thread calls
+// QueueMsg and clears CF_CONNECTED; the shutdown thread sets StopEvent; storage-manager threads send pushes and
+// notices with SendResponse and clear CF_SIGNEDON and CF_BUSY. ClientFlags changes with atomic bit operations;
+// Account and AttachedQN are read under the session's state lock; MsgQueue only under MsgQueueLock, held for list
+// operations only.
+#pragma once
+
+#include "platform/Event.h"
+#include "platform/ThreadMessages.h"
+#include "server/core/ConsoleProtocol.h"
+#include "server/core/QnApi.h"
+#include "transport/Qvrnetmt.h"
+
+#include <atomic>
+#include <cstdint>
+#include <ctime>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace hgserver {
+
+struct ServerContext;
+class TQNThread;
+
+// ClientFlags
+inline constexpr uint32_t CF_PUSHES = 0x01;     //!< the session receives pushes of its storage manager
+inline constexpr uint32_t CF_SIGNEDON = 0x02;   //!< the session's storage-manager session is signed on
+inline constexpr uint32_t CF_BUSY = 0x04;       //!< a command text is being relayed
+inline constexpr uint32_t CF_CANCEL = 0x08;     //!< the client asked to abort the running command
+inline constexpr uint32_t CF_BACKEDUP = 0x10;   //!< the registry was backed up for this session's first update
+inline constexpr uint32_t CF_CONNECTED = 0x20;  //!< the transport connection is up
+inline constexpr uint32_t CF_DBLISTWAIT = 0x40; //!< the session waits for its storage manager's database list
+inline constexpr uint32_t CF_ADMIN = 0x80;      //!< administration session: receives the server's log lines
+
+//! The account of a session that has not signed on yet.
+inline constexpr std::string_view LoggingOnAccount = "Logging On";
+//! The account of a viewer sign-on.
+inline constexpr std::string_view ViewerAccount = "ZELMON";
+
+class TClientThread : public std::enable_shared_from_this<TClientThread>
+{
+public:
+    //! The session of a new connection: lists itself in ClientThreadList and starts its thread. Null when it could
+    //! not be set up (logged).
+    static std::shared_ptr<TClientThread> create(const std::shared_ptr<ServerContext>& context, int16_t netId);
+    //! A session with no thread of its own and not listed; the caller runs ProcMsgFromClient. For the dispatcher's
+    //! tests and fuzzer.
+    static std::shared_ptr<TClientThread> createUnthreaded(const std::shared_ptr<ServerContext>& context,
+                                                           int16_t netId);
+    ~TClientThread();
+    TClientThread(const TClientThread&) = delete;
+    TClientThread& operator=(const TClientThread&) = delete;
+
+    //! Main thread: takes a received record (copied; the record goes back to the transport at once).
+    void QueueMsg(TNetRecvRecord* record);
+    //! The same for bytes that belong to no transport record.
+    void QueueMsg(std::span<const std::byte> bytes);
+
+    //! Sends a record to the client: true when the transport queued it. A negative length sends |length| bytes
+    //! without the trace lines. A FormId of 0 in the record is replaced by CurrentFormId. Any thread.
+    bool SendResponse(std::span<std::byte> record, int32_t length);
+    //! Sends a status record for the request being handled.
+    void SendError(int32_t code, std::string_view text);
+
+    //! Handles the request at the head of MsgQueue.
+    void ProcMsgFromClient();
+
+    //! Tells the session to end as soon as it can: its relay stops (aborting the command unless it must not be
+    //! aborted) and its thread ends. Any thread.
+    void terminate();
+    bool terminated() const { return m_terminated.load(); }
+
+    void setFlags(uint32_t bits) { ClientFlags.fetch_or(bits); }
+    void clearFlags(uint32_t bits) { ClientFlags.fetch_and(~bits); }
+    bool hasFlags(uint32_t bits) const { return (ClientFlags.load() & bits) != 0; }
+
+    std::string account() const;
+    std::shared_ptr<TQNThread> attachedQN() const;
+    size_t queuedCount() const;
+
+    const int16_t NetId;
+    const std::string LogPrefix; //!< "CL" + NetId + ": "
+    const std::time_t LoginTime;
+    std::atomic<uint32_t> ClientFlags{0};
+    std::atomic<uint16_t> CurrentFormId{0};
+    std::atomic<uint32_t> SendFailures{0};
+    std::atomic<int32_t> ClientLevel{0};
+    std::unique_ptr<platform::Event> MsgReadyEvent; //!< "ClientMsgReady-%d": a request waits
+    std::unique_ptr<platform::Event> StopEvent;     //!< "ClientStop-%d": end the session
+    std::unique_ptr<platform::Event> DBListEvent;   //!< "ClientDBList-%d": the database list is ready
+
+private:
+    TClientThread(const std::shared_ptr<ServerContext>& context, int16_t netId);
+    void makeEvents(platform::ThreadId threadId);
+    void Execute();
+    //! The end of the session's thread: frees what is queued and unlists the session.
+    void Finish();
+    //! Waits up to the duration unless the session is told to terminate; false when it was.
+    bool pause(std::chrono::milliseconds duration);
+
+    std::optional<std::vector<std::byte>> headOfQueue();
+    void removeHeadOfQueue();
+    void logException(std::string_view where, std::string_view what);
+    void dispatch(std::span<const std::byte> record);
+    void unknownRequest(uint8_t type);
+
+    // Sign-on and the session's storage-manager session (ClientSignon.cpp).
+    void QNCMMachineNameList(std::span<const std::byte> record);
+    void QNCMSignon(std::span<const std::byte> record);
+    int32_t QNConnect();
+    void QNDisconnect();
+    void GetQNMessages();
+    bool QNErrorText(int32_t status);
+    void setAccount(std::string account);
+    void setAttachedQN(std::shared_ptr<TQNThread> thread);
+    std::string attachedName() const;
+
+    // The command relay (CommandRelay.cpp).
+    void QNCMBuffer(std::span<const std::byte> record);
+    void SendCommandThruAPI(const TCommandRec& request);
+    bool CommandAborted(int32_t status);
+    //! True when the relay must stop: told to terminate, a cancel, or the connection gone.
+    bool relayInterrupted() const;
+
+    const std::shared_ptr<ServerContext> m_context;
+
+    mutable std::mutex m_stateLock; // guards m_account and m_attachedQN
+    std::string m_account{LoggingOnAccount};
+    std::shared_ptr<TQNThread> m_attachedQN;
+
+    // The session's own thread only.
+    std::string m_password;
+    QnHandle m_qnSession;
+    TMsgHeader m_commandHeader{};
+
+    mutable std::mutex m_queueLock; // MsgQueueLock
+    std::deque<std::vector<std::byte>> m_msgQueue;
+
+    std::atomic<bool> m_terminated{false};
+    platform::Event m_terminateSignal{platform::ResetMode::Manual};
+};
+
+} // namespace hgserver

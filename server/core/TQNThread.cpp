@@ -1,0 +1,56 @@
+#include "server/core/TQNThread.h"
+
+#include "server/core/ConfigValues.h"
+
+#include <algorithm>
+
+namespace hgserver {
+
+void TQNThreadList::add(std::shared_ptr<TQNThread> thread)
+{
+    std::lock_guard guard(m_lock);
+    m_threads.push_back(std::move(thread));
+}
+
+void TQNThreadList::remove(const TQNThread* thread)
+{
+    std::lock_guard guard(m_lock);
+    std::erase_if(m_threads, [thread](const auto& listed) { return listed.get() == thread; });
+}
+
+std::shared_ptr<TQNThread> TQNThreadList::findByName(std::string_view name) const
+{
+    std::lock_guard guard(m_lock);
+    for (const auto& thread : m_threads) {
+        if (equalsNoCase(thread->Name, name))
+            return thread;
+    }
+    return nullptr;
+}
+
+void TQNThreadList::forEach(const std::function<void(TQNThread&)>& fn) const
+{
+    std::lock_guard guard(m_lock);
+    for (const auto& thread : m_threads)
+        fn(*thread);
+}
+
+std::vector<std::shared_ptr<TQNThread>> TQNThreadList::snapshot() const
+{
+    std::lock_guard guard(m_lock);
+    return m_threads;
+}
+
+size_t TQNThreadList::size() const
+{
+    std::lock_guard guard(m_lock);
+    return m_threads.size();
+}
+
+void TQNThreadList::clear()
+{
+    std::lock_guard guard(m_lock);
+    m_threads.clear();
+}
+
+} // namespace hgserver

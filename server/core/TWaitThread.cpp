@@ -1,0 +1,53 @@
+#include "server/core/TWaitThread.h"
+
+#include "platform/Event.h"
+#include "server/core/ServerContext.h"
+#include "server/core/ServerFlags.h"
+#include "server/core/ServerLog.h"
+#include "server/core/TClientThread.h"
+
+#include <string>
+#include <thread>
+
+namespace hgserver {
+
+namespace {
+
+const std::string HyphenLine(65, '-');
+
+} // namespace
+
+bool TWaitThread::start(const std::shared_ptr<ServerContext>& context, std::shared_ptr<platform::Event> terminatedEvent)
+{
+    return context->workers.start([context, terminatedEvent] { Execute(*context, *terminatedEvent); });
+}
+
+void TWaitThread::Execute(ServerContext& context, platform::Event& terminatedEvent)
+{
+    auto& log = Logger();
+    log.LogColorMsg(LogColor::Grey, HyphenLine);
+    log.LogColorMsg(LogColor::Grey, "Helmgate Server beginning shutdown NOW.");
+    log.LogColorMsg(LogColor::Grey, HyphenLine);
+    ServerFlags.set(SF_STOPPING);
+    if (!context.ClientThreadList.empty())
+        std::this_thread::sleep_for(context.timing.shutdownGrace);
+    StopAllThreads(context);
+    terminatedEvent.set();
+}
+
+void TWaitThread::StopAllThreads(ServerContext& context)
+{
+    // FIXME: label jobs and the chat members are stopped here once they exist.
+    context.QNThreadList.forEach([](TQNThread& thread) {
+        if (thread.StopEvent)
+            thread.StopEvent->set();
+    });
+    context.ClientThreadList.forEach([](TClientThread& session) {
+        Logger().LogColorMsg(LogColor::Yellow, "CL" + std::to_string(session.NetId) + ": " + session.account() +
+                                                   " was forced to logoff.");
+        session.StopEvent->set();
+    });
+    std::this_thread::sleep_for(context.timing.shutdownSettle);
+}
+
+} // namespace hgserver

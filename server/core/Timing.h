@@ -1,0 +1,24 @@
+// The fixed waits of the console server in one place, so that tests can shorten them. The defaults are the
+// server's own.
+#pragma once
+
+#include <chrono>
+
+namespace hgserver {
+
+struct Timing
+{
+    using Duration = std::chrono::milliseconds;
+
+    Duration tick{60000};            //!< the main thread's tick: every storage-manager thread's minute
+    Duration startupSettle{1000};    //!< the main thread's pause after its start-up sequence
+    Duration qnThreadSpacing{500};   //!< between the starts of two storage-manager threads
+    Duration shutdownGrace{15000};   //!< time the connected clients get to sign off after the shutdown notice
+    Duration shutdownSettle{1500};   //!< time the signalled threads get to end
+    Duration sessionWait{3000};      //!< a session's wait for its next request
+    Duration busyRequeue{1000};      //!< a command that finds the session busy waits this long and is retried
+    Duration configUpdateWait{1000}; //!< a configuration request waits in steps of this while an update runs
+    Duration workerJoin{10000};      //!< the end of the server waits at most this long for its worker threads
+};
+
+} // namespace hgserver

@@ -1,0 +1,161 @@
+// The console server end to end: its storage-manager thread and its client sessions sign on through the real
+// storage-manager client library to the simulated storage manager, and command output travels from the
+// simulator through the server to the console client.
+#include "ServerHarness.h"
+
+#include "server/qnbinding/QnLibraryApi.h"
+#include "sim/qnsim/Server.h"
+
+using namespace hgserver;
+using namespace hgserver::testing;
+using namespace std::chrono_literals;
+
+namespace {
+
+std::vector<std::string> listing(size_t count)
+{
+    std::vector<std::string> lines;
+    for (size_t i = 0; i < count; ++i)
+        lines.push_back("FILE" + std::to_string(i) + " " + std::string(60, char('A' + i % 26)));
+    return lines;
+}
+
+qnsim::ScriptedCommand scripted(std::string line, const std::vector<std::string>& output,
+                                std::chrono::milliseconds pause = 0ms)
+{
+    qnsim::ScriptedCommand command;
+    command.line = std::move(line);
+    for (const std::string& text : output) {
+        if (pause.count() > 0)
+            command.steps.push_back({qnsim::StepKind::Delay, {}, false, pause});
+        command.steps.push_back({qnsim::StepKind::Line, text, false, 0ms});
+    }
+    return command;
+}
+
+qnsim::Site sampleSite()
+{
+    qnsim::Site site;
+    site.settings.aborted = {4867, "Command aborted by the operator."};
+    site.accounts.push_back({"MONITOR", "monpw", "SYSTEM", "SYSFS", "PRIMARY1", "Monitoring session."});
+    site.accounts.push_back({"ADMIN", "secret", "SYSTEM", "SYSFS", "PRIMARY1", "Welcome."});
+    site.commands.push_back(scripted("SHOW VSET * /XML", {"<VSETS>", "<VSET NAME=\"PRIMARY1\"/>", "</VSETS>"}));
+    site.commands.push_back(scripted("SHOW FILE *", listing(700)));
+    site.commands.push_back(scripted("SHOW SLOW", listing(3000), 2ms));
+    site.commands.push_back(scripted("SET QUIET", {}));
+    return site;
+}
+
+class QnsimEndToEnd : public ServerHarness
+{
+protected:
+    void SetUp() override
+    {
+        ServerHarness::SetUp();
+        m_simulator = std::make_unique<qnsim::Server>(sampleSite());
+        ASSERT_TRUE(m_simulator->start().ok());
+        registry->writeString(serverKey("QNList\\QN1"), "DAZEVPort", std::to_string(m_simulator->port()));
+    }
+    void TearDown() override
+    {
+        ServerHarness::TearDown();
+        m_simulator->stop();
+    }
+    void startAgainstSimulator()
+    {
+        context = nullptr;
+        qnLibrary = makeQnLibraryApi();
+        startServerWith(qnLibrary);
+    }
+
+    void startServerWith(std::shared_ptr<QnApi> library)
+    {
+        context = std::make_shared<ServerContext>(fastTiming(), *registry, std::move(library), makeTransportNetApi());
+        context->startQNThread = qnMonitorThreadStarter();
+        THGServer::Options options;
+        options.ownLogger = false;
+        options.startup.Version = "2.1.0.0";
+        options.startup.ProgramDir = home().string();
+        server = std::make_unique<THGServer>(context, options);
+        server->StartEvent.set();
+        server->resume();
+        ASSERT_TRUE(waitUntil([this] { return server->listenPort().has_value(); }));
+        ASSERT_TRUE(waitUntil([this] {
+            auto thread = context->QNThreadList.findByName("QN1");
+            return thread && thread->hasFlags(QNF_CONNECTED);
+        })) << "the monitoring session did not sign on";
+    }
+
+    std::shared_ptr<QnApi> qnLibrary;
+    std::unique_ptr<qnsim::Server> m_simulator;
+};
+
+TEST_F(QnsimEndToEnd, CommandsTravelWholeFromTheSimulatorToTheClient)
+{
+    startAgainstSimulator();
+    auto client = signedOnClient();
+    ASSERT_TRUE(client);
+
+    client->sendCommand(5, "SHOW VSET * /XML");
+    auto shortReply = client->receiveReply(5, 20s);
+    ASSERT_TRUE(shortReply);
+    ASSERT_EQ(shortReply->pieces.size(), 1u);
+    EXPECT_EQ(+readHeader(shortReply->pieces[0]).Sequence, SEQ_ONLY);
+    EXPECT_EQ(shortReply->commandLines(),
+              (std::vector<std::string>{"<VSETS>", "<VSET NAME=\"PRIMARY1\"/>", "</VSETS>"}));
+
+    client->sendCommand(6, "SHOW FILE *");
+    auto longReply = client->receiveReply(6, 20s);
+    ASSERT_TRUE(longReply);
+    EXPECT_GT(longReply->pieces.size(), 1u);
+    EXPECT_EQ(+readHeader(longReply->pieces.front()).Sequence, SEQ_FIRST);
+    EXPECT_EQ(+readHeader(longReply->pieces.back()).Sequence, SEQ_LAST);
+    EXPECT_EQ(longReply->commandLines(), listing(700));
+
+    client->sendCommand(7, "SET QUIET");
+    auto quiet = client->receiveReply(7, 20s);
+    ASSERT_TRUE(quiet);
+    EXPECT_EQ(quiet->commandText(), "APICMDEND");
+
+    client->sendCommand(8, "EXIT");
+    auto refused = client->receiveReply(8, 20s);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->commandText(), "Invalid command");
+}
+
+TEST_F(QnsimEndToEnd, WrongPasswordIsRefused)
+{
+    startAgainstSimulator();
+    auto client = connect();
+    ASSERT_TRUE(client);
+    client->sendSignon(1, "ADMIN", "wrong", "QN1");
+    auto reply = client->receiveReply(1, 20s);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(+readRecord<TSignonRec>(reply->pieces.at(0)).Op, SIGNON_REJECTED);
+    const auto red = log.texts(LogColor::Red);
+    EXPECT_TRUE(std::any_of(red.begin(), red.end(), [](const std::string& line) {
+        return line.ends_with(": QNConnect Failed, return code 2065");
+    }));
+}
+
+// FIXME: enable once the client library's LQNAB reaches the storage manager during a listing; today the ABORT is
+// never sent and the command runs to its end.
+TEST_F(QnsimEndToEnd, DISABLED_CancelDuringAListingGivesTheStatusAndTheLastPiece)
+{
+    startAgainstSimulator();
+    auto client = signedOnClient();
+    ASSERT_TRUE(client);
+    client->sendCommand(9, "SHOW SLOW");
+    std::this_thread::sleep_for(200ms);
+    client->sendCancel();
+    auto status = client->receiveReply(9, 20s);
+    ASSERT_TRUE(status);
+    ASSERT_EQ(+status->type, MT_STATUS);
+    EXPECT_EQ(readRecord<TStatusRec>(status->pieces.at(0)).Code, SC_CMD_ABORTED);
+    auto last = client->receiveReply(9, 20s);
+    ASSERT_TRUE(last);
+    EXPECT_EQ(+last->type, MT_COMMAND);
+    EXPECT_LT(last->commandLines().size(), 3000u);
+}
+
+} // namespace

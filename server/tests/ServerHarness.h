@@ -1,0 +1,108 @@
+// The whole console server in the test's process: the main server thread on the real transport (127.0.0.1, a
+// port the system picks), the storage-manager thread of QN1, and a scripted storage-manager library. Clients are
+// the console-protocol test client.
+#pragma once
+
+#include "ScriptedQn.h"
+#include "SessionFixture.h"
+#include "server/core/RegistryValues.h"
+#include "server/core/THGServer.h"
+#include "server/links/QNMonitorThread.h"
+#include "server/testclient/ConsoleTestClient.h"
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+namespace hgserver::testing {
+
+//! Polls the condition until it holds or the time is up.
+inline bool waitUntil(const std::function<bool()>& condition,
+                      std::chrono::milliseconds timeout = std::chrono::milliseconds(10000))
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+class ServerHarness : public ServerTest
+{
+protected:
+    void SetUp() override
+    {
+        ServerTest::SetUp();
+        qn = std::make_shared<ScriptedQn>();
+        registry->writeString(serverKey(), "ListenPort", "0");
+        const std::string qn1 = serverKey("QNList\\QN1");
+        registry->writeString(qn1, "DNSName", "127.0.0.1");
+        registry->writeString(qn1, "DAZEVPort", "1200");
+        registry->writeString(qn1, "Account", "MONITOR");
+        registry->writeString(qn1, "Password", "monpw");
+        registry->writeString(qn1, "ReconnectInterval", "0");
+    }
+    void TearDown() override
+    {
+        if (server)
+            stopServer();
+        context.reset();
+        ServerTest::TearDown();
+    }
+
+    void startServer(Timing timing = fastTiming())
+    {
+        context = std::make_shared<ServerContext>(timing, *registry, qn, makeTransportNetApi());
+        context->startQNThread = qnMonitorThreadStarter();
+        THGServer::Options options;
+        options.ownLogger = false;
+        options.startup.Version = "2.1.0.0";
+        options.startup.ProgramDir = home().string();
+        server = std::make_unique<THGServer>(context, options);
+        server->StartEvent.set();
+        server->resume();
+        ASSERT_TRUE(waitUntil([this] { return server->listenPort().has_value(); })) << "the server does not listen";
+        ASSERT_TRUE(waitUntil([this] {
+            auto thread = context->QNThreadList.findByName("QN1");
+            return thread && thread->hasFlags(QNF_CONNECTED);
+        })) << "QN1 is not signed on";
+    }
+
+    void stopServer()
+    {
+        server->StopEvent.set();
+        ASSERT_TRUE(server->waitEnded(std::chrono::seconds(30)));
+        server.reset();
+    }
+
+    std::unique_ptr<hgconsole::ConsoleTestClient> connect()
+    {
+        auto client = hgconsole::ConsoleTestClient::connect("127.0.0.1", *server->listenPort());
+        EXPECT_TRUE(client.ok()) << (client.ok() ? "" : client.error().text);
+        return client.ok() ? std::move(client.value()) : nullptr;
+    }
+
+    //! Connects and signs on; null (after a failed expectation) when that did not work.
+    std::unique_ptr<hgconsole::ConsoleTestClient> signedOnClient(std::string_view account = "ADMIN",
+                                                                 std::string_view password = "secret")
+    {
+        auto client = connect();
+        if (!client)
+            return nullptr;
+        client->sendSignon(1, account, password, "QN1");
+        auto reply = client->receiveReply(1);
+        EXPECT_TRUE(reply.has_value());
+        if (!reply)
+            return nullptr;
+        EXPECT_EQ(+readRecord<TSignonRec>(reply->pieces.at(0)).Op, SIGNON_OK);
+        return client;
+    }
+
+    std::shared_ptr<ScriptedQn> qn;
+    std::shared_ptr<ServerContext> context;
+    std::unique_ptr<THGServer> server;
+};
+
+} // namespace hgserver::testing
