@@ -16,18 +16,19 @@
 
 namespace transport {
 
-//! Which buffers are kept and how many bytes of them at most.
+//! Which buffers are kept, and how many bytes and buffers of them at most (a look-up scans them).
 struct KeepPolicy
 {
     size_t smallest;
     size_t largest;
     size_t budget;
+    size_t count;
 
     bool worthKeeping(size_t capacity) const { return capacity >= smallest && capacity <= largest; }
 };
 
-inline constexpr KeepPolicy SmallBuffers{1, 64 * 1024 - 1, 256 * 1024};
-inline constexpr KeepPolicy LargeBuffers{64 * 1024, 4 * 1024 * 1024, 8 * 1024 * 1024};
+inline constexpr KeepPolicy SmallBuffers{1, 64 * 1024 - 1, 256 * 1024, 64};
+inline constexpr KeepPolicy LargeBuffers{64 * 1024, 4 * 1024 * 1024, 8 * 1024 * 1024, 64};
 
 //! The room to allocate for a message of needed bytes: up to 32 KB in powers of two, so that a kept buffer serves
 //! messages of similar size (and stays in the small range); larger ones exactly.
@@ -82,7 +83,7 @@ private:
         {
             m_buffers.push_back(std::move(buffer));
             m_bytes += capacity;
-            while (m_bytes > policy.budget) {
+            while (m_bytes > policy.budget || m_buffers.size() > policy.count) {
                 m_bytes -= capacityOf(m_buffers.front());
                 m_buffers.pop_front();
             }

@@ -2,6 +2,8 @@
 
 #include "transport/BufferReuse.h"
 
+#include <vector>
+
 namespace transport {
 
 void ReturnedRecords::give(std::unique_ptr<ReceivedRecord> record)
@@ -16,20 +18,22 @@ void ReturnedRecords::give(std::unique_ptr<ReceivedRecord> record)
 void ReturnedRecords::refill()
 {
     // The reader is the only one that takes: it takes the whole stack, so no record it sees can change under it.
+    // The stack holds the newest first; they go behind what the cache holds, in the order they were returned.
     ReceivedRecord* taken = m_stack.exchange(nullptr, std::memory_order_acquire);
+    std::vector<std::unique_ptr<ReceivedRecord>> newestFirst;
     while (taken != nullptr) {
-        std::unique_ptr<ReceivedRecord> record(taken);
+        newestFirst.emplace_back(taken);
         taken = taken->nextReturned;
-        record->nextReturned = nullptr;
-        if (m_cache.size() < MaxCached)
-            m_cache.push_back(std::move(record));
+        newestFirst.back()->nextReturned = nullptr;
     }
+    for (auto it = newestFirst.rbegin(); it != newestFirst.rend(); ++it)
+        m_cache.push_back(std::move(*it));
+    while (m_cache.size() > MaxCached)
+        m_cache.pop_front();
 }
 
-std::unique_ptr<ReceivedRecord> ReturnedRecords::take(uint32_t length)
+std::unique_ptr<ReceivedRecord> ReturnedRecords::takeCached(uint32_t length)
 {
-    if (m_cache.empty())
-        refill();
     for (auto it = m_cache.rbegin(); it != m_cache.rend(); ++it) {
         if (fits((*it)->capacity(), length)) {
             std::unique_ptr<ReceivedRecord> record = std::move(*it);
@@ -39,6 +43,14 @@ std::unique_ptr<ReceivedRecord> ReturnedRecords::take(uint32_t length)
         }
     }
     return nullptr;
+}
+
+std::unique_ptr<ReceivedRecord> ReturnedRecords::take(uint32_t length)
+{
+    if (std::unique_ptr<ReceivedRecord> record = takeCached(length))
+        return record;
+    refill();
+    return takeCached(length);
 }
 
 void ReturnedRecords::clear()

@@ -60,3 +60,11 @@ TEST(KeptBuffers, EachSizeRangeKeepsWithinItsBudgetDroppingTheOldest)
     EXPECT_EQ(kept.take(1 << 20).tag, 0);
     EXPECT_EQ(kept.take(1024).tag, 0);
 }
+
+TEST(KeptBuffers, SmallRangeKeepsAtMostItsCount)
+{
+    KeptBuffers<Buffer> kept;
+    for (int i = 0; i < int(SmallBuffers.count) + 10; ++i)
+        kept.keep({128, 1000 + i});
+    EXPECT_EQ(kept.release().size(), SmallBuffers.count);
+}
