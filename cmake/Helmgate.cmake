@@ -7,6 +7,11 @@ set(HELMGATE_WARNINGS -Wall -Wextra -Werror -Wno-missing-field-initializers)
 
 if(HELMGATE_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        # GCC 12's flow analysis under ASan at -O2 reports uninitialised reads inside the standard library's own
+        # std::function and std::regex; the sanitizers themselves check the real thing.
+        add_compile_options(-Wno-maybe-uninitialized)
+    endif()
     add_link_options(-fsanitize=address,undefined)
 endif()
 if(HELMGATE_FUZZ)
