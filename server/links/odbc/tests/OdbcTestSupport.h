@@ -263,9 +263,10 @@ inline std::vector<std::byte> sqlRequest(uint16_t formId, int32_t kind, int32_t 
 {
     TQDRequestRec head{TMsgHeader{MT_QDREQUEST, 0, formId}, kind, token, rowLimit};
     std::vector<std::byte> bytes = asBytes(head);
-    const auto* text = reinterpret_cast<const std::byte*>(sql.data());
-    bytes.insert(bytes.end(), text, text + sql.size());
-    bytes.push_back(std::byte{0});
+    const size_t headSize = bytes.size();
+    bytes.resize(headSize + sql.size() + 1); // the text and its NUL
+    if (!sql.empty())
+        std::memcpy(bytes.data() + headSize, sql.data(), sql.size());
     return bytes;
 }
 
