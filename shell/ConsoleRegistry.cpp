@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 
 namespace hgframe {
 
@@ -54,6 +55,21 @@ bool isModulePath(std::string_view path)
 {
     const std::string text = upper(path);
     return text.find("DLL") != std::string::npos || endsWith(text, ".SO");
+}
+
+bool isProgramPath(std::string_view path)
+{
+    if (upper(path).find(".EXE") != std::string::npos)
+        return true;
+    if (path.empty() || isModulePath(path))
+        return false;
+    std::error_code error;
+    const std::filesystem::path file{std::string(path)};
+    if (!std::filesystem::is_regular_file(file, error))
+        return false;
+    const auto permissions = std::filesystem::status(file, error).permissions();
+    return (permissions & (std::filesystem::perms::owner_exec | std::filesystem::perms::group_exec |
+                           std::filesystem::perms::others_exec)) != std::filesystem::perms::none;
 }
 
 SheetKind defaultSheetForPath(std::string_view path)
@@ -215,6 +231,46 @@ bool ConsoleRegistry::deleteEntry(const std::string& module, const std::string& 
     if (!isValidKeyName(module) || !validShortcutName(shortcut))
         return false;
     return m_registry.deleteTree(shortcut.empty() ? moduleKey(module) : shortcutKey(module, shortcut));
+}
+
+uint32_t ConsoleRegistry::needsSystem(const std::string& module)
+{
+    if (!isValidKeyName(module))
+        return 0;
+    return readNumber(moduleKey(module), "NeedsSystem").value_or(0);
+}
+
+bool ConsoleRegistry::writeModuleShortcut(const std::string& module, const std::string& shortcut,
+                                          const std::string& system)
+{
+    if (!isValidKeyName(module) || !isValidKeyName(shortcut))
+        return false;
+    return m_registry.writeString(shortcutKey(module, shortcut), "System", system);
+}
+
+bool ConsoleRegistry::writeDocumentShortcut(const std::string& name, const std::string& document)
+{
+    if (!isValidKeyName(name))
+        return false;
+    const std::string key = moduleKey(name);
+    return m_registry.transaction([&] {
+        return m_registry.writeString(key, "ExePath", document) &&
+               m_registry.writeDword(key, "Sheet", uint32_t(SheetKind::OnlineDocs));
+    });
+}
+
+bool ConsoleRegistry::writeApplicationShortcut(const std::string& name, const std::string& application,
+                                               const std::string& params, const std::string& workingDir)
+{
+    if (!isValidKeyName(name))
+        return false;
+    const std::string key = moduleKey(name);
+    return m_registry.transaction([&] {
+        return m_registry.writeString(key, "ExePath", application) &&
+               (params.empty() || m_registry.writeString(key, "Params", params)) &&
+               (workingDir.empty() || m_registry.writeString(key, "WorkingDir", workingDir)) &&
+               m_registry.writeDword(key, "Sheet", uint32_t(SheetKind::Applications));
+    });
 }
 
 void ConsoleRegistry::writeLaunchWidth(int width)

@@ -92,6 +92,9 @@ struct DataSourceDecision
 bool isValidKeyName(std::string_view name);
 //! A plug-in module: the path contains "DLL" (any case) or ends in ".so" (any case).
 bool isModulePath(std::string_view path);
+//! A program, whose parameters the entry keeps: a path holding ".EXE" (any case), or an executable file that is
+//! no module.
+bool isProgramPath(std::string_view path);
 //! The sheet of an entry without a Sheet value: modules (".DLL" or ".so"), online documents ("ACRORD32.EXE"),
 //! else applications. Letter case is ignored.
 SheetKind defaultSheetForPath(std::string_view path);
@@ -127,6 +130,17 @@ public:
     bool saveModulePath(const std::string& module, const std::string& shortcut, const std::string& path);
     //! Deletes the module key (empty shortcut) or the shortcut key with its values.
     bool deleteEntry(const std::string& module, const std::string& shortcut);
+
+    //! NeedsSystem of the module (absent: 0; a refused name: 0).
+    uint32_t needsSystem(const std::string& module);
+    //! Creates or opens Consoles\<module>\<shortcut> and writes System. False for refused names.
+    bool writeModuleShortcut(const std::string& module, const std::string& shortcut, const std::string& system);
+    //! Creates or opens Consoles\<name> for an online document: ExePath and Sheet 1.
+    bool writeDocumentShortcut(const std::string& name, const std::string& document);
+    //! Creates or opens Consoles\<name> for an application: ExePath, Params and WorkingDir when not empty,
+    //! Sheet 2.
+    bool writeApplicationShortcut(const std::string& name, const std::string& application, const std::string& params,
+                                  const std::string& workingDir);
 
     void writeLaunchWidth(int width);
     void writeSheetStyle(int sheet, bool smallImages);

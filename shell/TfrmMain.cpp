@@ -1,12 +1,16 @@
 #include "shell/TfrmMain.h"
 
+#include "shell/DataSourceRegistry.h"
 #include "shell/LauncherSplitter.h"
 #include "shell/ProgramLauncher.h"
 #include "shell/ShortcutBar.h"
 #include "shell/ShortcutCaption.h"
 #include "shell/ShortcutList.h"
 #include "shell/TImageList.h"
+#include "shell/TfrmConfigWizard.h"
 #include "shell/TfrmDLL.h"
+#include "shell/TfrmProperties.h"
+#include "shell/TfrmSystems.h"
 #include "shell/Tqvrnetmt.h"
 #include "shell/shared/HGAbout.h"
 #include "shell/shared/THGInterface.h"
@@ -20,6 +24,7 @@
 #include "platform/Registry.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDebug>
 #include <QGridLayout>
@@ -129,6 +134,10 @@ TfrmMain::~TfrmMain()
 {
     // The hosts go first, while everything they call on the way out is still here.
     m_exiting = true;
+    // A wizard still here holds connections of the router, which goes before the frame's children.
+    for (ui::TForm* form : findChildren<ui::TForm*>(Qt::FindDirectChildrenOnly))
+        if (auto* wizard = dynamic_cast<TfrmConfigWizard*>(form))
+            delete wizard;
     for (QMdiSubWindow* window : mdiArea->subWindowList())
         delete window;
     m_currentIntf = nullptr;
@@ -202,9 +211,8 @@ void TfrmMain::createMenus()
     ConfigurationWizard1 =
         addItem(File1, QStringLiteral("ConfigurationWizard1"), QStringLiteral("Configuration &Wizard ..."));
     ConfigureSystems1 = addItem(File1, QStringLiteral("ConfigureSystems1"), QStringLiteral("&Data Source Manager ..."));
-    // FIXME: the configuration wizard and the data source manager come with their own forms.
-    ConfigurationWizard1->setEnabled(false);
-    ConfigureSystems1->setEnabled(false);
+    ui::connect(ConfigurationWizard1, &QAction::triggered, this, &TfrmMain::ConfigurationWizard1Click);
+    ui::connect(ConfigureSystems1, &QAction::triggered, this, &TfrmMain::ConfigureSystems1Click);
     File1->addSeparator();
     SelectionBar1 = addItem(File1, QStringLiteral("SelectionBar1"), QStringLiteral("&Selection Bar"));
     SelectionBar1->setCheckable(true);
@@ -252,6 +260,8 @@ void TfrmMain::createMenus()
     ui::connect(LargeIconView1, &QAction::triggered, this, &TfrmMain::LargeIconView1Click);
     ui::connect(SmallIconView1, &QAction::triggered, this, &TfrmMain::SmallIconView1Click);
     ui::connect(Delete1, &QAction::triggered, this, &TfrmMain::Delete1Click);
+    ui::connect(NewItem1, &QAction::triggered, this, &TfrmMain::NewItem1Click);
+    ui::connect(Properties1, &QAction::triggered, this, &TfrmMain::Properties1Click);
 
     rebuildMenuBar();
 }
@@ -466,18 +476,46 @@ bool TfrmMain::CheckDataSource(const std::string& module, const std::string& sho
     case DataSourceAction::AskToConfigure:
         if (ui::messageBox(ui::MessageKind::Information, QString::fromStdString(decision.message),
                            {ui::ModalResult::Ok, ui::ModalResult::Cancel}) == ui::ModalResult::Ok)
-            startWizard();
+            startWizard(module);
         return false;
     case DataSourceAction::StartWizard:
-        startWizard();
+        startWizard(module);
         return false;
     }
     return false;
 }
 
-void TfrmMain::startWizard()
+void TfrmMain::startWizard(const std::string& module)
 {
-    // FIXME: the configuration wizard comes with its own form; until then a refused entry opens nothing.
+    RunWizard(WizardShortcutType::Module, module);
+}
+
+TfrmConfigWizard* TfrmMain::createWizard(WizardShortcutType presetType, const std::string& presetModule)
+{
+    auto* wizard = new TfrmConfigWizard(this, m_registry, *m_router, presetType);
+    for (int i = 0; i < slHG->items().count(); ++i) {
+        const std::string module = splitShortcutCaption(slHG->items().item(i)->caption().toStdString()).module;
+        wizard->addModule(module, m_consoles.needsSystem(module));
+    }
+    DataSourceRegistry sources(m_registry);
+    const std::vector<std::string> names = sources.names();
+    for (const std::string& name : names)
+        wizard->addServer(sources.read(name).serverAddress);
+    wizard->setDataSourceNames(names);
+    if (!presetModule.empty())
+        wizard->selectModule(presetModule);
+    return wizard;
+}
+
+void TfrmMain::RunWizard(WizardShortcutType presetType, const std::string& presetModule)
+{
+    QPointer<TfrmConfigWizard> wizard = createWizard(presetType, presetModule);
+    const ui::ModalResult result = wizard->ShowModal();
+    delete wizard.data();
+    if (result != ui::ModalResult::Ok)
+        return;
+    QCoreApplication::processEvents();
+    ReloadShortcuts();
 }
 
 bool TfrmMain::OpenModule(const std::string& module, const std::string& shortcut, const std::string& system,
@@ -967,9 +1005,8 @@ void TfrmMain::tvPopUpPopup(TShortcutList* list)
 {
     const bool hasItem = list && list->currentItem();
     Delete1->setEnabled(hasItem);
-    // FIXME: the shortcut properties dialog and the wizard come with their own forms.
-    Properties1->setEnabled(false);
-    NewItem1->setEnabled(false);
+    Properties1->setEnabled(hasItem);
+    NewItem1->setEnabled(!hasItem);
 }
 
 void TfrmMain::setActiveListStyle(bool smallImages)
@@ -1015,6 +1052,43 @@ void TfrmMain::Delete1Click()
 void TfrmMain::About1Click()
 {
     m_about->ShowModal();
+}
+
+void TfrmMain::ConfigurationWizard1Click()
+{
+    RunWizard();
+}
+
+void TfrmMain::ConfigureSystems1Click()
+{
+    TfrmSystems systems(this, m_registry);
+    systems.ShowModal();
+}
+
+void TfrmMain::NewItem1Click()
+{
+    const int sheet = sbLauncher->indexOfSheet(sbLauncher->activeSheet());
+    RunWizard(sheet >= 0 && sheet < SheetCount ? WizardShortcutType(sheet) : WizardShortcutType::Module);
+}
+
+void TfrmMain::Properties1Click()
+{
+    TShortcutList* list = activeList();
+    TShortcutItem* item = list ? list->currentItem() : nullptr;
+    if (!item)
+        return;
+    const ShortcutName name = splitShortcutCaption(item->caption().toStdString());
+    const bool isModule = list == slHG;
+    if (isModule && !CheckDataSource(name.module, name.shortcut))
+        return;
+    QPointer<TfrmProperties> properties = new TfrmProperties(this, m_registry);
+    properties->ckDefault->setChecked(name.module == m_settings.defaultShortcut &&
+                                      name.shortcut == m_settings.defaultSource);
+    properties->Init(isModule, name.module, name.shortcut);
+    const ui::ModalResult result = properties->ShowModal();
+    delete properties.data();
+    if (result == ui::ModalResult::Ok)
+        ReloadShortcuts();
 }
 
 } // namespace hgframe

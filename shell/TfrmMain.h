@@ -14,6 +14,7 @@
 #include "shell/ConnectionRouter.h"
 #include "shell/ConsoleRegistry.h"
 #include "shell/NetworkTransport.h"
+#include "shell/WizardRules.h"
 
 #include "ui/Form.h"
 
@@ -52,6 +53,7 @@ class TImageList;
 class TShortcutBar;
 class TShortcutList;
 class TShortcutSheet;
+class TfrmConfigWizard;
 class TfrmDLL;
 class Tqvrnetmt;
 
@@ -120,6 +122,14 @@ public:
     void LoadShortcuts();
     void ReloadShortcuts();
 
+    // The configuration wizard.
+    //! Fills the wizard and shows it modally (a preset type makes it go past its first page, a preset module
+    //! selects that module); after OK the shortcuts are loaded again.
+    void RunWizard(WizardShortcutType presetType = WizardShortcutType::None, const std::string& presetModule = {});
+    //! A wizard filled with the modules that need a data source and the servers of the data sources, owned by
+    //! the frame until the caller deletes it.
+    TfrmConfigWizard* createWizard(WizardShortcutType presetType, const std::string& presetModule);
+
     // Working windows and window commands.
     void RefreshWindowList();
     void EnableWindowCommands(bool on);
@@ -150,6 +160,10 @@ public:
     void SmallIconView1Click();
     void Delete1Click();
     void About1Click();
+    void ConfigurationWizard1Click();
+    void ConfigureSystems1Click();
+    void NewItem1Click();
+    void Properties1Click();
     void cbWinListChange(int index);
     void tbWinCloseClick();
 
@@ -197,7 +211,7 @@ private:
     TShortcutList* listOf(SheetKind sheet) const;
     void showPopUp(TShortcutList* list, const QPoint& globalPoint);
     void setActiveListStyle(bool smallImages);
-    void startWizard();
+    void startWizard(const std::string& module);
 
     platform::Registry& m_registry;
     ConsoleRegistry m_consoles;

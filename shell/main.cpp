@@ -1,4 +1,6 @@
 // hgframe: the console shell.
+#include "shell/DemoTour.h"
+#include "shell/ScreenshotRecorder.h"
 #include "shell/SingleInstance.h"
 #include "shell/TfrmMain.h"
 
@@ -9,6 +11,8 @@
 #include "platform/Registry.h"
 
 #include <QScreen>
+
+#include <memory>
 
 int main(int argc, char** argv)
 {
@@ -33,6 +37,15 @@ int main(int argc, char** argv)
         frame.raise();
         frame.activateWindow();
     };
+    // Pictures of the windows, and a guided run for the unattended demo (see DemoTour.h).
+    const std::unique_ptr<hgframe::ScreenshotRecorder> recorder = hgframe::ScreenshotRecorder::fromEnvironment();
+    // Without a window manager (a virtual display) nothing maximises the window: it takes the screen itself.
+    frame.setGeometry(screen->availableGeometry());
     frame.showMaximized();
+    if (const QString tour = qEnvironmentVariable("HELMGATE_DEMO_TOUR"); !tour.isEmpty())
+        (new hgframe::DemoTour(frame, recorder.get(),
+                               tour == QStringLiteral("exit") ? hgframe::DemoTour::AtEnd::Exit
+                                                              : hgframe::DemoTour::AtEnd::Stay))
+            ->start();
     return application.exec();
 }

@@ -75,6 +75,23 @@ QString versionLine(const TrecVersionInfo& info)
            QString::fromStdString(info.Flags) + QStringLiteral("    ") + QString::fromStdString(info.FileDate);
 }
 
+void showVersionAndMemory(const std::string& file, QLabel& version, QLabel& total, QLabel& inUse)
+{
+    const std::string path = file.empty() ? QApplication::applicationFilePath().toStdString() : file;
+    TrecVersionInfo info;
+    if (GetVersionInfo(path, info))
+        version.setText(versionLine(info));
+    if (const std::optional<MemoryStatus> memory = readMemoryStatus()) {
+        total.setText(formatKilobytes(memory->totalBytes));
+        inUse.setText(formatKilobytes(memory->totalBytes - std::min(memory->availableBytes, memory->totalBytes)));
+    }
+}
+
+QString legalNotice()
+{
+    return QString::fromLatin1(LegalNotice);
+}
+
 TfrmAbout::TfrmAbout(QWidget* owner) : ui::TForm(owner, ui::FormKind::Window)
 {
     setObjectName(QStringLiteral("frmAbout"));
@@ -117,7 +134,7 @@ TfrmAbout::TfrmAbout(QWidget* owner) : ui::TForm(owner, ui::FormKind::Window)
     panelLayout->addWidget(icon, 0, Qt::AlignTop);
     panelLayout->addLayout(heading, 1);
 
-    memLegal = new QPlainTextEdit(QString::fromLatin1(LegalNotice), this);
+    memLegal = new QPlainTextEdit(legalNotice(), this);
     memLegal->setObjectName(QStringLiteral("memLegal"));
     memLegal->setReadOnly(true);
     memLegal->setFixedHeight(90);
@@ -137,14 +154,7 @@ TfrmAbout::TfrmAbout(QWidget* owner) : ui::TForm(owner, ui::FormKind::Window)
 
 void TfrmAbout::FormShow()
 {
-    const std::string file = m_versionFile.empty() ? QApplication::applicationFilePath().toStdString() : m_versionFile;
-    TrecVersionInfo info;
-    if (GetVersionInfo(file, info))
-        lblVersion->setText(versionLine(info));
-    if (const std::optional<MemoryStatus> memory = readMemoryStatus()) {
-        lblPhysMem->setText(formatKilobytes(memory->totalBytes));
-        lblFreeRes->setText(formatKilobytes(memory->totalBytes - std::min(memory->availableBytes, memory->totalBytes)));
-    }
+    showVersionAndMemory(m_versionFile, *lblVersion, *lblPhysMem, *lblFreeRes);
     if (const QScreen* screen = QApplication::primaryScreen())
         move(screen->geometry().center() - rect().center());
 }

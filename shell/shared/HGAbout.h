@@ -35,6 +35,11 @@ std::optional<MemoryStatus> readMemoryStatus();
 QString formatKilobytes(uint64_t bytes);
 //! "Version: " + FileVersion + three blanks + Flags + four blanks + FileDate.
 QString versionLine(const TrecVersionInfo& info);
+//! The version line of the file (empty path: the running program), when it has version information, and the
+//! total and used physical memory. Labels the information cannot fill keep their text.
+void showVersionAndMemory(const std::string& file, QLabel& version, QLabel& total, QLabel& inUse);
+//! The legal notice of the about boxes.
+QString legalNotice();
 
 class TfrmAbout : public ui::TForm
 {

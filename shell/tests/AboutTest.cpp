@@ -1,9 +1,12 @@
+#include "shell/shared/About.h"
 #include "shell/shared/HGAbout.h"
 #include "shell/shared/VersionInfo.h"
 
 #include "ui/testing/Screenshot.h"
 
 #include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -43,6 +46,33 @@ TEST(About, ShowsTheVersionOfTheFileItIsGiven)
     EXPECT_TRUE(about.lblPhysMem->text().endsWith(" KB"));
     EXPECT_EQ(about.windowTitle(), "About Helmgate");
     EXPECT_FALSE(ui::testing::saveScreenshot(about, "about-box").isEmpty());
+}
+
+TEST(About, ThePluginsBoxShowsItsModuleAndClosesOnEscapeWhereverTheFocusIs)
+{
+    QWidget mainForm;
+    about::TfrmAbout box(&mainForm);
+    box.lblProdName->setText("Arkelon/Admin");
+    const char* folder = std::getenv("HELMGATE_LIB");
+    box.setModulePath(std::string(folder ? folder : ".") + "/libshell_module_future.so");
+    box.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+    EXPECT_EQ(box.windowTitle(), "About");
+    EXPECT_TRUE(box.lblVersion->text().startsWith("Version: 9.0.0.1   ")) << box.lblVersion->text().toStdString();
+    EXPECT_TRUE(box.lblPhysMem->text().endsWith(" KB"));
+    EXPECT_TRUE(box.lblFreeRes->text().endsWith(" KB"));
+    EXPECT_EQ(box.memLegal->property("HelpContext").toInt(), 664);
+    EXPECT_TRUE(box.memLegal->isReadOnly());
+    EXPECT_FALSE(ui::testing::saveScreenshot(box, "plugin-about-box").isEmpty());
+
+    QTest::keyClick(box.memLegal, Qt::Key_Escape);
+    EXPECT_FALSE(box.isVisible());
+
+    // A module without version information keeps the label as designed.
+    about::TfrmAbout plain(&mainForm);
+    plain.setModulePath("/nonexistent/libnothing.so");
+    plain.show();
+    EXPECT_EQ(plain.lblVersion->text(), "Version:");
 }
 
 } // namespace

@@ -104,6 +104,8 @@ void ConsoleTestServer::received(int16_t netId, const char* data, int32_t length
         m_requests.push_back(request);
     }
     m_changed.notify_all();
+    if (request.type == 12)
+        sendQNList(netId, data);
     if (request.type != 2)
         return;
 
@@ -114,6 +116,34 @@ void ConsoleTestServer::received(int16_t netId, const char* data, int32_t length
     reply[1] = 0;
     putU32(reply, 8, uint32_t(text.size() + 1));
     std::memcpy(reply.data() + 12, text.data(), text.size());
+    SendNetworkMsg(netId, reply.data(), int32_t(reply.size()));
+}
+
+void ConsoleTestServer::setStorageManagers(std::vector<std::string> names)
+{
+    std::lock_guard lock(m_mutex);
+    m_storageManagers = std::move(names);
+}
+
+void ConsoleTestServer::sendQNList(int16_t netId, const char* request)
+{
+    // TQNListRec: level at 4, MinClientBuildNumber at 8, count at 28, 16 entries of 15 bytes from 32 (up flag,
+    // serial ports, name of 7 bytes).
+    std::vector<std::string> names;
+    {
+        std::lock_guard lock(m_mutex);
+        names = m_storageManagers;
+    }
+    std::vector<char> reply(32 + 16 * 15, '\0');
+    std::memcpy(reply.data(), request, 4);
+    putU32(reply, 4, 22);
+    std::strcpy(reply.data() + 8, "2.1.0.0");
+    putU32(reply, 28, uint32_t(names.size()));
+    for (size_t i = 0; i < names.size() && i < 16; ++i) {
+        const size_t entry = 32 + i * 15;
+        putU32(reply, entry, 1);
+        std::memcpy(reply.data() + entry + 8, names[i].data(), std::min<size_t>(names[i].size(), 7));
+    }
     SendNetworkMsg(netId, reply.data(), int32_t(reply.size()));
 }
 

@@ -1,11 +1,13 @@
 // The frame on a seeded registry: the shortcuts, opening modules in host windows, connections through the shell
 // to a console server, the server's notice, the hand-over, failing modules, working windows, menus, closing.
 #include "shell/tests/FrameFixture.h"
+#include "shell/tests/ModalDriver.h"
 #include "shell/tests/MouseEvents.h"
 
 #include "shell/LauncherSplitter.h"
 #include "shell/ShortcutBar.h"
 #include "shell/ShortcutList.h"
+#include "shell/TfrmConfigWizard.h"
 #include "shell/TfrmDLL.h"
 #include "shell/shared/THGInterface.h"
 
@@ -224,7 +226,14 @@ TEST_F(FrameTest, MissingDataSourceOpensNothing)
     TfrmMain& main = openFrame();
     responder.answer(ModalResult::Cancel).answer(ModalResult::Ok);
     clickEntry(main.slHG, "HG Test - Site A");
+    // OK starts the configuration wizard for a shortcut of the module; cancelled, it leaves nothing open.
+    QString wizardModule;
+    whenModal<TfrmConfigWizard>([&](TfrmConfigWizard& wizard) {
+        wizardModule = wizard.cbModules->currentText();
+        wizard.btnCancel->click();
+    });
     clickEntry(main.slHG, "HG Test - Nowhere");
+    EXPECT_EQ(wizardModule, "HG Test");
     ASSERT_EQ(responder.records().size(), 2u);
     const QString tail = "\nClick OK to configure the shortcut now or click Cancel to exit.";
     EXPECT_EQ(responder.records()[0].text, "The data source for this HG Test shortcut is invalid." + tail);

@@ -1,0 +1,49 @@
+// A guided run of the frame for the unattended demo, where nobody sits at the display: with HELMGATE_DEMO_TOUR
+// set, hgframe shows its frame and shortcut bar, the configuration wizard asking the first server for its storage
+// managers, the Data Source Manager, the properties of the first module shortcut and the about box, then opens the
+// first module shortcut; the screenshot recorder takes each. Every dialog is cancelled, so the tour writes
+// nothing. With the value "exit" the program ends after the tour.
+//
+// Threading: GUI thread only.
+#pragma once
+
+#include <QObject>
+
+#include <functional>
+
+class QWidget;
+
+namespace hgframe {
+
+class ScreenshotRecorder;
+class TfrmMain;
+
+class DemoTour : public QObject
+{
+public:
+    enum class AtEnd
+    {
+        Stay,
+        Exit,
+    };
+
+    DemoTour(TfrmMain& frame, ScreenshotRecorder* recorder, AtEnd atEnd);
+
+    //! Starts the tour once the frame has been shown and laid out.
+    void start();
+
+private:
+    void run();
+    void tourWizard();
+    void finish();
+    void shot(QWidget& widget, const QString& name);
+    //! Runs `steps` in the next modal window once it is up; what they leave open is cancelled.
+    void inModal(std::function<void(QWidget& window)> steps);
+
+    TfrmMain& m_frame;
+    ScreenshotRecorder* m_recorder;
+    AtEnd m_atEnd;
+    bool m_finished = false;
+};
+
+} // namespace hgframe
