@@ -7,6 +7,8 @@
 #include "qn/OrderServices.h"
 #include "qn/OrderSwitch.h"
 #include "qn/TraceTable.h"
+#include "qn/TransferOrders.h"
+#include "qn/TransferSequences.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -30,6 +32,8 @@ constexpr int32_t FirstRetryDelay = 5;
 constexpr int32_t RetryDelayDoublingLimit = 200;
 // The OpenIds of VRAM files start here; a DEASSIGN below it ends a sequential transfer.
 constexpr int32_t FirstVramOpenId = 10;
+// The status with which the transfers end when the session ends by error.
+constexpr Status TransfersOutOfSequence = 0x4808;
 
 // The size reported when a send buffer cannot be allocated.
 constexpr long SendBufferSize = 786;
@@ -103,6 +107,7 @@ private:
     TaskDescriptor& m_descriptor;
     CommandLinkState m_link;
     OrderSwitch m_orders{m_link};
+    TransferSequences m_transfers{m_link, m_orders};
     std::array<std::byte, 1400> m_orderBuffer{};
     std::array<std::byte, LinkBlockSize> m_input{};
     std::deque<std::unique_ptr<SendBuffer>> m_sendQueue;
@@ -116,6 +121,7 @@ private:
 CommandLinkTask::CommandLinkTask(TaskDescriptor& descriptor) : m_descriptor(descriptor)
 {
     m_link.config = descriptor.config;
+    m_orders.setOpenHandler(&m_transfers);
 }
 
 CommandLinkTask::~CommandLinkTask()
@@ -197,8 +203,10 @@ void CommandLinkTask::orderArrival()
     }
     Outcome outcome = Outcome::Nothing;
     if (header.number < 99 || header.number == OrderDataTaskEnded) {
-        // The orders of the data-transfer tasks: no file is open on this link.
-        IGTRAC("ICMAIN", "Internal Order %ld, no transfer entry", long(header.number));
+        // The internal orders of the data-transfer tasks.
+        const std::span<const std::byte> arguments =
+            std::span(m_orderBuffer).subspan(OrderHeaderSize, size_t(length) - OrderHeaderSize);
+        outcome = m_transfers.internalOrder(header.number, taskNamedBy(header.task), arguments);
         IGOREL(handle);
     } else {
         outcome = m_orders.received(handle, std::span(m_orderBuffer).first(size_t(length)));
@@ -253,8 +261,15 @@ Outcome CommandLinkTask::inbound(const CLMSG& message)
         return deleteReply(message);
     case MsgContinue:
         return Outcome::Nothing;
+    case MsgGetAssign:
+    case MsgGetFile:
+    case MsgPutAssign:
+    case MsgPutFile:
+    case MsgDeassign:
+    case MsgVramAssign:
+    case MsgVramOpen:
+        return m_transfers.inbound(message);
     default:
-        // The file transfer messages among them: no file is open on this link.
         IGTRAC("ICNAMS", "QN Msg Id %ld", long(message.number));
         return Outcome::Nothing;
     }
@@ -307,6 +322,7 @@ Outcome CommandLinkTask::kill(const CLMSG& message)
     }
     if (message.textLength > 0)
         m_orders.userText(messageText(message));
+    m_transfers.killed(messageText(message));
     return Outcome::Fatal;
 }
 
@@ -425,8 +441,20 @@ void CommandLinkTask::beforeSend(uint16_t number)
 
 void CommandLinkTask::commandEndHandling()
 {
-    // With no file transfer driven by the command, its end is the command's end at once.
+    // The end of a command that opened files waits until their transfers have ended.
+    if (m_link.cleanupWait && !m_transfers.commandDriven()) {
+        m_link.cleanupWait = false;
+        m_link.commandEnd = true;
+    }
     if (!m_link.commandEnd)
+        return;
+    bool unfinished = false;
+    apply(m_transfers.endCommandEntries(m_link.endStatus, unfinished), "ICI/ICQ Abort RC");
+    if (unfinished && !ended()) {
+        m_link.commandEnd = false;
+        m_link.cleanupWait = true;
+    }
+    if (ended() || !m_link.commandEnd || m_transfers.commandDriven())
         return;
     m_link.commandOutstanding = false;
     m_link.commandEnd = false;
@@ -472,11 +500,19 @@ void CommandLinkTask::encodeReserved(uint16_t number)
 void CommandLinkTask::sendNext(bool& active)
 {
     SendBuffer* buffer = nullptr;
-    if (!m_sendQueue.empty()) {
+    while (buffer == nullptr && !m_sendQueue.empty()) {
         m_freeSendBuffers.push_back(std::move(m_sendQueue.front()));
         m_sendQueue.pop_front();
         buffer = m_freeSendBuffers.back().get();
-    } else if (m_link.continueWanted || m_link.dataPhase) {
+        if (buffer->number == MsgAbortOpen && !m_transfers.abortTermWanted(buffer->openId)) {
+            IGTRAC("_netgo", "Bypass TERM Msg, No PQE, 0x%lX", static_cast<unsigned long>(buffer->openId));
+            buffer->wipe();
+            buffer = nullptr;
+        }
+    }
+    if (buffer == nullptr && !m_link.continueWanted && m_transfers.readWanted())
+        m_link.continueWanted = true;
+    if (buffer == nullptr && (m_link.continueWanted || m_link.dataPhase)) {
         if (m_link.abortPending) {
             m_link.abortPending = false;
             m_link.dataPhase = false;
@@ -618,6 +654,7 @@ void CommandLinkTask::errorExit(Status status, const char* format, ...)
     if (status == NetFailed)
         m_orders.ringTextsToUser();
     m_orders.deliver(OrderEvent::Abort, TaskErrorExit);
+    m_transfers.endAll(TransfersOutOfSequence);
     if (m_link.linkType != 0) {
         if (!m_link.readPosted) {
             IGTRAC("IC_EAR", "Force MIVGOFF Msg, Abort fl TRUE");

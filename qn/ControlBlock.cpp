@@ -54,8 +54,13 @@ BlockKind ControlBlock::kind() const
 
 LDB::LDB() : ControlBlock(BlockKind::Session) {}
 
+OFB::OFB() : ControlBlock(BlockKind::File) {}
+
 LDB::~LDB()
 {
+    // Files kept for their messages outlive their session.
+    for (ControlBlock* file = Files; file != nullptr; file = file->Next)
+        static_cast<OFB*>(file)->Session = nullptr;
     wipeSecret(Password.data(), Password.size());
 }
 
@@ -87,6 +92,8 @@ void freeBlock(ControlBlock& block)
 
 void destroyBlock(ControlBlock& block)
 {
+    if (block.kind() == BlockKind::File)
+        releaseFileBlock(static_cast<OFB&>(block));
     {
         std::lock_guard lock(s_liveLock);
         liveBlocks().erase(&block);
@@ -137,6 +144,7 @@ void prepareOrder(ControlBlock& block, uint16_t number, std::span<const std::byt
 {
     LQNSORDR& order = block.Order;
     order.NewTask = 0;
+    order.newTask = nullptr; // only the order that starts a task names one
     order.CompletionWanted = 1;
     order.Final = 0;
     order.event = &block.DoneEvent;

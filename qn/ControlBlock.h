@@ -57,6 +57,8 @@ struct ControlBlock
     unsigned char Mode = 0;              //!< 0 synchronous, other asynchronous; the handle points here
 };
 
+struct OFB;
+
 //! The session control block.
 struct LDB final : ControlBlock
 {
@@ -85,6 +87,31 @@ struct LDB final : ControlBlock
     int32_t ReplyLength = 0;
     int32_t ReplyStatus = 0;
     int32_t ReplySeverity = 0;
+
+    // An open in progress (a request on the session).
+    int32_t* PendingOptions = nullptr; //!< the open's counted option array, which receives its results
+    OFB* PendingFile = nullptr;        //!< the file block being opened
+    LQNST2E* SessionTask = nullptr;    //!< the session's own task while an open goes to another one
+};
+
+//! The open-file control block.
+struct OFB final : ControlBlock
+{
+    OFB();
+
+    LDB* Session = nullptr;
+    bool WriteFlag = false;
+    bool ReadFlag = false;
+    bool OwnSession = false; //!< the file signed on separately (a second sequential file of its session)
+    bool Vram = false;
+    LQNST2E* SessionTask = nullptr; //!< the command-link task that served the open
+    LQNST2E* OpenId = nullptr;      //!< the file's data task: every file order goes to it
+    int32_t MinRec = 0;             //!< negative for a keyed file (the key length)
+    void* UserBuffer = nullptr;
+    int32_t UserLength = 0;
+    int32_t* LengthOut = nullptr;
+    int32_t* SecondOut = nullptr;
+    int32_t* CheckpointOut = nullptr;
 };
 
 //! Makes a block live: reachable through its handle.
@@ -95,8 +122,10 @@ ControlBlock* liveBlock(const LQNHANDLE& handle);
 //! Frees a block: with Keep set it only becomes Freed; otherwise it is no longer live, the handle is emptied and
 //! the block deleted.
 void freeBlock(ControlBlock& block);
-//! Deletes a block whatever its Keep flag.
+//! Deletes a block whatever its Keep flag (an open-file block first leaves its session and signs off its own).
 void destroyBlock(ControlBlock& block);
+//! What freeing an open-file block does before it is deleted (the file requests provide it).
+void releaseFileBlock(OFB& file);
 
 //! The checks that begin every session request: 2948, 2946, 2977, 2975. Gives the session block when they pass.
 Status checkSessionRequest(LQNHANDLE* handle, LDB*& session);

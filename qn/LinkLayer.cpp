@@ -13,6 +13,7 @@
 #include <new>
 #include <optional>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <thread>
 #include <unistd.h>
 
@@ -175,13 +176,27 @@ int32_t receiveExactly(Link& link, std::span<std::byte> bytes)
     return 0;
 }
 
-int32_t sendEverything(Link& link, std::span<const std::byte> bytes)
+// Sends the length and the data of a block with one system call where the socket takes them, repeating the send
+// for what is left: the block leaves as one segment (TCP_NODELAY is set), and the data are not copied first.
+int32_t sendEverything(Link& link, std::span<const std::byte> head, std::span<const std::byte> data)
 {
     int retries = 0;
-    while (!bytes.empty()) {
-        const ssize_t sent = ::send(link.socket.fd(), bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    while (!head.empty() || !data.empty()) {
+        iovec pieces[2];
+        int count = 0;
+        for (const std::span<const std::byte> piece : {head, data})
+            if (!piece.empty())
+                pieces[count++] = iovec{const_cast<std::byte*>(piece.data()), piece.size()};
+        msghdr message{};
+        message.msg_iov = pieces;
+        message.msg_iovlen = size_t(count);
+        const ssize_t sent = ::sendmsg(link.socket.fd(), &message, MSG_NOSIGNAL);
         if (sent >= 0) {
-            bytes = bytes.subspan(size_t(sent));
+            size_t left = size_t(sent);
+            const size_t fromHead = std::min(left, head.size());
+            head = head.subspan(fromHead);
+            left -= fromHead;
+            data = data.subspan(std::min(left, data.size()));
             continue;
         }
         const int err = errno;
@@ -343,14 +358,8 @@ int32_t FNWRITE(Link& link, std::span<const std::byte> data)
     } else if (!link.socket.valid()) {
         status = fail(link, VNSERR, EBADF, "send");
     } else {
-        // Length and data in one send, so that the block leaves as one segment (TCP_NODELAY is set).
-        std::array<std::byte, 2 + LinkMaxBlock> block{};
-        block[0] = std::byte(data.size() >> 8);
-        block[1] = std::byte(data.size() & 0xFF);
-        std::copy(data.begin(), data.end(), block.begin() + 2);
-        status = sendEverything(link, std::span(block).first(2 + data.size()));
-        // A sign-on block holds a password: no copy of it stays behind on the stack.
-        ::explicit_bzero(block.data(), 2 + data.size());
+        const std::array<std::byte, 2> length{std::byte(data.size() >> 8), std::byte(data.size() & 0xFF)};
+        status = sendEverything(link, length, data);
     }
     trace(link, "FNWRITE", "status=%ld, len=%ld", long(status), long(data.size()));
     if (status != 0 && status != VNSDISC)

@@ -2,7 +2,9 @@
 
 #include "qn/ErrorTextRing.h"
 #include "qn/OrderServices.h"
+#include "qn/TaskDispatcher.h"
 #include "qn/TraceTable.h"
+#include "qn/TransferOrders.h"
 
 #include <algorithm>
 #include <cstring>
@@ -109,6 +111,7 @@ Outcome OrderSwitch::received(OrderElement* handle, std::span<const std::byte> o
     m_current = true;
     m_number = number;
     m_handle = handle;
+    m_auxiliary = handle != nullptr ? handle->order.newTask : nullptr;
     m_done = false;
     m_waitCommandEnd = false;
     m_status = 0;
@@ -162,6 +165,13 @@ Outcome OrderSwitch::deliver(OrderEvent event, Status status)
     case OrderDeleteFile:
         outcome = deleteFile();
         break;
+    case OrderSequentialOpen:
+    case OrderVramOpen:
+        if (m_openHandler != nullptr) {
+            outcome = openOrder();
+            break;
+        }
+        [[fallthrough]];
     default:
         m_status = UnknownOrder;
         m_done = true;
@@ -192,6 +202,7 @@ void OrderSwitch::forgetOrder()
 {
     m_current = false;
     m_handle = nullptr;
+    m_auxiliary = nullptr;
     wipeSecret(m_order.data(), m_orderLength);
     m_orderLength = 0;
 }
@@ -401,6 +412,25 @@ Outcome OrderSwitch::deleteFile()
         m_done = true;
     }
     return Outcome::Nothing;
+}
+
+Outcome OrderSwitch::openOrder()
+{
+    OpenOrderStep step;
+    step.number = m_number;
+    step.event = m_event;
+    step.eventStatus = m_eventStatus;
+    step.arguments = arguments();
+    step.dataTask = m_auxiliary;
+    step.status = m_status;
+    step.done = m_done;
+    const Outcome outcome = m_openHandler->openOrder(step);
+    m_status = step.status;
+    m_done = step.done;
+    m_waitCommandEnd = step.waitCommandEnd;
+    if (m_done && !step.response.empty())
+        setResponse(step.response);
+    return outcome;
 }
 
 InboundBuffer* OrderSwitch::inboundForRead()

@@ -12,6 +12,7 @@
 #include "qn/CommandLinkState.h"
 #include "qn/OrderBlock.h"
 #include "qn/SessionOrders.h"
+#include "qn/Status.h"
 
 #include <array>
 #include <cstdint>
@@ -37,6 +38,29 @@ enum class OrderEvent : int32_t
     DeleteReply = 52, //!< with the reply's status, 0 for success
 };
 
+//! What the handler of an open order is given for one event, and what it sets for the order's completion.
+struct OpenOrderStep
+{
+    uint16_t number = 0;
+    OrderEvent event = OrderEvent::Start;
+    Status eventStatus = 0;
+    std::span<std::byte> arguments; //!< the order's arguments (the switch's copy)
+    LQNST2E* dataTask = nullptr;    //!< the task the dispatcher created for the open
+
+    Status status = 0; //!< preset: 0x88A1 (and done) when the session ended by error
+    bool done = false;
+    bool waitCommandEnd = false;
+    std::span<const std::byte> response; //!< the response data when done
+};
+
+//! The handler of the open orders (the transfer sequences).
+class OpenOrderHandler
+{
+public:
+    virtual ~OpenOrderHandler() = default;
+    virtual Outcome openOrder(OpenOrderStep& step) = 0;
+};
+
 //! An inbound message; the pace-reply mark says that taking it lets the storage manager go on.
 struct InboundBuffer
 {
@@ -48,6 +72,8 @@ class OrderSwitch
 {
 public:
     explicit OrderSwitch(CommandLinkState& link);
+    //! Sets the handler of the open orders; without one they complete as unknown orders.
+    void setOpenHandler(OpenOrderHandler* handler) { m_openHandler = handler; }
     ~OrderSwitch();
     OrderSwitch(const OrderSwitch&) = delete;
     OrderSwitch& operator=(const OrderSwitch&) = delete;
@@ -77,6 +103,7 @@ private:
     Outcome disconnect();
     Outcome commandInterface();
     Outcome deleteFile();
+    Outcome openOrder();
     void commandEnded(const CLMSG& message, CommandResponse& response);
     //! The oldest waiting message (ICQMBG); its pace reply becomes the outbound record.
     std::optional<CLMSG> takeForUser(Outcome& outcome);
@@ -87,12 +114,14 @@ private:
     void forgetOrder();
 
     CommandLinkState& m_link;
+    OpenOrderHandler* m_openHandler = nullptr;
 
     bool m_current = false;
     uint16_t m_number = 0;
     std::array<std::byte, 1400> m_order{};
     size_t m_orderLength = 0;
     OrderElement* m_handle = nullptr;
+    LQNST2E* m_auxiliary = nullptr; // the task the dispatcher created for the order
     OrderEvent m_event = OrderEvent::Start;
     Status m_eventStatus = 0;
     bool m_done = false;

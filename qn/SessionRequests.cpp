@@ -2,6 +2,8 @@
 // message texts and file deletion.
 #include "qn/CommandLinkTask.h"
 #include "qn/ControlBlock.h"
+#include "qn/DataTransferTask.h"
+#include "qn/FileRequests.h"
 #include "qn/Lqn.h"
 #include "qn/SessionOrders.h"
 #include "qn/TaskDispatcher.h"
@@ -11,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <utility>
 
 namespace qn {
 
@@ -35,11 +38,11 @@ template <typename Body> int32_t guarded(Body body) noexcept
     }
 }
 
-// The sessions started from now on run the library's own command-link task.
+// The sessions started from now on run the library's own command-link and data-transfer tasks.
 void installLibraryTasks()
 {
     static std::once_flag once;
-    std::call_once(once, [] { installTaskEntries(TaskEntries{ICMAIN, installedTaskEntries().dataTransfer}); });
+    std::call_once(once, [] { installTaskEntries(TaskEntries{ICMAIN, IDGPM}); });
 }
 
 // Wipes the arguments of the block's order (a password, a secret answer).
@@ -69,8 +72,9 @@ Status connectCompletion(ControlBlock& block, Status status)
 
 Status disconnectCompletion(ControlBlock& block, Status status)
 {
+    const Status override = std::exchange(block.StatusOverride, 0);
     freeBlock(block);
-    return status;
+    return override != 0 ? override : status;
 }
 
 // Returns the next line of the response in hand into the caller's line buffer.
@@ -204,6 +208,8 @@ int32_t signOff(LQNHANDLE* handle)
     if (const Status refused = checkSessionRequest(handle, session); refused != 0)
         return refused;
     session->Messages.clear();
+    // The sign-off's result says that files had to be closed first, whatever the sign-off's status.
+    session->StatusOverride = closeSessionFiles(*session);
     prepareOrder(*session, OrderDisconnect, {});
     return dispatchRequest(*session, disconnectCompletion);
 }
@@ -226,6 +232,8 @@ int32_t commandInterface(LQNHANDLE* handle, const char* text, char* buffer, int3
 
     if (session->ReplyActive && session->LinesLeft)
         return nextLine(*session);
+    if (!session->ReplyActive && sessionHasSequentialFile(*session))
+        return LQNRC_SEQUENTIAL_OPEN;
     session->ReplyActive = true;
 
     session->Messages.clear();
@@ -248,8 +256,10 @@ int32_t abortRequest(LQNHANDLE* handle)
     if (handle == nullptr)
         return LQNRC_NO_HANDLE;
     ControlBlock* block = liveBlock(*handle);
-    if (block == nullptr || block->kind() != BlockKind::Session)
+    if (block == nullptr)
         return LQNRC_BAD_HANDLE;
+    if (block->kind() == BlockKind::File)
+        return abortFileRequest(static_cast<OFB&>(*block));
     LDB& session = static_cast<LDB&>(*block);
     if (session.Order.TaskRef == nullptr)
         return LQNRC_NO_SESSION_TASK;
