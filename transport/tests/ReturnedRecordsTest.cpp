@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <thread>
 #include <vector>
 
@@ -47,17 +49,24 @@ TEST(ReturnedRecords, GivenFromOtherThreadsWhileTheReaderTakes)
 {
     ReturnedRecords returned;
     std::vector<std::thread> givers;
+    std::atomic<int> giving{4};
     for (int t = 0; t < 4; ++t)
         givers.emplace_back([&] {
             for (int i = 0; i < 1000; ++i)
                 returned.give(ReceivedRecord::create(100, 128));
+            --giving;
         });
     int taken = 0;
-    for (int i = 0; i < 2000; ++i)
+    // Takes while the givers run, and once more after they have ended, so that the count does not depend on
+    // how the threads were scheduled.
+    while (giving.load() > 0)
         if (returned.take(100))
             ++taken;
     for (std::thread& giver : givers)
         giver.join();
+    while (returned.take(100))
+        ++taken;
     EXPECT_GT(taken, 0);
+    EXPECT_LE(taken, 4000);
     returned.clear();
 }
