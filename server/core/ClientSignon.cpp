@@ -76,6 +76,7 @@ void TClientThread::QNCMSignon(std::span<const std::byte> record)
 
         // A second sign-on replaces the first: its storage-manager session is signed off first.
         QNDisconnect();
+        clearFlags(CF_PORTACCESS);
 
         const std::string qnName(fieldText(request.QNName));
         auto thread = m_context->QNThreadList.findByName(qnName);
@@ -88,6 +89,7 @@ void TClientThread::QNCMSignon(std::span<const std::byte> record)
         if (!thread->hasFlags(QNF_CONNECTED)) {
             Logger().LogColorMsg(LogColor::Red, LogPrefix + "Allowing client a connection to Arkelon '" + thread->Name +
                                                     "', even though it is not available.");
+            grantPortAccessWhileDown(*thread, fieldText(request.Account), fieldText(request.Password));
             answer(SIGNON_REJECTED);
             return;
         }
@@ -141,6 +143,8 @@ int32_t TClientThread::QNConnect()
     const auto thread = attachedQN();
     if (!thread)
         return LQNRC_CONFIG_ERROR;
+    if (m_qnSession.open())
+        m_context->qn->LQNDIS(&m_qnSession);
     const int32_t keep = ServerFlags.isSet(SF_DETAILEDDEBUG) ? 1 : 0;
     const std::string who = account();
     const int32_t status =
@@ -153,6 +157,16 @@ int32_t TClientThread::QNConnect()
     if (status == LQNRC_OK) {
         setFlags(CF_SIGNEDON);
         thread->SessionCount.fetch_add(1);
+        // A viewer never reaches the serial consoles, whatever its command relay signs on with.
+        if (who != ViewerAccount) {
+            setFlags(CF_PORTACCESS);
+            try {
+                m_context->verifiedCredentials.remember(thread->Name, who, m_password);
+            } catch (const std::exception& failure) {
+                Logger().LogColorMsg(LogColor::Yellow,
+                                     LogPrefix + "The sign-on could not be recorded: " + failure.what());
+            }
+        }
     }
     if (keep != 0)
         GetQNMessages();
@@ -162,8 +176,12 @@ int32_t TClientThread::QNConnect()
 
 void TClientThread::QNDisconnect()
 {
-    if (!hasFlags(CF_SIGNEDON))
+    if (!hasFlags(CF_SIGNEDON)) {
+        // A sign-on voided by the loss of its storage manager still holds the library's session.
+        if (m_qnSession.open())
+            m_context->qn->LQNDIS(&m_qnSession);
         return;
+    }
     if (hasFlags(CF_BUSY)) {
         Logger().LogColorMsg(LogColor::Yellow,
                              LogPrefix + "Logoff is now pending because the client is still executing a command.");

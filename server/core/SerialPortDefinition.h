@@ -30,6 +30,7 @@ struct TSPParms
     std::string LogFileName;        //!< the port log file, set by the port thread
     std::string Description;        //!< the first field of the value
     std::string QNName;             //!< the owning storage-manager definition
+    int32_t PortHandle = 0;         //!< how clients name the port; set before the record is listed
     std::weak_ptr<TSPThread> Thread;
     std::weak_ptr<TQNThread> QNThread;
 };

@@ -24,6 +24,7 @@ namespace {
 constexpr std::string_view EventSourceKey =
     "System\\CurrentControlSet\\Services\\EventLog\\Application\\Helmgate Server";
 constexpr std::string_view DefaultListenPort = "8020";
+constexpr std::string_view DefaultPortDeviceDir = "/dev";
 constexpr std::string_view DefaultMinClientBuildNumber = "2.0.0.36";
 constexpr size_t MaxBuildNumberLength = 20;
 
@@ -160,6 +161,18 @@ Result<void> readRootValues(Registry& registry)
             return value.error();
         readNumberSetting(rule, value.value());
     }
+
+    // Serial-port names are device names inside this folder only, so that a port definition cannot name any
+    // other file of the machine.
+    auto deviceDir = readTrimmedText(registry, key, "PortDeviceDir");
+    if (!deviceDir)
+        return deviceDir.error();
+    std::string portDeviceDir = deviceDir.value();
+    if (!portDeviceDir.empty() && !portDeviceDir.starts_with('/')) {
+        ReportInvalidParm("PortDeviceDir", DefaultPortDeviceDir, {});
+        portDeviceDir.clear();
+    }
+    settings.PortDeviceDir.set(portDeviceDir.empty() ? std::string(DefaultPortDeviceDir) : portDeviceDir);
 
     auto callHome = readTrimmedText(registry, key, "CallHome");
     if (!callHome)

@@ -9,11 +9,13 @@
 // afterwards.
 #pragma once
 
+#include "server/core/ChatClientList.h"
 #include "server/core/ClientThreadList.h"
 #include "server/core/NetApi.h"
 #include "server/core/QnApi.h"
 #include "server/core/TQNThread.h"
 #include "server/core/Timing.h"
+#include "server/core/VerifiedCredentials.h"
 #include "server/core/WorkerThreads.h"
 
 #include <atomic>
@@ -50,6 +52,9 @@ struct ServerContext
     TClientThreadList ClientThreadList;
     TQNThreadList QNThreadList;
     std::atomic<uint16_t> PeakClients{0};
+    TChatClientList ChatClientList;
+    std::atomic<uint32_t> ChatSendFailures{0}; //!< chat records that the transport refused
+    VerifiedCredentials verifiedCredentials;   //!< sign-ons the storage managers accepted (hashes only)
     WorkerThreads workers;
 };
 

@@ -31,6 +31,7 @@ struct TServerSettings
     ConfigText ListenPort;           //!< listening port as text, trimmed and upper-cased
     ConfigText MinClientBuildNumber; //!< oldest client build accepted, 1 to 20 characters
     ConfigText PortLogDir;           //!< folder of the serial-port log files, ending in '/' when not empty
+    ConfigText PortDeviceDir;        //!< folder in which serial-port names are looked up; "/dev" unless set
 
     std::atomic<int16_t> MaxClients{999};
     std::atomic<int16_t> ReadIntervalTimeout{0};    //!< milliseconds

@@ -257,6 +257,8 @@ void TClientThread::Finish()
             std::lock_guard guard(m_queueLock);
             m_msgQueue.clear();
         }
+        // Before the session leaves the list: nothing of a port or the chat may reach its NetId afterwards.
+        releasePortsAndChat();
         m_context->ClientThreadList.remove(this);
         if (!ServerFlags.isSet(SF_STOPPING) && detailedDebug()) {
             const std::string name = attachedName();
@@ -327,8 +329,17 @@ void TClientThread::dispatch(std::span<const std::byte> record)
     case MT_QNLIST:
         QNCMMachineNameList(record);
         break;
+    case MT_PORTATTACH:
+        QNCMCommConnect(record);
+        break;
+    case MT_COMMLIST:
+        QNCMPostList(record);
+        break;
+    case MT_PORTDATA:
+        QNCMCommBuffer(record);
+        break;
     default:
-        // FIXME: the serial-port, label, file-transfer, administration and relational-database requests are
+        // FIXME: the label, file-transfer, administration and relational-database requests are
         // answered as unknown until their handlers are built.
         unknownRequest(type);
         break;

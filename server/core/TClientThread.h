@@ -45,6 +45,9 @@ inline constexpr uint32_t CF_BACKEDUP = 0x10;   //!< the registry was backed up 
 inline constexpr uint32_t CF_CONNECTED = 0x20;  //!< the transport connection is up
 inline constexpr uint32_t CF_DBLISTWAIT = 0x40; //!< the session waits for its storage manager's database list
 inline constexpr uint32_t CF_ADMIN = 0x80;      //!< administration session: receives the server's log lines
+//! The session's user has proved a login to the storage manager (its sign-on, or while the storage manager is down a
+//! credential it accepted before, or the definition's own account): the session may attach to its serial consoles.
+inline constexpr uint32_t CF_PORTACCESS = 0x100;
 
 //! The account of a session that has not signed on yet.
 inline constexpr std::string_view LoggingOnAccount = "Logging On";
@@ -90,6 +93,11 @@ public:
 
     std::string account() const;
     std::shared_ptr<TQNThread> attachedQN() const;
+    //! The handles of the ports the session holds slots on, one entry per slot.
+    std::vector<int32_t> attachedPorts() const;
+    //! Frees every port slot and chat entry of the session (its connection has ended). Any thread; must not be
+    //! called with ClientListLock held.
+    void releasePortsAndChat();
     size_t queuedCount() const;
 
     const int16_t NetId;
@@ -129,6 +137,14 @@ private:
     void setAttachedQN(std::shared_ptr<TQNThread> thread);
     std::string attachedName() const;
 
+    // Serial-port and chat requests (ClientPortRequests.cpp).
+    void QNCMCommConnect(std::span<const std::byte> record);
+    void QNCMPostList(std::span<const std::byte> record);
+    void QNCMCommBuffer(std::span<const std::byte> record);
+    void WriteToChatPort(std::span<const std::byte> record);
+    //! Sign-on while the storage manager is down: grants CF_PORTACCESS when the credential is known good.
+    void grantPortAccessWhileDown(const TQNThread& thread, std::string_view account, std::string_view password);
+
     // The command relay (CommandRelay.cpp).
     void QNCMBuffer(std::span<const std::byte> record);
     void SendCommandThruAPI(const TCommandRec& request);
@@ -138,9 +154,10 @@ private:
 
     const std::shared_ptr<ServerContext> m_context;
 
-    mutable std::mutex m_stateLock; // guards m_account and m_attachedQN
+    mutable std::mutex m_stateLock; // guards m_account, m_attachedQN and m_attachedPorts
     std::string m_account{LoggingOnAccount};
     std::shared_ptr<TQNThread> m_attachedQN;
+    std::vector<int32_t> m_attachedPorts; // AttachedPorts: port handles, one per slot held
 
     // The session's own thread only.
     std::string m_password;

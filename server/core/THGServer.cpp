@@ -5,6 +5,7 @@
 #include "server/core/MessageBox.h"
 #include "server/core/SerialPortDefinition.h"
 #include "server/core/SerialPortList.h"
+#include "server/core/SerialPortStart.h"
 #include "server/core/ServerConfig.h"
 #include "server/core/ServerContext.h"
 #include "server/core/ServerFlags.h"
@@ -15,6 +16,7 @@
 #include "server/core/TLogThread.h"
 #include "server/core/TQNThread.h"
 #include "server/core/TWaitThread.h"
+#include "server/links/serial/PortHandles.h"
 
 #include <chrono>
 #include <cstring>
@@ -72,6 +74,7 @@ THGServer::THGServer(std::shared_ptr<ServerContext> context, Options options)
     m_chatEntry = std::make_shared<TSPParms>();
     m_chatEntry->PortName = "CHAT";
     m_chatEntry->Flags.store(SPF_CHAT);
+    m_chatEntry->PortHandle = newPortHandle();
     SPParmsList().add("CHAT", m_chatEntry);
 }
 
@@ -190,6 +193,8 @@ void THGServer::StartServer()
     for (const std::string& name : names) {
         if (m_context->startQNThread)
             m_context->startQNThread(m_context, name);
+        if (auto thread = m_context->QNThreadList.findByName(name))
+            StartSerialPorts(m_context, thread);
         std::this_thread::sleep_for(m_context->timing.qnThreadSpacing);
     }
 
@@ -311,6 +316,8 @@ void THGServer::ClientStatus(int16_t netId, int16_t status)
         std::string text;
         if (auto session = FindClientThread(netId)) {
             session->clearFlags(CF_CONNECTED);
+            // At once: a later connection may get the same NetId.
+            session->releasePortsAndChat();
             const std::string who = session->account();
             text = prefix + (who.empty() ? "Account (unknown) - session ended" : "Account " + who + " - session ended");
             session->StopEvent->set();
@@ -458,6 +465,7 @@ void THGServer::End()
             if (thread.StopEvent)
                 thread.StopEvent->set();
         });
+        StopSerialPorts();
         m_workersJoined.store(m_context->workers.joinAll(m_context->timing.workerJoin));
         if (!m_workersJoined.load())
             log.LogColorMsg(LogColor::Yellow, "Some server threads did not end in time.");
@@ -470,6 +478,7 @@ void THGServer::End()
         }
         for (int16_t netId : connections)
             m_context->net->EndNetworkOps(netId);
+        m_context->ChatClientList.clear();
         if (m_workersJoined.load()) {
             m_context->ClientThreadList.clear();
             m_context->QNThreadList.clear();

@@ -6,6 +6,15 @@
 
 namespace hgserver {
 
+bool TQNThread::isListedDatabase(std::string_view name) const
+{
+    if (equalsNoCase(name, IncompleteListMarker))
+        return false;
+    const auto names = databaseNames();
+    return names && std::any_of(names->begin(), names->end(),
+                                [name](const std::string& listed) { return equalsNoCase(listed, name); });
+}
+
 void TQNThreadList::add(std::shared_ptr<TQNThread> thread)
 {
     std::lock_guard guard(m_lock);

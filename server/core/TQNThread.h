@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,9 @@ inline constexpr uint32_t QNF_NORMALDISC = 0x1000;   //!< the next loss of the m
 inline constexpr uint32_t QNF_DOWN = 0x2000;         //!< an abnormal disconnect was reported
 inline constexpr uint32_t QNF_NEW = 0x8000;          //!< set at creation
 
+//! The last entry of a database list whose reply broke off; never a database of its own.
+inline constexpr std::string_view IncompleteListMarker = "IncompleteList";
+
 class TQNThread
 {
 public:
@@ -39,6 +43,11 @@ public:
     //! The storage manager was lost: tells the signed-on client sessions of this storage manager (status 17000)
     //! and voids their sign-on.
     virtual void ProcQNDisconnect() = 0;
+
+    //! The storage manager's relational databases as last read (under DBListLock); none until a list was read.
+    virtual std::optional<std::vector<std::string>> databaseNames() const { return std::nullopt; }
+    //! True when name is a database of the last list (case ignored); the incomplete-list marker never is.
+    bool isListedDatabase(std::string_view name) const;
 
     void setFlags(uint32_t bits) { Flags.fetch_or(bits); }
     void clearFlags(uint32_t bits) { Flags.fetch_and(~bits); }
@@ -50,10 +59,19 @@ public:
     std::atomic<uint16_t> SessionCount{0}; //!< client sessions signed on to this storage manager
     std::atomic<int16_t> MonitorCountdown{0};
     std::atomic<int16_t> DevStatsCountdown{0};
+    std::atomic<int16_t> Release{0};       //!< major release of the storage-manager software; 0 until known
+    std::atomic<uint32_t> CommandCount{0}; //!< raised by 3 each time the identity commands are read again
+    std::atomic<uint32_t> SpareCount{0};   //!< never raised; read by the statistics reply
     //! The one-minute tick (also: run the due automatic commands now). "QNTimerEvt-%d".
     std::unique_ptr<platform::Event> TimerEvent;
     //! End the thread. "QNStopThread-%d".
     std::unique_ptr<platform::Event> StopEvent;
+    //! Sign on now when not signed on. "QNReconnect-%d".
+    std::unique_ptr<platform::Event> ReconnectEvent;
+    //! Re-read the definition. "QNUpdateParms-%d".
+    std::unique_ptr<platform::Event> UpdateParmsEvent;
+    //! Read the database list again. "QNQDDBList-%d".
+    std::unique_ptr<platform::Event> QDDBListEvent;
 };
 
 //! QNThreadList under QNListLock: the storage-manager threads in order of creation.

@@ -1,34 +1,44 @@
 #include "server/links/QNMonitorThread.h"
 
 #include "platform/ThreadMessages.h"
-#include "server/core/ConsoleProtocol.h"
 #include "server/core/ServerFlags.h"
 #include "server/core/ServerLog.h"
-#include "server/core/TClientThread.h"
+#include "transport/Qvrnetmt.h"
 
 #include <exception>
+#include <thread>
 
 namespace hgserver {
 
 namespace {
 
 constexpr size_t MaxNameLength = 6;
-constexpr int32_t MessageBufferSize = 255;
+
+// Thread messages of the activity-log link.
+constexpr uint32_t WM_ALOGSTATUS = 1424;
+constexpr uint32_t WM_ALOGRECEIVE = 1425;
+constexpr uint32_t WM_ALOGDLLTEXT = 1426;
 
 std::string eventName(std::string_view base, platform::ThreadId threadId)
 {
     return std::string(base) + "-" + std::to_string(threadId);
 }
 
+std::unique_ptr<platform::Event> namedEvent(std::string_view base, platform::ThreadId threadId)
+{
+    return std::make_unique<platform::Event>(platform::ResetMode::Auto, false, eventName(base, threadId));
+}
+
 } // namespace
 
-QNMonitorThread::QNMonitorThread(std::shared_ptr<ServerContext> context, std::string name)
-    : m_context(std::move(context))
+QNMonitorThread::QNMonitorThread(std::shared_ptr<ServerContext> context, std::string name, CallHomeHook callHome)
+    : m_context(std::move(context)), m_callHome(std::move(callHome))
 {
     Name = std::move(name);
 }
 
-void QNMonitorThread::start(const std::shared_ptr<ServerContext>& context, const std::string& name)
+void QNMonitorThread::start(const std::shared_ptr<ServerContext>& context, const std::string& name,
+                            CallHomeHook callHome)
 {
     auto& log = Logger();
     if (name.size() > MaxNameLength) {
@@ -36,13 +46,12 @@ void QNMonitorThread::start(const std::shared_ptr<ServerContext>& context, const
         log.LogColorMsg(LogColor::Red, "   This Arkelon definition will be ignored.");
         return;
     }
-    std::shared_ptr<QNMonitorThread> thread(new QNMonitorThread(context, name));
+    std::shared_ptr<QNMonitorThread> thread(new QNMonitorThread(context, name, std::move(callHome)));
     thread->m_parms.Name = name;
     thread->m_parms.Flags = thread->Flags.load();
-    if (!ReadQNEntry(thread->m_parms, context->registry))
+    if (!thread->ProcQNRegEntry())
         return;
     thread->DisplayName = name + " (dns=" + thread->m_parms.DNSName + ")";
-    thread->Flags.store(thread->m_parms.Flags);
 
     // The thread names its events with its own id and runs once it is listed. The gate is shared, so neither side
     // outlives what the other still touches.
@@ -54,6 +63,7 @@ void QNMonitorThread::start(const std::shared_ptr<ServerContext>& context, const
     };
     auto gate = std::make_shared<StartGate>();
     const bool launched = context->workers.start([thread, gate] {
+        platform::ensureMessageQueue();
         gate->threadId.store(platform::currentThreadId());
         gate->started.set();
         gate->go.wait();
@@ -66,187 +76,179 @@ void QNMonitorThread::start(const std::shared_ptr<ServerContext>& context, const
     }
     gate->started.wait();
     const platform::ThreadId id = gate->threadId.load();
-    thread->StopEvent =
-        std::make_unique<platform::Event>(platform::ResetMode::Auto, false, eventName("QNStopThread", id));
-    thread->TimerEvent =
-        std::make_unique<platform::Event>(platform::ResetMode::Auto, false, eventName("QNTimerEvt", id));
-    thread->m_reconnectEvent =
-        std::make_unique<platform::Event>(platform::ResetMode::Auto, false, eventName("QNReconnect", id));
+    thread->m_msgReadyEvent = namedEvent("QNMsgReady", id);
+    thread->StopEvent = namedEvent("QNStopThread", id);
+    thread->UpdateParmsEvent = namedEvent("QNUpdateParms", id);
+    thread->QDDBListEvent = namedEvent("QNQDDBList", id);
+    thread->ReconnectEvent = namedEvent("QNReconnect", id);
+    thread->TimerEvent = namedEvent("QNTimerEvt", id);
     context->QNThreadList.add(thread);
     gate->go.set();
 }
 
+bool QNMonitorThread::ProcQNRegEntry()
+{
+    {
+        std::lock_guard guard(m_dbListLock);
+        m_parms.DBNameList.reset();
+    }
+    m_parms.Flags = Flags.load();
+    if (!ReadQNEntry(m_parms, m_context->registry))
+        return false;
+    // The run-time bits that other threads changed meanwhile are kept; the configuration bits are the new ones.
+    constexpr uint32_t configurationBits = QNF_PRIMARY | QNF_ALOGPORT | QNF_CATCHUP | QNF_SQLSUPPORT | QNF_DATASOURCE;
+    const uint32_t configured = m_parms.Flags & configurationBits;
+    clearFlags(configurationBits & ~configured);
+    setFlags(configured);
+    clearFlags(QNF_REFRESH);
+    m_parms.Flags &= ~QNF_REFRESH;
+    return true;
+}
+
+platform::Timeout QNMonitorThread::reconnectPeriod() const
+{
+    if (m_parms.ReconnectInterval <= 0)
+        return platform::Infinite;
+    return minute() * m_parms.ReconnectInterval;
+}
+
 void QNMonitorThread::Execute()
 {
-    platform::Event* const events[] = {StopEvent.get(), m_reconnectEvent.get(), TimerEvent.get()};
     try {
-        ConnectQN();
-        for (;;) {
-            const int woken = platform::waitAny(events);
-            if (woken == 0) {
-                setFlags(QNF_STOPPING);
-                break;
-            }
-            if (woken == 1)
-                ConnectQN();
-            else if (woken == 2)
-                TimerTick();
-        }
+        runLoop();
     } catch (const std::exception& failure) {
-        Logger().LogColorMsg(LogColor::Red, alogPrefix() + "Exception occured while processing a message.");
+        Logger().LogColorMsg(LogColor::Red, prefix() + "Exception occured while processing a message.");
         Logger().LogColorMsg(LogColor::Red, failure.what());
     }
     QNLogoff();
     m_context->QNThreadList.remove(this);
+    Logger().LogMsg(prefix() + "Thread ended for " + DisplayName);
 }
 
-void QNMonitorThread::ConnectQN()
+void QNMonitorThread::runLoop()
 {
-    if (ServerFlags.isSet(SF_STOPPING) || hasFlags(QNF_CONNECTED))
-        return;
-    auto& log = Logger();
-    log.LogMsg("Connecting to Arkelon " + DisplayName);
-    const int32_t code = QNLogon();
-    if (code == LQNRC_OK) {
-        DevStatsCountdown.store(0);
-        MonitorCountdown.store(0);
-        clearFlags(QNF_DOWN);
-        return;
-    }
-    const std::string text =
-        alogPrefix() + "Unable to logon to Arkelon " + DisplayName + " using account " + m_parms.Account;
-    log.LogColorMsg(LogColor::Red, text);
-    log.LogEvent(EVENT_ERROR, text + " - return code = " + std::to_string(code));
-    log.LogColorMsg(LogColor::Red, alogPrefix() + "   return code = " + std::to_string(code));
-    if (code == LQNRC_CONFIG_ERROR)
-        log.LogColorMsg(LogColor::Red,
-                        alogPrefix() + "Ensure that the Quorvane.INI file contains a valid QNLIST section.");
-    else if (code == LQNRC_BAD_LOGON)
-        log.LogColorMsg(LogColor::Red, alogPrefix() + "The account and password pair is not valid");
-    else if (code == LQNRC_QN_NOT_ACTIVE)
-        log.LogColorMsg(LogColor::Red, alogPrefix() + "The Arkelon machine " + DisplayName + " is unavailable.");
-    clearFlags(QNF_CONNECTED);
-}
+    using Clock = std::chrono::steady_clock;
+    platform::Event* const events[] = {m_msgReadyEvent.get(),  StopEvent.get(),     ReconnectEvent.get(),
+                                       UpdateParmsEvent.get(), QDDBListEvent.get(), TimerEvent.get()};
+    constexpr int MessageWaiting = 6;
+    platform::Timeout period = reconnectPeriod();
+    platform::Timeout timeout = period;
+    std::chrono::milliseconds elapsed{0};
+    ConnectQN();
+    auto last = Clock::now();
+    const auto restartPeriod = [&] {
+        period = reconnectPeriod();
+        timeout = period;
+        elapsed = std::chrono::milliseconds(0);
+    };
 
-int32_t QNMonitorThread::QNLogon()
-{
-    clearFlags(QNF_CONNECTED);
-    // A session lost earlier is given back to the library before the new sign-on.
-    if (m_session.open())
-        m_context->qn->LQNDIS(&m_session);
-    const int32_t keep = ServerFlags.isSet(SF_DETAILEDDEBUG) ? 1 : 0;
-    const int32_t code =
-        m_context->qn->LQNCON(&m_session, keep, m_parms.Account.c_str(), m_parms.Password.c_str(), Name.c_str());
-    if (keep != 0)
-        GetQNMessages();
-    if (code == LQNRC_OK) {
-        Logger().LogMsg("Logged on to Arkelon " + DisplayName + " using account " + m_parms.Account + " on port " +
-                        m_parms.DAZEVPort);
-        setFlags(QNF_CONNECTED);
-        MonitorCountdown.store(0);
-        DevStatsCountdown.store(0);
-    } else {
-        QNErrorText(code);
-    }
-    return code;
-}
-
-void QNMonitorThread::QNLogoff()
-{
-    if (!hasFlags(QNF_CONNECTED))
-        return;
-    clearFlags(QNF_CONNECTED);
-    const int32_t code = m_context->qn->LQNDIS(&m_session);
-    GetQNMessages();
-    QNErrorText(code);
-}
-
-void QNMonitorThread::TimerTick()
-{
-    if (hasFlags(QNF_CONNECTED))
-        return;
-    if (--m_reconnectCountdown < 0) {
-        m_reconnectCountdown = m_parms.ReconnectInterval;
-        m_reconnectEvent->set();
-    }
-}
-
-void QNMonitorThread::GetQNMessages()
-{
     for (;;) {
-        char buffer[MessageBufferSize] = {};
-        int32_t length = 0;
-        const int32_t code = m_context->qn->LQNMSG(&m_session, buffer, MessageBufferSize - 1, &length);
-        if (code == LQNRC_NO_MORE_MESSAGES)
+        const int woken = platform::waitAnyOrMessage(events, timeout);
+        // The wait is shortened by the time spent on what woke it, so that the period runs on.
+        if (woken != platform::WaitTimedOut && woken != 2 && period) {
+            const auto now = Clock::now();
+            elapsed += std::chrono::duration_cast<std::chrono::milliseconds>(now - last);
+            last = now;
+            if (elapsed >= *period) {
+                elapsed = std::chrono::milliseconds(0);
+                timeout = period;
+            } else {
+                timeout = std::max(*period - elapsed, minute() / 60);
+            }
+        }
+        switch (woken) {
+        case 0: // activity-log messages: the link is not built yet
+            break;
+        case 1:
+            setFlags(QNF_STOPPING);
             return;
-        if (ServerFlags.isSet(SF_DETAILEDDEBUG) && buffer[0] != '\0')
-            Logger().LogMsg(buffer);
-        if (code != LQNRC_OK)
-            return;
+        case 2:
+            ConnectQN();
+            restartPeriod();
+            break;
+        case 3:
+            if (ServerFlags.isSet(SF_CONFIGUPDATE)) {
+                std::this_thread::sleep_for(m_context->timing.configUpdateWait);
+                UpdateParmsEvent->set();
+            } else {
+                setFlags(QNF_REFRESH);
+                ProcQNRegEntry();
+                restartPeriod();
+            }
+            break;
+        case 4:
+            GetQDDBList();
+            break;
+        case 5:
+            TimerTick();
+            break;
+        case MessageWaiting: {
+            platform::Message message;
+            while (platform::peekMessage(message, platform::PeekMode::Remove)) {
+                if (!ServerFlags.isSet(SF_STOPPING))
+                    ProcessThreadMsg(message);
+                else if (message.message == WM_ALOGRECEIVE)
+                    m_context->net->FreeRecv(static_cast<int16_t>(message.wParam & 0xFFFF),
+                                             reinterpret_cast<TNetRecvRecord*>(message.lParam));
+            }
+            break;
+        }
+        case platform::WaitTimedOut:
+            if (!ServerFlags.isSet(SF_CONFIGUPDATE))
+                ConnectQN();
+            restartPeriod();
+            break;
+        default:
+            break;
+        }
     }
 }
 
-bool QNMonitorThread::QNErrorText(int32_t code)
+void QNMonitorThread::ProcessThreadMsg(const platform::Message& message)
 {
-    auto& log = Logger();
-    switch (code) {
-    case LQNRC_OK:
-    case LQNRC_WARNING_OK:
-        return true;
-    case LQNRC_BAD_PORT:
-        log.LogColorMsg(LogColor::Red, "Invalid Port number specified in the System Registry");
-        log.LogColorMsg(LogColor::Red, "for at least one Arkelon, or the Arkelon");
-        log.LogColorMsg(LogColor::Red, "software is not running on the specified Arkelon.");
-        return false;
-    case LQNRC_BAD_LOGON:
-        log.LogColorMsg(LogColor::Red, "Invalid ACCOUNT or PASSWORD specified for Arkelon signon to " + DisplayName);
-        return false;
-    case LQNRC_NO_HOST:
-        log.LogColorMsg(LogColor::Red, "QN_SP dns name is not defined in the HOSTS file for " + DisplayName);
-        return false;
-    default:
-        return false;
-    }
-}
-
-void QNMonitorThread::ProcQNDisconnect()
-{
-    clearFlags(QNF_DEVSTATSBUSY | QNF_MONITORBUSY);
-    if (ServerFlags.isSet(SF_STOPPING))
+    // No activity-log link is begun yet, so none of its messages is expected; a record is still given back.
+    if (message.message == WM_ALOGRECEIVE && message.lParam != 0)
+        m_context->net->FreeRecv(static_cast<int16_t>(message.wParam & 0xFFFF),
+                                 reinterpret_cast<TNetRecvRecord*>(message.lParam));
+    if (message.message == WM_ALOGDLLTEXT && message.lParam != 0) {
+        Logger().LogColorMsg(0xFFFFFF, std::string("+++ ALOGDLL: ") + reinterpret_cast<const char*>(message.lParam));
         return;
-    auto& log = Logger();
-    log.LogMsg(" ");
-    std::string text;
-    if (Flags.fetch_and(~QNF_NORMALDISC) & QNF_NORMALDISC) {
-        text = "Arkelon " + DisplayName + " has disconnected (normally).";
-        log.LogColorMsg(LogColor::Yellow, text);
-    } else {
-        text = "Arkelon " + DisplayName + " has disconnected (abnormally).";
-        log.LogColorMsg(LogColor::Red, text);
-        // FIXME: the call-home notice of the lost storage manager goes out here once call-home mail exists.
-        setFlags(QNF_DOWN);
     }
-    log.LogMsg(" ");
-    clearFlags(QNF_CONNECTED);
-    if (m_context->ClientThreadList.empty())
+    if (message.message == WM_ALOGSTATUS || message.message == WM_ALOGRECEIVE)
         return;
-
-    const TMsgHeader header{};
-    const std::vector<std::byte> notice = buildStatusRec(header, SC_QN_DISCONNECTED, text);
-    log.LogMsg("Notifying clients that " + DisplayName + " has disconnected.");
-    m_context->ClientThreadList.forEach([&](TClientThread& session) {
-        if (session.attachedQN().get() != this || !session.hasFlags(CF_SIGNEDON | CF_PUSHES))
-            return;
-        std::vector<std::byte> record = notice;
-        session.SendResponse(record, static_cast<int32_t>(record.size()));
-        session.clearFlags(CF_SIGNEDON | CF_BUSY);
-    });
+    Logger().LogColorMsg(LogColor::Yellow, "Unknown message received from ActLog for netid " +
+                                               std::to_string(message.wParam) + ", Msgid is " +
+                                               std::to_string(message.lParam));
 }
 
-QNThreadStarter qnMonitorThreadStarter()
+std::optional<std::vector<std::string>> QNMonitorThread::databaseNames() const
 {
-    return [](const std::shared_ptr<ServerContext>& context, const std::string& name) {
-        QNMonitorThread::start(context, name);
+    std::lock_guard guard(m_dbListLock);
+    return m_parms.DBNameList;
+}
+
+std::string QNMonitorThread::siteId() const
+{
+    std::lock_guard guard(m_identityLock);
+    return m_siteId;
+}
+
+std::string QNMonitorThread::contactInfo() const
+{
+    std::lock_guard guard(m_identityLock);
+    return m_contactInfo;
+}
+
+std::string QNMonitorThread::hostName() const
+{
+    std::lock_guard guard(m_identityLock);
+    return m_hostName;
+}
+
+QNThreadStarter qnMonitorThreadStarter(CallHomeHook callHome)
+{
+    return [callHome](const std::shared_ptr<ServerContext>& context, const std::string& name) {
+        QNMonitorThread::start(context, name, callHome);
     };
 }
 

@@ -31,14 +31,18 @@ TEST_F(SessionTest, LengthLimitsOfTheTypes)
         net->clear();
         handle(recordOf(c.type, c.length));
         const auto records = sent();
-        ASSERT_EQ(records.size(), 1u) << int(c.type) << "/" << c.length;
         if (c.tooLong) {
+            ASSERT_EQ(records.size(), 1u) << int(c.type) << "/" << c.length;
             EXPECT_EQ(+(readRecord<TStatusRec>(records[0]).Code), SC_MSG_TOO_LONG);
             EXPECT_EQ(statusText(records[0]), "Message too long");
             EXPECT_TRUE(
                 log.hasText("CL7: Inbound message from client is too long (" + std::to_string(c.length) + " bytes)"));
         } else {
-            EXPECT_NE(+(readRecord<TStatusRec>(records[0]).Code), SC_MSG_TOO_LONG);
+            // A request that fits reaches its handler (keystrokes for no port get no reply at all).
+            for (const auto& record : records)
+                EXPECT_FALSE(readHeader(record).MsgType == MT_STATUS &&
+                             readRecord<TStatusRec>(record).Code == SC_MSG_TOO_LONG)
+                    << int(c.type) << "/" << c.length;
         }
         EXPECT_EQ(session->queuedCount(), 0u);
     }

@@ -67,6 +67,7 @@ bool TSPThread::setUp()
     Parms->PortName = PortName;
     Parms->QNName = m_qnName;
     Parms->QNThread = QNThread;
+    Parms->PortHandle = PortHandle;
     AddPortParms();
 
     platform::Registry& registry = m_options.registry ? *m_options.registry : platform::Registry::machine();

@@ -1,0 +1,22 @@
+// Starting and stopping the serial operator-console port threads of the storage managers: one port thread per
+// SerialPorts value of a definition, wired to the client sessions (its output goes to the session of a NetId
+// through that session's SendResponse) and run as a server worker, so that the end of the server joins it.
+//
+// Threading: StartSerialPorts runs on the thread that starts the storage manager (it sets each port up there);
+// StopSerialPorts may be called from any thread.
+#pragma once
+
+#include <memory>
+
+namespace hgserver {
+
+struct ServerContext;
+class TQNThread;
+
+//! Starts a port thread for every port defined for the storage manager that has none running yet (names whose
+//! first character is '*' are left out).
+void StartSerialPorts(const std::shared_ptr<ServerContext>& context, const std::shared_ptr<TQNThread>& owner);
+//! Tells every running port thread to end.
+void StopSerialPorts();
+
+} // namespace hgserver

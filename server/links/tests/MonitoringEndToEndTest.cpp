@@ -1,0 +1,192 @@
+// The storage-manager thread end to end: through the real storage-manager client library to the simulated storage
+// manager of the sample site. A signed-on client receives both pushed documents; the simulator is stopped and the
+// client is told that its storage manager is lost; a new simulator on the same port brings the thread back, and
+// the client sees the storage manager up again and can sign on again.
+#include "server/links/AutoCommandReplies.h"
+#include "server/qnbinding/QnLibraryApi.h"
+#include "server/tests/ServerHarness.h"
+#include "sim/engine/CommandSession.h"
+#include "sim/qnsim/Server.h"
+
+#include <cstdlib>
+
+using namespace hgserver;
+using namespace hgserver::testing;
+using namespace std::chrono_literals;
+
+namespace {
+
+std::string samplePath()
+{
+    const char* source = std::getenv("HELMGATE_SOURCE");
+    return std::string(source ? source : ".") + "/sim/sites/sample.model";
+}
+
+class MonitoringEndToEnd : public ServerHarness
+{
+protected:
+    void SetUp() override
+    {
+        ServerHarness::SetUp();
+        auto engine = qnsim::openCommandEngine(samplePath());
+        ASSERT_TRUE(engine.ok()) << engine.error().text;
+        m_engine = std::move(engine.value());
+        startSimulator(0);
+        const std::string qn1 = serverKey("QNList\\QN1");
+        registry->writeString(qn1, "Account", "ADMIN");
+        registry->writeString(qn1, "Password", "ADMIN1");
+        registry->writeString(qn1, "MonitorInterval", "1");
+        registry->writeString(qn1, "DevStatsInterval", "1");
+        registry->writeString(qn1, "ReconnectInterval", "0");
+    }
+    void TearDown() override
+    {
+        ServerHarness::TearDown();
+        if (m_simulator)
+            m_simulator->stop();
+    }
+
+    void startSimulator(uint16_t port)
+    {
+        m_simulator =
+            std::make_unique<qnsim::Server>(qnsim::Site{}, qnsim::ServerOptions{port, "127.0.0.1", m_engine.get()});
+        ASSERT_TRUE(m_simulator->start().ok());
+        ASSERT_TRUE(m_simulator->waitListening(10s));
+        registry->writeString(serverKey("QNList\\QN1"), "DAZEVPort", std::to_string(m_simulator->port()));
+    }
+
+    void startAgainstSimulator()
+    {
+        context = std::make_shared<ServerContext>(fastTiming(), *registry, makeQnLibraryApi(), makeTransportNetApi());
+        context->startQNThread = qnMonitorThreadStarter();
+        THGServer::Options options;
+        options.ownLogger = false;
+        options.startup.Version = "2.1.0.0";
+        options.startup.ProgramDir = home().string();
+        server = std::make_unique<THGServer>(context, options);
+        server->StartEvent.set();
+        server->resume();
+        ASSERT_TRUE(waitUntil([this] { return server->listenPort().has_value(); }));
+        ASSERT_TRUE(waitUntil([this] {
+            auto thread = context->QNThreadList.findByName("QN1");
+            return thread && thread->hasFlags(QNF_CONNECTED);
+        })) << "the monitoring session did not sign on";
+    }
+
+    //! Reads records until one satisfies the predicate; false after the time-out.
+    static bool receiveUntil(hgconsole::ConsoleTestClient& client,
+                             const std::function<bool(const hgconsole::Record&)>& wanted,
+                             std::chrono::milliseconds timeout = 20s)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (std::chrono::steady_clock::now() < deadline) {
+            auto record = client.receiveRecord(100ms);
+            if (record && wanted(*record))
+                return true;
+        }
+        return false;
+    }
+
+    //! Signs on and returns the result of the sign-on reply; pushes that come meanwhile are passed over (they
+    //! carry the session's current request id too).
+    static int signOn(hgconsole::ConsoleTestClient& client, uint16_t formId)
+    {
+        client.sendSignon(formId, "ADMIN", "ADMIN1", "QN1");
+        int result = -1;
+        receiveUntil(client, [&](const hgconsole::Record& record) {
+            if (record.empty() || record[0] != std::byte{MT_SIGNON})
+                return false;
+            result = readRecord<TSignonRec>(record).Op;
+            return true;
+        });
+        return result;
+    }
+
+    static bool isPush(const hgconsole::Record& record, uint8_t kind, std::string_view startsWith)
+    {
+        if (record.size() < 6 || record[0] != std::byte{MT_PUSH} || record[4] != std::byte{kind})
+            return false;
+        const std::string text(reinterpret_cast<const char*>(record.data()) + 5);
+        return text.starts_with(startsWith);
+    }
+
+    size_t logCount(std::string_view text) const
+    {
+        size_t count = 0;
+        for (const uint32_t colour : {LogColor::Plain, LogColor::Red, LogColor::Yellow})
+            for (const std::string& line : log.texts(colour))
+                count += line == text ? 1 : 0;
+        return count;
+    }
+
+    bool logHasPrefix(std::string_view prefix) const
+    {
+        const auto lines = log.texts(LogColor::Plain);
+        return std::any_of(lines.begin(), lines.end(),
+                           [prefix](const std::string& line) { return line.starts_with(prefix); });
+    }
+
+    std::unique_ptr<qnsim::CommandEngine> m_engine;
+    std::unique_ptr<qnsim::Server> m_simulator;
+};
+
+TEST_F(MonitoringEndToEnd, PushesLossNoticeAndReconnect)
+{
+    startAgainstSimulator();
+    auto client = connect();
+    ASSERT_TRUE(client);
+    ASSERT_EQ(signOn(*client, 1), SIGNON_OK);
+    const std::string port = std::to_string(m_simulator->port());
+    const std::string logon = "Logged on to Arkelon QN1 (dns=127.0.0.1) using account ADMIN on port " + port;
+
+    bool devices = false;
+    bool monitor = false;
+    ASSERT_TRUE(receiveUntil(*client,
+                             [&](const hgconsole::Record& record) {
+                                 devices = devices || isPush(record, PUSH_DEVSTATUS,
+                                                             "<?xml version=\"1.0\" ?><MONITOR  doctype=\"dev\"");
+                                 monitor = monitor || isPush(record, PUSH_MONITOR, "<?xml version=");
+                                 return devices && monitor;
+                             }))
+        << "devices " << devices << ", monitor " << monitor;
+    auto thread = context->QNThreadList.findByName("QN1");
+    ASSERT_TRUE(thread);
+    EXPECT_EQ(thread->Release.load(), 5);
+
+    // The storage manager goes away: the next automatic command finds its session lost.
+    const uint16_t simulatorPort = m_simulator->port();
+    m_simulator->stop();
+    ASSERT_TRUE(receiveUntil(*client, [](const hgconsole::Record& record) {
+        return record.size() >= 8 && record[0] == std::byte{MT_STATUS} &&
+               readRecord<TStatusRec>(record).Code == SC_QN_DISCONNECTED;
+    })) << "no loss notice";
+    EXPECT_TRUE(log.has(LogColor::Red, "Arkelon QN1 (dns=127.0.0.1) has disconnected (abnormally)."));
+    EXPECT_TRUE(log.hasText("Notifying clients that QN1 (dns=127.0.0.1) has disconnected."));
+    EXPECT_FALSE(thread->hasFlags(QNF_CONNECTED));
+    EXPECT_TRUE(thread->hasFlags(QNF_DOWN));
+
+    // It comes back on the same port: the thread signs on again at a tick and the documents resume.
+    startSimulator(simulatorPort);
+    ASSERT_TRUE(waitUntil([&] { return logCount(logon) >= 2; }, 20s)) << "no second sign-on";
+    EXPECT_TRUE(receiveUntil(*client, [](const hgconsole::Record& record) {
+        return isPush(record, PUSH_MONITOR, "<?xml version=");
+    })) << "pushes did not resume";
+    EXPECT_FALSE(thread->hasFlags(QNF_DOWN));
+
+    client->sendQNList(3, SERVER_IFACE_LEVEL);
+    TQNListRec entries{};
+    ASSERT_TRUE(receiveUntil(*client, [&](const hgconsole::Record& record) {
+        if (record.empty() || record[0] != std::byte{MT_QNLIST})
+            return false;
+        entries = readRecord<TQNListRec>(record);
+        return true;
+    }));
+    ASSERT_EQ(entries.Count, 1);
+    EXPECT_EQ(entries.Entries[0].Up, 1);
+    EXPECT_EQ(signOn(*client, 4), SIGNON_OK);
+
+    EXPECT_TRUE(logHasPrefix("Sending MONITOR command to users, length is "));
+    EXPECT_TRUE(logHasPrefix("Sending STATS command to users, length is "));
+}
+
+} // namespace
