@@ -31,7 +31,8 @@ void putText(Bytes& record, size_t offset, std::string_view text)
 template <size_t N> void putField(char (&field)[N], std::string_view text)
 {
     const size_t count = std::min(text.size(), N - 1);
-    std::memcpy(field, text.data(), count);
+    if (count > 0) // an empty view may have no data at all
+        std::memcpy(field, text.data(), count);
 }
 
 } // namespace

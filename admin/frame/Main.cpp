@@ -349,6 +349,11 @@ void TfrmMain::ShowSessionLine()
                           "  VSET=" + DefVSET + "  FSET=" + DefFSET));
 }
 
+void TfrmMain::SendStartupRequest(uint8_t state)
+{
+    m_startup->SendStartupRequest(state);
+}
+
 void TfrmMain::FormResize()
 {
     const int third = int(std::lround(StatusBar->width() / 3.0));

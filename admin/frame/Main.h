@@ -173,6 +173,8 @@ public:
     void SignOff();
     void ShowTerminating();
     void ShowSessionLine();
+    //! The start-up chain's request of that state (StartupSequence::SendStartupRequest).
+    void SendStartupRequest(uint8_t state);
     void OpenDebug();
     //! The instance's exception handler: the "Fatal Error: " box, ARKAdminEx.log, then the end of the instance.
     void AppException(QObject* sender, std::exception_ptr error) noexcept;

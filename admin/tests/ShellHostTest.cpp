@@ -10,8 +10,10 @@
 #include "ui/ExceptionRoute.h"
 #include "ui/testing/ScriptedResponder.h"
 
+#include <QHostAddress>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTcpServer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -71,7 +73,10 @@ protected:
         registry.writeString(module + "\\ARK1", "Params", "");
         // A data source whose server nobody serves: the connection fails, which the module learns later.
         registry.writeString(std::string(s_systems) + "\\ARK1", "QNName", "ARK1");
-        registry.writeString(std::string(s_systems) + "\\ARK1", "ServerAddress", "127.0.0.1,1");
+        // A server that takes the connection and never answers: the start-up waits for its first reply.
+        EXPECT_TRUE(m_silentServer.listen(QHostAddress::LocalHost, 0));
+        registry.writeString(std::string(s_systems) + "\\ARK1", "ServerAddress",
+                             "127.0.0.1," + std::to_string(m_silentServer.serverPort()));
 
         m_frame = std::make_unique<hgframe::TfrmMain>(registry);
         m_frame->show();
@@ -99,6 +104,7 @@ protected:
         return nullptr;
     }
 
+    QTcpServer m_silentServer;
     ui::testing::ScriptedResponder m_boxes;
     std::filesystem::path m_folder;
     std::filesystem::path m_module;
@@ -128,7 +134,7 @@ TEST_F(ShellHost, TheShellLoadsTheModuleAndItsMenusMergeDisabled)
     EXPECT_TRUE(std::any_of(help.begin(), help.end(),
                             [](const QAction* item) { return item->text() == "&Arkelon/Admin 2.1"; }));
 
-    // The connection to the unserved address fails; until the start-up exists, the module stays as it is.
+    // The start-up waits for the server's first reply; the module stays as it is.
     QTest::qWait(50);
     EXPECT_EQ(m_frame->hosts().size(), 1u);
 }

@@ -3,21 +3,22 @@
 // router over the real transport. The task window signs on on a session of its own, runs its command and shows
 // the output lines; a command that prints nothing ends with "Command ended.".
 #include "admin/frame/AdminPrefs.h"
+#include "admin/frame/Login.h"
 #include "admin/frame/Main.h"
 #include "admin/frame/QNTask.h"
-
-#include "shell/ConnectionRouter.h"
-#include "shell/Tqvrnetmt.h"
 
 #include "platform/Registry.h"
 #include "shell/shared/THGInterface.h"
 #include "ui/testing/ScriptedResponder.h"
 
 #include "ChildProgram.h"
+#include "NetworkShell.h"
 
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -28,61 +29,6 @@ using namespace arkadmin::testing;
 using namespace std::chrono_literals;
 
 namespace {
-
-constexpr const char* s_serverKey = "Software\\Quorvane\\hg\\Server2";
-
-// The shell's side of one plug-in instance: the interface object, with the connection functions of the shell's
-// network component and router; the router hands the traffic back to the instance's handlers.
-class NetworkShell : public hgframe::ConnectionOwner
-{
-public:
-    NetworkShell() : m_component(&host), m_router(m_component, [](const QString&) {})
-    {
-        const auto status = [this](hgframe::Tqvrnetmt*, uint16_t netId, int16_t code) {
-            m_router.routeStatus(netId, code);
-        };
-        m_component.OnConnect = status;
-        m_component.OnDisconnect = status;
-        m_component.OnError = status;
-        m_component.OnReceive = [this](hgframe::Tqvrnetmt*, uint16_t netId, int32_t size, const char* data) {
-            m_router.routeReceive(netId, size, data);
-        };
-        intf = std::make_unique<hgshared::THGInterface>();
-        pointer = intf.get();
-        intf->SystemName = "ARK1";
-        intf->NetSend = [this](uint16_t netId, const void* data, int32_t length) {
-            return m_router.netSend(netId, data, length);
-        };
-        intf->NetConnect = [this](QWidget*, const std::string& address) { return m_router.netConnect(this, address); };
-        intf->NetDisconnect = [this](int32_t netId) { m_router.netDisconnect(netId); };
-        intf->AddWorkingWindow = [this](QWidget* window) { intf->WindowList.emplace_back(window); };
-        intf->CloseWorkingWindow = [](QWidget* window) { window->close(); };
-        intf->SetMenuItemState = [](QAction*, int32_t, bool) {};
-        intf->SelectWorkingWindow = [](const QString&) {};
-    }
-    ~NetworkShell() override { m_router.forgetOwner(this); }
-
-    void connectionStatus(uint16_t netId, int16_t status) override
-    {
-        if (intf->OnStatus)
-            intf->OnStatus(netId, status);
-    }
-    void connectionReceive(uint16_t netId, int32_t size, const char* data) override
-    {
-        if (intf->OnReceive)
-            intf->OnReceive(netId, size, data);
-    }
-
-    size_t connections() const { return m_router.connectionCount(); }
-
-    QWidget host;
-    std::unique_ptr<hgshared::THGInterface> intf;
-    hgshared::THGInterface* pointer = nullptr;
-
-private:
-    hgframe::Tqvrnetmt m_component;
-    hgframe::ConnectionRouter m_router;
-};
 
 class TaskEndToEnd : public ::testing::Test
 {
@@ -126,6 +72,7 @@ protected:
 
     void TearDown() override
     {
+        m_pollers.reset();
         delete m_main.data();
         m_shell.reset();
         ui::testing::runPendingEvents();
@@ -149,6 +96,17 @@ protected:
         m_main = RunPlugin(&m_shell->host, m_shell->pointer, {*m_registry, m_pluginHome.path().toStdString()});
         m_main->Account = "ADMIN";
         m_main->Password.assign("secret");
+        // The main session's own sign-on is left: its login form is dismissed when it shows.
+        auto* dismiss = new QTimer(m_pollers.get());
+        QObject::connect(dismiss, &QTimer::timeout, dismiss, [dismiss] {
+            for (const QPointer<ui::TForm>& form : ui::Screen::instance().forms())
+                if (auto* login = dynamic_cast<TfrmLogin*>(form.data()); login && login->isVisible()) {
+                    dismiss->stop();
+                    login->btnExit->click();
+                    return;
+                }
+        });
+        dismiss->start(5);
         return m_main;
     }
 
@@ -166,6 +124,7 @@ protected:
     ui::testing::ScriptedResponder m_boxes;
     std::unique_ptr<NetworkShell> m_shell;
     QPointer<TfrmMain> m_main;
+    std::unique_ptr<QObject> m_pollers = std::make_unique<QObject>();
 };
 
 TEST_F(TaskEndToEnd, ATaskRunsItsCommandOnItsOwnSessionAndShowsTheOutput)

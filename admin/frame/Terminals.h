@@ -1,0 +1,45 @@
+// TfrmTerminals: the list of the console server's serial operator-console ports (and its chat) with the users
+// attached to each. Asks for the port list when shown and receives it by its tag; ports whose names hold
+// "Printer", or that a working window is captioned with, are left out.
+//
+// Not yet: opening a terminal window on the chosen port (Open closes the dialog with OK and the port chosen in
+// `chosenPort`).
+//
+// Threading: GUI thread only.
+#pragma once
+
+#include "admin/frame/PCForm.h"
+
+#include <optional>
+#include <string>
+
+class QLabel;
+class QListWidget;
+class QPushButton;
+
+namespace arkadmin {
+
+class TfrmTerminals : public TPCForm
+{
+public:
+    explicit TfrmTerminals(TfrmMain* owner);
+
+    QLabel* lblStats;
+    QListWidget* lstPorts;
+    QPushButton* btnOpen;
+    QPushButton* btnCancel;
+
+    struct Port
+    {
+        std::string name;
+        int32_t handle = 0;
+    };
+    //! The port Open chose.
+    std::optional<Port> chosenPort;
+
+    void FormShow() override;
+    void ProcessMsg(std::span<const uint8_t> message) override;
+    void btnOpenClick();
+};
+
+} // namespace arkadmin
