@@ -111,16 +111,20 @@ TEST(WindowMessages, MessagesToAGoneWindowAreDroppedAndFreed)
     while (!firstPosted)
         std::this_thread::yield();
     QCoreApplication::processEvents(); // some are delivered, the rest wait or come after the window
+    // A few more that are certainly still queued when the window goes, however the threads were scheduled.
+    constexpr int QueuedAtTheEnd = 10;
+    for (int i = 0; i < QueuedAtTheEnd; ++i)
+        ASSERT_TRUE(platform::postMessage(handle, WM_NETRECEIVE, 0, reinterpret_cast<intptr_t>(new Buffer{1, i})));
     window.reset();
     poster.join();
 
     EXPECT_FALSE(platform::isWindow(handle));
     EXPECT_FALSE(platform::postMessage(handle, WM_NETRECEIVE, 0, 0));
-    EXPECT_EQ(delivered + dropped + refused, Posted);
-    EXPECT_GT(dropped + refused, 0);
+    EXPECT_EQ(delivered + dropped + refused, Posted + QueuedAtTheEnd);
+    EXPECT_GE(dropped + refused, QueuedAtTheEnd);
     // Nothing more arrives for the gone window; the leak checker sees every buffer freed.
     QCoreApplication::processEvents();
-    EXPECT_EQ(delivered + dropped + refused, Posted);
+    EXPECT_EQ(delivered + dropped + refused, Posted + QueuedAtTheEnd);
 }
 
 TEST(WindowMessages, DeliveredDuringAModalLoopAndHandlerExceptionsAreRouted)
