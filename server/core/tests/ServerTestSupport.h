@@ -12,9 +12,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -165,6 +167,33 @@ private:
     mutable std::mutex m_boxLock;
     std::vector<std::string> m_messageBoxes;
     ServerLog* m_previousLogger = nullptr;
+};
+
+//! Starts threads and joins them when it goes, so that every worker a test started has ended before it ends.
+class JoiningThreads
+{
+public:
+    ~JoiningThreads() { joinAll(); }
+    bool start(std::function<void()> body)
+    {
+        std::lock_guard guard(m_lock);
+        m_threads.emplace_back(std::move(body));
+        return true;
+    }
+    void joinAll()
+    {
+        std::vector<std::thread> threads;
+        {
+            std::lock_guard guard(m_lock);
+            threads.swap(m_threads);
+        }
+        for (std::thread& thread : threads)
+            thread.join();
+    }
+
+private:
+    std::mutex m_lock;
+    std::vector<std::thread> m_threads;
 };
 
 } // namespace hgserver::testing

@@ -212,33 +212,6 @@ private:
     int16_t m_sendResult = 0;
 };
 
-//! Starts threads and joins them when it goes, so that every session thread has ended before a test ends.
-class JoiningThreads
-{
-public:
-    ~JoiningThreads() { joinAll(); }
-    bool start(std::function<void()> body)
-    {
-        std::lock_guard guard(m_lock);
-        m_threads.emplace_back(std::move(body));
-        return true;
-    }
-    void joinAll()
-    {
-        std::vector<std::thread> threads;
-        {
-            std::lock_guard guard(m_lock);
-            threads.swap(m_threads);
-        }
-        for (std::thread& thread : threads)
-            thread.join();
-    }
-
-private:
-    std::mutex m_lock;
-    std::vector<std::thread> m_threads;
-};
-
 // Records the tests send.
 
 template <typename Record> std::vector<std::byte> asBytes(const Record& record)

@@ -109,33 +109,6 @@ private:
     std::vector<SentRecord> m_records;
 };
 
-//! Starts threads that the test joins at its end.
-class JoinedThreads
-{
-public:
-    ~JoinedThreads() { joinAll(); }
-    bool start(std::function<void()> body)
-    {
-        std::lock_guard guard(m_lock);
-        m_threads.emplace_back(std::move(body));
-        return true;
-    }
-    void joinAll()
-    {
-        std::vector<std::thread> threads;
-        {
-            std::lock_guard guard(m_lock);
-            threads.swap(m_threads);
-        }
-        for (std::thread& thread : threads)
-            thread.join();
-    }
-
-private:
-    std::mutex m_lock;
-    std::vector<std::thread> m_threads;
-};
-
 //! Waits until the condition holds; false when the patience ran out.
 inline bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds patience = Patience)
 {

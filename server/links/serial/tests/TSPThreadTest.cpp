@@ -142,7 +142,7 @@ protected:
     TempFolder logFolder;
     RecordLog sent;
     RecordLog pushes;
-    JoinedThreads threads;
+    JoiningThreads threads;
 
 private:
     std::vector<std::shared_ptr<TSPParms>> m_parms;
