@@ -8,6 +8,13 @@
 
 namespace hgframe {
 
+namespace {
+
+// Posted to our own handle by Close; outside the range of the transport's notice numbers, which are 16-bit.
+constexpr uint32_t CloseBarrierMessage = 0x10000;
+
+} // namespace
+
 Tqvrnetmt::Tqvrnetmt(QObject* owner, NetworkTransport& transport) : QObject(owner), m_transport(transport)
 {
     int highest = 0;
@@ -63,6 +70,14 @@ int16_t Tqvrnetmt::Open()
 void Tqvrnetmt::Close(uint16_t netId)
 {
     m_transport.endNetworkOps(int16_t(netId));
+    // The operation's threads have ended, so every notice it posted is already queued ahead of the barrier.
+    if (platform::postMessage(windowHandle(), CloseBarrierMessage, netId, 0))
+        ++m_closeBarriers[netId];
+}
+
+bool Tqvrnetmt::isStale(uint16_t netId) const
+{
+    return m_closeBarriers.contains(netId);
 }
 
 int16_t Tqvrnetmt::Send(uint16_t netId, const void* data, int32_t length)
@@ -72,6 +87,16 @@ int16_t Tqvrnetmt::Send(uint16_t netId, const void* data, int32_t length)
 
 void Tqvrnetmt::windowMessage(const platform::Message& message)
 {
+    const auto netId = uint16_t(message.wParam & 0xFFFF);
+    if (message.message == CloseBarrierMessage) {
+        const auto it = m_closeBarriers.find(netId);
+        if (it != m_closeBarriers.end() && --it->second == 0)
+            m_closeBarriers.erase(it);
+        return;
+    }
+    // A notice of an ended operation: its record, if any, was freed by the transport.
+    if (isStale(netId))
+        return;
     if (message.message == statusMessage())
         statusStep(message);
     else if (message.message == receiveMessage())

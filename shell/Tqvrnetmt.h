@@ -6,6 +6,11 @@
 // the handler, whatever it did: a handler that runs a nested loop in which the operation ends (and the transport
 // frees its records) still reads its own copy. Records of notices that never reach the window are returned too.
 //
+// Close ends the operation, which frees the records the transport still lists for it, also those whose notices
+// wait in the window's queue. Close therefore posts a barrier behind them: notices of that NetId that arrive
+// before the barrier are stale and are dropped without touching their records. Notices of a later operation
+// that happens to get the same NetId are posted after the barrier and are delivered.
+//
 // Each component of one owner window gets its own message numbers: StatusMsg 1524 + k and ReceiveMsg 1724 + k,
 // where k counts from 1 over the owner's components.
 //
@@ -21,6 +26,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_map>
 
 namespace ui {
 class WindowMessages;
@@ -83,10 +89,12 @@ private:
     void windowMessage(const platform::Message& message);
     void statusStep(const platform::Message& message);
     void receiveStep(const platform::Message& message);
+    bool isStale(uint16_t netId) const;
 
     NetworkTransport& m_transport;
     int m_number = 1;
     ui::WindowMessages* m_messages = nullptr;
+    std::unordered_map<uint16_t, int> m_closeBarriers; // NetId -> barriers posted by Close, not yet reached
 };
 
 } // namespace hgframe

@@ -305,5 +305,31 @@ TEST(Tqvrnetmt, RecordsThatNeverReachTheWindowAreReturned)
     EXPECT_EQ(transport.freed, (std::vector<std::pair<int16_t, TNetRecvRecord*>>{{5, &record}}));
 }
 
+TEST(Tqvrnetmt, NoticesQueuedBeforeCloseAreDroppedWithoutTouchingTheirRecords)
+{
+    Network network;
+    Owner owner;
+    ASSERT_EQ(network.router.netConnect(&owner, "127.0.0.1,8020"), 1);
+    const auto post = [&](uint32_t message, intptr_t lParam) {
+        platform::postMessage(network.component->windowHandle(), message, 1, lParam);
+    };
+    char bytes[] = {2, 0, 0, 0};
+    // Ending the operation frees the records the transport still lists: this one is gone before its notice runs.
+    auto stale = std::make_unique<TNetRecvRecord>(TNetRecvRecord{sizeof bytes, bytes});
+    post(network.component->receiveMessage(), reinterpret_cast<intptr_t>(stale.get()));
+    post(network.component->statusMessage(), NS_CLOSED);
+    network.component->Close(1);
+    stale.reset();
+    // A new operation with the same NetId posts after the close; its notices count.
+    TNetRecvRecord fresh{sizeof bytes, bytes};
+    post(network.component->statusMessage(), NS_CONNECTED);
+    post(network.component->receiveMessage(), reinterpret_cast<intptr_t>(&fresh));
+    runPendingEvents();
+
+    EXPECT_EQ(network.transport.freed, (std::vector<std::pair<int16_t, TNetRecvRecord*>>{{1, &fresh}}));
+    EXPECT_EQ(owner.statuses, (std::vector<std::pair<uint16_t, int16_t>>{{1, NS_CONNECTED}}));
+    EXPECT_EQ(owner.received.size(), 1u);
+}
+
 } // namespace
 } // namespace hgframe

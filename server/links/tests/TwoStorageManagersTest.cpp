@@ -266,7 +266,9 @@ TEST_F(TwoStorageManagers, LosingOneLeavesTheOtherAlone)
     ASSERT_TRUE(waitUntil([&] { return connected("QN2"); }));
     ASSERT_TRUE(waitUntil([&] { return notices(CallHomeNotice::Kind::Reconnected).size() == 1; }));
     EXPECT_TRUE(notices(CallHomeNotice::Kind::Reconnected)[0].downTime.starts_with("0 days, 0 hours, 0 minutes, "));
-    EXPECT_FALSE(thread("QN2")->hasFlags(QNF_DOWN));
+    EXPECT_TRUE(waitUntil([&] { return !thread("QN2")->hasFlags(QNF_DOWN); }));
+    // The identity commands run after the notice: the count rises by three once they are read again.
+    EXPECT_TRUE(waitUntil([&] { return thread("QN2")->CommandCount.load() >= 3u; }));
     EXPECT_EQ(thread("QN2")->CommandCount.load(), 3u);
     EXPECT_EQ(signOn(*second, 7, "QN2"), SIGNON_OK);
     EXPECT_TRUE(receiveUntil(*second, isDevicePush));
