@@ -3,7 +3,9 @@
 #include "shell/ScreenshotRecorder.h"
 #include "shell/ShortcutList.h"
 #include "shell/TfrmConfigWizard.h"
+#include "shell/TfrmDLL.h"
 #include "shell/TfrmMain.h"
+#include "shell/shared/THGInterface.h"
 
 #include "ui/Form.h"
 
@@ -12,6 +14,8 @@
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -26,10 +30,15 @@ constexpr int StepPause = 700;
 constexpr int ListWait = 10000;
 // The module's own start-up (its connection, its first dialog) before the last picture is taken.
 constexpr int ModuleSettle = 4000;
-// How often the tour looks for a message box in its way.
+// The module's connection and its storage-manager list before its login form shows, and its start-up after the
+// login until its first working window is registered.
+constexpr int LoginWait = 20000;
+constexpr int SignOnWait = 30000;
+// How often the tour looks for a message box in its way, and for the module's progress.
 constexpr int BoxWatch = 1500;
+constexpr int ModuleWatch = 100;
 // Whatever a step waits for, the tour ends by then.
-constexpr int TourLimit = 60000;
+constexpr int TourLimit = 90000;
 
 void pause(int milliseconds)
 {
@@ -56,6 +65,31 @@ void pick(QComboBox* combo, int index)
     emit combo->activated(index);
 }
 
+//! Types the text into the field key by key, so that the field treats it as a person's typing.
+void typeInto(QLineEdit& field, const QString& text)
+{
+    field.setFocus();
+    for (const QChar character : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(character));
+        QApplication::sendEvent(&field, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(character));
+        QApplication::sendEvent(&field, &release);
+    }
+}
+
+//! Calls `step` every ModuleWatch milliseconds until it returns true; the timer goes with the tour.
+void watch(QObject* tour, std::function<bool()> step)
+{
+    auto* timer = new QTimer(tour);
+    QObject::connect(timer, &QTimer::timeout, tour, [timer, step = std::move(step)] {
+        if (!step())
+            return;
+        timer->stop();
+        timer->deleteLater();
+    });
+    timer->start(ModuleWatch);
+}
+
 void cancel(QWidget& window)
 {
     if (auto* form = dynamic_cast<ui::TForm*>(&window); form && window.isModal())
@@ -67,8 +101,12 @@ void cancel(QWidget& window)
 } // namespace
 
 DemoTour::DemoTour(TfrmMain& frame, ScreenshotRecorder* recorder, AtEnd atEnd)
-    : QObject(&frame), m_frame(frame), m_recorder(recorder), m_atEnd(atEnd)
+    : QObject(&frame), m_frame(frame), m_recorder(recorder), m_atEnd(atEnd),
+      m_account(qEnvironmentVariable("HELMGATE_DEMO_ACCOUNT")),
+      m_password(qEnvironmentVariable("HELMGATE_DEMO_PASSWORD"))
 {
+    // Nothing the shell starts inherits the password.
+    qunsetenv("HELMGATE_DEMO_PASSWORD");
 }
 
 void DemoTour::start()
@@ -132,16 +170,88 @@ void DemoTour::run()
     pause(StepPause);
 
     if (TShortcutItem* first = m_frame.slHG->items().item(0)) {
-        QTimer::singleShot(ModuleSettle, this, [this] {
-            shot(m_frame, QStringLiteral("tour-frame-module"));
-            if (QWidget* dialog = QApplication::activeModalWidget())
-                shot(*dialog, QStringLiteral("tour-module-dialog"));
-            finish();
-        });
+        tourModule();
         m_frame.OpenByCaption(first->caption());
         return;
     }
     finish();
+}
+
+void DemoTour::tourModule()
+{
+    auto takeModule = [this] {
+        shot(m_frame, QStringLiteral("tour-frame-module"));
+        if (QWidget* dialog = QApplication::activeModalWidget())
+            shot(*dialog, QStringLiteral("tour-module-dialog"));
+        finish();
+    };
+    if (m_account.isEmpty()) {
+        QTimer::singleShot(ModuleSettle, this, takeModule);
+        return;
+    }
+    // The login form comes up once the module's server has answered. The steps run from timers, never from a
+    // loop of the tour's own: the form's modal loop has to be able to end when the login is accepted.
+    QElapsedTimer clock;
+    clock.start();
+    watch(this, [this, clock, takeModule] {
+        QPointer<QWidget> login = QApplication::activeModalWidget();
+        if (login && login->objectName() == QStringLiteral("frmLogin")) {
+            QTimer::singleShot(StepPause, this, [this, login] {
+                if (login)
+                    signOn(*login);
+            });
+            return true;
+        }
+        if (clock.elapsed() < LoginWait)
+            return false;
+        takeModule();
+        return true;
+    });
+}
+
+void DemoTour::signOn(QWidget& login)
+{
+    auto* name = login.findChild<QLineEdit*>(QStringLiteral("edtName"));
+    auto* password = login.findChild<QLineEdit*>(QStringLiteral("edtPW"));
+    QPointer<QPushButton> ok = login.findChild<QPushButton*>(QStringLiteral("btnLogin"));
+    if (!name || !password || !ok) {
+        shot(login, QStringLiteral("tour-module-dialog"));
+        finish();
+        return;
+    }
+    typeInto(*name, m_account);
+    typeInto(*password, m_password);
+    m_password.fill(QChar(u'\0'));
+    m_password.clear();
+    shot(login, QStringLiteral("tour-login"));
+    QTimer::singleShot(StepPause, this, [this, ok] {
+        awaitSignedOn();
+        if (ok)
+            ok->click();
+    });
+}
+
+void DemoTour::awaitSignedOn()
+{
+    // The module registers its working windows at the end of its start-up.
+    QElapsedTimer clock;
+    clock.start();
+    watch(this, [this, clock] {
+        const std::vector<TfrmDLL*> hosts = m_frame.hosts();
+        const hgshared::THGInterface* intf = hosts.empty() ? nullptr : hosts.back()->interfaceObject();
+        const bool signedOn = intf && !intf->WindowList.empty() && !QApplication::activeModalWidget();
+        if (!signedOn && clock.elapsed() < SignOnWait)
+            return false;
+        QTimer::singleShot(StepPause, this, [this, signedOn] {
+            if (signedOn)
+                qInfo().noquote() << "demo tour: the module signed on as" << m_account;
+            shot(m_frame, signedOn ? QStringLiteral("tour-module-signed-on") : QStringLiteral("tour-frame-module"));
+            if (QWidget* dialog = QApplication::activeModalWidget())
+                shot(*dialog, QStringLiteral("tour-module-dialog"));
+            finish();
+        });
+        return true;
+    });
 }
 
 void DemoTour::tourWizard()

@@ -2,7 +2,10 @@
 // set, hgframe shows its frame and shortcut bar, the configuration wizard asking the first server for its storage
 // managers, the Data Source Manager, the properties of the first module shortcut and the about box, then opens the
 // first module shortcut; the screenshot recorder takes each. Every dialog is cancelled, so the tour writes
-// nothing. With the value "exit" the program ends after the tour.
+// nothing. When HELMGATE_DEMO_ACCOUNT and HELMGATE_DEMO_PASSWORD name an account of the demo site, the module's
+// login form is filled with them as a person would type them and confirmed, and the frame is taken once the module
+// has registered its first working window (its start-up is done). With the value "exit" the program ends after
+// the tour.
 //
 // Threading: GUI thread only.
 #pragma once
@@ -35,6 +38,9 @@ public:
 private:
     void run();
     void tourWizard();
+    void tourModule();
+    void signOn(QWidget& login);
+    void awaitSignedOn();
     void finish();
     void shot(QWidget& widget, const QString& name);
     //! Runs `steps` in the next modal window once it is up; what they leave open is cancelled.
@@ -43,6 +49,8 @@ private:
     TfrmMain& m_frame;
     ScreenshotRecorder* m_recorder;
     AtEnd m_atEnd;
+    QString m_account;
+    QString m_password; // held only until it is typed
     bool m_finished = false;
 };
 

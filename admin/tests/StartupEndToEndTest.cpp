@@ -11,6 +11,7 @@
 #include "admin/frame/Terminals.h"
 
 #include "platform/Registry.h"
+#include "sim/peers/ConsolePeer.h"
 #include "ui/testing/Screenshot.h"
 #include "ui/testing/ScriptedResponder.h"
 
@@ -87,6 +88,15 @@ protected:
             ASSERT_TRUE(registry.writeString(ark1, "Account", "ADMIN"));
             ASSERT_TRUE(registry.writeString(ark1, "Password", "ADMIN1"));
             ASSERT_TRUE(registry.writeString(ark1, "ReconnectInterval", "1"));
+            // The console port of ARK1 is a simulated console on a pseudo-terminal, found by the server under
+            // the port's name in a device folder of the test's own.
+            auto console = simpeers::ConsolePeer::create();
+            ASSERT_TRUE(console) << console.error().text;
+            m_console = std::move(console.value());
+            ASSERT_TRUE(m_deviceFolder.isValid());
+            std::filesystem::create_symlink(m_console->slavePath(),
+                                            std::filesystem::path(m_deviceFolder.path().toStdString()) / "ttyARK1");
+            ASSERT_TRUE(registry.writeString(s_serverKey, "PortDeviceDir", m_deviceFolder.path().toStdString()));
             ASSERT_TRUE(registry.writeString(ark1 + "\\SerialPorts", "ttyARK1", "Console port,9600"));
         }
         m_server = std::make_unique<ChildProgram>(buildProgram("hgserver2"), QStringList{"-debug"}, m_serverHome.path(),
@@ -111,7 +121,16 @@ protected:
         ui::testing::runPendingEvents();
         m_pollers.reset();
         if (m_server) {
-            EXPECT_EQ(m_server->stop(), 0) << m_server->output();
+            if (!m_storageManager) {
+                // The server ends only once its storage-manager thread is back from the sign-on attempt it made
+                // at start, and the client library retries a refused connection for several seconds (longer on a
+                // loaded machine): the server is stopped after that attempt has failed, not in its middle.
+                EXPECT_TRUE(pollUntil(
+                    [&] { return m_server->output().find("Unable to logon to Arkelon ARK1") != std::string::npos; },
+                    120s))
+                    << m_server->output();
+            }
+            EXPECT_EQ(m_server->stop(60s), 0) << m_server->output();
         }
         if (m_storageManager)
             m_storageManager->stop();
@@ -136,6 +155,8 @@ protected:
 
     QTemporaryDir m_serverHome;
     QTemporaryDir m_pluginHome;
+    QTemporaryDir m_deviceFolder;
+    std::unique_ptr<simpeers::ConsolePeer> m_console;
     std::unique_ptr<ChildProgram> m_storageManager;
     std::unique_ptr<ChildProgram> m_server;
     std::unique_ptr<platform::Registry> m_registry;
@@ -196,9 +217,8 @@ TEST_F(StartupEndToEnd, StorageManagerDownOffersItsSerialPort)
     ASSERT_EQ(m_boxes.records().size(), 1u);
     EXPECT_TRUE(m_boxes.texts()[0].endsWith("Select a terminal window?"));
     EXPECT_TRUE(answered) << serverOutput();
-    // The server lists the ports of a storage manager whose connection has started them; with the storage manager
-    // down only the chat is offered.
-    EXPECT_EQ(listed, QStringList{"Chat  (0)"});
+    // The console port is offered beside the chat, although the storage manager never answered.
+    EXPECT_EQ(listed, (QStringList{"Chat  (0)", "Console port  (0)"})) << serverOutput();
 }
 
 } // namespace
