@@ -5,6 +5,9 @@
 //   type 2: 32 bits, the same polynomial, initial value and final XOR 0
 //   type 0: the 16-bit code of polynomial 0xA001; on the data link type 0 means that no code is used at all
 //
+// The 32-bit codes take 64 bytes a step with carry-less multiplication where the processor has it, and eight bytes
+// a step through the tables otherwise; both give the same code.
+//
 // Threading: the tables are built once, on first use, and only read afterwards; any thread.
 #pragma once
 

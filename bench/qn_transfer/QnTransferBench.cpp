@@ -231,8 +231,11 @@ int main(int argc, char** argv)
         putCpu = std::min(putCpu, cpu);
         good = good && get(session, data, back, options.record, getSeconds, cpu);
         getCpu = std::min(getCpu, cpu);
-        // Only the newest version is kept, so that every round stores the same.
-        LQNDF(&session, "BENCH.DAT", 0, nullptr, nullptr, nullptr, 0);
+        // The version before the newest is deleted once the newest is stored (none in the first round), so that
+        // every round stores the same. The simulator keeps its files in memory: deleting the newest would hand
+        // its 64 MB back to the system and have the next round fault in fresh pages on the simulator's thread, a
+        // cost of the simulator that bounded the PUT rate, not one of the library.
+        LQNDF(&session, "BENCH.DAT", -1, nullptr, nullptr, nullptr, 0);
         const double socketSeconds = socketCopy(data, back, cpu);
         socketCpu = std::min(socketCpu, cpu);
         bestPut = std::min(bestPut, putSeconds);

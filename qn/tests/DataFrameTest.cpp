@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -174,6 +175,44 @@ TEST(ErrorDetectionCode, PiecesGiveTheCodeOfTheWhole)
         uint32_t value = edc->update(edc->begin(), bytesOf(std::string_view(text).substr(0, split)));
         value = edc->update(value, bytesOf(std::string_view(text).substr(split)));
         EXPECT_EQ(edc->end(value), whole) << split;
+    }
+}
+
+TEST(ErrorDetectionCode, AgreesWithTheBitwiseDefinitionAtEveryLengthAndAlignment)
+{
+    // The register after the bytes, one bit at a time as the polynomial defines it.
+    const auto bitwise = [](uint32_t value, std::span<const std::byte> bytes) {
+        for (const std::byte b : bytes) {
+            value ^= uint32_t(b);
+            for (int bit = 0; bit < 8; ++bit)
+                value = (value & 1) != 0 ? (value >> 1) ^ 0xA0100500u : value >> 1;
+        }
+        return value;
+    };
+    std::mt19937 random(11);
+    std::vector<std::byte> buffer(frame::LibraryFrameSize + 16);
+    for (std::byte& b : buffer)
+        b = std::byte(random());
+
+    // Long runs go 64 bytes a step and the rest eight bytes and single bytes: these lengths take each way and
+    // every remainder on both sides of the switch, at every alignment and from arbitrary registers (a received
+    // frame is checked in pieces).
+    const auto edc = ErrorDetectionCode::ofType(2);
+    for (size_t length = 0; length <= 1100; ++length)
+        for (size_t offset = 0; offset < 16; ++offset) {
+            const uint32_t start = uint32_t(random());
+            const auto bytes = std::span<const std::byte>(buffer).subspan(offset, length);
+            ASSERT_EQ(edc->update(start, bytes), bitwise(start, bytes)) << length << " bytes at " << offset;
+        }
+
+    // Whole frames of the largest size with both 32-bit types.
+    for (const uint32_t type : {1u, 2u}) {
+        const uint32_t mask = type == 1 ? 0xFFFFFFFF : 0;
+        const auto typed = ErrorDetectionCode::ofType(type);
+        for (const size_t offset : {0, 5, 8}) {
+            const auto bytes = std::span<const std::byte>(buffer).subspan(offset, frame::LibraryFrameSize - 4);
+            EXPECT_EQ(typed->compute(bytes), bitwise(mask, bytes) ^ mask) << "type " << type << " at " << offset;
+        }
     }
 }
 

@@ -9,6 +9,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 
 namespace qnsim {
 
@@ -121,36 +122,45 @@ platform::Result<void> DataLink::fill(size_t wanted)
     return {};
 }
 
-platform::Result<void> DataLink::readBlock(std::string& block)
+platform::Result<std::string_view> DataLink::readBlock()
 {
     HG_TRY(fill(2));
     const size_t length = (size_t(uint8_t(m_input[m_inputStart])) << 8) | uint8_t(m_input[m_inputStart + 1]);
     HG_TRY(fill(2 + length));
-    block.assign(m_input, m_inputStart + 2, length);
+    const std::string_view block(m_input.data() + m_inputStart + 2, length);
     m_inputStart += 2 + length;
-    return {};
+    return block;
 }
 
 platform::Result<void> DataLink::writeBlock(std::string_view data)
 {
     if (data.size() > 65535)
         return platform::Error{EMSGSIZE, "block of " + std::to_string(data.size()) + " bytes"};
-    m_output.assign({char(data.size() >> 8), char(data.size() & 0xFF)});
-    m_output.append(data);
-    std::string_view rest = m_output;
-    while (!rest.empty()) {
-        const ssize_t sent = ::send(m_socket.fd(), rest.data(), rest.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
-        if (sent > 0) {
-            rest.remove_prefix(size_t(sent));
+    char header[2] = {char(data.size() >> 8), char(data.size() & 0xFF)};
+    const size_t total = sizeof header + data.size();
+    for (size_t sent = 0; sent < total;) {
+        iovec parts[2];
+        size_t count = 0;
+        if (sent < sizeof header)
+            parts[count++] = iovec{header + sent, sizeof header - sent};
+        const size_t dataSent = sent > sizeof header ? sent - sizeof header : 0;
+        if (dataSent < data.size())
+            parts[count++] = iovec{const_cast<char*>(data.data() + dataSent), data.size() - dataSent};
+        msghdr message{};
+        message.msg_iov = parts;
+        message.msg_iovlen = count;
+        const ssize_t written = ::sendmsg(m_socket.fd(), &message, MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (written > 0) {
+            sent += size_t(written);
             continue;
         }
-        if (sent < 0 && errno == EINTR)
+        if (written < 0 && errno == EINTR)
             continue;
-        if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             HG_TRY(wait(POLLOUT));
             continue;
         }
-        if (sent < 0 && (errno == EPIPE || errno == ECONNRESET))
+        if (written < 0 && (errno == EPIPE || errno == ECONNRESET))
             return platform::Error{Closed, "closed by the client"};
         return platform::Error::fromErrno(errno, "send");
     }

@@ -35,8 +35,10 @@ public:
 
     DataLink(DataLink&&) = default;
 
-    //! The next block; its size is the block's data length (0 for the end-of-data signal).
-    platform::Result<void> readBlock(std::string& block);
+    //! The data of the next block (empty for the end-of-data signal). They stay in the receive buffer, valid until
+    //! the next readBlock(): a frame is checked where it arrived, not copied first.
+    platform::Result<std::string_view> readBlock();
+    //! Sends the length and the data in one call, without copying them together.
     platform::Result<void> writeBlock(std::string_view data);
     //! Ends the simulator's direction: the client reads the end of the stream after what was sent.
     void finishSending();
@@ -57,7 +59,6 @@ private:
     std::string m_input; // receive buffer; bytes [m_inputStart, m_inputEnd) are received and not yet taken
     size_t m_inputStart = 0;
     size_t m_inputEnd = 0;
-    std::string m_output; // the block being written
 };
 
 } // namespace qnsim

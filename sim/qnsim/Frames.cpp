@@ -159,12 +159,14 @@ bool FrameBuilder::queue(FrameEnd end)
     if (m_cursor == frame::HeaderSize)
         return true; // a frame with no record is never sent
     m_frame[m_lastHeader + 4] = char(m_frame[m_lastHeader + 4] | recordflag::LastHeader);
+    // What the records left unused, trailer included, is zero; the header is written whole and the records
+    // overwrite the previous frame's, so only this rest needs clearing.
+    std::fill(m_frame.begin() + std::ptrdiff_t(m_cursor), m_frame.end(), '\0');
     writeHeader(end, end == FrameEnd::Last && !m_faults.noLastFlag);
     if (!m_sink(m_frame))
         return false;
     ++m_framesSent;
     ++m_frameNumber;
-    std::fill(m_frame.begin(), m_frame.end(), '\0');
     m_cursor = frame::HeaderSize;
     m_lastHeader = 0;
     m_position = 0;

@@ -83,7 +83,6 @@ TransferResult receiveFile(DataLink& link, const ReceivePlan& plan, const std::f
 {
     TransferResult result;
     RecordJoiner joiner;
-    std::string block;
     bool lastSeen = false;
     const auto violation = [&](std::string text) {
         result.violation = std::move(text);
@@ -91,12 +90,14 @@ TransferResult receiveFile(DataLink& link, const ReceivePlan& plan, const std::f
         return result;
     };
     for (;;) {
-        if (auto read = link.readBlock(block); !read) {
+        auto read = link.readBlock();
+        if (!read) {
             result.problem = read.error().code == DataLink::Closed ? "the client closed the data link before the "
                                                                      "end of data"
                                                                    : read.error().text;
             return result;
         }
+        const std::string_view block = *read;
         if (block.empty())
             break;
         if (lastSeen)

@@ -292,14 +292,15 @@ bool VramService::handleFrame(const ParsedFrame& frame)
 
 TransferResult VramService::run()
 {
-    std::string block;
     while (!m_linkEnded && !m_faultClosed) {
-        if (auto read = m_link.readBlock(block); !read) {
+        auto read = m_link.readBlock();
+        if (!read) {
             m_result.problem = read.error().code == DataLink::Closed ? "the client closed the data link without "
                                                                        "the end of data"
                                                                      : read.error().text;
             break;
         }
+        const std::string_view block = *read;
         if (block.empty()) {
             if (m_joiner.inRecord() || m_key) {
                 fail("end of data inside a record");

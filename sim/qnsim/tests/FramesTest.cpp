@@ -51,6 +51,29 @@ TEST(FramesTest, CheckCodesHaveTheirCheckValuesAndAgreeWithTheBitwiseDefinition)
         EXPECT_EQ(checkCode(CheckCodeType(type), bytes), bitwiseCheckCode(type, bytes)) << "type " << type;
 }
 
+TEST(FramesTest, CheckCodesAgreeWithTheBitwiseDefinitionAtEveryLengthAndAlignment)
+{
+    // Long runs go 64 bytes a step, the rest eight bytes and single bytes: these lengths take each way and every
+    // remainder on both sides of the switch, at every alignment of the first byte, and a whole largest frame.
+    std::mt19937 random(13);
+    std::string buffer(frame::MaximumSize + 16, '\0');
+    for (char& c : buffer)
+        c = char(random());
+    const std::string_view all = buffer;
+    for (const int type : {1, 2}) {
+        for (size_t length = 0; length <= 1100; ++length)
+            for (size_t offset = 0; offset < 16; ++offset) {
+                const std::string_view bytes = all.substr(offset, length);
+                ASSERT_EQ(checkCode(CheckCodeType(type), bytes), bitwiseCheckCode(type, bytes))
+                    << "type " << type << ", " << length << " bytes at " << offset;
+            }
+        for (const size_t offset : {0, 5, 8}) {
+            const std::string_view bytes = all.substr(offset, frame::MaximumSize - 4);
+            EXPECT_EQ(checkCode(CheckCodeType(type), bytes), bitwiseCheckCode(type, bytes)) << "type " << type;
+        }
+    }
+}
+
 TEST(FramesTest, BuildsFramesWithSegmentsNumbersAndTheLastFrameMarked)
 {
     // 384-byte frames hold 356 bytes of records: a 600-byte record spans three frames.
