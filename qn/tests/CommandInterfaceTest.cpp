@@ -103,13 +103,26 @@ command TWO LINES
 end
 )";
 
+// A listing far longer than the library holds at a time, so that an abort finds it running.
+constexpr int LongListingLines = 400;
+
+std::string siteWithLongListing()
+{
+    std::string text = Site;
+    text += "command LIST ALL\n";
+    for (int line = 0; line < LongListingLines; ++line)
+        text += "  line file" + std::to_string(line) + "\n";
+    text += "  status 0 Listing complete.\nend\n";
+    return text;
+}
+
 class CommandInterfaceTest : public SessionTest
 {
 protected:
     void SetUp() override
     {
         // Every session here traces, so that the trace sees each path and can be searched for secrets.
-        startServer(Site, traceConfiguration(m_trace));
+        startServer(siteWithLongListing(), traceConfiguration(m_trace));
         ASSERT_EQ(signOn(m_handle), 0);
     }
     void TearDown() override
@@ -256,6 +269,35 @@ TEST_F(CommandInterfaceTest, AnAsynchronousAbortEndsThePacedCommand)
 
     ASSERT_EQ(LQNASY(&m_handle, 0, 1), 0);
     EXPECT_EQ(LQNAB(&m_handle), LQNRC_NOTHING_TO_ABORT);
+    EXPECT_EQ(textsOf(output(m_handle, "SHOW VSET * /XML")).back(), "Command complete.");
+}
+
+TEST_F(CommandInterfaceTest, AnAbortInTheMiddleOfAListingEndsItWithTheAbortStatus)
+{
+    // The caller works synchronously and aborts between two of its calls, as the console server's relay does.
+    constexpr size_t TakenBeforeAbort = 10;
+    std::vector<Line> lines{command(m_handle, "LIST ALL")};
+    while (lines.size() < TakenBeforeAbort)
+        lines.push_back(command(m_handle, ""));
+    ASSERT_EQ(LQNAB(&m_handle), 0);
+    while (lines.size() < size_t(LongListingLines) + 2 && lines.back().status == 0 &&
+           lines.back().slot(LQNSCI_END) == 0)
+        lines.push_back(command(m_handle, ""));
+    const Line& last = lines.back();
+    ASSERT_EQ(last.status, 0);
+    EXPECT_EQ(last.slot(LQNSCI_END), 1);
+    EXPECT_EQ(last.text, "Command aborted.");
+    EXPECT_EQ(last.slot(LQNSCI_STATUS), 1002);
+    EXPECT_EQ(last.slot(LQNSCI_SEVERITY), 12);
+    // The lines before the abort status come in order; after the abort, no more than the library held then (one
+    // pacing window of four lines).
+    for (size_t index = 0; index + 1 < lines.size(); ++index)
+        EXPECT_EQ(lines[index].text, "file" + std::to_string(index));
+    EXPECT_LE(lines.size(), TakenBeforeAbort + 4 + 1);
+    const std::vector<uint16_t> numbers = numbersAfterSignOn();
+    EXPECT_EQ(std::count(numbers.begin(), numbers.end(), 2030), 1);
+    EXPECT_GT(std::count(numbers.begin(), numbers.end(), 2013), 0) << "the output was paced";
+    EXPECT_TRUE(m_server->log().violations().empty());
     EXPECT_EQ(textsOf(output(m_handle, "SHOW VSET * /XML")).back(), "Command complete.");
 }
 

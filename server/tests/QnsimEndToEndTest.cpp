@@ -6,6 +6,9 @@
 #include "server/qnbinding/QnLibraryApi.h"
 #include "sim/qnsim/Server.h"
 
+#include <algorithm>
+#include <optional>
+
 using namespace hgserver;
 using namespace hgserver::testing;
 using namespace std::chrono_literals;
@@ -138,15 +141,27 @@ TEST_F(QnsimEndToEnd, WrongPasswordIsRefused)
     }));
 }
 
-// FIXME: enable once the client library's LQNAB reaches the storage manager during a listing; today the ABORT is
-// never sent and the command runs to its end.
-TEST_F(QnsimEndToEnd, DISABLED_CancelDuringAListingGivesTheStatusAndTheLastPiece)
+TEST_F(QnsimEndToEnd, CancelDuringAListingGivesTheStatusAndTheLastPiece)
 {
     startAgainstSimulator();
     auto client = signedOnClient();
     ASSERT_TRUE(client);
     client->sendCommand(9, "SHOW SLOW");
-    std::this_thread::sleep_for(200ms);
+    // Cancel once the listing is under way: the relay has taken some of its lines (continues on the session that
+    // runs it; the monitoring session runs commands of its own).
+    const auto linesTaken = [](const qnsim::MessageLog::Contents& contents) {
+        std::optional<int> listingSession;
+        long continues = 0;
+        for (const qnsim::ReceivedMessage& message : contents.messages) {
+            if (message.number == 2034 && message.fields.at(0) == "SHOW SLOW")
+                listingSession = message.session;
+            else if (message.number == 2040 && message.session == listingSession)
+                ++continues;
+        }
+        return continues;
+    };
+    ASSERT_TRUE(m_simulator->log().waitUntil(
+        [&](const qnsim::MessageLog::Contents& contents) { return linesTaken(contents) >= 20; }, 20s));
     client->sendCancel();
     auto status = client->receiveReply(9, 20s);
     ASSERT_TRUE(status);
@@ -156,6 +171,18 @@ TEST_F(QnsimEndToEnd, DISABLED_CancelDuringAListingGivesTheStatusAndTheLastPiece
     ASSERT_TRUE(last);
     EXPECT_EQ(+last->type, MT_COMMAND);
     EXPECT_LT(last->commandLines().size(), 3000u);
+    const std::vector<qnsim::ReceivedMessage> received = m_simulator->log().messages();
+    EXPECT_EQ(std::count_if(received.begin(), received.end(),
+                            [](const qnsim::ReceivedMessage& message) { return message.number == 2030; }),
+              1)
+        << "one abort reached the storage manager";
+    EXPECT_TRUE(m_simulator->log().violations().empty());
+
+    // The session goes on with the next command.
+    client->sendCommand(10, "SHOW VSET * /XML");
+    auto next = client->receiveReply(10, 20s);
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->commandLines(), (std::vector<std::string>{"<VSETS>", "<VSET NAME=\"PRIMARY1\"/>", "</VSETS>"}));
 }
 
 } // namespace

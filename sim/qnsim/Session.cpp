@@ -28,6 +28,7 @@ constexpr SignOnConstant SignOnConstants[] = {
     {5, "option 2", "1"}, {6, "option 3", "0"},  {7, "PaceCnt", "4"},
 };
 
+constexpr size_t PaceCountField = 7;
 constexpr size_t DefaultNameWidth = 8;
 // Below this interface level a client does not send DELETE-FILE.
 constexpr int MinimumDeleteLevel = 220;
@@ -254,6 +255,7 @@ bool Session::signOn(const WireMessage& message)
     const Account& defaults = entry != nullptr && accepted ? *entry : none;
     const ServerSettings& settings = m_context.site.settings;
     m_phase = accepted ? Phase::Idle : Phase::Ending;
+    m_paceCount = std::stoi(message.fields[PaceCountField]); // a number: checked with the constants above
     m_context.log.note(m_id, accepted ? "signed on " + message.fields[2] : "refused " + message.fields[2]);
     return send(msg::SignOn,
                 {numberField(settings.level), numberField(settings.version), flagField(accepted),
@@ -344,6 +346,8 @@ bool Session::command(const WireMessage& message)
     }
     if (const ScriptedCommand* script = m_context.site.findCommand(text)) {
         m_run = CommandRun{{script->steps.begin(), script->steps.end()}, script->end};
+        m_run.paced = std::none_of(script->steps.begin(), script->steps.end(),
+                                   [](const Step& step) { return step.kind == StepKind::Pace; });
     } else if (const auto parsed = parseFileCommand(text)) {
         if (*parsed && parsed->value().verb != FileCommand::Verb::ShowFile) {
             const TransferTurn turn = m_transfers->startSequential(parsed->value());
@@ -438,6 +442,15 @@ bool Session::advance()
         case StepKind::Expect:
             continue; // only meaningful right after a prompt, where promptAnswer() takes it
         case StepKind::Line:
+            if (m_run.paced && m_paceCount > 0 && m_run.linesSincePace >= m_paceCount) {
+                // The client asked for a pacing request after every so many lines, so that it never holds more
+                // output than its user has taken (and an abort still finds the command running).
+                m_run.steps.push_front(std::move(step));
+                m_run.linesSincePace = 0;
+                m_awaiting = Awaiting::PaceReply;
+                return send(msg::Pace);
+            }
+            ++m_run.linesSincePace;
             m_awaiting = Awaiting::Continue;
             return send(msg::OutputLine, {fieldText(step.text)});
         case StepKind::Pace:

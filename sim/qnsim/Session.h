@@ -7,8 +7,11 @@
 //
 // Commands come from the site's script table first; then GET, PUT and the file listing go to the file store
 // (Transfers, FileListing), every other line to the command engine when there is one; with neither, a command ends
-// with the unknown-command status. "SIGN" signs the session off. The VRAM opens (2035), their aborts (2036) and
-// DELETE-FILE (2037) may come between commands and inside one: the client sends them whenever it holds the turn.
+// with the unknown-command status. Output is paced as the client's sign-on asks: after every PaceCnt lines a
+// pacing request comes before the next line, so that the client never runs far ahead of its user and an abort
+// still finds the command running; a script that places its own pacing requests is sent as written. "SIGN" signs
+// the session off. The VRAM opens (2035), their aborts (2036) and DELETE-FILE (2037) may come between commands and
+// inside one: the client sends them whenever it holds the turn.
 //
 // Threading: a session runs in its connection's thread; it reaches the shared engine only under the engine lock,
 // the file store through its own lock; its transfers' data links run on threads of their own.
@@ -80,6 +83,8 @@ private:
         std::deque<Step> steps;
         FinalStatus end;
         bool fromEngine = false; //!< a prompt answer goes to the engine
+        bool paced = true;       //!< output is paced by the client's count (a script that paces itself is not)
+        int linesSincePace = 0;
     };
 
     bool handle(const WireMessage& message);
@@ -112,6 +117,7 @@ private:
     Phase m_phase = Phase::AwaitSignOn;
     Awaiting m_awaiting = Awaiting::Continue;
     bool m_secretPrompt = false; //!< the prompt being answered asked for a secret
+    int m_paceCount = 0;         //!< output lines between two pacing requests, as the client's sign-on asked
     CommandRun m_run;
     std::unique_ptr<CommandSession> m_engineSession;
     std::unique_ptr<Transfers> m_transfers;

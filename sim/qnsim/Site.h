@@ -21,7 +21,9 @@
 //                                   that the store does not hold)
 //   command LINE              a scripted command (matched without case and outer blanks), then its steps:
 //     line [TEXT]             one output line
-//     pace                    a pacing request; the client's pace reply lets the script go on
+//     pace                    a pacing request; the client's pace reply lets the script go on. A script without
+//                             one is paced as the client's sign-on asks (before the next line after every PaceCnt
+//                             lines), as is the output of the store and of the engine
 //     prompt [TEXT]           a prompt; the client's answer lets the script go on
 //     prompt-secret [TEXT]    a prompt whose answer is not echoed (and never logged)
 //     expect TEXT             after a prompt: the answer must be TEXT, else the command ends as wrong-answer

@@ -36,7 +36,12 @@ Listing list(RawClient& client, const std::string& command)
 {
     Listing listing;
     auto answer = client.exchange(wire("2034|" + command + "|"));
-    while (answer && fieldsOf(answer).at(0) == "2020") {
+    // Long listings are paced: the client's pace reply lets them go on.
+    while (answer && (fieldsOf(answer).at(0) == "2020" || fieldsOf(answer).at(0) == "2013")) {
+        if (fieldsOf(answer).at(0) == "2013") {
+            answer = client.exchange(wire("2013|"));
+            continue;
+        }
         listing.lines.push_back(fieldsOf(answer).at(1));
         answer = client.exchange(wire("2040|"));
     }

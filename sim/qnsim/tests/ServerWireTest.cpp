@@ -30,6 +30,18 @@ command BACKUP
   line Volume 1 done
   status 0x4005 Backup incomplete.
 end
+command SHOW NINE
+  line 1
+  line 2
+  line 3
+  line 4
+  line 5
+  line 6
+  line 7
+  line 8
+  line 9
+  status 0 Nine lines.
+end
 command SET PASSWORD
   prompt-secret New password:
   expect NEWPW
@@ -189,6 +201,27 @@ TEST_F(ServerWireTest, PacedCommandWaitsForThePaceReply)
     EXPECT_EQ(client.exchange(Continue), wire("2034|0000016389|0|1|0|Backup incomplete.|"));
     ASSERT_TRUE(m_server->log().waitForMessages(5, 5s));
     EXPECT_EQ(numbersOf(1), (std::vector<uint16_t>{2033, 2034, 2040, 2013, 2040}));
+}
+
+TEST_F(ServerWireTest, LongOutputIsPacedEveryFourLinesAsTheSignOnAsked)
+{
+    // The sign-on's pace count is 4: after four lines, a pacing request comes before the next one (never before the
+    // end), so that a client never holds more output than its user has taken.
+    RawClient client = signedOn();
+    std::vector<std::string> received{client.exchange(wire("2034|SHOW NINE|")).value_or("")};
+    while (received.size() < 20 && !received.back().starts_with("2034")) {
+        const bool pacing = received.back() == wire("2013|");
+        received.push_back(client.exchange(pacing ? wire("2013|") : Continue).value_or(""));
+    }
+    std::vector<std::string> expected;
+    for (int line = 1; line <= 9; ++line) {
+        expected.push_back(wire("2020|" + std::to_string(line) + "|"));
+        if (line % 4 == 0)
+            expected.push_back(wire("2013|"));
+    }
+    expected.push_back(wire("2034|0000013825|0|1|0|Nine lines.|"));
+    EXPECT_EQ(received, expected);
+    EXPECT_TRUE(m_server->log().violations().empty());
 }
 
 TEST_F(ServerWireTest, PromptIsAnsweredAndTheSecretAnswerNeverLogged)
