@@ -1,6 +1,7 @@
 #include "server/core/SerialPortStart.h"
 
 #include "server/core/ConfigValues.h"
+#include "server/core/RegistryValues.h"
 #include "server/core/SerialPortList.h"
 #include "server/core/ServerConfig.h"
 #include "server/core/ServerContext.h"
@@ -35,19 +36,47 @@ void sendToSession(const std::weak_ptr<ServerContext>& weakContext, uint16_t net
     });
 }
 
-TSPThread::Options portOptions(const std::shared_ptr<ServerContext>& context)
+//! Pushes an operator-message record to the viewer sessions signed on to the port's storage manager; each gets
+//! its own copy, into which it writes its own request tag.
+void pushToViewers(const std::weak_ptr<ServerContext>& weakContext, const std::weak_ptr<TQNThread>& weakOwner,
+                   std::span<const std::byte> record)
+{
+    const auto context = weakContext.lock();
+    const auto owner = weakOwner.lock();
+    if (!context || !owner)
+        return;
+    context->ClientThreadList.forEach([&](TClientThread& session) {
+        if (session.attachedQN() != owner || !session.hasFlags(CF_PUSHES) || session.account() != ViewerAccount)
+            return;
+        std::vector<std::byte> copy(record.begin(), record.end());
+        session.SendResponse(copy, static_cast<int32_t>(copy.size()));
+    });
+}
+
+TSPThread::Options portOptions(const std::shared_ptr<ServerContext>& context, const std::shared_ptr<TQNThread>& owner)
 {
     const std::weak_ptr<ServerContext> weakContext = context;
+    const std::weak_ptr<TQNThread> weakOwner = owner;
     TSPThread::Options options;
     options.sendToSession = [weakContext](uint16_t netId, std::span<std::byte> record) {
         sendToSession(weakContext, netId, record);
     };
+    options.pushToViewers = [weakContext, weakOwner](std::span<std::byte> record) {
+        pushToViewers(weakContext, weakOwner, record);
+    };
+    // The release is learnt by the storage-manager thread after its sign-on, so it is asked for at every read.
+    options.qnRelease = [weakOwner] {
+        const auto thread = weakOwner.lock();
+        return thread ? static_cast<int>(thread->Release.load()) : 0;
+    };
+    options.qnDnsName =
+        trimText(context->registry.readString(serverKey("QNList\\" + owner->Name), "DNSName").valueOr(std::string()));
     const std::string folder = ServerSettings().PortDeviceDir.get();
     options.deviceFolder = folder.empty() ? std::string(DefaultDeviceFolder) : folder;
     options.registry = &context->registry;
     options.startThread = [weakContext](std::function<void()> body) {
-        const auto owner = weakContext.lock();
-        return owner && owner->workers.start(std::move(body));
+        const auto server = weakContext.lock();
+        return server && server->workers.start(std::move(body));
     };
     return options;
 }
@@ -74,7 +103,7 @@ void StartSerialPorts(const std::shared_ptr<ServerContext>& context, const std::
         const std::string portName = trimText(name);
         if (portName.empty() || portName.starts_with('*') || portListed(*owner, portName))
             continue;
-        TSPThread::create(std::make_shared<TSPParms>(), portName, owner->Name, owner, portOptions(context));
+        TSPThread::create(std::make_shared<TSPParms>(), portName, owner->Name, owner, portOptions(context, owner));
     }
 }
 

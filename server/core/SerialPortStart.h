@@ -1,9 +1,12 @@
 // Starting and stopping the serial operator-console port threads of the storage managers: one port thread per
 // SerialPorts value of a definition, wired to the client sessions (its output goes to the session of a NetId
-// through that session's SendResponse) and run as a server worker, so that the end of the server joins it.
+// through that session's SendResponse, its operator messages to the viewer sessions of its storage manager) and run
+// as a server worker, so that the end of the server joins it. The ports start whether or not the storage manager is
+// signed on: its consoles are how an operator reaches it while it is down.
 //
 // Threading: StartSerialPorts runs on the thread that starts the storage manager (it sets each port up there);
-// StopSerialPorts may be called from any thread.
+// StopSerialPorts may be called from any thread. A port's operator-message push runs on its port thread and takes
+// ClientListLock while it sends to the viewers.
 #pragma once
 
 #include <memory>

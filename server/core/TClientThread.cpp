@@ -6,6 +6,7 @@
 #include "server/core/ServerLog.h"
 #include "server/core/TQNThread.h"
 #include "server/core/TraceMasking.h"
+#include "server/links/odbc/TQDThreadList.h"
 
 #include <cstring>
 #include <exception>
@@ -32,12 +33,15 @@ void dumpRecord(std::span<const std::byte> record)
 } // namespace
 
 TClientThread::TClientThread(const std::shared_ptr<ServerContext>& context, int16_t netId)
-    : NetId(netId), LogPrefix("CL" + std::to_string(netId) + ": "), LoginTime(std::time(nullptr)), m_context(context)
+    : NetId(netId), LogPrefix("CL" + std::to_string(netId) + ": "), LoginTime(std::time(nullptr)), m_context(context),
+      m_qdThreadList(std::make_shared<TQDThreadList>())
 {
 }
 
 TClientThread::~TClientThread()
 {
+    // A session that never ran its thread (the dispatcher's tests) still ends its database sessions.
+    endDatabaseSessions();
     // The password of the session's sign-on is not left in freed memory.
     std::fill(m_password.begin(), m_password.end(), '\0');
 }
@@ -257,7 +261,9 @@ void TClientThread::Finish()
             std::lock_guard guard(m_queueLock);
             m_msgQueue.clear();
         }
-        // Before the session leaves the list: nothing of a port or the chat may reach its NetId afterwards.
+        // Before the session leaves the list: nothing of a port, the chat or a database session may reach its
+        // NetId afterwards.
+        endDatabaseSessions();
         releasePortsAndChat();
         m_context->ClientThreadList.remove(this);
         if (!ServerFlags.isSet(SF_STOPPING) && detailedDebug()) {
@@ -338,9 +344,21 @@ void TClientThread::dispatch(std::span<const std::byte> record)
     case MT_PORTDATA:
         QNCMCommBuffer(record);
         break;
+    case MT_QDNAMES:
+        QNCMDBNames();
+        break;
+    case MT_QDCONNECT:
+        QNCMDBConnect(record);
+        break;
+    case MT_QDREQUEST:
+        QNCMDBRequest(record);
+        break;
+    case MT_QDCANCEL:
+        QNCMDBCancel(record);
+        break;
     default:
-        // FIXME: the label, file-transfer, administration and relational-database requests are
-        // answered as unknown until their handlers are built.
+        // FIXME: the label, file-transfer and administration requests are answered as unknown until their
+        // handlers are built.
         unknownRequest(type);
         break;
     }

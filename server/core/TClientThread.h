@@ -35,6 +35,8 @@ namespace hgserver {
 
 struct ServerContext;
 class TQNThread;
+class QDDBThread;
+class TQDThreadList;
 
 // ClientFlags
 inline constexpr uint32_t CF_PUSHES = 0x01;     //!< the session receives pushes of its storage manager
@@ -99,6 +101,8 @@ public:
     //! called with ClientListLock held.
     void releasePortsAndChat();
     size_t queuedCount() const;
+    //! The session's relational-database sessions, for observers. Any thread.
+    const TQDThreadList& databaseSessions() const { return *m_qdThreadList; }
 
     const int16_t NetId;
     const std::string LogPrefix; //!< "CL" + NetId + ": "
@@ -145,6 +149,22 @@ private:
     //! Sign-on while the storage manager is down: grants CF_PORTACCESS when the credential is known good.
     void grantPortAccessWhileDown(const TQNThread& thread, std::string_view account, std::string_view password);
 
+    // Relational-database requests (ClientDatabaseRequests.cpp).
+    //! True while the session may use the storage manager's relational databases.
+    bool databaseRequestsAllowed() const;
+    void QNCMDBNames();
+    //! True when the request was handed to a database session, which answers it.
+    bool QNCMDBConnect(std::span<const std::byte> record);
+    bool QNCMDBRequest(std::span<const std::byte> record);
+    void QNCMDBCancel(std::span<const std::byte> record);
+    //! The database session of this client with that token, held while the caller uses it; null when none.
+    std::shared_ptr<QDDBThread> FindQDDBThread(int32_t token) const;
+    void QNCMDBConnectError(std::string text, const TMsgHeader& request);
+    //! Hands a copy of the request to the session; false when the session has ended.
+    bool queueDatabaseRequest(QDDBThread& session, std::span<const std::byte> record);
+    //! The end of the session: ends its database sessions and waits for them.
+    void endDatabaseSessions();
+
     // The command relay (CommandRelay.cpp).
     void QNCMBuffer(std::span<const std::byte> record);
     void SendCommandThruAPI(const TCommandRec& request);
@@ -169,6 +189,9 @@ private:
 
     std::atomic<bool> m_terminated{false};
     platform::Event m_terminateSignal{platform::ResetMode::Manual};
+
+    // QDThreadList (with QDListLock inside): the session's database sessions.
+    const std::shared_ptr<TQDThreadList> m_qdThreadList;
 };
 
 } // namespace hgserver

@@ -49,6 +49,14 @@ public:
     //! True when name is a database of the last list (case ignored); the incomplete-list marker never is.
     bool isListedDatabase(std::string_view name) const;
 
+    //! What the relational-database requests need of the definition, as last read.
+    struct QDDefinition
+    {
+        std::string DNSName;       //!< the ODBC data source and the host of the relational manager
+        int16_t MaxQDSessions = 0; //!< open relational-database connections allowed at once
+    };
+    virtual QDDefinition qdDefinition() const { return {}; }
+
     void setFlags(uint32_t bits) { Flags.fetch_or(bits); }
     void clearFlags(uint32_t bits) { Flags.fetch_and(~bits); }
     bool hasFlags(uint32_t bits) const { return (Flags.load() & bits) != 0; }
@@ -57,6 +65,8 @@ public:
     std::string DisplayName; //!< Name + " (dns=" + DNS name + ")", for log lines
     std::atomic<uint32_t> Flags{QNF_NEW};
     std::atomic<uint16_t> SessionCount{0}; //!< client sessions signed on to this storage manager
+    //! Open relational-database connections to this storage manager, held against its MaxQDSessions.
+    std::atomic<int16_t> QDSessionCount{0};
     std::atomic<int16_t> MonitorCountdown{0};
     std::atomic<int16_t> DevStatsCountdown{0};
     std::atomic<int16_t> Release{0};       //!< major release of the storage-manager software; 0 until known

@@ -19,6 +19,10 @@ struct Timing
     Duration busyRequeue{1000};      //!< a command that finds the session busy waits this long and is retried
     Duration configUpdateWait{1000}; //!< a configuration request waits in steps of this while an update runs
     Duration workerJoin{10000};      //!< the end of the server waits at most this long for its worker threads
+    Duration dbListWait{30000};      //!< a database-names request waits this long for a fresh database list
+    Duration qdStartPause{500};      //!< between starting a database session and handing it its connect request
+    Duration qdIdleTimeout{5000};    //!< a database connection idle this long after a request is closed
+    Duration qdRetry{500};           //!< a statement that the driver reports as still running is run again after this
 };
 
 } // namespace hgserver

@@ -34,7 +34,8 @@ void QNMonitorThread::GetQDDBList()
         return;
 
     {
-        std::lock_guard guard(m_dbListLock);
+        // The list is read without DBListLock and put in place under it: a names request that stops waiting for a
+        // slow list answers at once with the previous one instead of blocking until the command has ended.
         std::vector<std::string> names;
         const std::string command = "run " + m_parms.DBNScript;
         QnSciReply reply{};
@@ -65,6 +66,7 @@ void QNMonitorThread::GetQDDBList()
         if (code != LQNRC_OK)
             names.emplace_back(IncompleteListMarker);
         if (names.empty()) {
+            std::lock_guard guard(m_dbListLock);
             m_parms.DBNameList.reset();
         } else {
             if (ServerFlags.isSet(SF_DEBUG)) {
@@ -74,6 +76,7 @@ void QNMonitorThread::GetQDDBList()
                     log.LogColorMsg(LogColor::Green, "   " + name);
                 log.LogColorMsg(LogColor::Green, " ");
             }
+            std::lock_guard guard(m_dbListLock);
             m_parms.DBNameList = std::move(names);
         }
     }

@@ -102,6 +102,10 @@ bool QNMonitorThread::ProcQNRegEntry()
     setFlags(configured);
     clearFlags(QNF_REFRESH);
     m_parms.Flags &= ~QNF_REFRESH;
+    {
+        std::lock_guard guard(m_dbListLock);
+        m_qdDefinition = QDDefinition{m_parms.DNSName, m_parms.MaxQDSessions};
+    }
     return true;
 }
 
@@ -225,6 +229,12 @@ std::optional<std::vector<std::string>> QNMonitorThread::databaseNames() const
 {
     std::lock_guard guard(m_dbListLock);
     return m_parms.DBNameList;
+}
+
+TQNThread::QDDefinition QNMonitorThread::qdDefinition() const
+{
+    std::lock_guard guard(m_dbListLock);
+    return m_qdDefinition;
 }
 
 std::string QNMonitorThread::siteId() const

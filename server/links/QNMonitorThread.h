@@ -66,6 +66,7 @@ public:
 
     void ProcQNDisconnect() override;
     std::optional<std::vector<std::string>> databaseNames() const override;
+    QDDefinition qdDefinition() const override;
 
     // Read by the statistics and the tests.
     std::string siteId() const;
@@ -119,7 +120,8 @@ private:
     std::string m_siteId;
     std::string m_contactInfo;
     std::string m_hostName;
-    mutable std::mutex m_dbListLock; // DBListLock
+    mutable std::mutex m_dbListLock; // DBListLock; also guards m_qdDefinition
+    QDDefinition m_qdDefinition;     // copied from m_parms at each re-read, for the client sessions
 };
 
 //! The starter that the server's main thread uses for every storage-manager definition; callHome receives the

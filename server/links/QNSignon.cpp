@@ -95,8 +95,13 @@ int32_t QNMonitorThread::QNLogon()
 
 void QNMonitorThread::QNLogoff()
 {
-    if (!hasFlags(QNF_CONNECTED))
+    if (!hasFlags(QNF_CONNECTED)) {
+        // A session whose storage manager was lost still holds the library's control block until it is signed
+        // off; without a later sign-on attempt, nothing else gives it back.
+        if (m_session.open())
+            m_context->qn->LQNDIS(&m_session);
         return;
+    }
     if (hasFlags(QNF_DEVSTATSBUSY | QNF_MONITORBUSY)) {
         m_context->qn->LQNAB(&m_session);
         clearFlags(QNF_DEVSTATSBUSY | QNF_MONITORBUSY);

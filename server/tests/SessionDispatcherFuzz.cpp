@@ -68,6 +68,9 @@ Timing fuzzTiming()
 {
     Timing timing;
     timing.busyRequeue = std::chrono::milliseconds(0);
+    // A names request must not wait for a database list that the fake storage-manager thread never reads.
+    timing.dbListWait = std::chrono::milliseconds(0);
+    timing.qdStartPause = std::chrono::milliseconds(0);
     return timing;
 }
 

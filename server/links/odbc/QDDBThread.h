@@ -81,6 +81,8 @@ public:
     bool terminated() const { return m_terminated.load(); }
     const std::string& Database() const { return m_database; }
     const std::string& LogPrefix() const { return m_logPrefix; }
+    //! The client session as this session sees it.
+    const std::shared_ptr<QDClient>& client() const { return m_setup.client; }
     //! The session's connection, for observers.
     const QVRODBC& ODBC() const { return *m_odbc; }
 
@@ -102,6 +104,8 @@ private:
     void QDRequest(std::span<const std::byte> record);
     void runStatement(const TQDRequestRec& request, int32_t rowLimit);
     void sendQueryResult(const TQDRequestRec& request, int32_t rowLimit);
+    //! Throws when the connection closed under the running statement (a cancel).
+    void throwWhenCancelled() const;
 
     bool detailed() const;
     void logException(std::string_view message);

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <stdexcept>
 
 namespace hgserver {
 
@@ -60,6 +61,14 @@ void QDDBThread::QDRequest(std::span<const std::byte> record)
     }
 }
 
+// A cancel closes the connection while a fetch runs; the fetch then stops early with what it had, which may be no
+// descriptions or values at all. Whatever the column count, the result ends with the error of a broken statement.
+void QDDBThread::throwWhenCancelled() const
+{
+    if (!m_odbc->IsConnected())
+        throw std::runtime_error("The connection was closed while the statement ran.");
+}
+
 void QDDBThread::runStatement(const TQDRequestRec& request, int32_t rowLimit)
 {
     // A connection closed by the idle time-out or a cancel opens again here. A failure is not answered by itself:
@@ -83,6 +92,7 @@ void QDDBThread::runStatement(const TQDRequestRec& request, int32_t rowLimit)
         m_odbc->FreeStatement();
         return;
     }
+    throwWhenCancelled();
     sendQueryResult(request, rowLimit);
 }
 
@@ -168,6 +178,7 @@ void QDDBThread::sendQueryResult(const TQDRequestRec& request, int32_t rowLimit)
             odbc.FreeStatement();
             return;
         }
+        throwWhenCancelled();
         writeQDReplyHead(piece, request.Header, SEQ_NEXT, m_token, columns);
         SendResponse(piece, static_cast<int32_t>(piece.size()));
     }
