@@ -11,6 +11,7 @@
 #include "server/links/odbc/QDRecords.h"
 #include "server/links/odbc/QVRODBC.h"
 #include "server/links/odbc/TQDThreadList.h"
+#include "server/links/odbc/tests/OdbcTestSupport.h"
 #include "server/qnbinding/QnLibraryApi.h"
 #include "sim/qnsim/Server.h"
 
@@ -26,11 +27,10 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr const char* SQLiteDriverPath = "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so";
 constexpr auto ReplyWait = 20s;
 
 //! The driver manager's files in a folder of the test program's own, which is also the working folder.
-class OdbcEnvironment final : public ::testing::Environment
+class ServerOdbcFiles final : public ::testing::Environment
 {
 public:
     void SetUp() override
@@ -49,36 +49,7 @@ private:
     TempFolder m_folder;
 };
 
-[[maybe_unused]] const auto* const s_odbc = ::testing::AddGlobalTestEnvironment(new OdbcEnvironment);
-
-//! A SQLite database file in the working folder, written directly (not through ODBC).
-class Database
-{
-public:
-    explicit Database(std::string name) : m_name(std::move(name))
-    {
-        std::filesystem::remove(m_name);
-        EXPECT_EQ(sqlite3_open(m_name.c_str(), &m_db), SQLITE_OK);
-    }
-    ~Database()
-    {
-        sqlite3_close(m_db);
-        std::filesystem::remove(m_name);
-    }
-    Database(const Database&) = delete;
-    Database& operator=(const Database&) = delete;
-
-    void exec(const std::string& sql)
-    {
-        char* error = nullptr;
-        EXPECT_EQ(sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
-        sqlite3_free(error);
-    }
-
-private:
-    std::string m_name;
-    sqlite3* m_db = nullptr;
-};
+[[maybe_unused]] const auto* const s_odbc = ::testing::AddGlobalTestEnvironment(new ServerOdbcFiles);
 
 template <typename Record> std::vector<std::byte> asBytes(const Record& record)
 {
@@ -252,21 +223,8 @@ protected:
         timing.qdStartPause = 1ms;
         timing.qdIdleTimeout = options.idleTimeout;
         timing.qdRetry = 1ms;
-        context = std::make_shared<ServerContext>(timing, *registry, makeQnLibraryApi(), makeTransportNetApi());
-        context->startQNThread = qnMonitorThreadStarter();
-        THGServer::Options serverOptions;
-        serverOptions.ownLogger = false;
-        serverOptions.startup.Version = "2.1.0.0";
-        serverOptions.startup.ProgramDir = home().string();
-        server = std::make_unique<THGServer>(context, serverOptions);
-        server->StartEvent.set();
-        server->resume();
-        ASSERT_TRUE(waitUntil([this] { return server->listenPort().has_value(); }));
-        ASSERT_TRUE(waitUntil([this] {
-            auto qn1 = context->QNThreadList.findByName("QN1");
-            auto qn2 = context->QNThreadList.findByName("QN2");
-            return qn1 && qn2 && qn1->hasFlags(QNF_CONNECTED) && qn2->hasFlags(QNF_CONNECTED);
-        })) << "the monitoring sessions did not sign on";
+        startListening(timing, makeQnLibraryApi());
+        ASSERT_TRUE(signedOn({"QN1", "QN2"})) << "the monitoring sessions did not sign on";
     }
 
     hgconsole::ConsoleTestClient* client(std::string_view account = "ADMIN", std::string_view password = "secret",
@@ -385,7 +343,7 @@ protected:
 TEST_F(DatabaseEndToEnd, NamesConnectQueriesAndDisconnect)
 {
     start();
-    Database db("arkdb1");
+    SQLiteFile db("arkdb1");
     db.exec("CREATE TABLE t(id INTEGER, name VARCHAR(10))");
     db.exec("INSERT INTO t VALUES (1, 'a'), (2, '" + std::string(100, 'n') + "'), (3, 'c')");
     auto* console = client();
@@ -522,7 +480,7 @@ TEST_F(DatabaseEndToEnd, ASlowListIsAnsweredWithThePreviousList)
 TEST_F(DatabaseEndToEnd, AnotherClientsTokenFindsNothing)
 {
     start();
-    Database db("arkdb1");
+    SQLiteFile db("arkdb1");
     db.exec("CREATE TABLE t(id INTEGER)");
     db.exec("INSERT INTO t VALUES (7)");
     auto* owner = client("OTHER", "other");
@@ -607,7 +565,7 @@ TEST_F(DatabaseEndToEnd, IdleTimeOutClosesTheConnectionAndTheNextRequestOpensIt)
     Options options;
     options.idleTimeout = 200ms;
     start(options);
-    Database db("arkdb1");
+    SQLiteFile db("arkdb1");
     db.exec("CREATE TABLE t(id INTEGER)");
     auto* console = client();
     ASSERT_TRUE(console);
@@ -633,7 +591,7 @@ TEST_F(DatabaseEndToEnd, IdleTimeOutClosesTheConnectionAndTheNextRequestOpensIt)
 class HeldLock
 {
 public:
-    explicit HeldLock(Database& db) : m_db(db) { m_db.exec("BEGIN EXCLUSIVE"); }
+    explicit HeldLock(SQLiteFile& db) : m_db(db) { m_db.exec("BEGIN EXCLUSIVE"); }
     ~HeldLock() { release(); }
     void release()
     {
@@ -643,14 +601,14 @@ public:
     }
 
 private:
-    Database& m_db;
+    SQLiteFile& m_db;
     bool m_held = true;
 };
 
 TEST_F(DatabaseEndToEnd, CancelDuringALongQueryEndsItsResultAndTheNextRequestReconnects)
 {
     start();
-    Database db("arkdb1");
+    SQLiteFile db("arkdb1");
     db.exec("CREATE TABLE t(id INTEGER)");
     db.exec("INSERT INTO t VALUES (1)");
     auto* console = client();
@@ -683,9 +641,9 @@ TEST_F(DatabaseEndToEnd, CancelsRacingTheIdleTimeOutCountOffEachConnectionOnce)
     Options options;
     options.idleTimeout = 30ms;
     start(options);
-    Database held("arkdb1");
+    SQLiteFile held("arkdb1");
     held.exec("CREATE TABLE t(id INTEGER)");
-    Database raced("arkdb2");
+    SQLiteFile raced("arkdb2");
     raced.exec("CREATE TABLE t(id INTEGER)");
     auto* console = client();
     ASSERT_TRUE(console);

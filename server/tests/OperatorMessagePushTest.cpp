@@ -69,23 +69,8 @@ protected:
 
     void startAgainstSimulator()
     {
-        context = std::make_shared<ServerContext>(fastTiming(), *registry, makeQnLibraryApi(), makeTransportNetApi());
-        context->startQNThread = qnMonitorThreadStarter();
-        THGServer::Options options;
-        options.ownLogger = false;
-        options.startup.Version = "2.1.0.0";
-        options.startup.ProgramDir = home().string();
-        server = std::make_unique<THGServer>(context, options);
-        server->StartEvent.set();
-        server->resume();
-        ASSERT_TRUE(waitUntil([this] { return server->listenPort().has_value(); }));
-        for (const char* name : {"QN1", "QN2"}) {
-            ASSERT_TRUE(waitUntil([&] {
-                auto thread = context->QNThreadList.findByName(name);
-                return thread && thread->hasFlags(QNF_CONNECTED);
-            })) << name
-                << " did not sign on";
-        }
+        startListening(fastTiming(), makeQnLibraryApi());
+        ASSERT_TRUE(signedOn({"QN1", "QN2"})) << "the storage managers did not sign on";
         ASSERT_TRUE(waitUntil([this] {
             bool running = false;
             SPParmsList().forEach([&](const std::string& name, TSPParms& parms) {

@@ -73,20 +73,8 @@ protected:
 
     void startServerWith(std::shared_ptr<QnApi> library)
     {
-        context = std::make_shared<ServerContext>(fastTiming(), *registry, std::move(library), makeTransportNetApi());
-        context->startQNThread = qnMonitorThreadStarter();
-        THGServer::Options options;
-        options.ownLogger = false;
-        options.startup.Version = "2.1.0.0";
-        options.startup.ProgramDir = home().string();
-        server = std::make_unique<THGServer>(context, options);
-        server->StartEvent.set();
-        server->resume();
-        ASSERT_TRUE(waitUntil([this] { return server->listenPort().has_value(); }));
-        ASSERT_TRUE(waitUntil([this] {
-            auto thread = context->QNThreadList.findByName("QN1");
-            return thread && thread->hasFlags(QNF_CONNECTED);
-        })) << "the monitoring session did not sign on";
+        startListening(fastTiming(), std::move(library));
+        ASSERT_TRUE(signedOn({"QN1"})) << "the monitoring session did not sign on";
     }
 
     std::shared_ptr<QnApi> qnLibrary;

@@ -155,16 +155,7 @@ protected:
     {
         Timing timing = fastTiming();
         timing.workerJoin = StopPatience;
-        context = std::make_shared<ServerContext>(timing, *registry, makeQnLibraryApi(), makeTransportNetApi());
-        context->startQNThread = qnMonitorThreadStarter();
-        THGServer::Options options;
-        options.ownLogger = false;
-        options.startup.Version = "2.1.0.0";
-        options.startup.ProgramDir = home().string();
-        server = std::make_unique<THGServer>(context, options);
-        server->StartEvent.set();
-        server->resume();
-        ASSERT_TRUE(waitUntil([this] { return server->listenPort().has_value(); })) << "the server does not listen";
+        startListening(timing, makeQnLibraryApi());
         ASSERT_TRUE(waitUntil([this] { return portThread() != nullptr; })) << "the port thread of COM1 does not run";
     }
 

@@ -12,22 +12,10 @@
 
 #include <chrono>
 #include <functional>
+#include <initializer_list>
 #include <thread>
 
 namespace hgserver::testing {
-
-//! Polls the condition until it holds or the time is up.
-inline bool waitUntil(const std::function<bool()>& condition,
-                      std::chrono::milliseconds timeout = std::chrono::milliseconds(10000))
-{
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
 
 class ServerHarness : public ServerTest
 {
@@ -54,8 +42,16 @@ protected:
 
     void startServer(Timing timing = fastTiming())
     {
-        context = std::make_shared<ServerContext>(timing, *registry, qn, makeTransportNetApi());
-        context->startQNThread = qnMonitorThreadStarter();
+        startListening(timing, qn);
+        ASSERT_TRUE(signedOn({"QN1"})) << "QN1 is not signed on";
+    }
+
+    //! Starts the whole server on `library` with the monitoring threads of `starter`, and waits until it listens.
+    void startListening(Timing timing, std::shared_ptr<QnApi> library,
+                        QNThreadStarter starter = qnMonitorThreadStarter())
+    {
+        context = std::make_shared<ServerContext>(timing, *registry, std::move(library), makeTransportNetApi());
+        context->startQNThread = std::move(starter);
         THGServer::Options options;
         options.ownLogger = false;
         options.startup.Version = "2.1.0.0";
@@ -64,10 +60,19 @@ protected:
         server->StartEvent.set();
         server->resume();
         ASSERT_TRUE(waitUntil([this] { return server->listenPort().has_value(); })) << "the server does not listen";
-        ASSERT_TRUE(waitUntil([this] {
-            auto thread = context->QNThreadList.findByName("QN1");
-            return thread && thread->hasFlags(QNF_CONNECTED);
-        })) << "QN1 is not signed on";
+    }
+
+    //! Waits until the thread of every named storage manager is signed on.
+    bool signedOn(std::initializer_list<const char*> names) const
+    {
+        return waitUntil([&] {
+            for (const char* name : names) {
+                auto thread = context->QNThreadList.findByName(name);
+                if (!thread || !thread->hasFlags(QNF_CONNECTED))
+                    return false;
+            }
+            return true;
+        });
     }
 
     void stopServer()

@@ -126,20 +126,11 @@ protected:
     {
         auto library = std::make_shared<RoutedQn>(
             std::map<std::string, std::shared_ptr<ScriptedQn>>{{"QN1", m_qn1}, {"QN2", m_qn2}});
-        context = std::make_shared<ServerContext>(fastTiming(), *registry, library, makeTransportNetApi());
-        context->startQNThread = qnMonitorThreadStarter([this](const CallHomeNotice& notice) {
-            std::lock_guard guard(m_noticesLock);
-            m_notices.push_back(notice);
-        });
-        THGServer::Options options;
-        options.ownLogger = false;
-        options.startup.Version = "2.1.0.0";
-        options.startup.ProgramDir = home().string();
-        server = std::make_unique<THGServer>(context, options);
-        server->StartEvent.set();
-        server->resume();
-        ASSERT_TRUE(waitUntil([this] { return server->listenPort().has_value(); }));
-        ASSERT_TRUE(waitUntil([this] { return connected("QN1") && connected("QN2"); }));
+        startListening(fastTiming(), library, qnMonitorThreadStarter([this](const CallHomeNotice& notice) {
+                           std::lock_guard guard(m_noticesLock);
+                           m_notices.push_back(notice);
+                       }));
+        ASSERT_TRUE(signedOn({"QN1", "QN2"}));
     }
 
     bool connected(const std::string& name) const

@@ -96,19 +96,6 @@ private:
     sqlite3* m_db = nullptr;
 };
 
-//! Waits up to the bound for the condition; true when it held.
-inline bool waitUntil(const std::function<bool()>& condition,
-                      std::chrono::milliseconds bound = std::chrono::milliseconds(10000))
-{
-    const auto end = std::chrono::steady_clock::now() + bound;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
-
 //! A request record as the transport hands it over, owned by the test.
 struct OwnedRecord
 {
