@@ -93,7 +93,9 @@ enum
 };
 
 /* Signs on to the storage manager named by qnName (an entry of [QNList]; blank: the first). keep != 0 keeps the
- * session block after a failed sign-on or a sign-off until LQNMSG has returned its last message. Ignores Mode. */
+ * session block after a failed sign-on or a sign-off until LQNMSG has returned its last message. Ignores Mode. A
+ * handle that still names a block of its own gives it back first: a session (lost or not) is signed off, a block
+ * kept for LQNMSG is freed with its messages. */
 LQN_EXPORT int32_t LQNCON(LQNHANDLE* handle, int32_t keep, const char* account, const char* password,
                           const char* qnName);
 /* Signs off and frees the session block (kept for LQNMSG when keep was given). */

@@ -154,10 +154,49 @@ bool acceptableCommandText(const char* text, size_t& length)
     return line.find_first_of("\r\n") == std::string_view::npos;
 }
 
+int32_t signOff(LQNHANDLE* handle)
+{
+    LDB* session = nullptr;
+    if (const Status refused = checkSessionRequest(handle, session); refused != 0)
+        return refused;
+    session->Messages.clear();
+    // The sign-off's result says that files had to be closed first, whatever the sign-off's status.
+    session->StatusOverride = closeSessionFiles(*session);
+    prepareOrder(*session, OrderDisconnect, {});
+    return dispatchRequest(*session, disconnectCompletion);
+}
+
+// A handle that still names a block of its own gives it back before the handle is reused: emptying the handle
+// would lose the block, and a session's task system and link with it, for good. This is the handle of a session
+// whose storage manager was lost and that was never signed off, or of a block freed with keep whose messages were
+// not read. A session still open is signed off at once, whatever its mode; what it had to say is no longer wanted.
+void releaseEarlierBlock(LQNHANDLE& handle)
+{
+    ControlBlock* block = liveBlock(handle);
+    if (block == nullptr)
+        return;
+    if (block->Freed) {
+        block->Keep = false;
+        destroyBlock(*block);
+        return;
+    }
+    if (block->kind() != BlockKind::Session)
+        return;
+    block->Keep = false;
+    // A pending asynchronous request is given up: its caller's buffers may be gone by now.
+    block->Completion = nullptr;
+    block->Mode = 0;
+    signOff(&handle);
+    // A sign-off whose completion was never posted leaves the block to be freed here.
+    if ((block = liveBlock(handle)) != nullptr)
+        destroyBlock(*block);
+}
+
 int32_t signOn(LQNHANDLE* handle, int32_t keep, const char* account, const char* password, const char* qnName)
 {
     if (handle == nullptr)
         return LQNRC_NO_HANDLE;
+    releaseEarlierBlock(*handle);
     handle->Block = nullptr;
     handle->Mode = nullptr;
     handle->Reserved[0] = 0;
@@ -200,18 +239,6 @@ int32_t signOn(LQNHANDLE* handle, int32_t keep, const char* account, const char*
     if (status != 0)
         freeBlock(session);
     return status;
-}
-
-int32_t signOff(LQNHANDLE* handle)
-{
-    LDB* session = nullptr;
-    if (const Status refused = checkSessionRequest(handle, session); refused != 0)
-        return refused;
-    session->Messages.clear();
-    // The sign-off's result says that files had to be closed first, whatever the sign-off's status.
-    session->StatusOverride = closeSessionFiles(*session);
-    prepareOrder(*session, OrderDisconnect, {});
-    return dispatchRequest(*session, disconnectCompletion);
 }
 
 int32_t commandInterface(LQNHANDLE* handle, const char* text, char* buffer, int32_t size, LQNSCIREPLY* reply)
