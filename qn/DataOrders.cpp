@@ -4,6 +4,7 @@
 #include "qn/DataTransfer.h"
 #include "qn/ErrorTextRing.h"
 #include "qn/OrderServices.h"
+#include "qn/RecordBytes.h"
 #include "qn/SessionOrders.h"
 #include "qn/TraceTable.h"
 
@@ -26,11 +27,6 @@ constexpr size_t ShortestFullCommandRecord = CommandRecordSize;
 int32_t readCommandId(uint16_t order)
 {
     return int32_t(order) - OrderRead + 1;
-}
-
-template <typename Record> std::span<const std::byte> bytesOf(const Record& record)
-{
-    return std::as_bytes(std::span(&record, 1));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "qn/ErrorTextRing.h"
 #include "qn/GeneralServices.h"
 #include "qn/OrderServices.h"
+#include "qn/RecordBytes.h"
 #include "qn/SessionOrders.h"
 #include "qn/TraceTable.h"
 
@@ -24,11 +25,6 @@ constexpr int32_t LongestRetryDelay = 320;
 // Frames of a transfer beside the extra ones the configuration asks for; a VRAM file needs both directions.
 constexpr int32_t BaseFrames = 2;
 constexpr int32_t LeastVramFrames = 3;
-
-template <typename Record> std::span<const std::byte> bytesOf(const Record& record)
-{
-    return std::as_bytes(std::span(&record, 1));
-}
 
 template <size_t Width> std::string_view paddedField(const char (&field)[Width])
 {

@@ -2,6 +2,7 @@
 // reads the whole listing into the entry store and returns the first entry; LQNFIN returns the next; LQNFIE ends
 // the query early. A negative attribute count also writes the query's debug log, LQNXLOG, in the current
 // directory; the log never shows a password.
+#include "qn/ExportGuard.h"
 #include "qn/FileListing.h"
 #include "qn/Lqn.h"
 #include "qn/OpenCommandLine.h"
@@ -306,17 +307,6 @@ int32_t startQuery(LQNHANDLE* session, LQNFISTATE* statePointer, char* text, cha
     closeLog(state);
     store.release(nullptr, nullptr);
     return fail(result);
-}
-
-template <typename Body> int32_t guarded(Body body) noexcept
-{
-    try {
-        return body();
-    } catch (const std::bad_alloc&) {
-        return LQNRC_NO_MEMORY;
-    } catch (...) {
-        return LQNRC_NOT_COMPLETED;
-    }
 }
 
 } // namespace

@@ -3,8 +3,10 @@
 // with the data task that the open starts; every later request of the file goes to that data task.
 #include "qn/FileRequests.h"
 #include "qn/ControlBlock.h"
+#include "qn/ExportGuard.h"
 #include "qn/Lqn.h"
 #include "qn/OpenCommandLine.h"
+#include "qn/RecordBytes.h"
 #include "qn/TaskDispatcher.h"
 #include "qn/TransferOrders.h"
 
@@ -27,22 +29,6 @@ constexpr int32_t ReadResults = 7;
 constexpr int32_t VramOptions = 8;
 constexpr int32_t CreateOptions = 10;
 constexpr const char* AppendMode = "APPEND";
-
-template <typename Record> std::span<const std::byte> bytesOf(const Record& record)
-{
-    return std::as_bytes(std::span(&record, 1));
-}
-
-template <typename Body> int32_t guarded(Body body) noexcept
-{
-    try {
-        return body();
-    } catch (const std::bad_alloc&) {
-        return LQNRC_NO_MEMORY;
-    } catch (...) {
-        return LQNRC_NOT_COMPLETED;
-    }
-}
 
 //! The values of a counted option array: element 0 the count (negative: none), the values after it.
 class Options

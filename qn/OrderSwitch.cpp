@@ -2,6 +2,7 @@
 
 #include "qn/ErrorTextRing.h"
 #include "qn/OrderServices.h"
+#include "qn/RecordBytes.h"
 #include "qn/TaskDispatcher.h"
 #include "qn/TraceTable.h"
 #include "qn/TransferOrders.h"
@@ -64,11 +65,6 @@ template <size_t Width> void padField(char (&field)[Width], const std::array<cha
 {
     std::fill(std::begin(field), std::end(field), ' ');
     std::copy_n(text.data(), ::strnlen(text.data(), Width), field);
-}
-
-template <typename Record> std::span<const std::byte> bytesOf(const Record& record)
-{
-    return std::as_bytes(std::span(&record, 1));
 }
 
 } // namespace

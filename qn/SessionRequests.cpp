@@ -3,8 +3,10 @@
 #include "qn/CommandLinkTask.h"
 #include "qn/ControlBlock.h"
 #include "qn/DataTransferTask.h"
+#include "qn/ExportGuard.h"
 #include "qn/FileRequests.h"
 #include "qn/Lqn.h"
+#include "qn/RecordBytes.h"
 #include "qn/SessionOrders.h"
 #include "qn/TaskDispatcher.h"
 
@@ -20,23 +22,6 @@ namespace qn {
 namespace {
 
 constexpr int32_t MinimumReplySlots = 6;
-
-template <typename Record> std::span<const std::byte> bytesOf(const Record& record)
-{
-    return std::as_bytes(std::span(&record, 1));
-}
-
-// Runs an export's body; nothing it throws leaves the library.
-template <typename Body> int32_t guarded(Body body) noexcept
-{
-    try {
-        return body();
-    } catch (const std::bad_alloc&) {
-        return LQNRC_NO_MEMORY;
-    } catch (...) {
-        return LQNRC_NOT_COMPLETED;
-    }
-}
 
 // The sessions started from now on run the library's own command-link and data-transfer tasks.
 void installLibraryTasks()

@@ -3,6 +3,7 @@
 #include "qn/ErrorTextRing.h"
 #include "qn/OpenCommandLine.h"
 #include "qn/OrderServices.h"
+#include "qn/RecordBytes.h"
 #include "qn/TaskDispatcher.h"
 #include "qn/TraceTable.h"
 
@@ -137,11 +138,6 @@ bool isPlaceholderHost(std::string_view host)
 {
     return host.starts_with(ServerHostPlaceholder) &&
            (host.size() == ServerHostPlaceholder.size() || host[ServerHostPlaceholder.size()] == ' ');
-}
-
-template <typename Record> std::span<const std::byte> bytesOf(const Record& record)
-{
-    return std::as_bytes(std::span(&record, 1));
 }
 
 void wipePasswords(OpenArguments& open)

@@ -1,6 +1,7 @@
 #include "admin/frame/Conversions.h"
 
 #include "admin/frame/CodeTables.h"
+#include "admin/frame/TextRoutines.h"
 
 #include <charconv>
 #include <cmath>
@@ -24,15 +25,6 @@ std::optional<int> wholeNumber(std::string_view digits)
     if (error != std::errc() || end != digits.data() + digits.size() || value < 0)
         return std::nullopt;
     return value;
-}
-
-std::string_view trimmed(std::string_view text)
-{
-    while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ')
-        text.remove_prefix(1);
-    while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ')
-        text.remove_suffix(1);
-    return text;
 }
 
 // Dates from fixed positions: day, month, year, hour, minute, second as (first, count) pairs.
@@ -236,7 +228,7 @@ std::string FormatKB(std::string_view text)
 
 std::string groupedNumberText(std::string_view text)
 {
-    const std::string_view value = trimmed(text);
+    const std::string_view value = trimBlanks(text);
     std::string plain;
     bool point = false;
     bool anyDigit = false;

@@ -1,5 +1,7 @@
 #include "admin/frame/ListExport.h"
 
+#include "admin/frame/TextRoutines.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -10,15 +12,6 @@ namespace {
 
 // CSV lines end as the spreadsheets that read them expect.
 constexpr std::string_view s_lineEnd = "\r\n";
-
-std::string trimmed(std::string_view text)
-{
-    while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ')
-        text.remove_prefix(1);
-    while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ')
-        text.remove_suffix(1);
-    return std::string(text);
-}
 
 platform::Result<bool> writeFile(const std::filesystem::path& path, const std::string& content)
 {
@@ -66,7 +59,7 @@ platform::Result<bool> writeListExport(std::string_view format, const std::files
     if (format == kExportCSV) {
         std::vector<std::string> captions;
         for (const std::string& column : list.columns)
-            captions.push_back(trimmed(column));
+            captions.emplace_back(trimBlanks(column));
         std::string content = csvLine(captions) + std::string(s_lineEnd);
         for (const auto& item : list.items)
             content += csvLine(item) + std::string(s_lineEnd);

@@ -104,4 +104,13 @@ bool PathExists(std::string_view name)
     return !name.empty() && std::filesystem::exists(std::filesystem::path(name), error);
 }
 
+std::string_view trimBlanks(std::string_view text)
+{
+    while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ')
+        text.remove_prefix(1);
+    while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ')
+        text.remove_suffix(1);
+    return text;
+}
+
 } // namespace arkadmin::GenFuncs

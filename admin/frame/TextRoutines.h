@@ -26,6 +26,8 @@ std::string Capitalize(std::string_view text);
 void NextListItem(std::string& list, std::string& item);
 //! The text before the last of any of the delimiter characters; the whole text when there is none.
 std::string CutAtLast(std::string_view delimiters, std::string_view text);
+//! The text without the blanks and control characters at either end.
+std::string_view trimBlanks(std::string_view text);
 //! A file or folder of that name exists.
 bool PathExists(std::string_view name);
 

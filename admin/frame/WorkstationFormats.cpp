@@ -1,5 +1,7 @@
 #include "admin/frame/WorkstationFormats.h"
 
+#include "admin/frame/TextRoutines.h"
+
 #include <cctype>
 #include <ctime>
 
@@ -76,18 +78,9 @@ struct Fields
     int second = -1;
 };
 
-std::string_view trimmed(std::string_view text)
-{
-    while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ')
-        text.remove_prefix(1);
-    while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ')
-        text.remove_suffix(1);
-    return text;
-}
-
 std::optional<Fields> readFields(std::string_view text, std::string_view pattern)
 {
-    text = trimmed(text);
+    text = GenFuncs::trimBlanks(text);
     Fields fields;
     size_t position = 0;
     bool fits = true;

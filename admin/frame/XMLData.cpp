@@ -1,6 +1,7 @@
 #include "admin/frame/XMLData.h"
 
 #include "admin/frame/Conversions.h"
+#include "admin/frame/TextRoutines.h"
 
 #include <pugixml.hpp>
 
@@ -14,15 +15,6 @@ namespace {
 bool hasName(const pugi::xml_node& node, std::string_view name)
 {
     return node.type() == pugi::node_element && std::string_view(node.name()) == name;
-}
-
-std::string_view trimmedView(std::string_view text)
-{
-    while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ')
-        text.remove_prefix(1);
-    while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ')
-        text.remove_suffix(1);
-    return text;
 }
 
 class StringWriter final : public pugi::xml_writer
@@ -197,7 +189,7 @@ std::string TXMLData::GetText(std::string_view name) const
             break;
         }
     }
-    return std::string(trimmedView(value));
+    return std::string(GenFuncs::trimBlanks(value));
 }
 
 std::string TXMLData::firstChildValue(std::string_view name, bool& found) const
@@ -212,7 +204,7 @@ std::string TXMLData::firstChildValue(std::string_view name, bool& found) const
     if (!field || !field.first_child())
         return {};
     found = true;
-    return std::string(trimmedView(field.first_child().value()));
+    return std::string(GenFuncs::trimBlanks(field.first_child().value()));
 }
 
 std::string TXMLData::GetDate(std::string_view name) const

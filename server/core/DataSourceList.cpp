@@ -1,6 +1,7 @@
 #include "server/core/DataSourceList.h"
 
 #include "server/core/ConfigValues.h"
+#include "server/core/OdbcDataSources.h"
 #include "server/core/ServerLog.h"
 
 #include <algorithm>
@@ -34,28 +35,6 @@ private:
     SQLHENV m_handle = SQL_NULL_HENV;
 };
 
-// The diagnostic records of the environment: the first message with its SQL state, then each further message.
-std::string diagnostics(SQLHENV environment)
-{
-    std::string text;
-    for (SQLSMALLINT record = 1;; ++record) {
-        SQLCHAR state[6] = {};
-        SQLCHAR message[256] = {};
-        SQLINTEGER nativeError = 0;
-        SQLSMALLINT length = 0;
-        const SQLRETURN result =
-            SQLGetDiagRec(SQL_HANDLE_ENV, environment, record, state, &nativeError, message, sizeof message, &length);
-        if (!SQL_SUCCEEDED(result))
-            break;
-        const std::string messageText(reinterpret_cast<const char*>(message));
-        if (record == 1)
-            text = messageText + ", SQLSTATE = " + reinterpret_cast<const char*>(state);
-        else
-            text += "  " + messageText;
-    }
-    return text;
-}
-
 void insertName(std::vector<std::string>& names, std::string name)
 {
     auto lessNoCase = [](const std::string& a, const std::string& b) { return upperText(a) < upperText(b); };
@@ -84,23 +63,13 @@ bool TDataSourceList::GetODBCDataSources()
                                      reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0))) {
         log.LogColorMsg(LogColor::Red, "ODBC Error: Unable to set ODBC version.");
     } else {
-        SQLUSMALLINT direction = SQL_FETCH_FIRST_SYSTEM;
-        for (;;) {
-            SQLCHAR name[33] = {};
-            SQLCHAR description[256] = {};
-            SQLSMALLINT nameLength = 0;
-            SQLSMALLINT descriptionLength = 0;
-            const SQLRETURN result = SQLDataSources(environment.handle(), direction, name, sizeof name, &nameLength,
-                                                    description, sizeof description, &descriptionLength);
-            if (result == SQL_NO_DATA)
-                break;
-            if (!SQL_SUCCEEDED(result)) {
-                log.LogColorMsg(LogColor::Red, "ODBC Error = " + diagnostics(environment.handle()));
-                break;
-            }
-            insertName(names, reinterpret_cast<const char*>(name));
-            direction = SQL_FETCH_NEXT;
-        }
+        const SQLRETURN result =
+            visitSystemDataSources(environment.handle(), [&](std::string_view name, std::string_view) {
+                insertName(names, std::string(name));
+                return true;
+            });
+        if (result != SQL_NO_DATA)
+            log.LogColorMsg(LogColor::Red, "ODBC Error = " + environmentDiagnostics(environment.handle()));
     }
     if (names.empty()) {
         log.LogColorMsg(LogColor::Red, "Could not locate any suitable ODBC drivers");

@@ -1,5 +1,6 @@
 #include "server/links/odbc/QVRODBC.h"
 
+#include "server/core/OdbcDataSources.h"
 #include "server/links/odbc/ConnectionString.h"
 #include "server/links/odbc/ODBCDiagnostics.h"
 
@@ -51,31 +52,6 @@ std::string bufferText(const char* buffer, size_t size)
 int32_t entrySize(uint32_t columnSize)
 {
     return static_cast<int32_t>(std::min<uint32_t>(columnSize, std::numeric_limits<int32_t>::max()));
-}
-
-// The environment's diagnostics while the data sources are searched: the first message with its state, then
-// each further message after two blanks.
-std::string environmentDiagnostics(SQLHENV environment)
-{
-    std::string text;
-    for (SQLSMALLINT record = 1;; ++record) {
-        SQLCHAR state[6] = {};
-        SQLCHAR message[256] = {};
-        SQLINTEGER nativeError = 0;
-        SQLSMALLINT length = 0;
-        const SQLRETURN code =
-            SQLGetDiagRec(SQL_HANDLE_ENV, environment, record, state, &nativeError, message, sizeof message, &length);
-        if (!succeeded(code))
-            break;
-        const size_t cut = std::clamp<size_t>(static_cast<size_t>(std::max<SQLSMALLINT>(length, 0)), 0,
-                                              ::strnlen(reinterpret_cast<const char*>(message), sizeof message));
-        const std::string messageText(reinterpret_cast<const char*>(message), cut);
-        if (record == 1)
-            text = messageText + ", SQLSTATE = " + reinterpret_cast<const char*>(state);
-        else
-            text += "  " + messageText;
-    }
-    return text;
 }
 
 } // namespace
@@ -272,26 +248,16 @@ bool QVRODBC::connectSteps()
     m_returnCode = SQLSetEnvAttr(environment, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
     if (succeeded(m_returnCode)) {
         const std::string wanted = upperAscii(m_dsn);
-        SQLUSMALLINT direction = SQL_FETCH_FIRST_SYSTEM;
-        for (;;) {
-            SQLCHAR name[33] = {};
-            SQLCHAR description[256] = {};
-            SQLSMALLINT nameLength = 0;
-            SQLSMALLINT descriptionLength = 0;
-            m_returnCode = SQLDataSources(environment, direction, name, sizeof name, &nameLength, description,
-                                          sizeof description, &descriptionLength);
-            if (m_returnCode == SQL_NO_DATA)
-                break;
-            if (!succeeded(m_returnCode)) {
-                m_errorMessage = "ODBC Error = " + environmentDiagnostics(environment);
-                freeEnvironment();
-                return false;
-            }
-            if (upperAscii(bufferText(reinterpret_cast<const char*>(name), sizeof name)) == wanted) {
-                driverDescription = bufferText(reinterpret_cast<const char*>(description), sizeof description);
-                break;
-            }
-            direction = SQL_FETCH_NEXT;
+        m_returnCode = visitSystemDataSources(environment, [&](std::string_view name, std::string_view description) {
+            if (upperAscii(name) != wanted)
+                return true;
+            driverDescription = std::string(description);
+            return false;
+        });
+        if (m_returnCode != SQL_NO_DATA && !succeeded(m_returnCode)) {
+            m_errorMessage = "ODBC Error = " + environmentDiagnostics(environment);
+            freeEnvironment();
+            return false;
         }
     }
     if (!driverDescription) {
