@@ -323,6 +323,7 @@ int32_t openSequential(LQNHANDLE* sessionHandle, int32_t keep, LQNHANDLE* fileHa
     file.ReadFlag = !writing;
 
     OpenArguments arguments{};
+    const WipedOnExit wipeArguments(arguments);
     std::fill(std::begin(arguments.Model_File_Name), std::end(arguments.Model_File_Name), ' ');
     bool converted = true;
     if (writing) {
@@ -339,14 +340,10 @@ int32_t openSequential(LQNHANDLE* sessionHandle, int32_t keep, LQNHANDLE* fileHa
                 convertSlot(groupPasswords, 0, arguments.groupReadPassword) &&
                 convertSlot(groupPasswords, 1, arguments.groupWritePassword) &&
                 convertSlot(groupPasswords, 2, arguments.groupDeletePassword);
-    if (!converted || !openValuesAreBare(arguments)) {
-        wipeSecret(&arguments, sizeof arguments);
+    if (!converted || !openValuesAreBare(arguments))
         return LQNRC_ARGUMENT_TOO_LONG;
-    }
-    if (const Status name = convertFileName(fileName, arguments.File_Name); name != 0) {
-        wipeSecret(&arguments, sizeof arguments);
+    if (const Status name = convertFileName(fileName, arguments.File_Name); name != 0)
         return name;
-    }
     arguments.ReadFl = writing ? 0 : 1;
     arguments.FileVersion = fileVersion;
     const Options b(optionsB, SequentialOptionsB);
@@ -368,17 +365,13 @@ int32_t openSequential(LQNHANDLE* sessionHandle, int32_t keep, LQNHANDLE* fileHa
             arguments.optionFlags[n] = a[5 + n] > 0 ? 1 : 0;
         arguments.UserBlkSiz = a[8];
         arguments.RetentionInterval = a[9];
-        if (arguments.MaxRecL < 1) {
-            wipeSecret(&arguments, sizeof arguments);
+        if (arguments.MaxRecL < 1)
             return LQNRC_BAD_LENGTH;
-        }
     }
     if (hasSequentialFile(*session) && session->Files != &file) {
         const Status signedOn = signOnSeparately(*session, file);
-        if (signedOn != 0) {
-            wipeSecret(&arguments, sizeof arguments);
+        if (signedOn != 0)
             return signedOn;
-        }
     }
     return dispatchOpen(*session, made, OrderSequentialOpen, arguments, writing ? nullptr : optionsA);
 }
@@ -393,6 +386,7 @@ int32_t openVram(LQNHANDLE* sessionHandle, int32_t keep, LQNHANDLE* fileHandle, 
         return refused;
     OFB& file = *made.file;
     OpenArguments arguments{};
+    const WipedOnExit wipeArguments(arguments);
     const size_t modeLength = mode != nullptr ? ::strnlen(mode, ModeWidth) : 0;
     const size_t methodLength = method != nullptr ? ::strnlen(method, MethodWidth) : 0;
     for (size_t i = 0; i < modeLength; ++i)
@@ -413,14 +407,10 @@ int32_t openVram(LQNHANDLE* sessionHandle, int32_t keep, LQNHANDLE* fileHandle, 
                            groupOrDefault(group, arguments.GroupName, *session) &&
                            convertSlot(groupPasswords, 0, arguments.groupReadPassword) &&
                            convertSlot(groupPasswords, 1, arguments.groupWritePassword);
-    if (!converted) {
-        wipeSecret(&arguments, sizeof arguments);
+    if (!converted)
         return LQNRC_ARGUMENT_TOO_LONG;
-    }
-    if (const Status name = convertFileName(fileName, arguments.File_Name); name != 0) {
-        wipeSecret(&arguments, sizeof arguments);
+    if (const Status name = convertFileName(fileName, arguments.File_Name); name != 0)
         return name;
-    }
     arguments.Revision = revision;
     arguments.Recnum = recordNumber;
     const Options values(options, VramOptions);
@@ -442,6 +432,7 @@ int32_t createAndOpen(LQNHANDLE* sessionHandle, int32_t keep, LQNHANDLE* fileHan
     file.Vram = true;
     file.WriteFlag = true;
     OpenArguments arguments{};
+    const WipedOnExit wipeArguments(arguments);
     for (char* blank : {arguments.fileReadPassword, arguments.fileDeletePassword, arguments.groupReadPassword,
                         arguments.groupDeletePassword})
         std::fill_n(blank, NameWidth, ' ');
@@ -450,18 +441,12 @@ int32_t createAndOpen(LQNHANDLE* sessionHandle, int32_t keep, LQNHANDLE* fileHan
                            convertName(groupWritePassword, arguments.groupWritePassword) &&
                            slotOrDefault(sets, 0, arguments.VolumeSet, session->DefaultVSET) &&
                            slotOrDefault(sets, 1, arguments.FileSet, session->DefaultFSET);
-    if (!converted) {
-        wipeSecret(&arguments, sizeof arguments);
+    if (!converted)
         return LQNRC_ARGUMENT_TOO_LONG;
-    }
-    if (const Status name = convertFileName(fileName, arguments.File_Name); name != 0) {
-        wipeSecret(&arguments, sizeof arguments);
+    if (const Status name = convertFileName(fileName, arguments.File_Name); name != 0)
         return name;
-    }
-    if (const Status model = convertFileName(modelFileName, arguments.Model_File_Name); model != 0) {
-        wipeSecret(&arguments, sizeof arguments);
+    if (const Status model = convertFileName(modelFileName, arguments.Model_File_Name); model != 0)
         return model;
-    }
     arguments.create = 1;
     std::memcpy(arguments.Str_Area, AppendMode, std::strlen(AppendMode));
     arguments.ModeLn = int16_t(std::strlen(AppendMode));

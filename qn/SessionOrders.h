@@ -120,4 +120,17 @@ inline void wipeSecret(void* memory, size_t size)
     ::explicit_bzero(memory, size);
 }
 
+//! Wipes a record that holds secrets when it goes out of scope, whichever way the scope is left.
+template <typename Record> class WipedOnExit
+{
+public:
+    explicit WipedOnExit(Record& record) : m_record(record) {}
+    ~WipedOnExit() { wipeSecret(&m_record, sizeof m_record); }
+    WipedOnExit(const WipedOnExit&) = delete;
+    WipedOnExit& operator=(const WipedOnExit&) = delete;
+
+private:
+    Record& m_record;
+};
+
 } // namespace qn

@@ -188,17 +188,15 @@ int32_t signOn(LQNHANDLE* handle, int32_t keep, const char* account, const char*
     handle->Reserved[1] = 0;
 
     ConnectArguments arguments{};
+    const WipedOnExit wipeArguments(arguments);
     const bool converted = convertName(account, arguments.account) && convertName(password, arguments.password) &&
                            convertName(qnName, arguments.qnName);
-    if (!converted) {
-        wipeSecret(&arguments, sizeof arguments);
+    if (!converted)
         return LQNRC_ARGUMENT_TOO_LONG;
-    }
     std::unique_ptr<LDB> made;
     try {
         made = std::make_unique<LDB>();
     } catch (const std::bad_alloc&) {
-        wipeSecret(&arguments, sizeof arguments);
         return LQNRC_NO_MEMORY;
     }
     LDB& session = *made;
@@ -354,6 +352,7 @@ int32_t deleteFile(LQNHANDLE* handle, const char* fileName, int32_t fileVersion,
     if (session->ReplyActive)
         return LQNRC_REPLY_ACTIVE;
     DeleteArguments arguments{};
+    const WipedOnExit wipeArguments(arguments);
     if (const Status converted = convertFileName(fileName, arguments.fileName); converted != 0)
         return converted;
     bool converted = convertName(fileDeletePassword, arguments.fileDeletePassword) &&
@@ -362,10 +361,8 @@ int32_t deleteFile(LQNHANDLE* handle, const char* fileName, int32_t fileVersion,
         std::copy(session->DefaultGroup.begin(), session->DefaultGroup.end(), arguments.group);
     else
         converted = converted && convertName(group, arguments.group);
-    if (!converted) {
-        wipeSecret(&arguments, sizeof arguments);
+    if (!converted)
         return LQNRC_ARGUMENT_TOO_LONG;
-    }
     arguments.fileVersion = fileVersion;
     arguments.wait = wait;
     session->Messages.clear();
