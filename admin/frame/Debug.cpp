@@ -1,6 +1,7 @@
 #include "admin/frame/Debug.h"
 
 #include "admin/frame/MessageBoxes.h"
+#include "admin/frame/ModalScope.h"
 #include "admin/frame/SecretMask.h"
 
 #include "ui/Handlers.h"
@@ -89,6 +90,7 @@ TfrmDebug::TfrmDebug(QWidget* parent, const TrecPrefs& prefs, std::filesystem::p
         QFileDialog dialog(this, QStringLiteral("Save"), startFolder, QStringLiteral("Text files (*.txt)"));
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setDefaultSuffix(QStringLiteral("txt"));
+        const ModalScope modal;
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return std::nullopt;
         return dialog.selectedFiles().front();

@@ -9,6 +9,7 @@
 #include "admin/frame/ExceptionLog.h"
 #include "admin/frame/MessageBoxes.h"
 #include "admin/frame/MessageDump.h"
+#include "admin/frame/ModalScope.h"
 #include "admin/frame/PCForm.h"
 #include "admin/frame/Prefs.h"
 #include "admin/frame/Privileges.h"
@@ -306,9 +307,30 @@ void TfrmMain::ClosePlugin()
     setScreenCursor(ui::Cursor::Default);
     if (hgshared::THGInterface* intf = Intf())
         intf->CloseNoAsk = true;
-    // The handler that called this goes on; the instance ends when the shell handles the close.
-    if (HostWindow)
-        QMetaObject::invokeMethod(HostWindow.data(), "close", Qt::QueuedConnection);
+    if (m_closing)
+        return;
+    m_closing = true;
+    // The instance's open modal forms end, so that their loops return; the handler that called this and every
+    // one below it go on. The instance ends when the shell handles the close, which is asked for only once no
+    // modal call of the module is running: the shell frees the instance there.
+    for (const QPointer<ui::TForm>& form : m_modalForms)
+        if (form)
+            form->setModalResult(ui::ModalResult::Cancel);
+    afterModalCalls(this, [host = HostWindow] {
+        if (host)
+            host->close();
+    });
+}
+
+ui::ModalResult TfrmMain::ShowModalForm(ui::TForm& form)
+{
+    if (m_closing)
+        return ui::ModalResult::Cancel;
+    const ModalScope modal;
+    m_modalForms.emplace_back(&form);
+    const ui::ModalResult result = form.ShowModal();
+    m_modalForms.pop_back(); // modal loops nest: the last one opened returns first
+    return m_closing ? ui::ModalResult::Cancel : result;
 }
 
 void TfrmMain::EndSession()
@@ -796,6 +818,7 @@ bool TfrmMain::ChoosePrinter()
         chosen = choosePrinterDialog(*m_printer);
     } else {
         QPrintDialog dialog(m_printer.get(), this);
+        const ModalScope modal;
         if (dialog.exec() == QDialog::Accepted)
             chosen = m_printer->printerName().toStdString();
     }

@@ -168,7 +168,14 @@ public:
     // Entry and life cycle.
     void ReadPrefs();
     void SaveSplitter();
+    //! Ends the instance: the shell closes its host (and frees the instance) once no modal call of the module is
+    //! running (ModalScope.h); the instance's open modal forms are cancelled. From then on the instance is
+    //! closing: a handler that goes on after a modal call asks Closing() before it starts anything new.
     void ClosePlugin();
+    bool Closing() const { return m_closing; }
+    //! Runs one of the instance's forms modally (ShowModal). Cancel, and nothing shown, on a closing instance;
+    //! Cancel also when the instance began to close while the form was shown.
+    ui::ModalResult ShowModalForm(ui::TForm& form);
     void EndSession();
     void SignOff();
     void ShowTerminating();
@@ -268,6 +275,8 @@ private:
     std::array<QLabel*, 2> m_panels{};
     QLabel* m_terminating = nullptr;
     bool m_counted = false;
+    bool m_closing = false;
+    std::vector<QPointer<ui::TForm>> m_modalForms; // the instance's forms whose modal loops run, innermost last
 };
 
 //! RunDLL: creates the instance's main form in the host window and fills the plug-in's side of the interface

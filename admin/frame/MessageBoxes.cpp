@@ -1,6 +1,7 @@
 #include "admin/frame/MessageBoxes.h"
 
 #include "admin/frame/Advisory.h"
+#include "admin/frame/ModalScope.h"
 
 #include "ui/DialogService.h"
 #include "ui/Screen.h"
@@ -21,6 +22,7 @@ void showBox(ui::MessageKind kind, const QString& text, int beeps)
 {
     ui::Screen::instance().setCursor(ui::Cursor::Default);
     beep(beeps);
+    const ModalScope modal;
     ui::messageBox(kind, text);
 }
 
@@ -52,6 +54,7 @@ bool ConfirmBox(const MessageText& message, ui::ModalResult defaultButton)
 {
     ui::Screen::instance().setCursor(ui::Cursor::Default);
     beep(1);
+    const ModalScope modal;
     const ui::ModalResult chosen =
         ui::messageBox(ui::MessageKind::Confirmation, message.text, {ui::ModalResult::Ok, ui::ModalResult::Cancel},
                        defaultButton == ui::ModalResult::Cancel ? ui::ModalResult::Cancel : ui::ModalResult::Ok);

@@ -3,6 +3,7 @@
 #include "admin/frame/AdminPrefs.h"
 #include "admin/frame/Main.h"
 #include "admin/frame/MessageBoxes.h"
+#include "admin/frame/ModalScope.h"
 
 #include "ui/Handlers.h"
 
@@ -179,6 +180,7 @@ void TfrmQNTask::btnLogClick()
         QFileDialog dialog(this, QStringLiteral("Log To File"), start, QStringLiteral("*.log"));
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setDefaultSuffix(QStringLiteral("log"));
+        const ModalScope modal;
         if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
             chosen = dialog.selectedFiles().front();
     }

@@ -303,6 +303,8 @@ QNListOutcome StartupSequence::ParseQNList(std::span<const uint8_t> message)
 
 void StartupSequence::afterQNList(QNListOutcome outcome)
 {
+    if (m_main.Closing())
+        return; // ended while a box of the list was shown
     switch (outcome) {
     case QNListOutcome::Abort:
         m_main.ClosePlugin();
@@ -330,7 +332,7 @@ void StartupSequence::offerSerialPorts()
         m_main.ClosePlugin();
         return;
     }
-    if (!GenFuncs::ConfirmBox(s_offerPortsText, ui::ModalResult::Ok)) {
+    if (!GenFuncs::ConfirmBox(s_offerPortsText, ui::ModalResult::Ok) || m_main.Closing()) {
         m_main.ClosePlugin();
         return;
     }
@@ -349,30 +351,19 @@ void StartupSequence::serialPortsOnly()
     m_main.LogDebug("Login accepted - serial ports only");
     auto terminals = std::make_unique<TfrmTerminals>(&m_main);
     m_main.CentreForm(terminals.get());
-    QPointer<TfrmTerminals> guard(terminals.get());
-    const ui::ModalResult result = terminals->ShowModal();
-    if (!guard)
-        (void)terminals.release(); // destroyed meanwhile
-    if (result == ui::ModalResult::Cancel)
+    if (m_main.ShowModalForm(*terminals) == ui::ModalResult::Cancel)
         m_main.ClosePlugin();
 }
 
 bool StartupSequence::DoLogin()
 {
     auto login = std::make_unique<TfrmLogin>(&m_main);
-    QPointer<TfrmLogin> guard(login.get());
     m_main.CentreForm(login.get());
     login->edtName->setProperty("HelpContext", 173);
     login->edtPW->setProperty("HelpContext", 174);
     if (AdminPrefs.LoginSeed)
         login->seedText = m_main.environment().registry.readString(PrefsStore::kKey, kLoginSeedTextValue).valueOr({});
-    const ui::ModalResult result = login->ShowModal();
-    if (!guard) {
-        (void)login.release(); // destroyed meanwhile
-        m_main.ClosePlugin();
-        return false;
-    }
-    if (result != ui::ModalResult::Ok) {
+    if (m_main.ShowModalForm(*login) != ui::ModalResult::Ok) {
         m_main.ClosePlugin();
         return false;
     }
@@ -422,14 +413,10 @@ bool StartupSequence::CheckQDRelease(std::string_view text)
     QApplication::beep();
     QApplication::beep();
     auto dialog = std::make_unique<TfrmSWCompat>(&m_main);
-    QPointer<TfrmSWCompat> guard(dialog.get());
     m_main.CentreForm(dialog.get());
-    (void)dialog->ShowModal();
-    if (!guard) {
-        (void)dialog.release();
-        m_main.ClosePlugin();
-        return false;
-    }
+    (void)m_main.ShowModalForm(*dialog);
+    if (m_main.Closing())
+        return false; // ended while the dialog was shown: no choice was made
     if (dialog->radChange->isChecked()) {
         if (hgshared::THGInterface* intf = m_main.Intf())
             intf->ModulePath = olderModulePath(intf->ModulePath);
@@ -498,6 +485,8 @@ void StartupSequence::ParseUserInfo(std::string_view text)
     } else if (!parseError.empty()) {
         GenFuncs::ShowErrorBox(parseError + " (XM101)");
         setCursor(ui::Cursor::Default);
+        if (m_main.Closing())
+            return;
     }
     m_main.ShowSessionLine();
     m_main.DefaultsChanged = false;

@@ -13,10 +13,10 @@
 #include "shell/shared/THGInterface.h"
 #include "ui/testing/ScriptedResponder.h"
 
+#include "FakeHost.h"
 #include "TempFolder.h"
 
 #include <QAction>
-#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QWidget>
 
@@ -30,20 +30,6 @@
 #include <vector>
 
 namespace arkadmin::testing {
-
-//! The shell's host window: counts the closes the plug-in asks for.
-class FakeHost : public QWidget
-{
-public:
-    int closeCount = 0;
-
-protected:
-    void closeEvent(QCloseEvent* event) override
-    {
-        ++closeCount;
-        event->ignore(); // the test decides when the instance goes
-    }
-};
 
 struct SentMessage
 {
@@ -68,6 +54,7 @@ public:
     {
         intf = std::make_unique<hgshared::THGInterface>();
         pointer = intf.get();
+        host.interfaceObject = intf.get();
         intf->SystemName = std::move(systemName);
         intf->ModulePath = std::move(modulePath);
         intf->NetSend = [this](uint16_t netId, const void* data, int32_t length) -> int16_t {

@@ -13,6 +13,7 @@
 #include "admin/frame/Terminals.h"
 
 #include "ui/Timer.h"
+#include "ui/testing/ScriptedResponder.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -535,6 +536,86 @@ TEST_F(StartupChain, OldRelationalManagerChoices)
             EXPECT_EQ(shell->intf->ModulePath, std::string(c.choice) == "radChange" ? "/opt/hg/modules/libreladmin.so"
                                                                                     : "/opt/hg/modules/libarkadmin.so");
         }
+    }
+}
+
+TEST_F(StartupChain, ServerEndingTheSessionDuringAModalCallEndsThePluginOnceTheCallReturns)
+{
+    // The end comes inside the modal loop (a form's, or a box's as its nested loop would run it); the instance
+    // is freed by the host only after the loop has returned and the chain has gone back to the event loop.
+    const QString ended = "The HG Server ended the network connection to this workstation. The HG Server may be "
+                          "down or your network may be having difficulties. Consult your in-house technical support "
+                          "staff.";
+    const auto endSession = [this] {
+        shell->takeSent();
+        shell->status(s_netId, 10);
+        ui::testing::runPendingEvents();
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<void()> run; //!< opens the instance and drives it into the modal call
+        size_t boxesBefore;        //!< boxes the road shows before the end's own
+    };
+    const std::vector<Case> cases = {
+        {"login form",
+         [&] {
+             openAndConnect();
+             m_boxes.answer(ModalResult::Ok);
+             whenShown<TfrmLogin>([&](TfrmLogin&) { endSession(); });
+             shell->receive(s_netId, qnListReply(uint16_t(main->Tag), 3, {{true, 0, "ARK1"}}));
+         },
+         0},
+        {"terminal list",
+         [&] {
+             openAndConnect();
+             m_boxes.answer(ModalResult::Ok).answer(ModalResult::Ok); // select a terminal window; the end
+             shell->receive(s_netId, qnListReply(uint16_t(main->Tag), 3, {{false, 2, "ARK1"}}));
+             whenShown<TfrmTerminals>([&](TfrmTerminals&) { endSession(); });
+             shell->receive(s_netId, signonEcho(uint16_t(main->Tag), 5));
+         },
+         1},
+        {"incompatible software dialog",
+         [&] {
+             runTo(4);
+             shell->intf->ModulePath = "/opt/hg/modules/libarkadmin.so";
+             m_boxes.answer(ModalResult::Ok);
+             whenShown<TfrmSWCompat>([&](TfrmSWCompat&) { endSession(); });
+             answer("ARKELON_REL = \"2.2\"");
+         },
+         0},
+        {"message box",
+         [&] {
+             openAndConnect();
+             m_boxes.answer(ModalResult::Ok, endSession).answer(ModalResult::Ok); // select a terminal window
+             shell->receive(s_netId, qnListReply(uint16_t(main->Tag), 3, {{false, 2, "ARK1"}}));
+         },
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t boxesBefore = m_boxes.records().size();
+        c.run();
+        const QPointer<TfrmMain> instance(main);
+        ASSERT_TRUE(instance); // not freed while the chain ran
+        ASSERT_EQ(m_boxes.records().size(), boxesBefore + c.boxesBefore + 1);
+        EXPECT_EQ(m_boxes.texts().back(), ended);
+        EXPECT_TRUE(closed());
+        EXPECT_EQ(shell->disconnects, std::vector<int32_t>{int32_t(s_netId)});
+        // Nothing after the end: no sign-on, no further start-up request, no hand-over to another module.
+        for (const SentMessage& sent : shell->takeSent())
+            EXPECT_TRUE(sent.bytes[0] == MT_SIGNON && sent.bytes[50] == SO_SIGNOFF) << int(sent.bytes[0]);
+        EXPECT_EQ(shell->intf->ModulePath,
+                  c.name == std::string("incompatible software dialog") ? "/opt/hg/modules/libarkadmin.so" : "");
+        EXPECT_FALSE(instance->frmStatus);
+        EXPECT_EQ(shell->host.closeCount, 0);
+
+        ui::testing::runPendingEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(shell->host.closeCount, 1);
+        EXPECT_FALSE(instance); // the host freed it, as the shell's does
+        main = nullptr;
+        newShell();
     }
 }
 
