@@ -8,6 +8,8 @@
 
 #include "shell/shared/THGInterface.h"
 
+#include "admin/frame/tests/FakeHost.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -35,6 +37,7 @@ public:
         };
         intf = std::make_unique<hgshared::THGInterface>();
         pointer = intf.get();
+        host.interfaceObject = intf.get();
         intf->SystemName = "ARK1";
         intf->NetSend = [this](uint16_t netId, const void* data, int32_t length) {
             return m_router.netSend(netId, data, length);
@@ -61,7 +64,7 @@ public:
 
     size_t connections() const { return m_router.connectionCount(); }
 
-    QWidget host;
+    FakeHost host; //!< closes and frees the instance as the shell's host does
     std::unique_ptr<hgshared::THGInterface> intf;
     hgshared::THGInterface* pointer = nullptr;
 

@@ -3,9 +3,9 @@
 // router over the real transport. The task window signs on on a session of its own, runs its command and shows
 // the output lines; a command that prints nothing ends with "Command ended.".
 #include "admin/frame/AdminPrefs.h"
-#include "admin/frame/Login.h"
 #include "admin/frame/Main.h"
 #include "admin/frame/QNTask.h"
+#include "admin/frame/StartupSequence.h"
 
 #include "platform/Registry.h"
 #include "shell/shared/THGInterface.h"
@@ -15,10 +15,8 @@
 #include "NetworkShell.h"
 
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -29,6 +27,15 @@ using namespace arkadmin::testing;
 using namespace std::chrono_literals;
 
 namespace {
+
+//! The start-up chain of the main session left out: its connection and replies are taken and nothing is asked.
+class NoStartup : public StartupSequence
+{
+public:
+    using StartupSequence::StartupSequence;
+    void sessionStatus(int16_t) override {}
+    void reply(std::span<const uint8_t>) override {}
+};
 
 class TaskEndToEnd : public ::testing::Test
 {
@@ -72,7 +79,6 @@ protected:
 
     void TearDown() override
     {
-        m_pollers.reset();
         delete m_main.data();
         m_shell.reset();
         ui::testing::runPendingEvents();
@@ -96,17 +102,9 @@ protected:
         m_main = RunPlugin(&m_shell->host, m_shell->pointer, {*m_registry, m_pluginHome.path().toStdString()});
         m_main->Account = "ADMIN";
         m_main->Password.assign("secret");
-        // The main session's own sign-on is left: its login form is dismissed when it shows.
-        auto* dismiss = new QTimer(m_pollers.get());
-        QObject::connect(dismiss, &QTimer::timeout, dismiss, [dismiss] {
-            for (const QPointer<ui::TForm>& form : ui::Screen::instance().forms())
-                if (auto* login = dynamic_cast<TfrmLogin*>(form.data()); login && login->isVisible()) {
-                    dismiss->stop();
-                    login->btnExit->click();
-                    return;
-                }
-        });
-        dismiss->start(5);
+        // The main session's start-up chain is left out: no login form stands in the way, and no dismissed one
+        // ends the instance (its host frees it, as the shell's does).
+        m_main->setStartupSequence(std::make_unique<NoStartup>(*m_main));
         return m_main;
     }
 
@@ -124,7 +122,6 @@ protected:
     ui::testing::ScriptedResponder m_boxes;
     std::unique_ptr<NetworkShell> m_shell;
     QPointer<TfrmMain> m_main;
-    std::unique_ptr<QObject> m_pollers = std::make_unique<QObject>();
 };
 
 TEST_F(TaskEndToEnd, ATaskRunsItsCommandOnItsOwnSessionAndShowsTheOutput)
