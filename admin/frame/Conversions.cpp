@@ -3,6 +3,8 @@
 #include "admin/frame/CodeTables.h"
 #include "admin/frame/TextRoutines.h"
 
+#include "platform/ReleaseOrder.h"
+
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -102,50 +104,6 @@ std::string formatKept(std::string_view text, double divisor)
     if (value >= 9.2e18)
         return "FmtErr";
     return groupedNumber(std::llround(value));
-}
-
-// One release part against another: numbers when both are all digits, texts otherwise.
-int compareReleasePart(std::string_view a, std::string_view b)
-{
-    auto allDigits = [](std::string_view text) {
-        return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
-    };
-    if (allDigits(a) && allDigits(b)) {
-        // Compared without converting, so that no length of digits overflows.
-        a.remove_prefix(std::min(a.find_first_not_of('0'), a.size() - 1));
-        b.remove_prefix(std::min(b.find_first_not_of('0'), b.size() - 1));
-        if (a.size() != b.size())
-            return a.size() < b.size() ? -1 : 1;
-    }
-    const int order = a.compare(b);
-    return order < 0 ? -1 : (order > 0 ? 1 : 0);
-}
-
-struct Release
-{
-    std::string_view major;
-    std::string_view minor;
-    std::string_view patch = "0";
-};
-
-Release splitRelease(std::string_view text)
-{
-    Release release;
-    const size_t firstDot = text.find('.');
-    if (firstDot == std::string_view::npos) {
-        release.minor = text;
-        return release;
-    }
-    release.major = text.substr(0, firstDot);
-    const std::string_view rest = text.substr(firstDot + 1);
-    const size_t secondDot = rest.find('.');
-    if (secondDot == std::string_view::npos) {
-        release.minor = rest;
-    } else {
-        release.minor = rest.substr(0, secondDot);
-        release.patch = rest.substr(secondDot + 1);
-    }
-    return release;
 }
 
 std::string quotedRest(std::string_view text)
@@ -258,13 +216,7 @@ std::string groupedNumberText(std::string_view text)
 
 bool ReleaseAtLeast(std::string_view a, std::string_view b)
 {
-    const Release left = splitRelease(a);
-    const Release right = splitRelease(b);
-    if (const int major = compareReleasePart(left.major, right.major); major != 0)
-        return major > 0;
-    if (const int minor = compareReleasePart(left.minor, right.minor); minor != 0)
-        return minor > 0;
-    return compareReleasePart(left.patch, right.patch) >= 0;
+    return platform::releaseAtLeast(a, b);
 }
 
 std::string BoolToYesNo(bool value)

@@ -6,6 +6,8 @@
 #include "sim/engine/Privileges.h"
 #include "sim/engine/Text.h"
 
+#include "platform/ReleaseOrder.h"
+
 #include <fstream>
 #include <sstream>
 
@@ -22,34 +24,6 @@ std::string releaseOfReply(const std::string& text)
     std::string release = text.substr(std::min(text.size(), equals + 3));
     size_t lastQuote = release.rfind('"');
     return lastQuote == std::string::npos ? release : release.substr(0, lastQuote);
-}
-
-struct ReleaseParts
-{
-    std::string major, minor, patch;
-};
-
-ReleaseParts split(const std::string& release)
-{
-    size_t dot = release.find('.');
-    if (dot == std::string::npos)
-        return {"", release, "0"};
-    std::string rest = release.substr(dot + 1);
-    size_t second = rest.find('.');
-    if (second == std::string::npos)
-        return {release.substr(0, dot), rest, "0"};
-    return {release.substr(0, dot), rest.substr(0, second), rest.substr(second + 1)};
-}
-
-// Release texts compare part by part as texts, so "10.0" is below "4.2".
-bool releaseAtLeast(const std::string& a, const std::string& b)
-{
-    ReleaseParts x = split(a), y = split(b);
-    if (x.major != y.major)
-        return x.major > y.major;
-    if (x.minor != y.minor)
-        return x.minor > y.minor;
-    return x.patch >= y.patch;
 }
 
 std::vector<std::string> replicationClasses(std::string text)
@@ -133,7 +107,7 @@ TEST_F(SampleSiteTest, StartupRequestsAnswerAsTheConsoleReadsThem)
     EXPECT_NE(text("SHOW SYSTEM RELEASE /XML").find("<?xml"), std::string::npos);
     std::string release = releaseOfReply(text("SHOW SYSTEM RELEASE"));
     EXPECT_EQ(release, "5.6");
-    EXPECT_TRUE(releaseAtLeast(release, "5.6"));
+    EXPECT_TRUE(platform::releaseAtLeast(release, "5.6"));
     EXPECT_EQ(text("SHOW SYSTEM RETENTION_MODE").find("STRICT"), std::string::npos);
     EXPECT_EQ(replicationClasses(text("RUN RPLLIST")), (std::vector<std::string>{"<none>", "GOLD", "SILVER"}));
     EXPECT_EQ(relationalRelease(text("SHOW SYSTEM ARKELON_REL")), "3.3");
@@ -214,10 +188,10 @@ TEST_P(StartupFailures, EachSwitchGivesItsCase)
 
     EXPECT_EQ(ask("SHOW SYSTEM RELEASE /XML").find("<?xml") != std::string::npos, c.xml);
     std::string release = releaseOfReply(ask("SHOW SYSTEM RELEASE"));
-    EXPECT_EQ(releaseAtLeast(release, "5.6"), c.retentionSteps) << release;
-    EXPECT_EQ(releaseAtLeast(release, "4.2"), c.releaseGate) << release;
+    EXPECT_EQ(platform::releaseAtLeast(release, "5.6"), c.retentionSteps) << release;
+    EXPECT_EQ(platform::releaseAtLeast(release, "4.2"), c.releaseGate) << release;
     EXPECT_EQ(release.find("Insufficient priv") != std::string::npos, c.insufficient) << release;
-    EXPECT_EQ(releaseAtLeast(relationalRelease(ask("SHOW SYSTEM ARKELON_REL")), "2.3"), c.relationalGate);
+    EXPECT_EQ(platform::releaseAtLeast(relationalRelease(ask("SHOW SYSTEM ARKELON_REL")), "2.3"), c.relationalGate);
     if (c.xml) {
         EXPECT_EQ(passesPrivilegeGate(*replyDocument(session->execute("SHOW USER /FULL /XML"))), c.privilegeGate);
     }
@@ -232,15 +206,9 @@ INSTANTIATE_TEST_SUITE_P(
             "release55", {{"RELEASE = \"5.6\"", "RELEASE = \"5.5\""}}, "ADMIN", true, false, true, false, true, true},
         FailureCase{
             "release41", {{"RELEASE = \"5.6\"", "RELEASE = \"4.1\""}}, "ADMIN", true, false, false, false, true, true},
-        FailureCase{"release100",
-                    {{"RELEASE = \"5.6\"", "RELEASE = \"10.0\""}},
-                    "ADMIN",
-                    true,
-                    false,
-                    false,
-                    false,
-                    true,
-                    true},
+        // Releases compare as numbers, as the plug-in's gates read them: 10.0 passes both limits.
+        FailureCase{
+            "release100", {{"RELEASE = \"5.6\"", "RELEASE = \"10.0\""}}, "ADMIN", true, true, true, false, true, true},
         FailureCase{
             "release561", {{"RELEASE = \"5.6\"", "RELEASE = \"5.6.1\""}}, "ADMIN", true, true, true, false, true, true},
         FailureCase{"relational22",
