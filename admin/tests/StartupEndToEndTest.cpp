@@ -2,12 +2,15 @@
 // hgserver2 in the foreground in front of it, and a plug-in instance whose main session goes through the shell's
 // network component and connection router over the real transport. The login form is filled as a person would;
 // the chain runs to the browser with the menus of the account. With the storage manager stopped and a serial port
-// defined, the plug-in offers the terminal list with the server's port list instead.
+// defined, the plug-in offers the terminal list with the server's port list instead. A table of sites and accounts
+// runs the start-up's failures through the same programs, each with its box and the instance freed by its host, and
+// the menus each account of the sample site gets.
 #include "admin/frame/AdminPrefs.h"
 #include "admin/frame/Base.h"
 #include "admin/frame/Login.h"
 #include "admin/frame/Main.h"
 #include "admin/frame/Privileges.h"
+#include "admin/frame/SWCompat.h"
 #include "admin/frame/Terminals.h"
 
 #include "platform/Registry.h"
@@ -22,12 +25,15 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
 #include <functional>
 #include <memory>
 
@@ -64,7 +70,8 @@ enum class StorageManager
 class StartupEndToEnd : public ::testing::Test
 {
 protected:
-    void start(StorageManager storageManager)
+    //! Starts the programs; the storage manager runs the sample site with each text of `siteChanges` replaced.
+    void start(StorageManager storageManager, const std::vector<std::pair<std::string, std::string>>& siteChanges = {})
     {
         ASSERT_TRUE(m_serverHome.isValid() && m_pluginHome.isValid());
         const std::filesystem::path serverHome = m_serverHome.path().toStdString();
@@ -72,8 +79,8 @@ protected:
         if (storageManager == StorageManager::Running) {
             m_storageManager = std::make_unique<ChildProgram>(
                 buildProgram("qnsim"),
-                QStringList{"--port", "0", "--model", QString::fromStdString(siteFile()), "--ready-file",
-                            QString::fromStdString((serverHome / "qnsim.port").string())},
+                QStringList{"--port", "0", "--model", QString::fromStdString(siteFile(serverHome, siteChanges)),
+                            "--ready-file", QString::fromStdString((serverHome / "qnsim.port").string())},
                 m_serverHome.path(), serverHome / "qnsim.out");
             ASSERT_TRUE(pollUntil([&] { return !fileText(serverHome / "qnsim.port").empty(); }, 20s))
                 << m_storageManager->output();
@@ -140,6 +147,24 @@ protected:
     {
         const char* source = std::getenv("HELMGATE_SOURCE");
         return std::string(source ? source : ".") + "/sim/sites/sample.model";
+    }
+
+    //! The sample site, or a copy of it in the folder with the changes made.
+    static std::string siteFile(const std::filesystem::path& folder,
+                                const std::vector<std::pair<std::string, std::string>>& changes)
+    {
+        if (changes.empty())
+            return siteFile();
+        std::string site = fileText(siteFile());
+        for (const auto& [from, to] : changes) {
+            const size_t at = site.find(from);
+            EXPECT_NE(at, std::string::npos) << from;
+            if (at != std::string::npos)
+                site.replace(at, from.size(), to);
+        }
+        const std::filesystem::path changed = folder / "site.model";
+        std::ofstream(changed, std::ios::binary) << site;
+        return changed.string();
     }
 
     TfrmMain* openInstance()
@@ -220,5 +245,156 @@ TEST_F(StartupEndToEnd, StorageManagerDownOffersItsSerialPort)
     // The console port is offered beside the chat, although the storage manager never answered.
     EXPECT_EQ(listed, (QStringList{"Chat  (0)", "Console port  (0)"})) << serverOutput();
 }
+
+// --- The start-up table: one site or account per row. ---
+
+//! The login form signs on with the account; each rejection's box is waited for before the next attempt.
+void signOn(TfrmLogin& login, const QString& account, const QString& password)
+{
+    QTest::keyClicks(login.edtName, account);
+    QTest::keyClicks(login.edtPW, password);
+    login.btnLogin->click();
+}
+
+struct StartupRow
+{
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> site;
+    const char* account;
+    const char* password;
+    std::vector<QString> boxStarts;  //!< the boxes shown, by their first words
+    bool reachesBrowser;             //!< or the plug-in ends
+    std::vector<MenuCommand> shown;  //!< items visible once the menus are set
+    std::vector<MenuCommand> hidden; //!< items hidden once the menus are set
+    bool sessionDefaults = true;     //!< User > Session Defaults enabled
+};
+
+void PrintTo(const StartupRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+const QString s_rejected = "Your login attempt was unsuccessful. Please try again.";
+
+class StartupTable : public StartupEndToEnd, public ::testing::WithParamInterface<StartupRow>
+{
+};
+
+TEST_P(StartupTable, EachRowEndsWithItsBoxOrReachesTheBrowserWithItsMenus)
+{
+    const StartupRow& row = GetParam();
+    ASSERT_NO_FATAL_FAILURE(start(StorageManager::Running, row.site));
+    for (size_t i = 0; i < row.boxStarts.size(); ++i)
+        m_boxes.answer(ui::ModalResult::Ok);
+    const bool wrongPasswords = row.boxStarts.size() == 3 && row.boxStarts[0] == s_rejected;
+    whenShown<TfrmLogin>(m_pollers.get(), [&](TfrmLogin& login) {
+        if (!wrongPasswords) {
+            signOn(login, row.account, row.password);
+            return;
+        }
+        for (size_t attempt = 0; attempt < 3; ++attempt) {
+            signOn(login, row.account, row.password);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return m_boxes.records().size() > attempt; }, 30000)) << attempt;
+        }
+    });
+    // The relational manager below 2.3: the program is ended from the dialog.
+    whenShown<TfrmSWCompat>(m_pollers.get(), [](TfrmSWCompat& dialog) {
+        dialog.radEnd->setChecked(true);
+        dialog.btnOK->click();
+    });
+    TfrmMain* main = openInstance();
+    if (row.reachesBrowser) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m_main && main->frmBase && !main->StartUpPending; }, 60000))
+            << "state " << int(m_main ? main->State : 0) << "\n"
+            << serverOutput();
+        EXPECT_EQ(main->Account, row.account);
+        for (MenuCommand item : row.shown)
+            EXPECT_TRUE(main->menuItem(item)->isVisible()) << main->menuItem(item)->objectName().toStdString();
+        for (MenuCommand item : row.hidden)
+            EXPECT_FALSE(main->menuItem(item)->isVisible()) << main->menuItem(item)->objectName().toStdString();
+        EXPECT_EQ(main->menuItem(MenuCommand::CurrUser)->isEnabled(), row.sessionDefaults);
+        EXPECT_FALSE(m_shell->intf->CloseNoAsk);
+    } else {
+        // The box, the close, and the instance freed by its host once the chain is back in the event loop.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !m_main; }, 60000))
+            << "state " << int(m_main ? main->State : 0) << "\n"
+            << serverOutput();
+        EXPECT_TRUE(m_shell->intf->CloseNoAsk);
+        EXPECT_EQ(m_shell->host.closeCount, 1);
+        EXPECT_EQ(m_shell->intf->ModulePath, ""); // no hand-over to the older module
+    }
+    std::vector<QString> starts;
+    for (const QString& text : m_boxes.texts()) {
+        const auto expected = std::find_if(row.boxStarts.begin(), row.boxStarts.end(),
+                                           [&](const QString& start) { return text.startsWith(start); });
+        starts.push_back(expected == row.boxStarts.end() ? text : *expected);
+    }
+    EXPECT_EQ(starts, row.boxStarts);
+}
+
+// The menu items that tell the accounts apart (the sample site's relational manager is 3.3, so the items of older
+// ones stay hidden for all).
+const std::vector<MenuCommand> s_systemItems = {MenuCommand::Directory, MenuCommand::Archive,   MenuCommand::Migrate,
+                                                MenuCommand::VolRetire, MenuCommand::SysConfig, MenuCommand::NewLog};
+
+INSTANTIATE_TEST_SUITE_P(
+    SampleSite, StartupTable,
+    ::testing::Values(
+        StartupRow{"ThreeWrongPasswords",
+                   {},
+                   "ADMIN",
+                   "WRONG",
+                   {s_rejected, s_rejected, "Three failed login attempts is the maximum allowed"},
+                   false},
+        StartupRow{
+            "NoXML", {{"NO_XML = NO", "NO_XML = YES"}}, "ADMIN", "ADMIN1", {"MISMATCHED SOFTWARE VERSIONS"}, false},
+        // Below the retention release: the retention and replication steps are left out, the road goes on.
+        StartupRow{"ReleaseBelowRetention", {{"RELEASE = \"5.6\"", "RELEASE = \"5.5\""}}, "ADMIN", "ADMIN1", {}, true},
+        StartupRow{"ReleaseBelowRequired",
+                   {{"RELEASE = \"5.6\"", "RELEASE = \"4.1\""}},
+                   "ADMIN",
+                   "ADMIN1",
+                   {"Arkelon/Admin is intended for use with Arkelon release 4.2 or later."},
+                   false},
+        StartupRow{"ReleaseWithheld",
+                   {{"RELEASE_PRIVILEGE_ERROR = NO", "RELEASE_PRIVILEGE_ERROR = YES"}},
+                   "ADMIN",
+                   "ADMIN1",
+                   {"The account you are attempting to login with does not have sufficient privileges"},
+                   false},
+        StartupRow{
+            "RelationalBelow23", {{"ARKELON_REL = \"3.3\"", "ARKELON_REL = \"2.2\""}}, "ADMIN", "ADMIN1", {}, false},
+        StartupRow{"AccountWithoutConsolePrivileges",
+                   {},
+                   "CLERK",
+                   "CLERK1",
+                   {"The account you are attempting to login with is missing one of the following"},
+                   false},
+        // OPER: operator and schedule commands, the file search (SETGROUP), no SYSTEM items.
+        StartupRow{"OperatorMenus",
+                   {},
+                   "OPER",
+                   "OPER1",
+                   {},
+                   true,
+                   {MenuCommand::FileSearch, MenuCommand::VolMove, MenuCommand::VolSearch, MenuCommand::Schedule,
+                    MenuCommand::Script},
+                   s_systemItems},
+        // SQLBK: the console's three privileges and the database ones only.
+        StartupRow{"DatabaseBackupMenus",
+                   {},
+                   "SQLBK",
+                   "SQLBK1",
+                   {},
+                   true,
+                   {MenuCommand::VolSearch, MenuCommand::Script},
+                   [] {
+                       std::vector<MenuCommand> hidden = s_systemItems;
+                       hidden.insert(hidden.end(), {MenuCommand::FileSearch, MenuCommand::VolMove,
+                                                    MenuCommand::Schedule, MenuCommand::CopyMove});
+                       return hidden;
+                   }(),
+                   false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
