@@ -267,6 +267,7 @@ struct StartupRow
     std::vector<MenuCommand> shown;  //!< items visible once the menus are set
     std::vector<MenuCommand> hidden; //!< items hidden once the menus are set
     bool sessionDefaults = true;     //!< User > Session Defaults enabled
+    bool retentionSteps = true;      //!< the replication classes were asked for (release at least 5.6)
 };
 
 void PrintTo(const StartupRow& row, std::ostream* out)
@@ -313,6 +314,8 @@ TEST_P(StartupTable, EachRowEndsWithItsBoxOrReachesTheBrowserWithItsMenus)
         for (MenuCommand item : row.hidden)
             EXPECT_FALSE(main->menuItem(item)->isVisible()) << main->menuItem(item)->objectName().toStdString();
         EXPECT_EQ(main->menuItem(MenuCommand::CurrUser)->isEnabled(), row.sessionDefaults);
+        const std::vector<std::string> classes = {"<none>", "GOLD", "SILVER"};
+        EXPECT_EQ(main->RplClasses, row.retentionSteps ? classes : std::vector<std::string>());
         EXPECT_FALSE(m_shell->intf->CloseNoAsk);
     } else {
         // The box, the close, and the instance freed by its host once the chain is back in the event loop.
@@ -349,7 +352,16 @@ INSTANTIATE_TEST_SUITE_P(
         StartupRow{
             "NoXML", {{"NO_XML = NO", "NO_XML = YES"}}, "ADMIN", "ADMIN1", {"MISMATCHED SOFTWARE VERSIONS"}, false},
         // Below the retention release: the retention and replication steps are left out, the road goes on.
-        StartupRow{"ReleaseBelowRetention", {{"RELEASE = \"5.6\"", "RELEASE = \"5.5\""}}, "ADMIN", "ADMIN1", {}, true},
+        StartupRow{"ReleaseBelowRetention",
+                   {{"RELEASE = \"5.6\"", "RELEASE = \"5.5\""}},
+                   "ADMIN",
+                   "ADMIN1",
+                   {},
+                   true,
+                   {},
+                   {},
+                   true,
+                   false},
         StartupRow{"ReleaseBelowRequired",
                    {{"RELEASE = \"5.6\"", "RELEASE = \"4.1\""}},
                    "ADMIN",
