@@ -1,6 +1,6 @@
 #include "server/core/ClientThreadList.h"
 
-#include "server/core/TClientThread.h"
+#include "server/sessions/TClientThread.h"
 
 #include <algorithm>
 

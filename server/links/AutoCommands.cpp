@@ -2,9 +2,9 @@
 // the client sessions.
 #include "server/core/ServerFlags.h"
 #include "server/core/ServerLog.h"
-#include "server/core/TClientThread.h"
 #include "server/links/AutoCommandReplies.h"
 #include "server/links/QNMonitorThread.h"
+#include "server/sessions/TClientThread.h"
 
 #include <cstring>
 #include <ctime>

@@ -1,9 +1,9 @@
 // The storage-manager thread's list of the relational databases of its storage manager.
 #include "server/core/ServerFlags.h"
 #include "server/core/ServerLog.h"
-#include "server/core/TClientThread.h"
 #include "server/links/AutoCommandReplies.h"
 #include "server/links/QNMonitorThread.h"
+#include "server/sessions/TClientThread.h"
 
 #include <cstring>
 

@@ -3,9 +3,9 @@
 #include "server/core/ConsoleProtocol.h"
 #include "server/core/ServerFlags.h"
 #include "server/core/ServerLog.h"
-#include "server/core/TClientThread.h"
 #include "server/links/AutoCommandReplies.h"
 #include "server/links/QNMonitorThread.h"
+#include "server/sessions/TClientThread.h"
 
 #include <ctime>
 #include <exception>

@@ -1,4 +1,4 @@
-#include "server/core/SerialPortStart.h"
+#include "server/sessions/SerialPortStart.h"
 
 #include "server/core/ConfigValues.h"
 #include "server/core/RegistryValues.h"
@@ -6,9 +6,9 @@
 #include "server/core/ServerConfig.h"
 #include "server/core/ServerContext.h"
 #include "server/core/ServerSettings.h"
-#include "server/core/TClientThread.h"
 #include "server/core/TQNThread.h"
 #include "server/links/serial/TSPThread.h"
+#include "server/sessions/TClientThread.h"
 
 #include <string>
 #include <vector>

@@ -1,22 +1,22 @@
-#include "server/core/THGServer.h"
+#include "server/sessions/THGServer.h"
 
 #include "server/core/DataSourceList.h"
 #include "server/core/LabelJobQueue.h"
 #include "server/core/MessageBox.h"
 #include "server/core/SerialPortDefinition.h"
 #include "server/core/SerialPortList.h"
-#include "server/core/SerialPortStart.h"
 #include "server/core/ServerConfig.h"
 #include "server/core/ServerContext.h"
 #include "server/core/ServerFlags.h"
 #include "server/core/ServerLog.h"
 #include "server/core/ServerSettings.h"
 #include "server/core/ServerUtilities.h"
-#include "server/core/TClientThread.h"
 #include "server/core/TLogThread.h"
 #include "server/core/TQNThread.h"
-#include "server/core/TWaitThread.h"
 #include "server/links/serial/PortHandles.h"
+#include "server/sessions/SerialPortStart.h"
+#include "server/sessions/TClientThread.h"
+#include "server/sessions/TWaitThread.h"
 
 #include <chrono>
 #include <cstring>

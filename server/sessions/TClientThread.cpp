@@ -1,12 +1,12 @@
-#include "server/core/TClientThread.h"
+#include "server/sessions/TClientThread.h"
 
 #include "server/core/ConsoleProtocol.h"
 #include "server/core/ServerContext.h"
 #include "server/core/ServerFlags.h"
 #include "server/core/ServerLog.h"
 #include "server/core/TQNThread.h"
-#include "server/core/TraceMasking.h"
 #include "server/links/odbc/TQDThreadList.h"
+#include "server/sessions/TraceMasking.h"
 
 #include <cstring>
 #include <exception>

@@ -1,10 +1,10 @@
-#include "server/core/TWaitThread.h"
+#include "server/sessions/TWaitThread.h"
 
 #include "platform/Event.h"
 #include "server/core/ServerContext.h"
 #include "server/core/ServerFlags.h"
 #include "server/core/ServerLog.h"
-#include "server/core/TClientThread.h"
+#include "server/sessions/TClientThread.h"
 
 #include <string>
 #include <thread>
