@@ -27,7 +27,7 @@ void sendToSession(const std::weak_ptr<ServerContext>& weakContext, uint16_t net
     if (!context)
         return;
     bool sent = false;
-    context->ClientThreadList.forEach([&](TClientThread& session) {
+    context->ClientThreadList.forEach([&](ClientSession& session) {
         if (sent || static_cast<uint16_t>(session.NetId) != netId || !session.hasFlags(CF_CONNECTED) ||
             session.terminated())
             return;
@@ -45,7 +45,7 @@ void pushToViewers(const std::weak_ptr<ServerContext>& weakContext, const std::w
     const auto owner = weakOwner.lock();
     if (!context || !owner)
         return;
-    context->ClientThreadList.forEach([&](TClientThread& session) {
+    context->ClientThreadList.forEach([&](ClientSession& session) {
         if (session.attachedQN() != owner || !session.hasFlags(CF_PUSHES) || session.account() != ViewerAccount)
             return;
         std::vector<std::byte> copy(record.begin(), record.end());

@@ -33,8 +33,8 @@ void dumpRecord(std::span<const std::byte> record)
 } // namespace
 
 TClientThread::TClientThread(const std::shared_ptr<ServerContext>& context, int16_t netId)
-    : NetId(netId), LogPrefix("CL" + std::to_string(netId) + ": "), LoginTime(std::time(nullptr)), m_context(context),
-      m_qdThreadList(std::make_shared<TQDThreadList>())
+    : ClientSession(netId), LogPrefix("CL" + std::to_string(netId) + ": "), LoginTime(std::time(nullptr)),
+      m_context(context), m_qdThreadList(std::make_shared<TQDThreadList>())
 {
 }
 

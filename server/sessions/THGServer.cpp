@@ -382,7 +382,8 @@ void THGServer::ClientReceive(int16_t netId, TNetRecvRecord* record)
 
 std::shared_ptr<TClientThread> THGServer::FindClientThread(int16_t netId) const
 {
-    return m_context->ClientThreadList.find(netId);
+    // The server lists only its own sessions.
+    return std::static_pointer_cast<TClientThread>(m_context->ClientThreadList.find(netId));
 }
 
 void THGServer::EndNetOps(int16_t netId, std::string_view source)
@@ -428,7 +429,7 @@ void THGServer::NotifyClientsShutdown()
     if (m_context->ClientThreadList.empty())
         return;
     const std::vector<std::byte> notice = buildNoticeRec(ShutdownNoticeText);
-    m_context->ClientThreadList.forEach([&](TClientThread& session) {
+    m_context->ClientThreadList.forEach([&](ClientSession& session) {
         // Each session gets its own copy: the FormId rule writes the session's request tag into it.
         std::vector<std::byte> record = notice;
         session.SendResponse(record, static_cast<int32_t>(record.size()));

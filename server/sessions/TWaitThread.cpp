@@ -42,7 +42,7 @@ void TWaitThread::StopAllThreads(ServerContext& context)
         if (thread.StopEvent)
             thread.StopEvent->set();
     });
-    context.ClientThreadList.forEach([](TClientThread& session) {
+    context.ClientThreadList.forEach([](ClientSession& session) {
         Logger().LogColorMsg(LogColor::Yellow, "CL" + std::to_string(session.NetId) + ": " + session.account() +
                                                    " was forced to logoff.");
         session.StopEvent->set();
