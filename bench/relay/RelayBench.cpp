@@ -18,9 +18,9 @@
 #include "server/core/RegistryValues.h"
 #include "server/core/ServerContext.h"
 #include "server/core/ServerFlags.h"
-#include "server/core/THGServer.h"
 #include "server/links/QNMonitorThread.h"
 #include "server/qnbinding/QnLibraryApi.h"
+#include "server/sessions/THGServer.h"
 #include "sim/qnsim/Server.h"
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 // text is sent under it); the function may send to the transport and log, but must not take ChatLock again.
 #pragma once
 
-#include "server/links/serial/SerialPortRecords.h"
+#include "server/core/SerialPortRecords.h"
 
 #include <cstddef>
 #include <cstdint>

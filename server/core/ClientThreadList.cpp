@@ -1,25 +1,25 @@
 #include "server/core/ClientThreadList.h"
 
-#include "server/core/TClientThread.h"
+#include "server/core/ClientSession.h"
 
 #include <algorithm>
 
 namespace hgserver {
 
-size_t TClientThreadList::add(std::shared_ptr<TClientThread> session)
+size_t TClientThreadList::add(std::shared_ptr<ClientSession> session)
 {
     std::lock_guard guard(m_lock);
     m_sessions.push_back(std::move(session));
     return m_sessions.size();
 }
 
-void TClientThreadList::remove(const TClientThread* session)
+void TClientThreadList::remove(const ClientSession* session)
 {
     std::lock_guard guard(m_lock);
     std::erase_if(m_sessions, [session](const auto& listed) { return listed.get() == session; });
 }
 
-std::shared_ptr<TClientThread> TClientThreadList::find(int16_t netId) const
+std::shared_ptr<ClientSession> TClientThreadList::find(int16_t netId) const
 {
     std::lock_guard guard(m_lock);
     for (const auto& session : m_sessions) {
@@ -29,14 +29,14 @@ std::shared_ptr<TClientThread> TClientThreadList::find(int16_t netId) const
     return nullptr;
 }
 
-void TClientThreadList::forEach(const std::function<void(TClientThread&)>& fn) const
+void TClientThreadList::forEach(const std::function<void(ClientSession&)>& fn) const
 {
     std::lock_guard guard(m_lock);
     for (const auto& session : m_sessions)
         fn(*session);
 }
 
-std::vector<std::shared_ptr<TClientThread>> TClientThreadList::snapshot() const
+std::vector<std::shared_ptr<ClientSession>> TClientThreadList::snapshot() const
 {
     std::lock_guard guard(m_lock);
     return m_sessions;

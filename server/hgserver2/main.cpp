@@ -14,9 +14,9 @@
 #include "server/core/ServerContext.h"
 #include "server/core/ServerFlags.h"
 #include "server/core/ServerUtilities.h"
-#include "server/core/ServiceControl.h"
-#include "server/core/THGServer.h"
 #include "server/links/QNMonitorThread.h"
+#include "server/sessions/ServiceControl.h"
+#include "server/sessions/THGServer.h"
 
 #if HGSERVER_WITH_QN
 #include "server/qnbinding/QnLibraryApi.h"

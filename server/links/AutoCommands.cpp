@@ -1,8 +1,8 @@
 // The automatic commands of the storage-manager thread, the readings of their replies and the documents pushed to
 // the client sessions.
+#include "server/core/ClientSession.h"
 #include "server/core/ServerFlags.h"
 #include "server/core/ServerLog.h"
-#include "server/core/TClientThread.h"
 #include "server/links/AutoCommandReplies.h"
 #include "server/links/QNMonitorThread.h"
 
@@ -223,7 +223,7 @@ void QNMonitorThread::PushCmdToClient(AutoCommand command, std::string document)
     Logger().LogMsg(std::string(monitor ? "Sending MONITOR command to users, length is "
                                         : "Sending STATS command to users, length is ") +
                     std::to_string(record.size()));
-    m_context->ClientThreadList.forEach([&](TClientThread& session) {
+    m_context->ClientThreadList.forEach([&](ClientSession& session) {
         if (session.attachedQN().get() != this || !session.hasFlags(CF_CONNECTED))
             return;
         // Each session writes its own request id into its copy.

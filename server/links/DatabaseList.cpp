@@ -1,7 +1,7 @@
 // The storage-manager thread's list of the relational databases of its storage manager.
+#include "server/core/ClientSession.h"
 #include "server/core/ServerFlags.h"
 #include "server/core/ServerLog.h"
-#include "server/core/TClientThread.h"
 #include "server/links/AutoCommandReplies.h"
 #include "server/links/QNMonitorThread.h"
 
@@ -85,7 +85,7 @@ void QNMonitorThread::GetQDDBList()
 
 void QNMonitorThread::SignalDBListWaiters()
 {
-    m_context->ClientThreadList.forEach([this](TClientThread& session) {
+    m_context->ClientThreadList.forEach([this](ClientSession& session) {
         if (session.attachedQN().get() == this && session.hasFlags(CF_DBLISTWAIT) && session.DBListEvent)
             session.DBListEvent->set();
     });

@@ -1,9 +1,9 @@
 // The storage-manager thread's sign-on and sign-off, its one-minute tick, and the loss and return of its storage
 // manager.
+#include "server/core/ClientSession.h"
 #include "server/core/ConsoleProtocol.h"
 #include "server/core/ServerFlags.h"
 #include "server/core/ServerLog.h"
-#include "server/core/TClientThread.h"
 #include "server/links/AutoCommandReplies.h"
 #include "server/links/QNMonitorThread.h"
 
@@ -267,7 +267,7 @@ void QNMonitorThread::ProcQNDisconnect()
     const TMsgHeader header{};
     const std::vector<std::byte> notice = buildStatusRec(header, SC_QN_DISCONNECTED, text);
     log.LogMsg("Notifying clients that " + DisplayName + " has disconnected.");
-    m_context->ClientThreadList.forEach([&](TClientThread& session) {
+    m_context->ClientThreadList.forEach([&](ClientSession& session) {
         if (session.attachedQN().get() != this || !session.hasFlags(CF_SIGNEDON | CF_PUSHES))
             return;
         std::vector<std::byte> record = notice;

@@ -329,9 +329,9 @@ protected:
     std::shared_ptr<TClientThread> serverSession() const
     {
         std::shared_ptr<TClientThread> found;
-        context->ClientThreadList.forEach([&](TClientThread& session) {
+        context->ClientThreadList.forEach([&](ClientSession& session) {
             if (!found)
-                found = session.shared_from_this();
+                found = static_cast<TClientThread&>(session).shared_from_this();
         });
         return found;
     }

@@ -4,7 +4,7 @@
 // same storage manager and a viewer of another storage manager get none.
 #include "ServerHarness.h"
 #include "server/core/SerialPortList.h"
-#include "server/links/serial/SerialPortRecords.h"
+#include "server/core/SerialPortRecords.h"
 #include "server/links/serial/TSPThread.h"
 #include "server/links/serial/tests/SerialTestSupport.h"
 #include "server/qnbinding/QnLibraryApi.h"

@@ -2,10 +2,10 @@
 // console, a simulated console on a pseudo-terminal plays the console, and console-protocol clients list, attach,
 // detach, type and chat over the real transport.
 #include "ServerHarness.h"
-#include "server/core/PortRequestRecords.h"
 #include "server/core/SerialPortList.h"
 #include "server/links/serial/TSPThread.h"
 #include "server/links/serial/tests/SerialTestSupport.h"
+#include "server/sessions/PortRequestRecords.h"
 
 #include <cstring>
 

@@ -6,11 +6,11 @@
 #include "ProcessSupport.h"
 #include "ServerHarness.h"
 #include "platform/Registry.h"
-#include "server/core/PortRequestRecords.h"
 #include "server/core/SerialPortList.h"
 #include "server/links/serial/TSPThread.h"
 #include "server/links/serial/tests/SerialTestSupport.h"
 #include "server/qnbinding/QnLibraryApi.h"
+#include "server/sessions/PortRequestRecords.h"
 
 #include <csignal>
 #include <cstring>

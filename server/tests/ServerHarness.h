@@ -3,11 +3,11 @@
 // the console-protocol test client.
 #pragma once
 
-#include "ScriptedQn.h"
-#include "SessionFixture.h"
 #include "server/core/RegistryValues.h"
-#include "server/core/THGServer.h"
 #include "server/links/QNMonitorThread.h"
+#include "server/sessions/THGServer.h"
+#include "server/sessions/tests/ScriptedQn.h"
+#include "server/sessions/tests/SessionFixture.h"
 #include "server/testclient/ConsoleTestClient.h"
 
 #include <chrono>

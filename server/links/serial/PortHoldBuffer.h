@@ -4,7 +4,7 @@
 // Threading: none of its own; the port thread's output lock guards it.
 #pragma once
 
-#include "server/links/serial/SerialPortRecords.h"
+#include "server/core/SerialPortRecords.h"
 
 #include <array>
 #include <cstddef>

@@ -1,7 +1,7 @@
 #include "server/links/serial/PortLogFile.h"
 
+#include "server/core/SerialPortRecords.h"
 #include "server/core/ServerUtilities.h"
-#include "server/links/serial/SerialPortRecords.h"
 
 #include <cerrno>
 #include <cstdio>

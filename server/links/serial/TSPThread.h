@@ -26,10 +26,10 @@
 #pragma once
 
 #include "server/core/SerialPortDefinition.h"
+#include "server/core/SerialPortRecords.h"
 #include "server/core/TLogThread.h"
 #include "server/links/serial/OperMsgScanner.h"
 #include "server/links/serial/PortHoldBuffer.h"
-#include "server/links/serial/SerialPortRecords.h"
 
 #include "platform/Event.h"
 #include "platform/SerialPort.h"

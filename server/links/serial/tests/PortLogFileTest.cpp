@@ -1,7 +1,7 @@
 // The port log file: its name inside the port log folder, the safe open of an existing file, and the bytes that
 // each call appends (banner, date prefixes at line starts, CRs removed).
 #include "server/links/serial/PortLogFile.h"
-#include "server/links/serial/SerialPortRecords.h"
+#include "server/core/SerialPortRecords.h"
 
 #include "server/core/tests/ServerTestSupport.h"
 

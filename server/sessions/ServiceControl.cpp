@@ -1,4 +1,4 @@
-#include "server/core/ServiceControl.h"
+#include "server/sessions/ServiceControl.h"
 
 #include "server/core/ConfigValues.h"
 #include "server/core/MessageBox.h"

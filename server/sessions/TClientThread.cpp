@@ -1,12 +1,12 @@
-#include "server/core/TClientThread.h"
+#include "server/sessions/TClientThread.h"
 
 #include "server/core/ConsoleProtocol.h"
 #include "server/core/ServerContext.h"
 #include "server/core/ServerFlags.h"
 #include "server/core/ServerLog.h"
 #include "server/core/TQNThread.h"
-#include "server/core/TraceMasking.h"
 #include "server/links/odbc/TQDThreadList.h"
+#include "server/sessions/TraceMasking.h"
 
 #include <cstring>
 #include <exception>
@@ -33,8 +33,8 @@ void dumpRecord(std::span<const std::byte> record)
 } // namespace
 
 TClientThread::TClientThread(const std::shared_ptr<ServerContext>& context, int16_t netId)
-    : NetId(netId), LogPrefix("CL" + std::to_string(netId) + ": "), LoginTime(std::time(nullptr)), m_context(context),
-      m_qdThreadList(std::make_shared<TQDThreadList>())
+    : ClientSession(netId), LogPrefix("CL" + std::to_string(netId) + ": "), LoginTime(std::time(nullptr)),
+      m_context(context), m_qdThreadList(std::make_shared<TQDThreadList>())
 {
 }
 

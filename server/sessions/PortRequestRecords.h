@@ -4,7 +4,7 @@
 #pragma once
 
 #include "server/core/ConsoleProtocol.h"
-#include "server/links/serial/SerialPortRecords.h"
+#include "server/core/SerialPortRecords.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,22 +1,22 @@
-#include "server/core/THGServer.h"
+#include "server/sessions/THGServer.h"
 
 #include "server/core/DataSourceList.h"
 #include "server/core/LabelJobQueue.h"
 #include "server/core/MessageBox.h"
 #include "server/core/SerialPortDefinition.h"
 #include "server/core/SerialPortList.h"
-#include "server/core/SerialPortStart.h"
 #include "server/core/ServerConfig.h"
 #include "server/core/ServerContext.h"
 #include "server/core/ServerFlags.h"
 #include "server/core/ServerLog.h"
 #include "server/core/ServerSettings.h"
 #include "server/core/ServerUtilities.h"
-#include "server/core/TClientThread.h"
 #include "server/core/TLogThread.h"
 #include "server/core/TQNThread.h"
-#include "server/core/TWaitThread.h"
 #include "server/links/serial/PortHandles.h"
+#include "server/sessions/SerialPortStart.h"
+#include "server/sessions/TClientThread.h"
+#include "server/sessions/TWaitThread.h"
 
 #include <chrono>
 #include <cstring>
@@ -382,7 +382,8 @@ void THGServer::ClientReceive(int16_t netId, TNetRecvRecord* record)
 
 std::shared_ptr<TClientThread> THGServer::FindClientThread(int16_t netId) const
 {
-    return m_context->ClientThreadList.find(netId);
+    // The server lists only its own sessions.
+    return std::static_pointer_cast<TClientThread>(m_context->ClientThreadList.find(netId));
 }
 
 void THGServer::EndNetOps(int16_t netId, std::string_view source)
@@ -428,7 +429,7 @@ void THGServer::NotifyClientsShutdown()
     if (m_context->ClientThreadList.empty())
         return;
     const std::vector<std::byte> notice = buildNoticeRec(ShutdownNoticeText);
-    m_context->ClientThreadList.forEach([&](TClientThread& session) {
+    m_context->ClientThreadList.forEach([&](ClientSession& session) {
         // Each session gets its own copy: the FormId rule writes the session's request tag into it.
         std::vector<std::byte> record = notice;
         session.SendResponse(record, static_cast<int32_t>(record.size()));

@@ -10,7 +10,7 @@
 #include "server/core/ServerContext.h"
 #include "server/core/ServerFlags.h"
 #include "server/core/ServerLog.h"
-#include "server/core/TClientThread.h"
+#include "server/sessions/TClientThread.h"
 
 #include "platform/Registry.h"
 

@@ -15,6 +15,7 @@
 
 #include "platform/Event.h"
 #include "platform/ThreadMessages.h"
+#include "server/core/ClientSession.h"
 #include "server/core/ConsoleProtocol.h"
 #include "server/core/QnApi.h"
 #include "transport/Qvrnetmt.h"
@@ -38,25 +39,12 @@ class TQNThread;
 class QDDBThread;
 class TQDThreadList;
 
-// ClientFlags
-inline constexpr uint32_t CF_PUSHES = 0x01;     //!< the session receives pushes of its storage manager
-inline constexpr uint32_t CF_SIGNEDON = 0x02;   //!< the session's storage-manager session is signed on
-inline constexpr uint32_t CF_BUSY = 0x04;       //!< a command text is being relayed
-inline constexpr uint32_t CF_CANCEL = 0x08;     //!< the client asked to abort the running command
-inline constexpr uint32_t CF_BACKEDUP = 0x10;   //!< the registry was backed up for this session's first update
-inline constexpr uint32_t CF_CONNECTED = 0x20;  //!< the transport connection is up
-inline constexpr uint32_t CF_DBLISTWAIT = 0x40; //!< the session waits for its storage manager's database list
-inline constexpr uint32_t CF_ADMIN = 0x80;      //!< administration session: receives the server's log lines
-//! The session's user has proved a login to the storage manager (its sign-on, or while the storage manager is down a
-//! credential it accepted before, or the definition's own account): the session may attach to its serial consoles.
-inline constexpr uint32_t CF_PORTACCESS = 0x100;
-
 //! The account of a session that has not signed on yet.
 inline constexpr std::string_view LoggingOnAccount = "Logging On";
 //! The account of a viewer sign-on.
 inline constexpr std::string_view ViewerAccount = "ZELMON";
 
-class TClientThread : public std::enable_shared_from_this<TClientThread>
+class TClientThread : public ClientSession, public std::enable_shared_from_this<TClientThread>
 {
 public:
     //! The session of a new connection: lists itself in ClientThreadList and starts its thread. Null when it could
@@ -77,7 +65,7 @@ public:
 
     //! Sends a record to the client: true when the transport queued it. A negative length sends |length| bytes
     //! without the trace lines. A FormId of 0 in the record is replaced by CurrentFormId. Any thread.
-    bool SendResponse(std::span<std::byte> record, int32_t length);
+    bool SendResponse(std::span<std::byte> record, int32_t length) override;
     //! Sends a status record for the request being handled.
     void SendError(int32_t code, std::string_view text);
 
@@ -86,15 +74,11 @@ public:
 
     //! Tells the session to end as soon as it can: its relay stops (aborting the command unless it must not be
     //! aborted) and its thread ends. Any thread.
-    void terminate();
-    bool terminated() const { return m_terminated.load(); }
+    void terminate() override;
+    bool terminated() const override { return m_terminated.load(); }
 
-    void setFlags(uint32_t bits) { ClientFlags.fetch_or(bits); }
-    void clearFlags(uint32_t bits) { ClientFlags.fetch_and(~bits); }
-    bool hasFlags(uint32_t bits) const { return (ClientFlags.load() & bits) != 0; }
-
-    std::string account() const;
-    std::shared_ptr<TQNThread> attachedQN() const;
+    std::string account() const override;
+    std::shared_ptr<TQNThread> attachedQN() const override;
     //! The handles of the ports the session holds slots on, one entry per slot.
     std::vector<int32_t> attachedPorts() const;
     //! Frees every port slot and chat entry of the session (its connection has ended). Any thread; must not be
@@ -104,16 +88,12 @@ public:
     //! The session's relational-database sessions, for observers. Any thread.
     const TQDThreadList& databaseSessions() const { return *m_qdThreadList; }
 
-    const int16_t NetId;
     const std::string LogPrefix; //!< "CL" + NetId + ": "
     const std::time_t LoginTime;
-    std::atomic<uint32_t> ClientFlags{0};
     std::atomic<uint16_t> CurrentFormId{0};
     std::atomic<uint32_t> SendFailures{0};
     std::atomic<int32_t> ClientLevel{0};
     std::unique_ptr<platform::Event> MsgReadyEvent; //!< "ClientMsgReady-%d": a request waits
-    std::unique_ptr<platform::Event> StopEvent;     //!< "ClientStop-%d": end the session
-    std::unique_ptr<platform::Event> DBListEvent;   //!< "ClientDBList-%d": the database list is ready
 
 private:
     TClientThread(const std::shared_ptr<ServerContext>& context, int16_t netId);

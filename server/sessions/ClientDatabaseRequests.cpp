@@ -3,18 +3,18 @@
 //
 // A token is looked up only among this client's own sessions, so another client's token finds nothing. A session
 // found by its token is held while it is used, so it cannot go away under the handler even when it ends meanwhile.
-#include "server/core/ClientDatabaseLink.h"
 #include "server/core/ConsoleProtocol.h"
 #include "server/core/DataSourceList.h"
 #include "server/core/QNDefinition.h"
 #include "server/core/ServerContext.h"
 #include "server/core/ServerFlags.h"
 #include "server/core/ServerLog.h"
-#include "server/core/TClientThread.h"
 #include "server/core/TQNThread.h"
 #include "server/links/odbc/QDDBThread.h"
 #include "server/links/odbc/QDRecords.h"
 #include "server/links/odbc/TQDThreadList.h"
+#include "server/sessions/ClientDatabaseLink.h"
+#include "server/sessions/TClientThread.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,13 +1,13 @@
 // The command relay: a client's command text runs on the session's own storage-manager session, and its output
 // goes back in pieces of whole lines, marked first, next and last (or only).
-#include "server/core/CommandVerbs.h"
 #include "server/core/ConfigValues.h"
 #include "server/core/ServerContext.h"
 #include "server/core/ServerFlags.h"
 #include "server/core/ServerLog.h"
-#include "server/core/TClientThread.h"
 #include "server/core/TQNThread.h"
-#include "server/core/TraceMasking.h"
+#include "server/sessions/CommandVerbs.h"
+#include "server/sessions/TClientThread.h"
+#include "server/sessions/TraceMasking.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,10 +1,10 @@
-#include "server/core/TWaitThread.h"
+#include "server/sessions/TWaitThread.h"
 
 #include "platform/Event.h"
 #include "server/core/ServerContext.h"
 #include "server/core/ServerFlags.h"
 #include "server/core/ServerLog.h"
-#include "server/core/TClientThread.h"
+#include "server/sessions/TClientThread.h"
 
 #include <string>
 #include <thread>
@@ -42,7 +42,7 @@ void TWaitThread::StopAllThreads(ServerContext& context)
         if (thread.StopEvent)
             thread.StopEvent->set();
     });
-    context.ClientThreadList.forEach([](TClientThread& session) {
+    context.ClientThreadList.forEach([](ClientSession& session) {
         Logger().LogColorMsg(LogColor::Yellow, "CL" + std::to_string(session.NetId) + ": " + session.account() +
                                                    " was forced to logoff.");
         session.StopEvent->set();

@@ -2,7 +2,7 @@
 // storage manager's failures.
 #include "SessionFixture.h"
 
-#include "server/core/CommandVerbs.h"
+#include "server/sessions/CommandVerbs.h"
 
 using namespace hgserver;
 using namespace hgserver::testing;

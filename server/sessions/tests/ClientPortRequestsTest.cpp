@@ -2,9 +2,9 @@
 // thread: the chat pseudo-port is listed as the server lists it, and no port thread runs (the serial consoles
 // themselves are tested through the whole server in SerialConsoleTest).
 #include "SessionFixture.h"
-#include "server/core/PortRequestRecords.h"
 #include "server/core/RegistryValues.h"
 #include "server/core/SerialPortList.h"
+#include "server/sessions/PortRequestRecords.h"
 
 #include <cstring>
 

@@ -6,8 +6,8 @@
 #include "server/core/ServerFlags.h"
 #include "server/core/ServerLog.h"
 #include "server/core/ServerSettings.h"
-#include "server/core/TClientThread.h"
 #include "server/core/TQNThread.h"
+#include "server/sessions/TClientThread.h"
 
 #include <exception>
 

@@ -5,16 +5,16 @@
 // after it is released, and never with ClientListLock held (a port thread takes its output lock before
 // ClientListLock).
 #include "server/core/ConfigValues.h"
-#include "server/core/PortRequestRecords.h"
 #include "server/core/QNDefinition.h"
 #include "server/core/SerialPortList.h"
 #include "server/core/ServerConfig.h"
 #include "server/core/ServerContext.h"
 #include "server/core/ServerFlags.h"
 #include "server/core/ServerLog.h"
-#include "server/core/TClientThread.h"
 #include "server/core/TQNThread.h"
 #include "server/links/serial/TSPThread.h"
+#include "server/sessions/PortRequestRecords.h"
+#include "server/sessions/TClientThread.h"
 
 #include <openssl/crypto.h>
 

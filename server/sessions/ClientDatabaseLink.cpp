@@ -1,7 +1,7 @@
-#include "server/core/ClientDatabaseLink.h"
+#include "server/sessions/ClientDatabaseLink.h"
 
-#include "server/core/TClientThread.h"
 #include "server/core/TQNThread.h"
+#include "server/sessions/TClientThread.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 // The service entry: the command line, the status reports with their checkpoints, and the service's installation
 // and removal as a systemd unit (against a folder of the test's own and a recorded systemctl).
-#include "server/core/ServiceControl.h"
+#include "server/sessions/ServiceControl.h"
 #include "server/core/tests/ServerTestSupport.h"
 
 #include <fstream>

@@ -1,4 +1,4 @@
-#include "server/core/SerialPortStart.h"
+#include "server/sessions/SerialPortStart.h"
 
 #include "server/core/ConfigValues.h"
 #include "server/core/RegistryValues.h"
@@ -6,9 +6,9 @@
 #include "server/core/ServerConfig.h"
 #include "server/core/ServerContext.h"
 #include "server/core/ServerSettings.h"
-#include "server/core/TClientThread.h"
 #include "server/core/TQNThread.h"
 #include "server/links/serial/TSPThread.h"
+#include "server/sessions/TClientThread.h"
 
 #include <string>
 #include <vector>
@@ -27,7 +27,7 @@ void sendToSession(const std::weak_ptr<ServerContext>& weakContext, uint16_t net
     if (!context)
         return;
     bool sent = false;
-    context->ClientThreadList.forEach([&](TClientThread& session) {
+    context->ClientThreadList.forEach([&](ClientSession& session) {
         if (sent || static_cast<uint16_t>(session.NetId) != netId || !session.hasFlags(CF_CONNECTED) ||
             session.terminated())
             return;
@@ -45,7 +45,7 @@ void pushToViewers(const std::weak_ptr<ServerContext>& weakContext, const std::w
     const auto owner = weakOwner.lock();
     if (!context || !owner)
         return;
-    context->ClientThreadList.forEach([&](TClientThread& session) {
+    context->ClientThreadList.forEach([&](ClientSession& session) {
         if (session.attachedQN() != owner || !session.hasFlags(CF_PUSHES) || session.account() != ViewerAccount)
             return;
         std::vector<std::byte> copy(record.begin(), record.end());

@@ -1,4 +1,4 @@
-#include "server/core/TraceMasking.h"
+#include "server/sessions/TraceMasking.h"
 
 #include "server/core/ConsoleProtocol.h"
 

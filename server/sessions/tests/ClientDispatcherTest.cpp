@@ -2,7 +2,7 @@
 // sends and the traces of records.
 #include "SessionFixture.h"
 
-#include "server/core/TraceMasking.h"
+#include "server/sessions/TraceMasking.h"
 
 using namespace hgserver;
 using namespace hgserver::testing;

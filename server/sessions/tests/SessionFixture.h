@@ -7,8 +7,8 @@
 #include "ScriptedQn.h"
 #include "server/core/ConsoleProtocol.h"
 #include "server/core/ServerContext.h"
-#include "server/core/TClientThread.h"
 #include "server/core/tests/ServerTestSupport.h"
+#include "server/sessions/TClientThread.h"
 #include "server/testclient/ReplyAssembler.h"
 
 #include <memory>

@@ -1,4 +1,4 @@
-#include "server/core/CommandVerbs.h"
+#include "server/sessions/CommandVerbs.h"
 
 #include "server/core/ConfigValues.h"
 
