@@ -5,8 +5,10 @@
 
 #include "ui/DialogService.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QMdiSubWindow>
+#include <QPointer>
 
 #include <filesystem>
 #include <stdexcept>
@@ -182,6 +184,12 @@ void TfrmDLL::FormCloseQuery(bool& canClose)
 {
     if (!m_intf)
         return;
+    if (m_closing) {
+        // A close request that came in while the host closes (a plug-in ending itself as its windows go): the
+        // close under way finishes the job, and this host must outlive it.
+        canClose = false;
+        return;
+    }
     if (!m_frame.exiting() && !m_intf->CloseNoAsk) {
         const ui::ModalResult answer =
             ui::messageBox(ui::MessageKind::Confirmation,
@@ -193,9 +201,20 @@ void TfrmDLL::FormCloseQuery(bool& canClose)
         }
     }
     m_frame.setCurrentIntf(m_intf.get());
-    for (size_t i = m_intf->WindowList.size(); i > 0 && m_intf; --i)
-        if (i <= m_intf->WindowList.size())
-            m_frame.CloseWorkingWindow(m_intf->WindowList[i - 1]);
+    const QPointer<TfrmDLL> alive(this);
+    m_closing = true;
+    for (size_t i = m_intf->WindowList.size(); i > 0 && m_intf; --i) {
+        if (i > m_intf->WindowList.size())
+            continue;
+        m_frame.CloseWorkingWindow(m_intf->WindowList[i - 1]);
+        // What the closed window left posted (to the plug-in, to its other windows) runs before the next one
+        // closes and before the main form goes, as the plug-in expects of a close in order.
+        QCoreApplication::processEvents();
+        if (!alive)
+            return;
+        m_frame.setCurrentIntf(m_intf.get());
+    }
+    m_closing = false;
     m_recentWindows.clear();
     if (QWidget* form = m_intf->MainForm)
         form->close();
