@@ -184,12 +184,6 @@ void TfrmDLL::FormCloseQuery(bool& canClose)
 {
     if (!m_intf)
         return;
-    if (m_closing) {
-        // A close request that came in while the host closes (a plug-in ending itself as its windows go): the
-        // close under way finishes the job, and this host must outlive it.
-        canClose = false;
-        return;
-    }
     if (!m_frame.exiting() && !m_intf->CloseNoAsk) {
         const ui::ModalResult answer =
             ui::messageBox(ui::MessageKind::Confirmation,
@@ -201,8 +195,9 @@ void TfrmDLL::FormCloseQuery(bool& canClose)
         }
     }
     m_frame.setCurrentIntf(m_intf.get());
+    // A close request of this host that the messages bring (a plug-in ending itself as its windows go) finds the
+    // host closing already and is ignored by Qt; the host is checked all the same before it goes on.
     const QPointer<TfrmDLL> alive(this);
-    m_closing = true;
     for (size_t i = m_intf->WindowList.size(); i > 0 && m_intf; --i) {
         if (i > m_intf->WindowList.size())
             continue;
@@ -214,7 +209,6 @@ void TfrmDLL::FormCloseQuery(bool& canClose)
             return;
         m_frame.setCurrentIntf(m_intf.get());
     }
-    m_closing = false;
     m_recentWindows.clear();
     if (QWidget* form = m_intf->MainForm)
         form->close();

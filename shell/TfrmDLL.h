@@ -77,7 +77,6 @@ private:
     std::string m_loadedPath;
     RecentWindows m_recentWindows;
     MenuMerger m_menu;
-    bool m_closing = false; // closing the working windows, pending messages running between them
 };
 
 } // namespace hgframe
