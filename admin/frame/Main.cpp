@@ -50,30 +50,12 @@ constexpr int s_generalInterval = 60000; // the status clock ticks once a minute
 constexpr int s_toolButtonHeight = 23;
 constexpr int s_toolIconSize = 18;
 
-ui::ToolIcon toolIconOf(ToolCommand command)
-{
-    switch (command) {
-    case ToolCommand::FileSearch:
-        return ui::ToolIcon::FileSearch;
-    case ToolCommand::VolSearch:
-        return ui::ToolIcon::VolumeSearch;
-    case ToolCommand::Props:
-        return ui::ToolIcon::Properties;
-    case ToolCommand::Create:
-        return ui::ToolIcon::Create;
-    case ToolCommand::Copy:
-        return ui::ToolIcon::Copy;
-    case ToolCommand::Delete:
-        return ui::ToolIcon::Delete;
-    case ToolCommand::Print:
-        return ui::ToolIcon::Print;
-    case ToolCommand::Export:
-        return ui::ToolIcon::Export;
-    case ToolCommand::ContextHelp:
-        break;
-    }
-    return ui::ToolIcon::ContextHelp;
-}
+// The icon of each tool button, in the order of kToolBar.
+constexpr std::array<ui::ToolIcon, kToolBar.size()> s_toolIcons = {
+    ui::ToolIcon::FileSearch, ui::ToolIcon::VolumeSearch, ui::ToolIcon::Properties,
+    ui::ToolIcon::Create,     ui::ToolIcon::Copy,         ui::ToolIcon::Delete,
+    ui::ToolIcon::Print,      ui::ToolIcon::Export,       ui::ToolIcon::ContextHelp,
+};
 constexpr std::string_view s_tildes =
     "~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~";
 static_assert(s_tildes.size() == 88);
@@ -183,7 +165,7 @@ void TfrmMain::buildToolBar()
         button->setObjectName(qtext(entry.name));
         button->setText(qtext(entry.hint));
         button->setToolTip(qtext(entry.hint));
-        button->setIcon(ui::toolIcon(toolIconOf(entry.command)));
+        button->setIcon(ui::toolIcon(s_toolIcons[size_t(entry.command)]));
         button->setIconSize(QSize(s_toolIconSize, s_toolIconSize));
         button->setToolButtonStyle(Qt::ToolButtonIconOnly);
         button->setAutoRaise(true);

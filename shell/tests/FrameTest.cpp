@@ -348,6 +348,13 @@ class CloseRecorder : public QObject
 public:
     explicit CloseRecorder(std::function<void(QObject*)> posted = {}) : m_posted(std::move(posted)) {}
     void watch(QObject* widget) { widget->installEventFilter(this); }
+    //! Watches the module's working windows and its main form.
+    void watchModule(const hgshared::THGInterface& intf)
+    {
+        for (QWidget* window : intf.WindowList)
+            watch(window);
+        watch(intf.MainForm);
+    }
     QStringList order;
 
 protected:
@@ -368,19 +375,29 @@ private:
     std::function<void(QObject*)> m_posted;
 };
 
-TEST_F(FrameTest, PendingMessagesOfAClosedWorkingWindowRunBeforeTheNextOneCloses)
+class FrameCloseTest : public FrameTest
+{
+protected:
+    //! Opens "HG Test - Quiet" with two working windows.
+    TfrmDLL* openWithTwoWindows(TfrmMain& main)
+    {
+        clickEntry(main.slHG, "HG Test - Quiet");
+        TfrmDLL* quiet = host("HG Test - Quiet");
+        if (quiet)
+            for (int i = 0; i < 2; ++i)
+                clickButton(quiet, "btnNewWindow");
+        return quiet;
+    }
+};
+
+TEST_F(FrameCloseTest, PendingMessagesOfAClosedWorkingWindowRunBeforeTheNextOneCloses)
 {
     TfrmMain& main = openFrame();
-    clickEntry(main.slHG, "HG Test - Quiet");
-    TfrmDLL* quiet = host("HG Test - Quiet");
+    TfrmDLL* quiet = openWithTwoWindows(main);
     ASSERT_NE(quiet, nullptr);
     hgshared::THGInterface* intf = quiet->interfaceObject();
-    for (int i = 0; i < 2; ++i)
-        clickButton(quiet, "btnNewWindow");
     CloseRecorder recorder;
-    for (QWidget* window : intf->WindowList)
-        recorder.watch(window);
-    recorder.watch(intf->MainForm);
+    recorder.watchModule(*intf);
 
     intf->CloseNoAsk = true;
     quiet->subWindow()->close();
@@ -390,23 +407,17 @@ TEST_F(FrameTest, PendingMessagesOfAClosedWorkingWindowRunBeforeTheNextOneCloses
                                            "posted by Window 1", "close frmTestModule", "posted by frmTestModule"}));
 }
 
-TEST_F(FrameTest, APluginThatEndsItselfWhileItsWindowsCloseClosesOnce)
+TEST_F(FrameCloseTest, APluginThatEndsItselfWhileItsWindowsCloseClosesOnce)
 {
     TfrmMain& main = openFrame();
-    clickEntry(main.slHG, "HG Test - Quiet");
-    QPointer<TfrmDLL> quiet = host("HG Test - Quiet");
+    QPointer<TfrmDLL> quiet = openWithTwoWindows(main);
     ASSERT_NE(quiet, nullptr);
-    hgshared::THGInterface* intf = quiet->interfaceObject();
-    for (int i = 0; i < 2; ++i)
-        clickButton(quiet, "btnNewWindow");
     // Window 2's close makes the plug-in end itself: a close request posted to the host that is closing already.
     CloseRecorder recorder([&](QObject* watched) {
         if (watched->objectName() == "Window 2")
             QMetaObject::invokeMethod(quiet.data(), "close", Qt::QueuedConnection);
     });
-    for (QWidget* window : intf->WindowList)
-        recorder.watch(window);
-    recorder.watch(intf->MainForm);
+    recorder.watchModule(*quiet->interfaceObject());
 
     responder.answer(ModalResult::Yes);
     quiet->subWindow()->close();
