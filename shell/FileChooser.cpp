@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QPointer>
 #include <QStringList>
 
 namespace hgframe {
@@ -22,11 +23,17 @@ std::optional<QString> qtChooser(QWidget* parent, const FileRequest& request)
             return std::nullopt;
         return chosen;
     }
-    QFileDialog dialog(parent, {}, request.folder);
-    setUpFileDialog(dialog, request);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    // On the heap and watched: the parent may go while the dialog runs, and takes the dialog with it.
+    const QPointer<QFileDialog> dialog = new QFileDialog(parent, {}, request.folder);
+    setUpFileDialog(*dialog, request);
+    const bool accepted = dialog->exec() == QDialog::Accepted;
+    if (!dialog)
         return std::nullopt;
-    return dialog.selectedFiles().constFirst();
+    const QStringList chosen = dialog->selectedFiles();
+    delete dialog.data();
+    if (!accepted || chosen.isEmpty())
+        return std::nullopt;
+    return chosen.constFirst();
 }
 
 } // namespace
