@@ -542,6 +542,23 @@ TEST_F(FrameTest, ProgramStartsWithItsArgumentsInItsFolder)
     EXPECT_FALSE(waitFor([&] { return QFile::exists(output); }, 300));
 }
 
+// A document goes to the desktop's opener; when it cannot be opened the box, which comes when the opener ends,
+// says why.
+TEST_F(FrameTest, ADocumentThatCannotBeOpenedSaysWhy)
+{
+    TfrmMain& main = openFrame();
+    main.sbLauncher->setActiveSheet(main.ShortcutSheet2);
+    responder.answer(ModalResult::Ok);
+    clickEntry(main.slDocs, "Guide");
+    ASSERT_TRUE(waitFor([&] { return !responder.records().empty(); }));
+    const QString text = responder.records()[0].text;
+    EXPECT_TRUE(text.startsWith("Unable to Execute /opt/viewer/ACRORD32.EXE\n\n")) << text.toStdString();
+    // The opener says the file is missing; without the opener the box says what to install.
+    EXPECT_TRUE(text.endsWith("the file /opt/viewer/ACRORD32.EXE does not exist") ||
+                text.endsWith("is not installed (package xdg-utils)"))
+        << text.toStdString();
+}
+
 TEST_F(FrameTest, SplitterDragResizesTheBarWithinTheScreen)
 {
     TfrmMain& main = openFrame();
