@@ -186,7 +186,9 @@ struct Registry::Impl
     std::recursive_mutex mutex; // held for every call, and for the whole body of transaction()
     int depth = 0;              // transactions open on this connection
 
-    explicit Impl(const std::filesystem::path& file);
+    std::filesystem::path file;
+
+    explicit Impl(const std::filesystem::path& databaseFile);
     ~Impl() { sqlite3_close(db); }
 
     void exec(const char* sql)
@@ -273,7 +275,7 @@ private:
     bool m_done = false;
 };
 
-Registry::Impl::Impl(const std::filesystem::path& file)
+Registry::Impl::Impl(const std::filesystem::path& databaseFile) : file(databaseFile)
 {
     // Created here with mode 0600 so that SQLite never makes it with the umask's mode; its WAL and shared-memory
     // files take their mode from it.
@@ -425,6 +427,11 @@ Registry::~Registry() = default;
 bool Registry::isOpen() const
 {
     return m_impl->db != nullptr;
+}
+
+const std::filesystem::path& Registry::databaseFile() const
+{
+    return m_impl->file;
 }
 
 namespace {

@@ -68,6 +68,8 @@ public:
 
     //! False when the database could not be opened; every call then fails (RegistryIoError, false or empty).
     bool isOpen() const;
+    //! The database file the registry is kept in.
+    const std::filesystem::path& databaseFile() const;
 
     bool keyExists(std::string_view key);
     //! Creates the key and any missing parents. True when it exists afterwards.

@@ -1,6 +1,8 @@
 #include "shell/FileChooser.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QPointer>
 #include <QStringList>
 
 namespace hgframe {
@@ -15,17 +17,23 @@ FileChooser& installedChooser()
 
 std::optional<QString> qtChooser(QWidget* parent, const FileRequest& request)
 {
-    QString chosen;
     if (request.kind == FileRequest::Kind::Directory) {
-        chosen = QFileDialog::getExistingDirectory(parent, {}, request.folder);
-    } else {
-        const QString filters = qtFileFilter(request.filter);
-        QString selected = filters.split(QStringLiteral(";;")).value(request.filterIndex - 1);
-        chosen = QFileDialog::getOpenFileName(parent, {}, request.folder, filters, &selected);
+        const QString chosen = QFileDialog::getExistingDirectory(parent, {}, request.folder);
+        if (chosen.isEmpty())
+            return std::nullopt;
+        return chosen;
     }
-    if (chosen.isEmpty())
+    // On the heap and watched: the parent may go while the dialog runs, and takes the dialog with it.
+    const QPointer<QFileDialog> dialog = new QFileDialog(parent, {}, request.folder);
+    setUpFileDialog(*dialog, request);
+    const bool accepted = dialog->exec() == QDialog::Accepted;
+    if (!dialog)
         return std::nullopt;
-    return chosen;
+    const QStringList chosen = dialog->selectedFiles();
+    delete dialog.data();
+    if (!accepted || chosen.isEmpty())
+        return std::nullopt;
+    return chosen.constFirst();
 }
 
 } // namespace
@@ -42,6 +50,35 @@ std::optional<QString> chooseFile(QWidget* parent, const FileRequest& request)
     if (const FileChooser& chooser = installedChooser())
         return chooser(parent, request);
     return qtChooser(parent, request);
+}
+
+FileRequest programFileRequest(const QString& folder)
+{
+    FileRequest request;
+    request.folder = folder;
+    request.filter = QStringLiteral("Programs (executable files)|*|All Files (*.*)|*.*");
+    request.executableFilter = 1;
+    return request;
+}
+
+void setUpFileDialog(QFileDialog& dialog, const FileRequest& request)
+{
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    const QStringList filters = qtFileFilter(request.filter).split(QStringLiteral(";;"));
+    dialog.setNameFilters(filters);
+    if (request.executableFilter > 0) {
+        // Only the dialog's own widgets honour the executable entry filter.
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        const QDir::Filters all = dialog.filter() & ~QDir::Executable;
+        const QString executables = filters.value(request.executableFilter - 1);
+        const auto follow = [&dialog, all, executables](const QString& selected) {
+            dialog.setFilter(selected == executables ? all | QDir::Executable : all);
+        };
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, follow);
+        follow(filters.value(request.filterIndex - 1));
+    }
+    dialog.selectNameFilter(filters.value(request.filterIndex - 1));
 }
 
 QString qtFileFilter(const QString& filter)

@@ -1,8 +1,9 @@
 // The file and folder choosers of the shell's dialogs. In the program they are Qt's file dialogs; a test puts a
 // chooser of its own in their place, so that a dialog's "..." button runs without a person.
 //
-// Filters are written as "Description|patterns|Description|patterns", patterns separated by ';' ("Program Files
-// (*.exe)|*.exe|All Files (*.*)|*.*"); "*.*" matches every file.
+// Filters are written as "Description|patterns|Description|patterns", patterns separated by ';' ("Documents
+// (*.pdf)|*.pdf|All Files (*.*)|*.*"); "*.*" matches every file. Programs here carry no extension of their own:
+// a filter may instead list the files one may run (executableFilter).
 //
 // Threading: GUI thread only.
 #pragma once
@@ -12,6 +13,7 @@
 #include <functional>
 #include <optional>
 
+class QFileDialog;
 class QWidget;
 
 namespace hgframe {
@@ -24,10 +26,14 @@ struct FileRequest
         Directory,
     };
     Kind kind = Kind::OpenFile;
-    QString folder;      //!< where the dialog starts
-    QString filter;      //!< OpenFile only
-    int filterIndex = 1; //!< the filter selected first, counted from 1
+    QString folder;           //!< where the dialog starts
+    QString filter;           //!< OpenFile only
+    int filterIndex = 1;      //!< the filter selected first, counted from 1
+    int executableFilter = 0; //!< the filter (counted from 1) that shows only files one may run; 0: none
 };
+
+//! The filter of programs: executable files, with all files beside it.
+FileRequest programFileRequest(const QString& folder);
 
 //! The chosen file or folder; std::nullopt when the dialog was cancelled.
 using FileChooser = std::function<std::optional<QString>(QWidget* parent, const FileRequest& request)>;
@@ -36,7 +42,11 @@ using FileChooser = std::function<std::optional<QString>(QWidget* parent, const 
 FileChooser setFileChooser(FileChooser chooser);
 std::optional<QString> chooseFile(QWidget* parent, const FileRequest& request);
 
-//! The filter in Qt's form: "Program Files (*.exe);;All Files (*)".
+//! The filter in Qt's form: "Documents (*.pdf);;All Files (*)".
 QString qtFileFilter(const QString& filter);
+
+//! Sets a file dialog up for the request: its filters, the first one selected, and the executable-files filter
+//! following the filter the user selects.
+void setUpFileDialog(QFileDialog& dialog, const FileRequest& request);
 
 } // namespace hgframe

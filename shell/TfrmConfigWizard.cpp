@@ -618,9 +618,7 @@ void TfrmConfigWizard::btnDocClick()
 
 void TfrmConfigWizard::btnAppClick()
 {
-    FileRequest request;
-    request.folder = QFileInfo(edApp->text()).path();
-    request.filter = QStringLiteral("Program Files (*.exe)|*.exe|All Files (*.*)|*.*");
+    const FileRequest request = programFileRequest(QFileInfo(edApp->text()).path());
     if (const std::optional<QString> file = chooseFile(this, request))
         fileChosen(edApp, *file);
 }

@@ -5,8 +5,10 @@
 
 #include "ui/DialogService.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QMdiSubWindow>
+#include <QPointer>
 
 #include <filesystem>
 #include <stdexcept>
@@ -193,9 +195,20 @@ void TfrmDLL::FormCloseQuery(bool& canClose)
         }
     }
     m_frame.setCurrentIntf(m_intf.get());
-    for (size_t i = m_intf->WindowList.size(); i > 0 && m_intf; --i)
-        if (i <= m_intf->WindowList.size())
-            m_frame.CloseWorkingWindow(m_intf->WindowList[i - 1]);
+    // A close request of this host that the messages bring (a plug-in ending itself as its windows go) finds the
+    // host closing already and is ignored by Qt; the host is checked all the same before it goes on.
+    const QPointer<TfrmDLL> alive(this);
+    for (size_t i = m_intf->WindowList.size(); i > 0 && m_intf; --i) {
+        if (i > m_intf->WindowList.size())
+            continue;
+        m_frame.CloseWorkingWindow(m_intf->WindowList[i - 1]);
+        // What the closed window left posted (to the plug-in, to its other windows) runs before the next one
+        // closes and before the main form goes, as the plug-in expects of a close in order.
+        QCoreApplication::processEvents();
+        if (!alive)
+            return;
+        m_frame.setCurrentIntf(m_intf.get());
+    }
     m_recentWindows.clear();
     if (QWidget* form = m_intf->MainForm)
         form->close();

@@ -19,6 +19,7 @@
 #include "ui/DialogService.h"
 #include "ui/Handlers.h"
 #include "ui/Screen.h"
+#include "ui/ToolIcons.h"
 #include "ui/WindowMessages.h"
 
 #include "platform/Registry.h"
@@ -271,17 +272,18 @@ void TfrmMain::createToolBar()
     tbMain = new QToolBar(this);
     tbMain->setObjectName(QStringLiteral("tbMain"));
     tbMain->setIconSize(QSize(20, 20));
-    const auto button = [this](const QString& name, QStyle::StandardPixmap icon, const QString& hint) {
+    const auto button = [this](const QString& name, ui::ToolIcon icon, const QString& hint) {
         auto* tool = new QToolButton(tbMain);
         tool->setObjectName(name);
-        tool->setIcon(style()->standardIcon(icon));
+        tool->setIcon(ui::toolIcon(icon));
+        tool->setIconSize(tbMain->iconSize());
         tool->setToolTip(hint);
         tool->setAutoRaise(true);
         tbMain->addWidget(tool);
         return tool;
     };
     tbConsole =
-        button(QStringLiteral("tbConsole"), QStyle::SP_FileDialogListView, QStringLiteral("Show/hide selection bar"));
+        button(QStringLiteral("tbConsole"), ui::ToolIcon::SelectionBar, QStringLiteral("Show/hide selection bar"));
     tbConsole->setCheckable(true);
     tbConsole->setChecked(true);
     tbMain->addSeparator();
@@ -290,14 +292,13 @@ void TfrmMain::createToolBar()
     cbWinList->setToolTip(QStringLiteral("HG Module's working window list"));
     cbWinList->setMinimumWidth(220);
     tbMain->addWidget(cbWinList);
-    tbWinClose = button(QStringLiteral("tbWinClose"), QStyle::SP_DialogCloseButton,
+    tbWinClose = button(QStringLiteral("tbWinClose"), ui::ToolIcon::CloseWorkingWindow,
                         QStringLiteral("Close a HG Module's working window"));
     tbWinClose->setEnabled(false);
     tbMain->addSeparator();
-    btnClose =
-        button(QStringLiteral("btnClose"), QStyle::SP_TitleBarCloseButton, QStringLiteral("Close the HG Module"));
+    btnClose = button(QStringLiteral("btnClose"), ui::ToolIcon::CloseModule, QStringLiteral("Close the HG Module"));
     btnClose->setEnabled(false);
-    tbExit = button(QStringLiteral("tbExit"), QStyle::SP_BrowserStop, QStringLiteral("Exit Helmgate"));
+    tbExit = button(QStringLiteral("tbExit"), ui::ToolIcon::Exit, QStringLiteral("Exit Helmgate"));
 
     ui::connect(tbConsole, &QToolButton::clicked, this, &TfrmMain::tbConsoleOldClick);
     ui::connect(cbWinList, &QComboBox::activated, this, &TfrmMain::cbWinListChange);
@@ -375,11 +376,13 @@ void TfrmMain::LoadShortcuts()
     const std::vector<ShortcutEntry> entries = m_consoles.loadShortcuts(m_settings.modules, ownVersion, fileVersionOf);
     for (const ShortcutEntry& entry : entries)
         AddShortcut(entry.sheet, entry.path, entry.shortcut, entry.module);
+    // The machine registry is a database file here: the text names it, as an administrator would look for it.
     if (entries.empty())
         ui::messageBox(ui::MessageKind::Error,
                        QStringLiteral("There are either no Helmgate modules installed or\nthe current account does "
-                                      "not have authority to use the\nHKEY_LOCAL_MACHINE\\Software\\Quorvane "
-                                      "registry key.  See\nyour system administrator for permission."));
+                                      "not have authority to use the\nregistry database ") +
+                           QString::fromStdString(m_registry.databaseFile().string()) +
+                           QStringLiteral(".  See\nyour system administrator for permission."));
 }
 
 void TfrmMain::AddShortcut(SheetKind sheet, const std::string&, const std::string& shortcutName,
@@ -456,11 +459,15 @@ void TfrmMain::OpenShortcut(const std::string& module, const std::string& shortc
         return;
     }
     if (!target->isModule) {
-        if (auto started = startProgramOrDocument(target->path, target->params, target->workingDir); !started) {
-            qWarning().noquote() << QString::fromStdString(started.error().text);
-            ui::messageBox(ui::MessageKind::Error,
-                           QStringLiteral("Unable to Execute ") + QString::fromStdString(target->path));
-        }
+        const QString refusal = QStringLiteral("Unable to Execute ") + QString::fromStdString(target->path);
+        // The box says why: a document's opener reports only when it ends, so that box may come later.
+        const auto tellWhy = [refusal](const std::string& reason) {
+            qWarning().noquote() << refusal << QString::fromStdString(reason);
+            ui::messageBox(ui::MessageKind::Error, refusal + QStringLiteral("\n\n") + QString::fromStdString(reason));
+        };
+        if (auto started = startProgramOrDocument(target->path, target->params, target->workingDir, this, tellWhy);
+            !started)
+            tellWhy(started.error().text);
         return;
     }
     if (CheckDataSource(module, shortcut))

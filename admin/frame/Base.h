@@ -2,7 +2,8 @@
 // session defaults are known.
 //
 // Not yet: the tree and lists of the storage manager's objects; the window holds its main form and answers the
-// main form's questions as a browser with nothing selected and nothing loading.
+// main form's questions as a browser with nothing selected and nothing loading. Its edit, print and export
+// commands say that they are not available in this version.
 //
 // Threading: GUI thread only.
 #pragma once
@@ -20,7 +21,7 @@ public:
     void StartUp(TfrmMain* main);
 
     bool listLoading() const override { return false; }
-    void MainFormBtnClick(QObject* /*sender*/) override {}
+    void MainFormBtnClick(QObject* sender) override;
     std::optional<DatabaseNode> currentDatabase() const override { return std::nullopt; }
 };
 

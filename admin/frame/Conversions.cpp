@@ -89,16 +89,30 @@ std::string formatKept(std::string_view text, double divisor)
 {
     if (text.empty() || text == "none")
         return {};
+    // The decimal point is kept with the digits: dropping it would read 0.4 as 4.
     std::string kept;
     for (char c : text)
-        if ((c >= '0' && c <= '9') || c == ',')
+        if ((c >= '0' && c <= '9') || c == ',' || c == '.')
             kept += c;
     if (kept.empty())
         return {};
-    const auto number = digitsAndCommas(kept);
+    const size_t point = kept.find('.');
+    const std::string_view whole = std::string_view(kept).substr(0, point);
+    const std::string_view fraction =
+        point == std::string::npos ? std::string_view() : std::string_view(kept).substr(point + 1);
+    if (fraction.find_first_of(".,") != std::string_view::npos)
+        return "FmtErr";
+    const auto number =
+        whole.empty() && !fraction.empty() ? std::optional<unsigned long long>(0) : digitsAndCommas(whole);
     if (!number)
         return "FmtErr";
-    double value = double(*number) / divisor;
+    double value = double(*number);
+    double scale = 0.1;
+    for (char c : fraction) {
+        value += (c - '0') * scale;
+        scale /= 10;
+    }
+    value /= divisor;
     if (value > 0 && value < 1)
         value = 1;
     if (value >= 9.2e18)

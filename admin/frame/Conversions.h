@@ -38,8 +38,9 @@ std::optional<DateTime> readPCDateTime(std::string_view text);
 //! Now minus the storage manager's time in a SHOW TIME reply text. Throws ConversionError when it holds none.
 std::chrono::seconds ServerTimeOffset(std::string_view reply, DateTime now = localNow());
 
-//! The digits (and grouping commas) of a text as a whole number grouped in thousands: empty for an empty text,
-//! "none" or a text without digits; "FmtErr" when it cannot be read; a value between 0 and 1 becomes 1.
+//! The digits (with grouping commas and a decimal point) of a text as a whole number grouped in thousands, rounded:
+//! empty for an empty text, "none" or a text without digits; "FmtErr" when it cannot be read; a value between 0
+//! and 1 becomes 1.
 std::string FormatNumber(std::string_view text);
 //! As FormatNumber, the number divided by 1024 first (KB from bytes), rounded.
 std::string FormatKB(std::string_view text);

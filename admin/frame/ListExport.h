@@ -1,5 +1,13 @@
 // List export: what a list view shows (column captions, then per item its caption and sub-items) written to a file
-// as CSV. The file is "<chosen name without its extension>.<csv|xml>" in the folder the user chose.
+// as CSV or XML. The file is "<chosen name without its extension>.<csv|xml>" in the folder the user chose.
+//
+// The XML form (UTF-8):
+//   <List>
+//     <Row>
+//       <Name>PRIMARY1</Name>     one element per column, named by its caption (xmlElementName), in column order
+//       <Size>2,048,000</Size>
+//     </Row>
+//   </List>
 // GenFuncs::ExportListView (GenFuncs.h) reads a list view's model into ListViewData and calls this.
 #pragma once
 
@@ -15,6 +23,10 @@ namespace arkadmin::GenFuncs {
 inline constexpr std::string_view kExportCSV = "CSV - Comma-separated Values";
 inline constexpr std::string_view kExportXML = "XML - Open Information Model";
 
+//! The document and row elements of the XML form.
+inline constexpr std::string_view kExportXMLList = "List";
+inline constexpr std::string_view kExportXMLRow = "Row";
+
 struct ListViewData
 {
     std::vector<std::string> columns;            //!< column captions
@@ -24,6 +36,12 @@ struct ListViewData
 //! The file an export writes: the chosen file's name cut before its last "." (the folders stay as chosen), with
 //! the extension.
 std::filesystem::path exportFilePath(const std::filesystem::path& chosen, std::string_view extension);
+
+//! A column caption as an XML element name, so that a reader can tell the caption from it: the caption without its
+//! leading and trailing blanks; ASCII letters, "_" and (after the first character) digits, "-" and "." stay; every
+//! other character, and a "_" before "x", becomes "_xHHHH_" with its Unicode code point in hexadecimal (at least
+//! four digits: "Volume Count" is "Volume_x0020_Count", "2nd" is "_x0032_nd"). An empty caption is "_".
+std::string xmlElementName(std::string_view caption);
 
 //! One CSV line: every field in double quotes (quotes inside doubled), separated by commas.
 std::string csvLine(const std::vector<std::string>& fields);

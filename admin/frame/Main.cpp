@@ -18,9 +18,12 @@
 #include "admin/frame/StartupSequence.h"
 #include "admin/frame/TaskForm.h"
 
+#include "shell/shared/About.h"
+
 #include "ui/ExceptionRoute.h"
 #include "ui/Handlers.h"
 #include "ui/Timer.h"
+#include "ui/ToolIcons.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -46,6 +49,14 @@ QPointer<QWidget> s_applicationHandle;
 
 constexpr int s_generalInterval = 60000; // the status clock ticks once a minute
 constexpr int s_toolButtonHeight = 23;
+constexpr int s_toolIconSize = 18;
+
+// The icon of each tool button, in the order of kToolBar.
+constexpr std::array<ui::ToolIcon, kToolBar.size()> s_toolIcons = {
+    ui::ToolIcon::FileSearch, ui::ToolIcon::VolumeSearch, ui::ToolIcon::Properties,
+    ui::ToolIcon::Create,     ui::ToolIcon::Copy,         ui::ToolIcon::Delete,
+    ui::ToolIcon::Print,      ui::ToolIcon::Export,       ui::ToolIcon::ContextHelp,
+};
 constexpr std::string_view s_tildes =
     "~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~";
 static_assert(s_tildes.size() == 88);
@@ -155,6 +166,9 @@ void TfrmMain::buildToolBar()
         button->setObjectName(qtext(entry.name));
         button->setText(qtext(entry.hint));
         button->setToolTip(qtext(entry.hint));
+        button->setIcon(ui::toolIcon(s_toolIcons[size_t(entry.command)]));
+        button->setIconSize(QSize(s_toolIconSize, s_toolIconSize));
+        button->setToolButtonStyle(Qt::ToolButtonIconOnly);
         button->setAutoRaise(true);
         button->setFixedHeight(s_toolButtonHeight);
         ToolBar->addWidget(button);
@@ -204,6 +218,20 @@ void TfrmMain::buildMenu()
         QAction* item = menuItem(command);
         ui::connect(item, &QAction::triggered, this, [this, item] { btnToolBarClick(item); });
     }
+    ui::connect(menuItem(MenuCommand::Prefs), &QAction::triggered, this, &TfrmMain::miPrefsClick);
+    ui::connect(menuItem(MenuCommand::About), &QAction::triggered, this, &TfrmMain::miAboutClick);
+    // The commands whose dialogs are still to come say so rather than doing nothing.
+    for (const MenuEntry& entry : kMainMenu) {
+        QAction* item = menuItem(entry.command);
+        if (submenus[size_t(entry.command)] || item->isSeparator() || entry.parent == MenuCommand::Edit ||
+            entry.command == MenuCommand::Prefs || entry.command == MenuCommand::About)
+            continue;
+        ui::connect(item, &QAction::triggered, this, [caption = entry.caption] { ShowNotAvailable(caption); });
+    }
+    ui::connect(btnFileSearch, &QToolButton::clicked, this,
+                [] { ShowNotAvailable(menuEntry(MenuCommand::FileSearch).caption); });
+    ui::connect(btnVolSearch, &QToolButton::clicked, this,
+                [] { ShowNotAvailable(menuEntry(MenuCommand::VolSearch).caption); });
     ui::connect(submenus[size_t(MenuCommand::System)], &QMenu::aboutToShow, this, &TfrmMain::tmiSystemClick);
 }
 
@@ -465,6 +493,48 @@ void TfrmMain::tmrGeneralFired()
 void TfrmMain::btnContextHelpClick()
 {
     QWhatsThis::enterWhatsThisMode();
+}
+
+void TfrmMain::miPrefsClick()
+{
+    PrefsStore store(m_environment.registry, m_environment.installationFolder);
+    const QPointer<TfrmMain> self(this);
+    const QPointer<TfrmPrefs> dialog = new TfrmPrefs(this, AdminPrefs, store, QNVer.Release);
+    CentreForm(dialog);
+    dialog->ShowModal();
+    delete dialog.data();
+    if (!self)
+        return; // the instance ended while the dialog was shown
+    setMenuItemState(MenuCommand::PrnLabel, ItemState::Visible, AdminPrefs.IsOperator && AdminPrefs.HasLabelPrn);
+    if (!AdminPrefs.Debug && frmDebug) {
+        if (hgshared::THGInterface* intf = Intf(); intf && intf->CloseWorkingWindow)
+            intf->CloseWorkingWindow(frmDebug);
+        frmDebug = nullptr;
+    } else if (AdminPrefs.Debug && !frmDebug) {
+        OpenDebug();
+        if (frmDebug)
+            frmDebug->show();
+    }
+}
+
+void TfrmMain::miAboutClick()
+{
+    const QPointer<hgshared::about::TfrmAbout> about = new hgshared::about::TfrmAbout(this);
+    CentreForm(about);
+    about->lblProdName->setText(QStringLiteral("Arkelon/Admin"));
+    if (hgshared::THGInterface* intf = Intf())
+        about->setModulePath(intf->ModulePath);
+    about->ShowModal();
+    delete about.data();
+}
+
+void TfrmMain::ShowNotAvailable(std::string_view caption)
+{
+    QString command = qtext(caption).remove(QLatin1Char('&'));
+    if (command.endsWith(QStringLiteral("...")))
+        command.chop(3);
+    GenFuncs::ShowInfoBox(QStringLiteral("The command \"") + command +
+                          QStringLiteral("\" is not available in this version of Arkelon/Admin."));
 }
 
 void TfrmMain::btnToolBarClick(QObject* sender)

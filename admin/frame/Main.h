@@ -246,6 +246,10 @@ public:
     void btnContextHelpClick();
     void btnToolBarClick(QObject* sender);
     void tmiSystemClick();
+    void miPrefsClick();
+    void miAboutClick();
+    //! The box of a command that this version does not have yet, named by its menu caption.
+    static void ShowNotAvailable(std::string_view caption);
 
     //! Instances alive in this module.
     static int instanceCount();

@@ -78,7 +78,12 @@ struct Fields
     int second = -1;
 };
 
-std::optional<Fields> readFields(std::string_view text, std::string_view pattern)
+int yearOf(DateTime value)
+{
+    return int(year_month_day(floor<days>(value)).year());
+}
+
+std::optional<Fields> readFields(std::string_view text, std::string_view pattern, int currentYear)
 {
     text = GenFuncs::trimBlanks(text);
     Fields fields;
@@ -107,8 +112,7 @@ std::optional<Fields> readFields(std::string_view text, std::string_view pattern
         }
         switch (token.letter) {
         case 'y':
-            // Two-digit years: the form library's window of fifty years either side.
-            fields.year = digits <= 2 ? value + (value < 50 ? 2000 : 1900) : value;
+            fields.year = digits <= 2 ? fullYear(value, currentYear) : value;
             break;
         case 'm':
             fields.month = value;
@@ -195,9 +199,16 @@ std::string dateTimeText(DateTime value)
     return formatDateTime(value, formats.shortDate) + " " + formatDateTime(value, formats.longTime);
 }
 
-std::optional<DateTime> readDate(std::string_view text, std::string_view pattern)
+int fullYear(int twoDigitYear, int currentYear)
 {
-    const auto fields = readFields(text, pattern);
+    const int first = currentYear - kTwoDigitYearWindow;
+    const int year = first - first % 100 + twoDigitYear;
+    return year < first ? year + 100 : year;
+}
+
+std::optional<DateTime> readDate(std::string_view text, std::string_view pattern, std::optional<int> currentYear)
+{
+    const auto fields = readFields(text, pattern, currentYear.value_or(yearOf(localNow())));
     if (!fields || fields->year < 0 || fields->month < 0 || fields->day < 0)
         return std::nullopt;
     return makeDateTime(fields->year, fields->month, fields->day);
@@ -205,7 +216,8 @@ std::optional<DateTime> readDate(std::string_view text, std::string_view pattern
 
 std::optional<std::chrono::seconds> readTime(std::string_view text, std::string_view pattern)
 {
-    const auto fields = readFields(text, pattern);
+    // A time has no year: any window reads it alike.
+    const auto fields = readFields(text, pattern, 0);
     if (!fields || fields->hour < 0)
         return std::nullopt;
     const int minute = fields->minute < 0 ? 0 : fields->minute;

@@ -36,8 +36,16 @@ std::string formatDateTime(DateTime value, std::string_view pattern);
 //! Short date, a blank and long time: the workstation's text of a date and time.
 std::string dateTimeText(DateTime value);
 
-//! Reads a date in a pattern's form (midnight); std::nullopt when the text does not fit it.
-std::optional<DateTime> readDate(std::string_view text, std::string_view pattern);
+//! How far before the current year a two-digit year may lie: "yy" is read as the year within this many years
+//! before the current one or later (in 2026, 76 is 1976 and 75 is 2075).
+inline constexpr int kTwoDigitYearWindow = 50;
+//! The four-digit year a two-digit year (0 to 99) stands for in the given current year.
+int fullYear(int twoDigitYear, int currentYear);
+
+//! Reads a date in a pattern's form (midnight); std::nullopt when the text does not fit it. A two-digit year is
+//! read in the window of the current year (the workstation's, unless one is given).
+std::optional<DateTime> readDate(std::string_view text, std::string_view pattern,
+                                 std::optional<int> currentYear = std::nullopt);
 //! Reads a time of day in a pattern's form, as the time since midnight.
 std::optional<std::chrono::seconds> readTime(std::string_view text, std::string_view pattern);
 

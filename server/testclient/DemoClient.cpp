@@ -3,7 +3,8 @@
 //   hgconsole-demo configure --qn NAME --host HOST --port PORT --account ACCOUNT --password PASSWORD
 //                            [--listen-port PORT]
 //       writes a storage-manager definition (and the server's listening port) into the configuration of the
-//       installation folder ($HELMGATE_HOME), as the server administration would.
+//       installation folder ($HELMGATE_HOME), as the server administration would: reconnect, status monitor and
+//       device statistics every minute, and the default ten relational-database sessions.
 //   hgconsole-demo session --port PORT --qn NAME --account ACCOUNT --password PASSWORD --command TEXT
 //                          [--host HOST] [--wait SECONDS]
 //       connects to a console server (waiting up to --wait seconds for it to listen), lists its storage managers,
@@ -64,7 +65,11 @@ int configure(const Options& options)
                    registry.writeString(key, "DAZEVPort", options.at("port")) &&
                    registry.writeString(key, "Account", options.at("account")) &&
                    registry.writeString(key, "Password", options.at("password")) &&
-                   registry.writeString(key, "ReconnectInterval", "1");
+                   registry.writeString(key, "ReconnectInterval", "1") &&
+                   // Without the monitor a lost storage manager would go unnoticed until a client's command.
+                   registry.writeString(key, "MonitorInterval", "1") &&
+                   registry.writeString(key, "DevStatsInterval", "1") &&
+                   registry.writeString(key, "MaxQDSessions", "10");
     if (options.count("listen-port") != 0)
         written = written && registry.writeString(serverKey(), "ListenPort", options.at("listen-port"));
     if (!written) {

@@ -1,8 +1,9 @@
 // hgframe-demo-setup: writes what a module installer and a person at the configuration wizard would leave in the
 // shell's registry, so that a demo run of hgframe starts with its entries: one data source and, for each module
-// given, the module key and a shortcut on that data source; documents and programs for the other sheets.
+// given, the module key and a shortcut on that data source; documents and programs for the other sheets. Without
+// a data source only the modules are registered (as their installer would), with no shortcut.
 //
-//   hgframe-demo-setup --source NAME --server HOST,PORT [--qn NAME]
+//   hgframe-demo-setup [--source NAME --server HOST,PORT [--qn NAME]]
 //                      [--module "NAME=PATH=NEEDSSYSTEM"]... [--document "NAME=PATH"]... [--program "NAME=PATH"]...
 //
 // The registry is the installation's ($HELMGATE_HOME). Exit status 0 when everything was written, 1 when a write
@@ -20,7 +21,7 @@
 namespace {
 
 constexpr const char* Usage =
-    "usage: hgframe-demo-setup --source NAME --server HOST,PORT [--qn NAME] [--module \"NAME=PATH=NEEDSSYSTEM\"]...\n"
+    "usage: hgframe-demo-setup [--source NAME --server HOST,PORT [--qn NAME]] [--module \"NAME=PATH=NEEDSSYSTEM\"]...\n"
     "                          [--document \"NAME=PATH\"]... [--program \"NAME=PATH\"]...\n";
 
 struct Entry
@@ -88,7 +89,8 @@ std::optional<Options> parseOptions(int argc, char** argv)
             return std::nullopt;
         }
     }
-    if (argc % 2 == 0 || !hgframe::isValidKeyName(options.source) || options.server.empty())
+    const bool noSource = options.source.empty() && options.server.empty() && options.qn.empty();
+    if (argc % 2 == 0 || (!noSource && (!hgframe::isValidKeyName(options.source) || options.server.empty())))
         return std::nullopt;
     return options;
 }
@@ -104,12 +106,14 @@ int main(int argc, char** argv)
     }
     platform::Registry& registry = platform::Registry::machine();
     hgframe::ConsoleRegistry consoles(registry);
-    bool written = hgframe::DataSourceRegistry(registry).write(options->source, {options->qn, options->server});
+    const bool withSource = !options->source.empty();
+    bool written =
+        !withSource || hgframe::DataSourceRegistry(registry).write(options->source, {options->qn, options->server});
     for (const Entry& module : options->modules) {
         const std::string key = std::string(hgframe::ConsolesKey) + "\\" + module.name;
         written = registry.writeString(key, "ExePath", module.path) &&
                   registry.writeDword(key, "NeedsSystem", module.needsSystem) && written;
-        if (module.needsSystem == 1)
+        if (module.needsSystem == 1 && withSource)
             written = consoles.writeModuleShortcut(module.name, options->source, options->source) && written;
     }
     for (const Entry& document : options->documents)

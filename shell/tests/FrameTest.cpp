@@ -24,9 +24,12 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolBar>
 #include <QToolButton>
 
 #include <sys/stat.h>
+
+#include <functional>
 
 namespace hgframe::test {
 namespace {
@@ -267,6 +270,35 @@ TEST_F(FrameTest, UsersCloseAsksFirstAndClosingTheLastHostShowsTheSplash)
     EXPECT_EQ(main.cbWinList->count(), 0);
 }
 
+// The tool bar's buttons carry the suite's icons; a disabled one is drawn grey and faded, not as if it worked.
+TEST_F(FrameTest, ToolBarButtonsHaveIconsThatShowWhenTheyAreDisabled)
+{
+    TfrmMain& main = openFrame();
+    for (QToolButton* button : {main.tbConsole, main.tbWinClose, main.btnClose, main.tbExit}) {
+        ASSERT_FALSE(button->icon().isNull()) << button->objectName().toStdString();
+        EXPECT_NE(button->icon().pixmap(20, QIcon::Normal).toImage(),
+                  button->icon().pixmap(20, QIcon::Disabled).toImage())
+            << button->objectName().toStdString();
+    }
+    EXPECT_FALSE(main.btnClose->isEnabled());
+    EXPECT_TRUE(main.tbExit->isEnabled());
+    EXPECT_FALSE(ui::testing::saveScreenshot(*main.tbMain, "frame-tool-bar").isEmpty());
+}
+
+TEST_F(FrameTest, WithoutShortcutsTheBoxNamesTheRegistryDatabase)
+{
+    registry.deleteTree("Software\\Quorvane\\HG\\Consoles");
+    responder.answer(ModalResult::Ok);
+    TfrmMain& main = openFrame();
+    ASSERT_EQ(responder.records().size(), 1u);
+    const QString text = responder.records()[0].text;
+    EXPECT_EQ(responder.records()[0].kind, ui::MessageKind::Error);
+    EXPECT_TRUE(text.contains("registry database " + QString::fromStdString(registry.databaseFile().string()) + "."))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains("HKEY_LOCAL_MACHINE")) << text.toStdString();
+    EXPECT_TRUE(captions(main.slHG).empty());
+}
+
 TEST_F(FrameTest, WorkingWindowsFollowTheRecentList)
 {
     TfrmMain& main = openFrame();
@@ -308,6 +340,92 @@ TEST_F(FrameTest, WorkingWindowsFollowTheRecentList)
     EXPECT_FALSE(main.tbWinClose->isEnabled());
     EXPECT_EQ(main.cbWinList->count(), 0);
     EXPECT_TRUE(intf->MainForm->isVisible());
+}
+
+// Notes each close of the widgets it watches and posts a message from it, as a closing window of a plug-in does.
+class CloseRecorder : public QObject
+{
+public:
+    explicit CloseRecorder(std::function<void(QObject*)> posted = {}) : m_posted(std::move(posted)) {}
+    void watch(QObject* widget) { widget->installEventFilter(this); }
+    //! Watches the module's working windows and its main form.
+    void watchModule(const hgshared::THGInterface& intf)
+    {
+        for (QWidget* window : intf.WindowList)
+            watch(window);
+        watch(intf.MainForm);
+    }
+    QStringList order;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Close) {
+            const QString name = watched->objectName();
+            order << "close " + name;
+            QMetaObject::invokeMethod(
+                this, [this, name] { order << "posted by " + name; }, Qt::QueuedConnection);
+            if (m_posted)
+                m_posted(watched);
+        }
+        return false;
+    }
+
+private:
+    std::function<void(QObject*)> m_posted;
+};
+
+class FrameCloseTest : public FrameTest
+{
+protected:
+    //! Opens "HG Test - Quiet" with two working windows.
+    TfrmDLL* openWithTwoWindows(TfrmMain& main)
+    {
+        clickEntry(main.slHG, "HG Test - Quiet");
+        TfrmDLL* quiet = host("HG Test - Quiet");
+        if (quiet)
+            for (int i = 0; i < 2; ++i)
+                clickButton(quiet, "btnNewWindow");
+        return quiet;
+    }
+};
+
+TEST_F(FrameCloseTest, PendingMessagesOfAClosedWorkingWindowRunBeforeTheNextOneCloses)
+{
+    TfrmMain& main = openFrame();
+    TfrmDLL* quiet = openWithTwoWindows(main);
+    ASSERT_NE(quiet, nullptr);
+    hgshared::THGInterface* intf = quiet->interfaceObject();
+    CloseRecorder recorder;
+    recorder.watchModule(*intf);
+
+    intf->CloseNoAsk = true;
+    quiet->subWindow()->close();
+    ASSERT_TRUE(waitFor([&] { return main.mdiArea->subWindowList().isEmpty(); }));
+    ASSERT_TRUE(waitFor([&] { return recorder.order.size() >= 6; }));
+    EXPECT_EQ(recorder.order, (QStringList{"close Window 2", "posted by Window 2", "close Window 1",
+                                           "posted by Window 1", "close frmTestModule", "posted by frmTestModule"}));
+}
+
+TEST_F(FrameCloseTest, APluginThatEndsItselfWhileItsWindowsCloseClosesOnce)
+{
+    TfrmMain& main = openFrame();
+    QPointer<TfrmDLL> quiet = openWithTwoWindows(main);
+    ASSERT_NE(quiet, nullptr);
+    // Window 2's close makes the plug-in end itself: a close request posted to the host that is closing already.
+    CloseRecorder recorder([&](QObject* watched) {
+        if (watched->objectName() == "Window 2")
+            QMetaObject::invokeMethod(quiet.data(), "close", Qt::QueuedConnection);
+    });
+    recorder.watchModule(*quiet->interfaceObject());
+
+    responder.answer(ModalResult::Yes);
+    quiet->subWindow()->close();
+    ASSERT_TRUE(waitFor([&] { return !quiet && main.mdiArea->subWindowList().isEmpty(); }));
+    EXPECT_EQ(recorder.order.filter("close "),
+              (QStringList{"close Window 2", "close Window 1", "close frmTestModule"}));
+    EXPECT_EQ(responder.records().size(), 1u); // the user's question only
+    EXPECT_TRUE(main.pnlSplash->isVisible());
 }
 
 TEST_F(FrameTest, ModuleMenusMergeIntoTheFrameAndFollowSetMenuItemState)
@@ -419,8 +537,26 @@ TEST_F(FrameTest, ProgramStartsWithItsArgumentsInItsFolder)
     responder.answer(ModalResult::Ok);
     clickEntry(main.slUserApps, "Recorder");
     ASSERT_EQ(responder.records().size(), 1u);
-    EXPECT_EQ(responder.records()[0].text, "Unable to Execute " + script);
+    EXPECT_TRUE(responder.records()[0].text.startsWith("Unable to Execute " + script + "\n\n"))
+        << responder.records()[0].text.toStdString();
     EXPECT_FALSE(waitFor([&] { return QFile::exists(output); }, 300));
+}
+
+// A document goes to the desktop's opener; when it cannot be opened the box, which comes when the opener ends,
+// says why.
+TEST_F(FrameTest, ADocumentThatCannotBeOpenedSaysWhy)
+{
+    TfrmMain& main = openFrame();
+    main.sbLauncher->setActiveSheet(main.ShortcutSheet2);
+    responder.answer(ModalResult::Ok);
+    clickEntry(main.slDocs, "Guide");
+    ASSERT_TRUE(waitFor([&] { return !responder.records().empty(); }));
+    const QString text = responder.records()[0].text;
+    EXPECT_TRUE(text.startsWith("Unable to Execute /opt/viewer/ACRORD32.EXE\n\n")) << text.toStdString();
+    // The opener says the file is missing; without the opener the box says what to install.
+    EXPECT_TRUE(text.endsWith("the file /opt/viewer/ACRORD32.EXE does not exist") ||
+                text.endsWith("is not installed (package xdg-utils)"))
+        << text.toStdString();
 }
 
 TEST_F(FrameTest, SplitterDragResizesTheBarWithinTheScreen)

@@ -9,11 +9,15 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
 
 namespace hgframe {
 namespace {
@@ -43,6 +47,50 @@ TEST(ProgramLauncher, TextsLongerThanTheirFieldsAreRefused)
     EXPECT_FALSE(startProgramOrDocument("/bin/true", std::string(129, 'p'), ""));
     EXPECT_FALSE(startProgramOrDocument("/bin/true", "", "/" + std::string(128, 'd')));
     EXPECT_TRUE(startProgramOrDocument("/bin/true", std::string(128, 'p'), "/"));
+}
+
+// A document goes to the opener; its exit status says why a document could not be opened.
+TEST(ProgramLauncher, ADocumentThatCannotBeOpenedSaysWhy)
+{
+    application();
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const std::string document = folder.filePath("README.md").toStdString();
+    std::ofstream(document) << "# Read me\n";
+    const auto opener = [&](int status) {
+        const std::string path = folder.filePath(QString("opener-%1").arg(status)).toStdString();
+        std::ofstream(path) << "#!/bin/sh\nexit " << status << "\n";
+        std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+        return path;
+    };
+    struct Case
+    {
+        int status;
+        std::string reason;
+    } cases[] = {
+        {0, ""},
+        {3, "no program is set up to open files of its type (text/markdown)"},
+        {4, "the program set up for files of its type (text/markdown) could not be started"},
+        {2, "the file " + document + " does not exist"},
+    };
+    for (const Case& c : cases) {
+        QObject owner;
+        std::optional<std::string> reason;
+        auto started = startProgramOrDocument(
+            document, "", folder.path().toStdString(), &owner, [&](const std::string& why) { reason = why; },
+            opener(c.status));
+        ASSERT_TRUE(started) << started.error().text;
+        auto* process = owner.findChild<QProcess*>();
+        ASSERT_NE(process, nullptr);
+        ASSERT_TRUE(process->waitForFinished(10000)); // its end is reported from here
+        EXPECT_EQ(reason.value_or(""), c.reason) << c.status;
+    }
+
+    QObject owner;
+    auto missing = startProgramOrDocument(
+        document, "", "", &owner, [](const std::string&) {}, folder.filePath("no-such-opener").toStdString());
+    ASSERT_FALSE(missing);
+    EXPECT_NE(missing.error().text.find("is not installed (package xdg-utils)"), std::string::npos);
 }
 
 TEST(Program, ASecondStartShowsTheRunningFrameAndEnds)

@@ -15,6 +15,8 @@
 
 #include "platform/Registry.h"
 
+#include <QDir>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -347,6 +349,22 @@ TEST_F(WizardTest, NamesThatAddressOtherKeysAreRefused)
     EXPECT_FALSE(registry.keyExists(systemsKey("Site A\\Inner")));
 }
 
+// The file dialog of a program request lists only executable files until "All Files" is chosen.
+TEST_F(WizardTest, TheProgramFilterShowsExecutableFiles)
+{
+    QFileDialog dialog;
+    setUpFileDialog(dialog, programFileRequest(QStringLiteral("/usr/bin")));
+    EXPECT_EQ(dialog.nameFilters(), (QStringList{"Programs (*)", "All Files (*)"}));
+    EXPECT_EQ(dialog.selectedNameFilter(), "Programs (*)");
+    EXPECT_TRUE(dialog.filter().testFlag(QDir::Executable));
+    EXPECT_TRUE(dialog.filter().testFlag(QDir::Files));
+    dialog.selectNameFilter("All Files (*)");
+    emit dialog.filterSelected("All Files (*)");
+    EXPECT_FALSE(dialog.filter().testFlag(QDir::Executable));
+    emit dialog.filterSelected("Programs (*)");
+    EXPECT_TRUE(dialog.filter().testFlag(QDir::Executable));
+}
+
 TEST_F(WizardTest, DocumentAndApplicationShortcuts)
 {
     {
@@ -381,6 +399,11 @@ TEST_F(WizardTest, DocumentAndApplicationShortcuts)
         EXPECT_EQ(w.currentPage(), "UserApp");
         ScriptedFiles files(QStringLiteral("/usr/bin/xterm"));
         w.btnApp->click();
+        // Programs have no extension to filter on: the chooser shows the files one may run, or all files.
+        ASSERT_EQ(files.requests.size(), 1u);
+        EXPECT_EQ(files.requests[0].filter, "Programs (executable files)|*|All Files (*.*)|*.*");
+        EXPECT_EQ(files.requests[0].executableFilter, 1);
+        EXPECT_EQ(files.requests[0].filterIndex, 1);
         EXPECT_EQ(w.edWorkingDir->text(), "/usr/bin");
         w.btnNext->click();
         EXPECT_EQ(w.currentPage(), "Parameters");

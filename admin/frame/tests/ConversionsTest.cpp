@@ -53,6 +53,27 @@ TEST(Conversions, WorkstationFormsAreUsed)
     setWorkstationFormats(saved);
 }
 
+// A two-digit year lies within fifty years before the current year or later; the window moves with the year
+// (a fixed 1950-2049 read 49 as 2049 and 50 as 1950 in any year).
+TEST(Conversions, TwoDigitYearsFollowTheCurrentYear)
+{
+    struct Case
+    {
+        int currentYear;
+        const char* text;
+        int year;
+    } cases[] = {
+        {2026, "05.12.76", 1976}, {2026, "05.12.75", 2075}, {2026, "05.12.00", 2000}, {2026, "05.12.50", 2050},
+        {2026, "05.12.99", 1999}, {2000, "05.12.50", 1950}, {2000, "05.12.49", 2049}, {2099, "05.12.49", 2049},
+        {2099, "05.12.48", 2148}, {2100, "05.12.50", 2050}, {2100, "05.12.49", 2149},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(readDate(c.text, "dd.mm.yy", c.currentYear), makeDateTime(c.year, 12, 5))
+            << c.text << " in " << c.currentYear;
+    // Four digits are taken as written.
+    EXPECT_EQ(readDate("05.12.1901", "dd.mm.yyyy", 2026), makeDateTime(1901, 12, 5));
+}
+
 TEST(Conversions, PCDatesReadBack)
 {
     EXPECT_EQ(readPCDateTime(""), makeDateTime(1970, 1, 1));
@@ -81,7 +102,12 @@ TEST(Conversions, Numbers)
     } cases[] = {
         {"1234567", "1,234,567", "1,206"},
         {"1,234", "1,234", "1"},
-        {"0.4", "4", "1"},      // the point is dropped
+        {"0.4", "1", "1"}, // below one shows 1; the point is not dropped (that read 0.4 as 4)
+        {".4", "1", "1"},
+        {"12.5", "13", "1"},
+        {"2,048.0", "2,048", "2"},
+        {"1.2.3", "FmtErr", "FmtErr"},
+        {".", "FmtErr", "FmtErr"},
         {"512", "512", "1"},    // below one KB still shows 1
         {"1536", "1,536", "2"}, // rounded
         {"0", "0", "0"},

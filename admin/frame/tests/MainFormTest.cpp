@@ -2,17 +2,27 @@
 // fatal-exception path, closing one and two instances, and the shared helpers for dialogs.
 #include "PluginFixture.h"
 
+#include "admin/frame/Base.h"
 #include "admin/frame/ClientPanel.h"
 #include "admin/frame/Debug.h"
+#include "admin/frame/Prefs.h"
 #include "admin/frame/Privileges.h"
+
+#include "shell/shared/About.h"
 
 #include "ui/ExceptionRoute.h"
 #include "ui/Timer.h"
+#include "ui/testing/Screenshot.h"
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPrinter>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -110,6 +120,128 @@ TEST_F(MainForm, MenusAndToolBarStayDisabledUntilTheStartUpSetsThem)
     EXPECT_TRUE(main->btnPrint->isEnabled());
     EXPECT_TRUE(callsFor(shell, MenuCommand::AddCreate, main).back().value);
     EXPECT_FALSE(callsFor(shell, MenuCommand::CopyClone, main).back().value);
+}
+
+// Runs the action on the modal form of that type once its loop runs.
+template <typename Form> void onModal(std::function<void(Form&)> action)
+{
+    QTimer::singleShot(0, [action] {
+        auto* form = dynamic_cast<Form*>(QApplication::activeModalWidget());
+        ASSERT_NE(form, nullptr) << "no modal form of the expected type";
+        action(*form);
+    });
+}
+
+// Every tool button shows its icon (the hint stays as its tip); until the start-up enables them they are drawn
+// grey and faded.
+TEST_F(MainForm, ToolButtonsHaveIconsWithADisabledLook)
+{
+    FakeShell shell;
+    TfrmMain* main = open(shell);
+    for (const QToolButton* button : main->toolButtons) {
+        ASSERT_FALSE(button->icon().isNull()) << button->objectName().toStdString();
+        EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonIconOnly);
+        EXPECT_FALSE(button->toolTip().isEmpty());
+        EXPECT_NE(button->icon().pixmap(18, QIcon::Normal).toImage(),
+                  button->icon().pixmap(18, QIcon::Disabled).toImage());
+    }
+    EXPECT_FALSE(ui::testing::saveScreenshot(*main->ToolBar, "tool-bar-disabled").isEmpty());
+    main->Privs = Priv::ALLPRIVILEGE;
+    main->IntfVersion = 2;
+    main->SetMenuStates();
+    main->SetEditState("EEDDEE");
+    EXPECT_FALSE(ui::testing::saveScreenshot(*main->ToolBar, "tool-bar-signed-on").isEmpty());
+}
+
+TEST_F(MainForm, CommandsStillToComeSayInABoxThatTheyAreNotAvailable)
+{
+    FakeShell shell;
+    TfrmMain* main = open(shell);
+    main->frmBase = new TfrmBase(main->pnlClient); // the browser, still without its lists
+    const auto boxFor = [&](auto&& choose) {
+        const size_t before = m_boxes.records().size();
+        m_boxes.answer(ModalResult::Ok);
+        choose();
+        if (m_boxes.records().size() != before + 1)
+            return QString("<%1 boxes>").arg(m_boxes.records().size() - before);
+        EXPECT_EQ(m_boxes.records().back().kind, ui::MessageKind::Information);
+        return m_boxes.records().back().text;
+    };
+    const auto notAvailable = [](const char* command) {
+        return QString("The command \"%1\" is not available in this version of Arkelon/Admin.").arg(command);
+    };
+    // Every command of the menu answers: the built ones with their forms (below), the others with the box.
+    for (const MenuEntry& entry : kMainMenu) {
+        QAction* item = main->menuItem(entry.command);
+        if (item->menu() || item->isSeparator() || entry.command == MenuCommand::Prefs ||
+            entry.command == MenuCommand::About)
+            continue;
+        item->setEnabled(true);
+        QString caption = QString::fromUtf8(entry.caption.data(), qsizetype(entry.caption.size())).remove('&');
+        if (caption.endsWith("..."))
+            caption.chop(3);
+        EXPECT_EQ(boxFor([&] { item->trigger(); }), notAvailable(caption.toUtf8().constData())) << entry.name.data();
+    }
+    EXPECT_EQ(boxFor([&] { main->menuItem(MenuCommand::Archive)->trigger(); }), notAvailable("Archive"));
+    EXPECT_EQ(boxFor([&] { main->menuItem(MenuCommand::Shutdown)->trigger(); }), notAvailable("Shut Down"));
+    EXPECT_EQ(boxFor([&] { main->menuItem(MenuCommand::AddCreate)->trigger(); }), notAvailable("Add/Create"));
+    for (QToolButton* button : main->toolButtons)
+        button->setEnabled(true);
+    EXPECT_EQ(boxFor([&] { main->btnFileSearch->click(); }), notAvailable("Search"));
+    EXPECT_EQ(boxFor([&] { main->btnVolSearch->click(); }), notAvailable("Search"));
+    EXPECT_EQ(boxFor([&] { main->btnProps->click(); }), notAvailable("Properties"));
+    EXPECT_EQ(boxFor([&] { main->btnExport->click(); }), notAvailable("Export List"));
+}
+
+TEST_F(MainForm, PreferencesOpenFromTheirMenuItemAndTheDiagnosticsFollowThem)
+{
+    FakeShell shell;
+    TfrmMain* main = open(shell);
+    AdminPrefs.Debug = false;
+    AdminPrefs.IsOperator = false;
+    QString caption;
+    onModal<TfrmPrefs>([&](TfrmPrefs& prefs) {
+        caption = prefs.windowTitle();
+        prefs.chkDebug->click();
+        prefs.btnOK->click();
+    });
+    main->menuItem(MenuCommand::Prefs)->trigger();
+    EXPECT_EQ(caption, "Preferences");
+    EXPECT_TRUE(AdminPrefs.Debug);
+    ASSERT_TRUE(main->frmDebug);
+    EXPECT_FALSE(main->frmDebug->isHidden());
+    const QPointer<QWidget> debug = main->frmDebug.data();
+    ASSERT_EQ(shell.intf->WindowList.size(), 1u);
+    const auto printLabel = callsFor(shell, MenuCommand::PrnLabel, main);
+    ASSERT_FALSE(printLabel.empty());
+    EXPECT_EQ(printLabel.back().what, hgshared::MenuItemVisible);
+    EXPECT_FALSE(printLabel.back().value);
+
+    // Diagnostics off again: the window goes through the shell.
+    onModal<TfrmPrefs>([&](TfrmPrefs& prefs) {
+        prefs.chkDebug->click();
+        prefs.btnOK->click();
+    });
+    main->menuItem(MenuCommand::Prefs)->trigger();
+    EXPECT_FALSE(AdminPrefs.Debug);
+    EXPECT_FALSE(main->frmDebug);
+    EXPECT_TRUE(!debug || debug->isHidden()); // closed by the shell's CloseWorkingWindow
+    EXPECT_TRUE(m_boxes.records().empty());
+}
+
+TEST_F(MainForm, TheAboutBoxOpensFromItsMenuItem)
+{
+    FakeShell shell;
+    TfrmMain* main = open(shell);
+    QString product;
+    onModal<hgshared::about::TfrmAbout>([&](hgshared::about::TfrmAbout& about) {
+        product = about.lblProdName->text();
+        about.btnOK->click();
+    });
+    main->menuItem(MenuCommand::About)->trigger();
+    EXPECT_EQ(product, "Arkelon/Admin");
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(m_boxes.records().empty());
 }
 
 TEST_F(MainForm, AFatalExceptionGivesTheBoxATwoLineLogAndAQuietClose)
