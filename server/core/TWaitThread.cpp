@@ -29,6 +29,8 @@ void TWaitThread::Execute(ServerContext& context, platform::Event& terminatedEve
     log.LogColorMsg(LogColor::Grey, "Helmgate Server beginning shutdown NOW.");
     log.LogColorMsg(LogColor::Grey, HyphenLine);
     ServerFlags.set(SF_STOPPING);
+    // The clients have the shutdown notice: meanwhile the main thread still lets go of those that sign off by
+    // themselves, so that only the ones still there at the end are forced off.
     if (!context.ClientThreadList.empty())
         std::this_thread::sleep_for(context.timing.shutdownGrace);
     StopAllThreads(context);
