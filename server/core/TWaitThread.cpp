@@ -39,7 +39,7 @@ void TWaitThread::Execute(ServerContext& context, platform::Event& terminatedEve
 
 void TWaitThread::StopAllThreads(ServerContext& context)
 {
-    // FIXME: label jobs and the chat members are stopped here once they exist.
+    // FIXME: label jobs are stopped here once they can be.
     context.QNThreadList.forEach([](TQNThread& thread) {
         if (thread.StopEvent)
             thread.StopEvent->set();
@@ -49,6 +49,8 @@ void TWaitThread::StopAllThreads(ServerContext& context)
                                                    " was forced to logoff.");
         session.StopEvent->set();
     });
+    // Sessions still ending must find no chat window to send to, whatever they were doing.
+    context.ChatClientList.clear();
     std::this_thread::sleep_for(context.timing.shutdownSettle);
 }
 
