@@ -252,62 +252,56 @@ protected:
     std::unique_ptr<qnsim::Server> m_second;
 };
 
-//! Which storage manager a pushed document came from, by the device and the usage figure that differ.
+//! The documents pushed to a viewer, by the storage manager they came from (0: QN1, 1: QN2), told apart by the
+//! device and the usage figure that differ.
 struct PushOrigin
 {
-    bool devicesOfQN1 = false;
-    bool devicesOfQN2 = false;
-    bool monitorOfQN1 = false;
-    bool monitorOfQN2 = false;
+    bool devices[2] = {false, false};
+    bool monitor[2] = {false, false};
 
     void add(const hgconsole::Record& record)
     {
+        static const char* const DeviceMarks[2] = {"<DEVID>N00</DEVID>", "<DEVID>N02</DEVID>"};
+        static const char* const MonitorMarks[2] = {"<USECPU>12</USECPU>", "<USECPU>34</USECPU>"};
         if (record.size() < 6 || record[0] != std::byte{MT_PUSH})
             return;
+        const bool isDevices = record[4] == std::byte{PUSH_DEVSTATUS};
+        if (!isDevices && record[4] != std::byte{PUSH_MONITOR})
+            return;
         const std::string text(reinterpret_cast<const char*>(record.data()) + 5);
-        const auto holds = [&](std::string_view part) { return text.find(part) != std::string::npos; };
-        if (record[4] == std::byte{PUSH_DEVSTATUS}) {
-            devicesOfQN1 = devicesOfQN1 || holds("<DEVID>N00</DEVID>");
-            devicesOfQN2 = devicesOfQN2 || holds("<DEVID>N02</DEVID>");
-        } else if (record[4] == std::byte{PUSH_MONITOR}) {
-            monitorOfQN1 = monitorOfQN1 || holds("<USECPU>12</USECPU>");
-            monitorOfQN2 = monitorOfQN2 || holds("<USECPU>34</USECPU>");
+        for (size_t origin = 0; origin < 2; ++origin) {
+            if (text.find(isDevices ? DeviceMarks[origin] : MonitorMarks[origin]) != std::string::npos)
+                (isDevices ? devices : monitor)[origin] = true;
         }
     }
+    bool bothFrom(size_t origin) const { return devices[origin] && monitor[origin]; }
+    bool anyFrom(size_t origin) const { return devices[origin] || monitor[origin]; }
 };
 
 TEST_F(TwoSimulatedStorageManagers, EachViewerGetsOnlyTheDocumentsOfItsOwnStorageManager)
 {
     startListening(fastTiming(), makeQnLibraryApi());
     ASSERT_TRUE(signedOn({"QN1", "QN2"})) << "the monitoring sessions did not sign on";
-    auto first = viewerOf("QN1");
-    auto second = viewerOf("QN2");
-    ASSERT_TRUE(first && second);
+    std::unique_ptr<hgconsole::ConsoleTestClient> viewers[2] = {viewerOf("QN1"), viewerOf("QN2")};
+    ASSERT_TRUE(viewers[0] && viewers[1]);
 
     // Both storage managers push at every tick, in no fixed order between them; a viewer that has had three rounds
     // of its own documents has also been sent what the other pushed at the ticks before, had it been sent to it.
-    PushOrigin toFirst;
-    PushOrigin toSecond;
+    PushOrigin received[2];
     for (int round = 0; round < 3; ++round) {
-        PushOrigin firstRound;
-        PushOrigin secondRound;
-        ASSERT_TRUE(receiveUntil(*first,
-                                 [&](const hgconsole::Record& record) {
-                                     firstRound.add(record);
-                                     toFirst.add(record);
-                                     return firstRound.devicesOfQN1 && firstRound.monitorOfQN1;
-                                 }))
-            << "QN1's viewer is missing its documents in round " << round;
-        ASSERT_TRUE(receiveUntil(*second,
-                                 [&](const hgconsole::Record& record) {
-                                     secondRound.add(record);
-                                     toSecond.add(record);
-                                     return secondRound.devicesOfQN2 && secondRound.monitorOfQN2;
-                                 }))
-            << "QN2's viewer is missing its documents in round " << round;
+        for (size_t own = 0; own < 2; ++own) {
+            PushOrigin thisRound;
+            ASSERT_TRUE(receiveUntil(*viewers[own],
+                                     [&](const hgconsole::Record& record) {
+                                         thisRound.add(record);
+                                         received[own].add(record);
+                                         return thisRound.bothFrom(own);
+                                     }))
+                << "QN" << own + 1 << "'s viewer is missing its documents in round " << round;
+        }
     }
-    EXPECT_FALSE(toFirst.devicesOfQN2 || toFirst.monitorOfQN2) << "QN1's viewer got QN2's documents";
-    EXPECT_FALSE(toSecond.devicesOfQN1 || toSecond.monitorOfQN1) << "QN2's viewer got QN1's documents";
+    EXPECT_FALSE(received[0].anyFrom(1)) << "QN1's viewer got QN2's documents";
+    EXPECT_FALSE(received[1].anyFrom(0)) << "QN2's viewer got QN1's documents";
 }
 
 } // namespace
