@@ -19,6 +19,7 @@
 #include "server/sessions/TWaitThread.h"
 
 #include <chrono>
+#include <cstddef>
 #include <cstring>
 #include <ctime>
 #include <exception>
@@ -31,6 +32,24 @@ namespace {
 const std::string AsteriskLine(68, '*');
 const std::string HyphenLine(65, '-');
 constexpr std::string_view ServerCaption = "Helmgate Server";
+
+//! While the server stops, a client that signs off by itself is still let go: the shutdown's grace period is there
+//! for it. Its sign-off is the end of its connection or its sign-off request; every other message is dropped.
+bool isClientSignoff(const platform::Message& message)
+{
+    if (message.message == WM_NETSTATUS)
+        return static_cast<int16_t>(message.lParam) == NS_CLOSED;
+    if (message.message != WM_NETRECEIVE)
+        return false;
+    const auto* record = reinterpret_cast<const TNetRecvRecord*>(message.lParam);
+    if (record == nullptr || record->Data == nullptr || record->Length <= 0)
+        return false;
+    // Read as the session reads it: bytes that did not come count as 0. Only the two bytes, not the password.
+    const auto* data = reinterpret_cast<const uint8_t*>(record->Data);
+    constexpr size_t OpAt = offsetof(TSignonRec, Op);
+    const uint8_t op = static_cast<size_t>(record->Length) > OpAt ? data[OpAt] : 0;
+    return data[0] == MT_SIGNON && op == SO_SIGNOFF;
+}
 
 std::string shortDate()
 {
@@ -143,7 +162,7 @@ void THGServer::Execute()
         } else if (woken == 3) {
             platform::Message message;
             while (platform::peekMessage(message, platform::PeekMode::Remove)) {
-                if (!ServerFlags.isSet(SF_STOPPING))
+                if (!ServerFlags.isSet(SF_STOPPING) || isClientSignoff(message))
                     ProcessThreadMsg(message);
                 else if (message.message == WM_NETRECEIVE)
                     m_context->net->FreeRecv(static_cast<int16_t>(message.wParam),

@@ -29,6 +29,8 @@ void TWaitThread::Execute(ServerContext& context, platform::Event& terminatedEve
     log.LogColorMsg(LogColor::Grey, "Helmgate Server beginning shutdown NOW.");
     log.LogColorMsg(LogColor::Grey, HyphenLine);
     ServerFlags.set(SF_STOPPING);
+    // The clients have the shutdown notice: meanwhile the main thread still lets go of those that sign off by
+    // themselves, so that only the ones still there at the end are forced off.
     if (!context.ClientThreadList.empty())
         std::this_thread::sleep_for(context.timing.shutdownGrace);
     StopAllThreads(context);
@@ -37,7 +39,7 @@ void TWaitThread::Execute(ServerContext& context, platform::Event& terminatedEve
 
 void TWaitThread::StopAllThreads(ServerContext& context)
 {
-    // FIXME: label jobs and the chat members are stopped here once they exist.
+    // FIXME: label jobs are stopped here once they can be.
     context.QNThreadList.forEach([](TQNThread& thread) {
         if (thread.StopEvent)
             thread.StopEvent->set();
@@ -47,6 +49,8 @@ void TWaitThread::StopAllThreads(ServerContext& context)
                                                    " was forced to logoff.");
         session.StopEvent->set();
     });
+    // Sessions still ending must find no chat window to send to, whatever they were doing.
+    context.ChatClientList.clear();
     std::this_thread::sleep_for(context.timing.shutdownSettle);
 }
 

@@ -3,8 +3,8 @@
 // session it forces off and sets the main thread's terminated event. It does this off the main thread, so that the
 // main thread keeps emptying its message queue meanwhile.
 //
-// Threading: runs on a worker thread of its own; it takes QNListLock and ClientListLock one after the other, never
-// both at once.
+// Threading: runs on a worker thread of its own; it takes QNListLock, ClientListLock and ChatLock one after the
+// other, never two at once.
 #pragma once
 
 #include <memory>
@@ -23,7 +23,8 @@ public:
     //! Starts the shutdown thread. False when no thread could be made.
     static bool start(const std::shared_ptr<ServerContext>& context, std::shared_ptr<platform::Event> terminatedEvent);
 
-    //! Signals every worker to stop, logs the forced log-offs and gives the threads their settling time.
+    //! Signals every worker to stop, logs the forced log-offs, empties the chat and gives the threads their settling
+    //! time.
     static void StopAllThreads(ServerContext& context);
 
 private:

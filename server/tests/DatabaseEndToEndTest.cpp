@@ -4,7 +4,9 @@
 //
 // The driver manager reads the test's own data sources ($ODBCSYSINI); the data source is named like QN1's DNS
 // name, and the SQLite driver takes the database name as a file in the working folder. QN2 reaches the same
-// simulated storage manager under a DNS name that no data source has.
+// simulated storage manager under a DNS name that no data source has. Where a driver that checks passwords is
+// needed, the simulated storage manager is reached at 127.0.0.2, the data source of that name leads to a
+// PostgreSQL cluster of the test's own, and the storage manager's accounts are the database's.
 #include "ServerHarness.h"
 
 #include "server/links/odbc/QDDBThread.h"
@@ -12,6 +14,7 @@
 #include "server/links/odbc/QVRODBC.h"
 #include "server/links/odbc/TQDThreadList.h"
 #include "server/links/odbc/tests/OdbcTestSupport.h"
+#include "server/links/odbc/tests/PostgreSQLCluster.h"
 #include "server/qnbinding/QnLibraryApi.h"
 #include "sim/qnsim/Server.h"
 
@@ -36,14 +39,24 @@ public:
     void SetUp() override
     {
         const std::filesystem::path& folder = m_folder.path();
-        std::ofstream(folder / "odbcinst.ini") << "[SQLite3 e2e]\nDriver=" << SQLiteDriverPath << "\nDontDLClose=1\n";
+        std::ofstream(folder / "odbcinst.ini") << "[SQLite3 e2e]\nDriver=" << SQLiteDriverPath << "\nDontDLClose=1\n"
+                                               << "[PostgreSQL e2e]\nDriver=" << PostgreSQLDriverPath << "\n";
         // Without StepAPI a failing row fails the whole execution instead of its row.
-        std::ofstream(folder / "odbc.ini") << "[127.0.0.1]\nDriver=SQLite3 e2e\nStepAPI=1\nTimeout=100000\n";
+        std::ofstream(folder / "odbc.ini")
+            << "[127.0.0.1]\nDriver=SQLite3 e2e\nStepAPI=1\nTimeout=100000\n"
+            << "[127.0.0.2]\nDriver=PostgreSQL e2e\nServername=127.0.0.1\nPort=" << postgreSQLPort() << "\n";
         ::setenv("ODBCSYSINI", folder.c_str(), 1);
         ::setenv("ODBCINI", (folder / "user-odbc.ini").c_str(), 1);
         std::filesystem::current_path(folder);
     }
     void TearDown() override { std::filesystem::current_path(std::filesystem::temp_directory_path()); }
+
+    //! The port of the PostgreSQL data source; the driver manager reads its files once, so it is fixed here.
+    static uint16_t postgreSQLPort()
+    {
+        static const uint16_t port = freeLoopbackPort();
+        return port;
+    }
 
 private:
     TempFolder m_folder;
@@ -178,6 +191,8 @@ struct Options
     std::string maxSessions = "10";
     Timing::Duration dbListWait{10000};
     Timing::Duration idleTimeout{600000};
+    std::string host = "127.0.0.1";    //!< where the simulated storage manager listens: QN1's DNS name
+    std::string qn2Host = "localhost"; //!< QN2's DNS name
 };
 
 class DatabaseEndToEnd : public ServerHarness
@@ -205,12 +220,12 @@ protected:
             list.steps.push_back({qnsim::StepKind::Line, options.listed[i], false, 0ms});
         }
         site.commands.push_back(list);
-        m_simulator = std::make_unique<qnsim::Server>(site);
+        m_simulator = std::make_unique<qnsim::Server>(site, qnsim::ServerOptions{0, options.host, nullptr});
         ASSERT_TRUE(m_simulator->start().ok());
 
         for (const char* name : {"QN1", "QN2"}) {
             const std::string key = serverKey(std::string("QNList\\") + name);
-            registry->writeString(key, "DNSName", name == std::string("QN1") ? "127.0.0.1" : "localhost");
+            registry->writeString(key, "DNSName", name == std::string("QN1") ? options.host : options.qn2Host);
             registry->writeString(key, "DAZEVPort", std::to_string(m_simulator->port()));
             registry->writeString(key, "Account", "MONITOR");
             registry->writeString(key, "Password", "monpw");
@@ -558,6 +573,51 @@ TEST_F(DatabaseEndToEnd, SessionLimitAndTheCountAfterConnectsAndTheClientsEnd)
     clients.clear();
     EXPECT_TRUE(countBecomes(0));
     EXPECT_TRUE(waitUntil([&] { return session->databaseSessions().size() == 0; }, ReplyWait));
+}
+
+//! QN1 at 127.0.0.2, whose data source is the PostgreSQL cluster; ADMIN's password there is the storage manager's,
+//! OTHER's is not.
+class DatabaseEndToEndOnPostgreSQL : public DatabaseEndToEnd
+{
+protected:
+    void SetUp() override
+    {
+        DatabaseEndToEnd::SetUp();
+        const std::string& unavailable = m_cluster.unavailable();
+        if (!unavailable.empty() && postgreSQLRequired())
+            FAIL() << unavailable;
+        if (!unavailable.empty())
+            GTEST_SKIP() << unavailable;
+        ASSERT_TRUE(m_cluster.createRole("ADMIN", "secret"));
+        ASSERT_TRUE(m_cluster.createRole("OTHER", "not the storage manager's"));
+        Options options;
+        options.listed = {"Directory ARKDB:*.DBS:", "postgres"};
+        options.host = "127.0.0.2";
+        options.qn2Host = "127.0.0.2";
+        start(options);
+    }
+
+    PostgreSQLCluster m_cluster{ServerOdbcFiles::postgreSQLPort()};
+};
+
+TEST_F(DatabaseEndToEndOnPostgreSQL, WrongPasswordIsAConnectErrorAndNotCounted)
+{
+    auto* admin = client();
+    ASSERT_TRUE(admin);
+    names(*admin);
+    ASSERT_NE(openSession(*admin, "postgres"), 0) << "the right password opens a session";
+    EXPECT_EQ(sessionCount(), 1);
+
+    auto* other = client("OTHER", "other");
+    ASSERT_TRUE(other);
+    names(*other, 0x44);
+    const auto failed = exchange(*other, connectRequest(0x45, QD_OP_CONNECT, 0, "postgres"));
+    EXPECT_EQ(readHeader(failed).MsgType, MT_QDCONNECT);
+    EXPECT_NE(codeOf(failed), 0);
+    EXPECT_NE(failed.size(), sizeof(TQDConnectRec));
+    EXPECT_NE(errorText(failed).find("password authentication failed"), std::string::npos) << errorText(failed);
+    EXPECT_TRUE(loggedEnding(LogColor::Red, "caller was QDConnect1"));
+    EXPECT_EQ(sessionCount(), 1) << "a refused connect is not counted";
 }
 
 TEST_F(DatabaseEndToEnd, IdleTimeOutClosesTheConnectionAndTheNextRequestOpensIt)

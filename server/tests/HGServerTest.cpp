@@ -152,6 +152,43 @@ TEST_F(ServerHarness, ShutdownTellsEveryClientWaitsAndForcesThemOff)
     EXPECT_EQ(qn->openSessions(), 0); // every storage-manager session was signed off
 }
 
+TEST_F(ServerHarness, ClientsThatSignOffDuringTheGracePeriodAreNotForcedOff)
+{
+    Timing timing = fastTiming();
+    timing.shutdownGrace = 5s; // ample time for the sign-offs below
+    startServer(timing);
+    auto signingOff = signedOnClient();
+    auto closing = signedOnClient();
+    auto staying = signedOnClient();
+    ASSERT_TRUE(signingOff && closing && staying);
+    ASSERT_TRUE(waitUntil([this] { return context->ClientThreadList.size() == 3; }));
+    std::vector<int16_t> netIds;
+    for (const auto& session : context->ClientThreadList.snapshot())
+        netIds.push_back(session->NetId);
+
+    server->StopEvent.set();
+    for (auto* client : {signingOff.get(), closing.get(), staying.get()}) {
+        auto notice = client->receiveReply(10s);
+        ASSERT_TRUE(notice);
+        EXPECT_EQ(+notice->type, MT_NOTICE);
+    }
+    // Once the shutdown thread has begun its wait, one signs off with its request, one closes its connection and
+    // one stays.
+    ASSERT_TRUE(waitUntil([] { return ServerFlags.isSet(SF_STOPPING); }));
+    signingOff->sendSignoff(2);
+    closing.reset();
+    ASSERT_TRUE(server->waitEnded(30s));
+    server.reset();
+
+    const auto forcedOff = [this](int16_t netId) {
+        return log.has(LogColor::Yellow, "CL" + std::to_string(netId) + ": ADMIN was forced to logoff.");
+    };
+    EXPECT_FALSE(forcedOff(netIds.at(0))) << "the session that signed off";
+    EXPECT_FALSE(forcedOff(netIds.at(1))) << "the session that closed its connection";
+    EXPECT_TRUE(log.hasText("CL" + std::to_string(netIds.at(1)) + ": Account ADMIN - session ended"));
+    EXPECT_TRUE(forcedOff(netIds.at(2))) << "the session that stayed";
+}
+
 TEST_F(ServerHarness, ShutdownWithoutClientsForcesNobodyOff)
 {
     startServer();

@@ -1,7 +1,8 @@
 // The storage-manager thread end to end: through the real storage-manager client library to the simulated storage
 // manager of the sample site. A signed-on client receives both pushed documents; the simulator is stopped and the
 // client is told that its storage manager is lost; a new simulator on the same port brings the thread back, and
-// the client sees the storage manager up again and can sign on again.
+// the client sees the storage manager up again and can sign on again. With two simulated storage managers, each
+// viewer gets the documents of its own storage manager only.
 #include "server/links/AutoCommandReplies.h"
 #include "server/qnbinding/QnLibraryApi.h"
 #include "server/tests/ServerHarness.h"
@@ -9,6 +10,8 @@
 #include "sim/qnsim/Server.h"
 
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 
 using namespace hgserver;
 using namespace hgserver::testing;
@@ -20,6 +23,24 @@ std::string samplePath()
 {
     const char* source = std::getenv("HELMGATE_SOURCE");
     return std::string(source ? source : ".") + "/sim/sites/sample.model";
+}
+
+//! The sample site with one device renamed and another processor usage, so that its documents can be told from
+//! the sample's.
+std::string secondSiteModel()
+{
+    std::ifstream sample(samplePath());
+    std::stringstream text;
+    text << sample.rdbuf();
+    std::string model = text.str();
+    for (const auto& [from, to] :
+         {std::pair{"[device N00]", "[device N02]"}, std::pair{"USECPU = 12", "USECPU = 34"}}) {
+        const size_t at = model.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        if (at != std::string::npos)
+            model.replace(at, std::string_view(from).size(), to);
+    }
+    return model;
 }
 
 class MonitoringEndToEnd : public ServerHarness
@@ -175,6 +196,112 @@ TEST_F(MonitoringEndToEnd, PushesLossNoticeAndReconnect)
 
     EXPECT_TRUE(logHasPrefix("Sending MONITOR command to users, length is "));
     EXPECT_TRUE(logHasPrefix("Sending STATS command to users, length is "));
+}
+
+//! A second storage manager, QN2, on a simulator of its own whose documents differ from QN1's.
+class TwoSimulatedStorageManagers : public MonitoringEndToEnd
+{
+protected:
+    void SetUp() override
+    {
+        MonitoringEndToEnd::SetUp();
+        const auto path = m_secondSite.path() / "site.model";
+        std::ofstream(path) << secondSiteModel();
+        auto engine = qnsim::openCommandEngine(path.string());
+        ASSERT_TRUE(engine.ok()) << engine.error().text;
+        m_secondEngine = std::move(engine.value());
+        m_second =
+            std::make_unique<qnsim::Server>(qnsim::Site{}, qnsim::ServerOptions{0, "127.0.0.1", m_secondEngine.get()});
+        ASSERT_TRUE(m_second->start().ok());
+        ASSERT_TRUE(m_second->waitListening(10s));
+        const std::string qn2 = serverKey("QNList\\QN2");
+        registry->writeString(qn2, "DNSName", "127.0.0.1");
+        registry->writeString(qn2, "DAZEVPort", std::to_string(m_second->port()));
+        registry->writeString(qn2, "Account", "ADMIN");
+        registry->writeString(qn2, "Password", "ADMIN1");
+        registry->writeString(qn2, "MonitorInterval", "1");
+        registry->writeString(qn2, "DevStatsInterval", "1");
+        registry->writeString(qn2, "ReconnectInterval", "0");
+    }
+    void TearDown() override
+    {
+        MonitoringEndToEnd::TearDown();
+        if (m_second)
+            m_second->stop();
+    }
+
+    std::unique_ptr<hgconsole::ConsoleTestClient> viewerOf(const std::string& qnName)
+    {
+        auto viewer = connect();
+        if (!viewer)
+            return nullptr;
+        viewer->sendSignon(1, "", "", qnName);
+        int result = -1;
+        receiveUntil(*viewer, [&](const hgconsole::Record& record) {
+            if (record.empty() || record[0] != std::byte{MT_SIGNON})
+                return false;
+            result = readRecord<TSignonRec>(record).Op;
+            return true;
+        });
+        EXPECT_EQ(result, SIGNON_OK) << "viewer of " << qnName;
+        return result == SIGNON_OK ? std::move(viewer) : nullptr;
+    }
+
+    TempFolder m_secondSite;
+    std::unique_ptr<qnsim::CommandEngine> m_secondEngine;
+    std::unique_ptr<qnsim::Server> m_second;
+};
+
+//! The documents pushed to a viewer, by the storage manager they came from (0: QN1, 1: QN2), told apart by the
+//! device and the usage figure that differ.
+struct PushOrigin
+{
+    bool devices[2] = {false, false};
+    bool monitor[2] = {false, false};
+
+    void add(const hgconsole::Record& record)
+    {
+        static const char* const DeviceMarks[2] = {"<DEVID>N00</DEVID>", "<DEVID>N02</DEVID>"};
+        static const char* const MonitorMarks[2] = {"<USECPU>12</USECPU>", "<USECPU>34</USECPU>"};
+        if (record.size() < 6 || record[0] != std::byte{MT_PUSH})
+            return;
+        const bool isDevices = record[4] == std::byte{PUSH_DEVSTATUS};
+        if (!isDevices && record[4] != std::byte{PUSH_MONITOR})
+            return;
+        const std::string text(reinterpret_cast<const char*>(record.data()) + 5);
+        for (size_t origin = 0; origin < 2; ++origin) {
+            if (text.find(isDevices ? DeviceMarks[origin] : MonitorMarks[origin]) != std::string::npos)
+                (isDevices ? devices : monitor)[origin] = true;
+        }
+    }
+    bool bothFrom(size_t origin) const { return devices[origin] && monitor[origin]; }
+    bool anyFrom(size_t origin) const { return devices[origin] || monitor[origin]; }
+};
+
+TEST_F(TwoSimulatedStorageManagers, EachViewerGetsOnlyTheDocumentsOfItsOwnStorageManager)
+{
+    startListening(fastTiming(), makeQnLibraryApi());
+    ASSERT_TRUE(signedOn({"QN1", "QN2"})) << "the monitoring sessions did not sign on";
+    std::unique_ptr<hgconsole::ConsoleTestClient> viewers[2] = {viewerOf("QN1"), viewerOf("QN2")};
+    ASSERT_TRUE(viewers[0] && viewers[1]);
+
+    // Both storage managers push at every tick, in no fixed order between them; a viewer that has had three rounds
+    // of its own documents has also been sent what the other pushed at the ticks before, had it been sent to it.
+    PushOrigin received[2];
+    for (int round = 0; round < 3; ++round) {
+        for (size_t own = 0; own < 2; ++own) {
+            PushOrigin thisRound;
+            ASSERT_TRUE(receiveUntil(*viewers[own],
+                                     [&](const hgconsole::Record& record) {
+                                         thisRound.add(record);
+                                         received[own].add(record);
+                                         return thisRound.bothFrom(own);
+                                     }))
+                << "QN" << own + 1 << "'s viewer is missing its documents in round " << round;
+        }
+    }
+    EXPECT_FALSE(received[0].anyFrom(1)) << "QN1's viewer got QN2's documents";
+    EXPECT_FALSE(received[1].anyFrom(0)) << "QN2's viewer got QN1's documents";
 }
 
 } // namespace

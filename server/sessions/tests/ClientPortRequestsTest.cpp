@@ -5,6 +5,7 @@
 #include "server/core/RegistryValues.h"
 #include "server/core/SerialPortList.h"
 #include "server/sessions/PortRequestRecords.h"
+#include "server/sessions/TWaitThread.h"
 
 #include <cstring>
 
@@ -222,6 +223,21 @@ TEST_F(PortRequestTest, ConsoleAccessFollowsAProvedLogin)
             << "the sign-on is still answered as for a storage manager that is down";
         EXPECT_EQ(session->hasFlags(CF_PORTACCESS), c.access);
     }
+}
+
+TEST_F(PortRequestTest, ShutdownEmptiesTheChat)
+{
+    handle(buildPortAttachRequest(21, ChatHandle, PA_ATTACH));
+    handleFor(*other, buildPortAttachRequest(31, ChatHandle, PA_ATTACH));
+    ASSERT_EQ(context->ChatClientList.size(), 2u);
+
+    // The member sessions have not ended (they would leave the chat then): the shutdown empties it all the same.
+    TWaitThread::StopAllThreads(*context);
+    EXPECT_EQ(context->ChatClientList.size(), 0u);
+    net->clear();
+    handleFor(*other, buildPortDataRequest(31, ChatHandle, "HELLO\r"));
+    EXPECT_TRUE(net->sent(SessionNetId).empty());
+    EXPECT_TRUE(net->sent(OtherNetId).empty());
 }
 
 } // namespace
