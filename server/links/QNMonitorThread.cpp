@@ -148,8 +148,11 @@ void QNMonitorThread::runLoop()
 
     for (;;) {
         const int woken = platform::waitAnyOrMessage(events, timeout);
-        // The wait is shortened by the time spent on what woke it, so that the period runs on.
-        if (woken != platform::WaitTimedOut && woken != 2 && period) {
+        // The wait is shortened by the time spent on what woke it, so that the period runs on. Without a period
+        // the wait has no bound of its own: whatever woke it is followed at once by a sign-on attempt.
+        if (woken != platform::WaitTimedOut && woken != 2 && !period) {
+            timeout = std::chrono::milliseconds(0);
+        } else if (woken != platform::WaitTimedOut && woken != 2) {
             const auto now = Clock::now();
             elapsed += std::chrono::duration_cast<std::chrono::milliseconds>(now - last);
             last = now;
