@@ -3,6 +3,7 @@
 #include "platform/ThreadMessages.h"
 #include "server/core/ServerFlags.h"
 #include "server/core/ServerLog.h"
+#include "server/links/serial/TSPThread.h"
 #include "transport/Qvrnetmt.h"
 
 #include <exception>
@@ -125,6 +126,9 @@ void QNMonitorThread::Execute()
         Logger().LogColorMsg(LogColor::Red, failure.what());
     }
     QNLogoff();
+    // Its consoles end with it, also when only this storage manager ends (its definition removed or changed); the
+    // list lock is let go before the thread list's is taken.
+    StopPortThreads(Name);
     m_context->QNThreadList.remove(this);
     Logger().LogMsg(prefix() + "Thread ended for " + DisplayName);
 }
