@@ -252,6 +252,7 @@ bool TClientThread::CommandAborted(int32_t status)
     case LQNRC_QN_NOT_ACTIVE:
     case LQNRC_NOT_COMPLETED:
     case LQNRC_SESSION_ENDED:
+    case LQNRC_TASK_ENDED: // the storage manager went away while the command ran
         clearFlags(CF_CANCEL);
         if (const auto thread = attachedQN())
             thread->ProcQNDisconnect();
