@@ -44,14 +44,7 @@ TEST_F(ServerHarness, APortInUseIsLoggedWithTheSystemsReasonAndThePort)
     const std::string port = std::to_string(ntohs(address.sin_port));
     registry->writeString(serverKey(), "ListenPort", port);
 
-    context = std::make_shared<ServerContext>(fastTiming(), *registry, qn, makeTransportNetApi());
-    context->startQNThread = qnMonitorThreadStarter();
-    THGServer::Options options;
-    options.ownLogger = false;
-    options.startup.ProgramDir = home().string();
-    server = std::make_unique<THGServer>(context, options);
-    server->StartEvent.set();
-    server->resume();
+    launch(fastTiming(), qn);
     ASSERT_TRUE(server->waitEnded(20s));
     server.reset();
     EXPECT_TRUE(log.has(LogColor::Red,

@@ -100,8 +100,8 @@ void OperMsgScanner::ScanMarker(uint8_t byte, const MessageFound& found)
 
 void OperMsgScanner::ScanLineEnd(uint8_t byte)
 {
-    // The line ends with the first CR CR LF; any other byte starts the search again, and a CR after it counts as
-    // the first CR of the end (a third CR leaves the two that end the line awaited, so the LF still ends it).
+    // The marker line ends at its first CR CR LF, whatever came before: a CR adds to the run of CRs (two are all
+    // that count), an LF after two CRs ends the line, and any other byte starts the search again.
     if (byte == CR) {
         m_state.Count = std::min(m_state.Count + 1, 2);
         m_state.Terminator = m_state.Count == 2 ? LF : CR;
