@@ -7,6 +7,7 @@
 #include "transport/TNetTCP.h"
 
 #include <atomic>
+#include <cerrno>
 #include <string>
 
 using transport::OperationRegistry;
@@ -73,9 +74,13 @@ int16_t beginNetworkOps(TNetOpsParams* params)
         return NR_NO_MEMORY;
     }
     if (operation->result() != 0) {
-        // The failure's status text reaches nobody.
+        // The failure's status text reaches nobody; the system's reason is left in errno for the caller.
+        const int systemError = operation->systemError();
+        const int16_t result = operation->result();
         registry.release(*netId);
-        return operation->result();
+        operation.reset();
+        errno = systemError;
+        return result;
     }
     registry.add(operation);
     debugText(operation->statusText());

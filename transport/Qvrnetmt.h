@@ -98,6 +98,8 @@ extern "C" {
 
 //! Creates and lists an operation: its NetId (> 0), or NR_BAD_PARAMETER, NR_NO_WINSOCK, NR_LISTEN_FAILED,
 //! NR_NO_MEMORY. A client's connect runs afterwards; its outcome comes as NS_CONNECTED or NS_CONNECT_FAILED.
+//! When a listener cannot be set up, errno holds the system's reason on return (0 when the failure was none of
+//! the system's, such as a bad OurName).
 QVRNETMT_EXPORT int16_t BeginNetworkOps(TNetOpsParams* params);
 //! Unlists and destroys the operation and frees its records not yet returned: NR_ENDED or NR_UNKNOWN_NETID.
 QVRNETMT_EXPORT int16_t EndNetworkOps(int16_t netId);

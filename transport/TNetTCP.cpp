@@ -64,6 +64,7 @@ std::shared_ptr<TNetTCP> TNetTCP::create(TNetOpsParams& params, int16_t netId)
         auto thread = std::make_unique<TTCPServerThread>(fieldText(params.OurName), *operation);
         if (thread->result() != 0) {
             operation->m_result = thread->result();
+            operation->m_systemError = thread->systemError();
             operation->setStatusText(thread->statusText());
             return operation;
         }

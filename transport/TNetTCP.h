@@ -40,6 +40,8 @@ public:
 
     int16_t netId() const { return m_netId; }
     int16_t result() const { return m_result; }
+    //! The system's error number of a failed set-up (0 when the failure was none of the system's).
+    int systemError() const { return m_systemError; }
     std::string statusText() const;
     void setStatusText(std::string text);
     void setSendStatus(SendStatus status);
@@ -82,6 +84,7 @@ private:
 
     const int16_t m_netId;
     int16_t m_result = 0;
+    int m_systemError = 0;
     const uint32_t m_netType;
     const Target m_target;
     std::unique_ptr<TTCPServerThread> m_serverThread; // listener only

@@ -24,7 +24,7 @@ TTCPServerThread::TTCPServerThread(const std::string& ourName, ListenerHooks& ho
 {
     auto socket = newTcpSocket();
     if (!socket) {
-        fail(NR_NO_WINSOCK, "SERVER: Could not create socket");
+        fail(NR_NO_WINSOCK, "SERVER: Could not create socket", errno);
         return;
     }
     m_socket = std::move(*socket);
@@ -40,11 +40,11 @@ TTCPServerThread::TTCPServerThread(const std::string& ourName, ListenerHooks& ho
     local.sin_addr.s_addr = htonl(INADDR_ANY);
     local.sin_port = htons(*port);
     if (::bind(m_socket.fd(), reinterpret_cast<const sockaddr*>(&local), sizeof local) < 0) {
-        fail(NR_NO_WINSOCK, "SERVER: Bind failed");
+        fail(NR_NO_WINSOCK, "SERVER: Bind failed", errno);
         return;
     }
     if (::listen(m_socket.fd(), ListenBacklog) < 0) {
-        fail(NR_LISTEN_FAILED, "SERVER: Listen failed");
+        fail(NR_LISTEN_FAILED, "SERVER: Listen failed", errno);
         return;
     }
     m_boundPort = platform::localPort(m_socket).valueOr(*port);
@@ -65,10 +65,11 @@ TTCPServerThread::~TTCPServerThread()
     m_thread.reset();
 }
 
-void TTCPServerThread::fail(int16_t result, const char* text)
+void TTCPServerThread::fail(int16_t result, const char* text, int systemError)
 {
     m_result = result;
     m_statusText = text;
+    m_systemError = systemError;
 }
 
 void TTCPServerThread::start(std::shared_ptr<void> keepAlive)

@@ -28,6 +28,8 @@ public:
 
     int16_t result() const { return m_result; }
     const std::string& statusText() const { return m_statusText; }
+    //! The system's error number of a failed set-up (0 when the failure was none of the system's).
+    int systemError() const { return m_systemError; }
     //! The port the socket is bound to (the chosen one when OurName named port 0).
     uint16_t boundPort() const { return m_boundPort; }
 
@@ -37,12 +39,13 @@ public:
     void join();
 
 private:
-    void fail(int16_t result, const char* text);
+    void fail(int16_t result, const char* text, int systemError = 0);
     void run();
 
     ListenerHooks& m_hooks;
     int16_t m_result = 0;
     std::string m_statusText; // written only during set-up
+    int m_systemError = 0;    // written only during set-up
     uint16_t m_boundPort = 0;
     platform::Socket m_socket;
     std::unique_ptr<StopSignal> m_stop;

@@ -21,6 +21,7 @@ inline constexpr int32_t LQNRC_BAD_LOGON = 2065;
 inline constexpr int32_t LQNRC_QN_NOT_ACTIVE = 2066;
 inline constexpr int32_t LQNRC_NOT_COMPLETED = 2195;
 inline constexpr int32_t LQNRC_SESSION_ENDED = 2818;
+inline constexpr int32_t LQNRC_TASK_ENDED = 2209; //!< the session ended by an error while the command ran
 inline constexpr int32_t LQNRC_CONFIG_ERROR = 2884;
 inline constexpr int32_t LQNRC_LINE_TRUNCATED = 2982;
 inline constexpr int32_t LQNRC_NO_MORE_MESSAGES = 3065;

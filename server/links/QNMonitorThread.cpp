@@ -3,6 +3,7 @@
 #include "platform/ThreadMessages.h"
 #include "server/core/ServerFlags.h"
 #include "server/core/ServerLog.h"
+#include "server/links/serial/TSPThread.h"
 #include "transport/Qvrnetmt.h"
 
 #include <exception>
@@ -125,6 +126,9 @@ void QNMonitorThread::Execute()
         Logger().LogColorMsg(LogColor::Red, failure.what());
     }
     QNLogoff();
+    // Its consoles end with it, also when only this storage manager ends (its definition removed or changed); the
+    // list lock is let go before the thread list's is taken.
+    StopPortThreads(Name);
     m_context->QNThreadList.remove(this);
     Logger().LogMsg(prefix() + "Thread ended for " + DisplayName);
 }
@@ -148,8 +152,11 @@ void QNMonitorThread::runLoop()
 
     for (;;) {
         const int woken = platform::waitAnyOrMessage(events, timeout);
-        // The wait is shortened by the time spent on what woke it, so that the period runs on.
-        if (woken != platform::WaitTimedOut && woken != 2 && period) {
+        // The wait is shortened by the time spent on what woke it, so that the period runs on. Without a period
+        // the wait has no bound of its own: whatever woke it is followed at once by a sign-on attempt.
+        if (woken != platform::WaitTimedOut && woken != 2 && !period) {
+            timeout = std::chrono::milliseconds(0);
+        } else if (woken != platform::WaitTimedOut && woken != 2) {
             const auto now = Clock::now();
             elapsed += std::chrono::duration_cast<std::chrono::milliseconds>(now - last);
             last = now;

@@ -6,7 +6,8 @@
 // sessions, and signs on again when it is back.
 //
 // Not here: the activity-log server link (no link is begun, so its thread messages 1424 to 1426 are only logged or
-// returned to the transport) and the serial-port threads of the storage manager's operator consoles.
+// returned to the transport) and the serial-port threads of the storage manager's operator consoles, which the
+// server starts; the thread only tells them to end when it ends itself.
 //
 // Threading: Execute, the monitoring session and every command run on the thread's own worker thread. Other
 // threads drive it through its named events and read its flag word; ProcQNDisconnect also runs on client session

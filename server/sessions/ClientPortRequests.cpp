@@ -107,13 +107,16 @@ void TClientThread::grantPortAccessWhileDown(const TQNThread& thread, std::strin
 void TClientThread::QNCMCommConnect(std::span<const std::byte> record)
 {
     try {
-        // The reply is a full-size copy of the request, so that a short request cannot leave Result unsent.
         TPortAttachRec reply = readRecord<TPortAttachRec>(record);
         const uint16_t formId = reply.Header.FormId;
         const bool attaching = reply.Op == PA_ATTACH;
+        // The reply is the request sent back at its own length with Result in place of Op; a request too short to
+        // hold Result is answered at the record's full size, zero-filled, so that Result is always sent.
         auto answer = [&](uint8_t result) {
             reply.Op = result;
-            std::vector<std::byte> bytes = recordBytes(reply, sizeof reply);
+            std::vector<std::byte> bytes(record.begin(), record.end());
+            bytes.resize(std::max(bytes.size(), sizeof reply));
+            std::memcpy(bytes.data(), &reply, sizeof reply);
             SendResponse(bytes, static_cast<int32_t>(bytes.size()));
         };
         auto refuseUnknown = [&] {

@@ -163,7 +163,8 @@ void TClientThread::SendCommandThruAPI(const TCommandRec& request)
         if (textMentionsPassword(text))
             log.LogMsg(LogPrefix + "DAZEV Command buffer contains a password and it will not be displayed");
         else
-            log.LogMsg(LogPrefix + "DAZEV Command buffer is '" + traceableCommandText(text) + "'");
+            log.LogMsg(LogPrefix + "DAZEV Command buffer is '" + traceableCommandText(maskPasswordOperands(text)) +
+                       "'");
     }
 
     const std::vector<std::string> lines = splitCommandText(text);
@@ -202,7 +203,7 @@ void TClientThread::SendCommandThruAPI(const TCommandRec& request)
             const auto length = std::clamp<int32_t>(reply.Slots[SCI_LINE_LENGTH], 0, LineBufferSize);
             const std::string_view output(line, length);
             if (!output.empty() && ServerFlags.isSet(SF_DETAILEDDEBUG))
-                log.LogMsg(LogPrefix + maskPasswordValues(output));
+                log.LogMsg(LogPrefix + maskPasswordValues(maskPasswordOperands(output)));
             if (!output.empty())
                 pieces.append(output, send);
             line[0] = '\0';
@@ -252,6 +253,7 @@ bool TClientThread::CommandAborted(int32_t status)
     case LQNRC_QN_NOT_ACTIVE:
     case LQNRC_NOT_COMPLETED:
     case LQNRC_SESSION_ENDED:
+    case LQNRC_TASK_ENDED: // the storage manager went away while the command ran
         clearFlags(CF_CANCEL);
         if (const auto thread = attachedQN())
             thread->ProcQNDisconnect();

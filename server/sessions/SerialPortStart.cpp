@@ -109,10 +109,7 @@ void StartSerialPorts(const std::shared_ptr<ServerContext>& context, const std::
 
 void StopSerialPorts()
 {
-    SPParmsList().forEach([](const std::string&, TSPParms& parms) {
-        if (const auto thread = parms.Thread.lock())
-            thread->StopEvent->set();
-    });
+    StopPortThreads();
 }
 
 } // namespace hgserver

@@ -18,11 +18,13 @@
 #include "server/sessions/TClientThread.h"
 #include "server/sessions/TWaitThread.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstddef>
 #include <cstring>
 #include <ctime>
 #include <exception>
+#include <system_error>
 #include <unistd.h>
 
 namespace hgserver {
@@ -240,6 +242,7 @@ bool THGServer::StartListening()
     // The callback catches the transport's build banner even when transport debugging is off.
     m_context->net->SetDebugProc(QvrnetDebugProc);
     const int16_t result = m_context->net->BeginNetworkOps(&params);
+    const int systemError = errno; // the transport leaves the system's reason for a listener that failed
     if (!ServerFlags.isSet(SF_NETDEBUG))
         m_context->net->SetDebugProc(nullptr);
 
@@ -253,7 +256,9 @@ bool THGServer::StartListening()
         log.LogColorMsg(LogColor::Red, "RARODU32 - Listen socket creation failed.  Execution terminated.");
         return false;
     case NR_NO_WINSOCK:
-        log.LogColorMsg(LogColor::Red, "RARODU32 - could not find a tcp/ip network.");
+        log.LogColorMsg(LogColor::Red, "RARODU32 - could not find a tcp/ip network. Port " + port + ": " +
+                                           (systemError != 0 ? std::system_category().message(systemError)
+                                                             : std::string("no reason given by the system")));
         return false;
     default:
         break;

@@ -2,8 +2,12 @@
 // and in order, and the server refuses extra clients, tells everyone when it shuts down and keeps sessions apart.
 #include "ServerHarness.h"
 
+#include <arpa/inet.h>
 #include <atomic>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace hgserver;
 using namespace hgserver::testing;
@@ -22,6 +26,29 @@ std::vector<std::string> linesOf(const std::string& tag, size_t count)
 int32_t statusCode(const hgconsole::Reply& reply)
 {
     return readRecord<TStatusRec>(reply.pieces.at(0)).Code;
+}
+
+// A port that another program holds: the server says why it cannot listen, and on which port.
+TEST_F(ServerHarness, APortInUseIsLoggedWithTheSystemsReasonAndThePort)
+{
+    const int holder = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(holder, 0);
+    std::unique_ptr<const int, void (*)(const int*)> closeHolder(&holder, [](const int* fd) { ::close(*fd); });
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_ANY);
+    ASSERT_EQ(::bind(holder, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(holder, 1), 0);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::getsockname(holder, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const std::string port = std::to_string(ntohs(address.sin_port));
+    registry->writeString(serverKey(), "ListenPort", port);
+
+    launch(fastTiming(), qn);
+    ASSERT_TRUE(server->waitEnded(20s));
+    server.reset();
+    EXPECT_TRUE(log.has(LogColor::Red,
+                        "RARODU32 - could not find a tcp/ip network. Port " + port + ": Address already in use"));
 }
 
 TEST_F(ServerHarness, ClientSignsOnListsAndRunsCommands)

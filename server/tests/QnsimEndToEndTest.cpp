@@ -173,4 +173,23 @@ TEST_F(QnsimEndToEnd, CancelDuringAListingGivesTheStatusAndTheLastPiece)
     EXPECT_EQ(next->commandLines(), (std::vector<std::string>{"<VSETS>", "<VSET NAME=\"PRIMARY1\"/>", "</VSETS>"}));
 }
 
+// The storage manager goes away between two commands: the first command after the loss is answered with the loss
+// notice alone, not with the end of an empty output; the session must then sign on again.
+TEST_F(QnsimEndToEnd, TheFirstCommandAfterTheLossGetsTheLossNotice)
+{
+    startAgainstSimulator();
+    auto client = signedOnClient();
+    ASSERT_TRUE(client);
+    client->sendCommand(5, "SHOW VSET * /XML");
+    ASSERT_TRUE(client->receiveReply(5, 20s));
+    m_simulator->stop();
+
+    client->sendCommand(6, "SHOW VSET * /XML");
+    auto reply = client->receiveReply(20s);
+    ASSERT_TRUE(reply);
+    ASSERT_EQ(+reply->type, MT_STATUS) << "answered with '" << reply->commandText() << "'";
+    EXPECT_EQ(readRecord<TStatusRec>(reply->pieces.at(0)).Code, SC_QN_DISCONNECTED);
+    EXPECT_FALSE(client->receiveReply(300ms)) << "more than the loss notice came";
+}
+
 } // namespace

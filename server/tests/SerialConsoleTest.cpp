@@ -200,6 +200,23 @@ TEST_F(SerialConsoleTest, WhileTheStorageManagerIsDownOnlyAKnownLoginReachesTheC
     }
 }
 
+TEST_F(SerialConsoleTest, AStorageManagerThreadThatEndsStopsItsConsoles)
+{
+    startWithConsole();
+    const auto port = portThread();
+    ASSERT_TRUE(port);
+    auto qn1 = context->QNThreadList.findByName("QN1");
+    ASSERT_TRUE(qn1);
+
+    // Only QN1's thread ends (as when its definition is removed); the server runs on.
+    qn1->StopEvent->set();
+    EXPECT_TRUE(waitUntil([&] { return !context->QNThreadList.findByName("QN1"); }));
+    EXPECT_TRUE(waitUntil([this] { return portThread() == nullptr; })) << "the port thread of COM1 still runs";
+    EXPECT_TRUE(log.hasText("SerialThread ended for port COM1 on QN1"));
+    EXPECT_TRUE(port->Flags.load() & SPF_ENDED);
+    EXPECT_TRUE(server->listenPort().has_value());
+}
+
 TEST_F(SerialConsoleTest, ChatRelaysLinesBetweenTwoClients)
 {
     startServer();

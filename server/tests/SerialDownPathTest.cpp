@@ -245,12 +245,11 @@ TEST_F(SerialDownPathTest, GoneDownALoginAcceptedBeforeReachesTheConsoleToo)
     ASSERT_EQ(signOn(*earlier, 1, "ADMIN", "secret"), SIGNON_OK);
 
     simulator->stop();
-    // The server learns of the loss from the library: the first command on the broken link fails, the next is
-    // refused because the storage-manager session has ended.
-    for (uint16_t formId : {2, 3}) {
-        earlier->sendCommand(formId, "SHOW TIME");
-        ASSERT_TRUE(earlier->receiveReply(formId, std::chrono::seconds(60)).has_value()) << "no answer to the command";
-    }
+    // The server learns of the loss from the library: the first command on the broken link gets the loss notice.
+    earlier->sendCommand(2, "SHOW TIME");
+    const auto notice = earlier->receiveReply(2, std::chrono::seconds(60));
+    ASSERT_TRUE(notice.has_value()) << "no answer to the command";
+    EXPECT_EQ(+notice->type, MT_STATUS);
     ASSERT_TRUE(waitUntil([this] { return !qn1()->hasFlags(QNF_CONNECTED); })) << "the loss was not noticed";
 
     expectConsoleAccess({

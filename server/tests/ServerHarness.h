@@ -50,6 +50,13 @@ protected:
     void startListening(Timing timing, std::shared_ptr<QnApi> library,
                         QNThreadStarter starter = qnMonitorThreadStarter())
     {
+        launch(timing, std::move(library), std::move(starter));
+        ASSERT_TRUE(waitUntil([this] { return server->listenPort().has_value(); })) << "the server does not listen";
+    }
+
+    //! Starts the whole server on `library` with the monitoring threads of `starter`.
+    void launch(Timing timing, std::shared_ptr<QnApi> library, QNThreadStarter starter = qnMonitorThreadStarter())
+    {
         context = std::make_shared<ServerContext>(timing, *registry, std::move(library), makeTransportNetApi());
         context->startQNThread = std::move(starter);
         THGServer::Options options;
@@ -59,7 +66,6 @@ protected:
         server = std::make_unique<THGServer>(context, options);
         server->StartEvent.set();
         server->resume();
-        ASSERT_TRUE(waitUntil([this] { return server->listenPort().has_value(); })) << "the server does not listen";
     }
 
     //! Waits until the thread of every named storage manager is signed on.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <cerrno>
 #include <cstring>
 #include <mutex>
 #include <netinet/in.h>
@@ -136,7 +137,14 @@ TEST(BeginNetworkOps, BindFailureAndListenerOnSystemChosenPort)
     ASSERT_NE(first.port(), 0);
     // A second listener on that port cannot bind (address reuse does not allow two listeners).
     TNetOpsParams params = listenerParams(std::to_string(first.port()));
+    errno = 0;
     EXPECT_EQ(BeginNetworkOps(&params), NR_NO_WINSOCK);
+    EXPECT_EQ(errno, EADDRINUSE) << "the system's reason is left for the caller";
+    // A failure that is none of the system's leaves no reason.
+    TNetOpsParams bad = listenerParams("70000");
+    errno = EINVAL;
+    EXPECT_EQ(BeginNetworkOps(&bad), NR_BAD_PARAMETER);
+    EXPECT_EQ(errno, 0);
 }
 
 TEST(EndNetworkOps, EndsOnceAndUnknownNetIdIsRefused)

@@ -50,7 +50,8 @@ std::string eventName(std::string_view base, uint32_t threadId)
 
 QDDBThread::QDDBThread(std::string database, Setup setup)
     : m_database(std::move(database)), m_logPrefix("QDCL" + std::to_string(setup.client->NetId()) + ": "),
-      m_setup(std::move(setup)), m_odbc(std::make_unique<QVRODBC>(m_setup.timing.stillExecutingRetry))
+      m_setup(std::move(setup)),
+      m_odbc(std::make_unique<QVRODBC>(m_setup.timing.stillExecutingRetry, m_setup.timing.idleTimeout))
 {
     m_odbc->SetDatabase(m_database);
 }

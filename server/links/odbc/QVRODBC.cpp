@@ -12,7 +12,6 @@
 #include <sqlext.h>
 #include <stdexcept>
 #include <string.h>
-#include <thread>
 #include <type_traits>
 
 namespace hgserver {
@@ -78,7 +77,10 @@ private:
     QVRODBC& m_odbc;
 };
 
-QVRODBC::QVRODBC(std::chrono::milliseconds stillExecutingRetry) : m_stillExecutingRetry(stillExecutingRetry) {}
+QVRODBC::QVRODBC(std::chrono::milliseconds stillExecutingRetry, std::chrono::milliseconds stillExecutingLimit)
+    : m_stillExecuting{stillExecutingRetry, stillExecutingLimit}
+{
+}
 
 QVRODBC::~QVRODBC()
 {
@@ -391,12 +393,21 @@ bool QVRODBC::executeAndDescribe()
     }
     m_stmtHandle = statement;
     try {
-        SQLRETURN code = SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(m_sqlText.data()), SQL_NTS);
-        while (code == SQL_STILL_EXECUTING) {
-            std::this_thread::sleep_for(m_stillExecutingRetry);
-            code = SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(m_sqlText.data()), SQL_NTS);
+        static_assert(SQL_STILL_EXECUTING == ODBC_STILL_EXECUTING);
+        const StatementOutcome outcome = runUntilFinished(
+            [&] { return SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(m_sqlText.data()), SQL_NTS); },
+            [&] { return m_disconnectPending.load(); }, m_stillExecuting);
+        m_returnCode = outcome.code;
+        if (outcome.end != StatementEnd::Finished) {
+            // The statement still runs in the driver; it is stopped before its handle can be freed.
+            SQLCancel(statement);
+            if (disconnectIfPending())
+                return true;
+            m_returnCode = -1;
+            m_errorMessage = "Fetch: Time-out - the statement was still executing after " +
+                             std::to_string(m_stillExecuting.limit.count()) + " ms.";
+            return false;
         }
-        m_returnCode = code;
     } catch (const std::exception& exception) {
         m_errorMessage = std::string("Fetch: Exception - ") + exception.what();
         if (m_returnCode == 0)

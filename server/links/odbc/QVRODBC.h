@@ -14,6 +14,8 @@
 // freed under a running operation.
 #pragma once
 
+#include "server/links/odbc/StatementRetry.h"
+
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -60,8 +62,10 @@ public:
     //! The extra connection attributes of every connection string that takes them.
     static constexpr std::string_view DefaultAttributes = "Settings=ReadOnly=0";
 
-    //! stillExecutingRetry: the pause before a statement that the driver reports as still executing is run again.
-    explicit QVRODBC(std::chrono::milliseconds stillExecutingRetry = std::chrono::milliseconds(500));
+    //! stillExecutingRetry: the pause before a statement that the driver reports as still executing is run again;
+    //! stillExecutingLimit: how long it is run again at most (the session's idle time-out) before it fails.
+    explicit QVRODBC(std::chrono::milliseconds stillExecutingRetry = std::chrono::milliseconds(500),
+                     std::chrono::milliseconds stillExecutingLimit = std::chrono::milliseconds(5000));
     //! Disconnects and frees every handle.
     ~QVRODBC();
     QVRODBC(const QVRODBC&) = delete;
@@ -124,7 +128,7 @@ private:
     bool FetchRow();
     TQDEntry valueEntry(size_t column) const;
 
-    const std::chrono::milliseconds m_stillExecutingRetry;
+    const StatementBounds m_stillExecuting;
 
     // Guards the handles against a disconnect from another thread, with m_busy and m_disconnectPending.
     mutable std::mutex m_lock;

@@ -1,6 +1,8 @@
 #include "server/links/serial/OperMsgScanner.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace hgserver {
 
@@ -17,34 +19,37 @@ constexpr int32_t MaxTextLength = 254;
 void OperMsgScanner::ScanOperMsg(std::span<const std::byte> chunk, const MessageFound& found)
 {
     m_state.Length = int32_t(chunk.size());
-    for (; m_state.Position < m_state.Length; ++m_state.Position) {
-        const auto byte = std::to_integer<uint8_t>(chunk[size_t(m_state.Position)]);
-        switch (m_state.State) {
-        case OMS_STARS:
-            ScanStars(byte);
-            break;
-        case OMS_SPACES:
-            ScanSpaces(byte);
-            break;
-        case OMS_MARKER:
-            ScanMarker(byte);
-            break;
-        case OMS_LINEEND:
-            ScanLineEnd(byte);
-            break;
-        case OMS_TEXT:
-            if (ScanMessageText(byte)) {
-                m_state.Count = int32_t(::strnlen(m_state.Text, sizeof m_state.Text));
-                if (found)
-                    found(std::string_view(m_state.Text, size_t(m_state.Count)));
-                m_state.Count = 0;
-                m_state.TextLength = 0;
-                m_state.State = OMS_STARS;
-            }
-            break;
-        }
-    }
+    for (; m_state.Position < m_state.Length; ++m_state.Position)
+        ScanByte(std::to_integer<uint8_t>(chunk[size_t(m_state.Position)]), found);
     m_state.Position = 0;
+}
+
+void OperMsgScanner::ScanByte(uint8_t byte, const MessageFound& found)
+{
+    switch (m_state.State) {
+    case OMS_STARS:
+        ScanStars(byte);
+        break;
+    case OMS_SPACES:
+        ScanSpaces(byte);
+        break;
+    case OMS_MARKER:
+        ScanMarker(byte, found);
+        break;
+    case OMS_LINEEND:
+        ScanLineEnd(byte);
+        break;
+    case OMS_TEXT:
+        if (ScanMessageText(byte)) {
+            m_state.Count = int32_t(::strnlen(m_state.Text, sizeof m_state.Text));
+            if (found)
+                found(std::string_view(m_state.Text, size_t(m_state.Count)));
+            m_state.Count = 0;
+            m_state.TextLength = 0;
+            m_state.State = OMS_STARS;
+        }
+        break;
+    }
 }
 
 void OperMsgScanner::ScanStars(uint8_t byte)
@@ -72,7 +77,7 @@ void OperMsgScanner::ScanSpaces(uint8_t byte)
     }
 }
 
-void OperMsgScanner::ScanMarker(uint8_t byte)
+void OperMsgScanner::ScanMarker(uint8_t byte, const MessageFound& found)
 {
     m_state.Text[m_state.Count++] = char(byte);
     if (m_state.Count < int32_t(Marker.size()))
@@ -82,28 +87,34 @@ void OperMsgScanner::ScanMarker(uint8_t byte)
     if (isMarker) {
         m_state.Terminator = CR;
         m_state.State = OMS_LINEEND;
-    } else {
-        std::memset(m_state.Text, 0, sizeof m_state.Text);
-        m_state.State = OMS_STARS;
+        return;
     }
+    // The bytes taken for a marker may hold the start of the real one ("*****  " printed just before it), so they
+    // are scanned again from the start.
+    const std::string candidate(m_state.Text, Marker.size());
+    std::memset(m_state.Text, 0, sizeof m_state.Text);
+    m_state.State = OMS_STARS;
+    for (const char taken : candidate)
+        ScanByte(uint8_t(taken), found);
 }
 
 void OperMsgScanner::ScanLineEnd(uint8_t byte)
 {
-    // Any other byte starts the count again but keeps the awaited byte: after two CRs the scanner waits for three
-    // LFs in a row unless an LF follows at once.
-    if (byte != m_state.Terminator) {
-        m_state.Count = 0;
+    // The marker line ends at its first CR CR LF, whatever came before: a CR adds to the run of CRs (two are all
+    // that count), an LF after two CRs ends the line, and any other byte starts the search again.
+    if (byte == CR) {
+        m_state.Count = std::min(m_state.Count + 1, 2);
+        m_state.Terminator = m_state.Count == 2 ? LF : CR;
         return;
     }
-    ++m_state.Count;
-    if (m_state.Count == 2) {
-        m_state.Terminator = LF;
-    } else if (m_state.Count == 3) {
+    if (byte == LF && m_state.Count == 2) {
         std::memset(m_state.Text, 0, sizeof m_state.Text);
         m_state.Count = 0;
         m_state.State = OMS_TEXT;
+        return;
     }
+    m_state.Count = 0;
+    m_state.Terminator = CR;
 }
 
 bool OperMsgScanner::ScanMessageText(uint8_t byte)

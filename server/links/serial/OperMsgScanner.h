@@ -1,7 +1,8 @@
 // The scanner that finds operator messages in a serial console's output. The console announces each message by a
 // marker line (five '*', two blanks, "QN OPERATOR MESSAGE", anything, then CR CR LF); the message is the next line,
-// up to its CR, of which the first 254 characters are kept. The state carries over from one chunk to the next, so
-// a message may come split over any number of reads.
+// up to its CR, of which the first 254 characters are kept. What comes before a marker never hides it: a false
+// start is scanned again, and stray bytes in the marker line only delay its end to the next CR CR LF. The state carries
+// over from one chunk to the next, so a message may come split over any number of reads.
 //
 // Threading: none of its own; only the port thread scans.
 #pragma once
@@ -29,7 +30,7 @@ struct TOperMsgState
     int32_t Position;   //!< index of the next byte of the chunk; 0 when a new chunk begins
     int32_t TextLength; //!< characters collected in Text in OMS_TEXT
     char Text[255];     //!< the candidate marker, then the message text; always ends with a 0 byte
-    uint8_t Terminator; //!< the byte awaited in OMS_LINEEND
+    uint8_t Terminator; //!< the byte awaited in OMS_LINEEND: CR, or LF after two CRs
 };
 
 class OperMsgScanner
@@ -43,9 +44,10 @@ public:
     const TOperMsgState& state() const { return m_state; }
 
 private:
+    void ScanByte(uint8_t byte, const MessageFound& found);
     void ScanStars(uint8_t byte);
     void ScanSpaces(uint8_t byte);
-    void ScanMarker(uint8_t byte);
+    void ScanMarker(uint8_t byte, const MessageFound& found);
     void ScanLineEnd(uint8_t byte);
     //! True when the byte completed the message.
     bool ScanMessageText(uint8_t byte);

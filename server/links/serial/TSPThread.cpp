@@ -422,4 +422,14 @@ void TSPThread::finish()
     });
 }
 
+void StopPortThreads(std::string_view qnName)
+{
+    SPParmsList().forEach([qnName](const std::string&, TSPParms& parms) {
+        if (!qnName.empty() && parms.QNName != qnName)
+            return;
+        if (const auto thread = parms.Thread.lock())
+            thread->StopEvent->set();
+    });
+}
+
 } // namespace hgserver

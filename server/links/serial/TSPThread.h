@@ -170,4 +170,8 @@ private:
     std::string m_logFileName; // copy of the definition's LogFileName
 };
 
+//! Tells the listed port threads to end: those of the storage manager of exactly that name, or every one for an
+//! empty name. Any thread; takes SPListLock.
+void StopPortThreads(std::string_view qnName = {});
+
 } // namespace hgserver

@@ -143,6 +143,8 @@ TEST(TraceMasking, RecordsThatCarryASecret)
         {recordOf(MT_ADMCONFIG, 40), true},
         {recordOf(MT_ADMUPDATE, 40), true},
         {buildCommandRequest(1, 0, "SET ACCOUNT X /PW=Y"), true},
+        {buildCommandRequest(1, 0, "CREATE ACCOUNT NEWBIE NEWPW77 /REPORT"), true},
+        {buildCommandRequest(1, 0, "CREATE ACCOUNT NEWBIE /REPORT"), false},
         {buildCommandRequest(1, 0, "SHOW VSET *"), false},
         {buildQNListRequest(1, 22), false},
     };
@@ -163,6 +165,26 @@ TEST(TraceMasking, PasswordValuesAreMasked)
     };
     for (const auto& [line, masked] : cases)
         EXPECT_EQ(maskPasswordValues(line), masked) << line;
+}
+
+TEST(TraceMasking, PasswordOperandsAreMasked)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"CREATE ACCOUNT NEWBIE NEWPW77 /REPORT", "CREATE ACCOUNT NEWBIE **** /REPORT"},
+        {"create  account newbie /REPORT /GROUP=USERS pw", "create  account newbie /REPORT /GROUP=USERS ****"},
+        {"CREATE ACCOUNT \"A B\" /RIGHTS=(R, W) \"p w\"", "CREATE ACCOUNT \"A B\" /RIGHTS=(R, W) ****"},
+        {"CREATE ACCOUNT NEWBIE", "CREATE ACCOUNT NEWBIE"},
+        // Each line of a command text is a command of its own.
+        {"SHOW VSET *~CREATE ACCOUNT X PW1~SHOW TIME", "SHOW VSET *~CREATE ACCOUNT X ****~SHOW TIME"},
+        {"CREATE ACCOUNT X\nCREATE ACCOUNT Y PW2", "CREATE ACCOUNT X\nCREATE ACCOUNT Y ****"},
+        // Other commands and words that only look like it keep their operands.
+        {"CREATE GROUP G /REPORT", "CREATE GROUP G /REPORT"},
+        {"CREATE ACCOUNTS X Y", "CREATE ACCOUNTS X Y"},
+        {"RECREATE ACCOUNT X Y", "RECREATE ACCOUNT X Y"},
+        {"SHOW ACCOUNT X", "SHOW ACCOUNT X"},
+    };
+    for (const auto& [text, masked] : cases)
+        EXPECT_EQ(maskPasswordOperands(text), masked) << text;
 }
 
 } // namespace

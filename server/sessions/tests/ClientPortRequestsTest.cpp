@@ -166,16 +166,36 @@ TEST_F(PortRequestTest, UnknownHandlesAreRefusedOnAttachAndDroppedSilentlyForKey
     signOn();
     net->clear();
     log.clear();
+    // The reply is the request at its own length with the result at 8; one too short to hold the result is
+    // answered at the record's full size.
     auto shortRequest = buildPortAttachRequest(5, 0x1234, PA_ATTACH);
     shortRequest.resize(6);
-    for (const auto& request :
-         {buildPortAttachRequest(5, 0x1234, PA_ATTACH), buildPortAttachRequest(5, 0, PA_DETACH), shortRequest}) {
+    auto longRequest = buildPortAttachRequest(5, 0x1234, PA_ATTACH);
+    for (const char extra : std::string_view("tail"))
+        longRequest.push_back(std::byte(extra));
+    struct Case
+    {
+        const char* what;
+        std::vector<std::byte> request;
+        std::vector<std::byte> reply;
+    };
+    auto answered = [](std::vector<std::byte> request) {
+        request.resize(std::max(request.size(), sizeof(TPortAttachRec)));
+        request[8] = std::byte{PA_REFUSED};
+        return request;
+    };
+    const Case cases[] = {
+        {"attach", buildPortAttachRequest(5, 0x1234, PA_ATTACH), answered(buildPortAttachRequest(5, 0x1234, 0))},
+        {"detach", buildPortAttachRequest(5, 0, PA_DETACH), answered(buildPortAttachRequest(5, 0, 0))},
+        {"short", shortRequest, answered(buildPortAttachRequest(5, 0x1234, 0))},
+        {"long", longRequest, answered(longRequest)},
+    };
+    for (const Case& c : cases) {
         net->clear();
-        handle(request);
+        handle(c.request);
         const auto records = sent();
-        ASSERT_EQ(records.size(), 1u);
-        ASSERT_EQ(records[0].size(), sizeof(TPortAttachRec)) << "the reply has its full size";
-        EXPECT_EQ(std::to_integer<uint8_t>(records[0][8]), PA_REFUSED);
+        ASSERT_EQ(records.size(), 1u) << c.what;
+        EXPECT_EQ(records[0], c.reply) << c.what;
     }
     EXPECT_TRUE(log.has(LogColor::Red, "CL7: No serial ports exist for request from client 7"));
 

@@ -204,13 +204,21 @@ TEST_F(RelayTest, OutputOfSeveralCommandLinesIsOneSeries)
 
 TEST_F(RelayTest, LostStorageManagerEndsTheRunWithoutALastPiece)
 {
-    CommandScript script;
-    script.failWith = LQNRC_NOT_COMPLETED;
-    qn->script("SHOW DEVICE *", script);
-    command("SHOW DEVICE *");
-    EXPECT_TRUE(sent().empty());
-    EXPECT_EQ(qn1->disconnects.load(), 1);
-    EXPECT_FALSE(session->hasFlags(CF_BUSY));
+    // Every status of a lost link, the end of the session while the command ran included.
+    const int32_t lost[] = {LQNRC_BAD_LOGON, LQNRC_QN_NOT_ACTIVE, LQNRC_NOT_COMPLETED, LQNRC_SESSION_ENDED,
+                            LQNRC_TASK_ENDED};
+    int disconnects = 0;
+    for (const int32_t status : lost) {
+        SCOPED_TRACE(status);
+        net->clear();
+        CommandScript script;
+        script.failWith = status;
+        qn->script("SHOW DEVICE *", script);
+        command("SHOW DEVICE *");
+        EXPECT_TRUE(sent().empty());
+        EXPECT_EQ(qn1->disconnects.load(), ++disconnects);
+        EXPECT_FALSE(session->hasFlags(CF_BUSY));
+    }
 }
 
 TEST_F(RelayTest, OverlongLineKeepsTheOutputBeforeIt)

@@ -54,9 +54,14 @@ TEST(OperMsgScanner, FindsTheMessagesThatTheMarkerLineAnnounces)
         {"two messages in one read", Marker + "\r\r\nfirst\r" + Marker + "\r\r\nsecond\r", {"first", "second"}},
         {"an empty message", Marker + "\r\r\n\r", {""}},
         {"no CR yet", Marker + "\r\r\npending", {}},
-        // After two CRs the scanner waits for LF; any other byte keeps it waiting for three LFs in a row.
-        {"a third CR", Marker + "\r\r\r\nx\r", {}},
-        {"a third CR, then three LFs", Marker + "\r\r\r\n\n\nx\r", {"x"}},
+        // What comes before a message never loses it: stray bytes in the marker line delay its end to the next
+        // CR CR LF, and a false start is scanned again.
+        {"a third CR", Marker + "\r\r\r\nx\r", {"x"}},
+        {"a stray byte after CR CR", Marker + "\r\rX\r\r\ny\r", {"y"}},
+        {"a stray byte after CR CR, then the next marker line", Marker + "\r\rX\r\n" + Marker + "\r\r\ny\r", {"y"}},
+        {"an LF after one CR, then CR CR LF", Marker + "\r\n\r\r\nw\r", {"w"}},
+        {"stars and blanks just before the marker", "*****  " + Marker + "\r\r\nz\r", {"z"}},
+        {"a false marker run into the marker", "*****  QN OPER" + Marker + "\r\r\nv\r", {"v"}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(scan({c.output}), c.messages) << c.what;
@@ -72,12 +77,19 @@ TEST(OperMsgScanner, KeepsTheFirst254CharactersOfALongMessage)
 
 TEST(OperMsgScanner, AMessageSplitAnywhereIsFoundOnce)
 {
-    const std::string output = "ok\r\n" + Marker + " at 10:00\r\r\nTape needed\rnext";
-    for (size_t first = 0; first <= output.size(); ++first) {
-        for (size_t second = first; second <= output.size(); ++second) {
-            const auto found =
-                scan({output.substr(0, first), output.substr(first, second - first), output.substr(second)});
-            ASSERT_EQ(found, std::vector<std::string>{"Tape needed"}) << "cut at " << first << " and " << second;
+    const std::string outputs[] = {
+        "ok\r\n" + Marker + " at 10:00\r\r\nTape needed\rnext",
+        // A false start and a stray byte after CR CR, so that the scans again cross the cuts too.
+        "*****  " + Marker + "\r\r#\r\r\nTape needed\rnext",
+    };
+    for (const std::string& output : outputs) {
+        for (size_t first = 0; first <= output.size(); ++first) {
+            for (size_t second = first; second <= output.size(); ++second) {
+                const auto found =
+                    scan({output.substr(0, first), output.substr(first, second - first), output.substr(second)});
+                ASSERT_EQ(found, std::vector<std::string>{"Tape needed"})
+                    << output << " cut at " << first << " and " << second;
+            }
         }
     }
 }
