@@ -14,6 +14,12 @@ std::mutex& waitLock()
     return lock;
 }
 
+Waiter& currentWaiter()
+{
+    thread_local const std::shared_ptr<Waiter> waiter = std::make_shared<Waiter>();
+    return *waiter;
+}
+
 } // namespace detail
 
 using detail::waitLock;
@@ -76,7 +82,7 @@ public:
         detail::ThreadQueue* queue = withQueue ? &detail::currentQueue() : nullptr;
         const auto deadline = timeout ? std::chrono::steady_clock::now() + *timeout
                                       : std::chrono::steady_clock::time_point::max();
-        Waiter waiter;
+        Waiter& waiter = detail::currentWaiter();
         std::unique_lock guard(waitLock());
         auto ready = [&]() -> int {
             for (size_t i = 0; i < events.size(); ++i) {

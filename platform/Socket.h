@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <sys/socket.h>
 
 namespace platform {
 
@@ -38,7 +39,7 @@ Result<uint32_t> resolveIPv4(const std::string& host);
 //! when the name does not resolve.
 Result<Socket> connectTcp(const std::string& host, uint16_t port);
 //! A listening TCP socket on all IPv4 addresses (port 0 picks a free port), SO_REUSEADDR set.
-Result<Socket> listenTcp(uint16_t port, int backlog = 64, const std::string& bindAddress = {});
+Result<Socket> listenTcp(uint16_t port, int backlog = SOMAXCONN, const std::string& bindAddress = {});
 //! The local port a socket is bound to.
 Result<uint16_t> localPort(const Socket& socket);
 //! The dotted address of the peer.

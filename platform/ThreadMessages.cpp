@@ -35,12 +35,17 @@ struct QueueOwner
 
 thread_local QueueOwner t_queue;
 
-bool appendLocked(ThreadQueue& queue, const Message& message)
+// Under the lock; gives the waiter to wake once the lock is released (null: none waits, or it is woken already).
+std::shared_ptr<detail::Waiter> appendLocked(ThreadQueue& queue, const Message& message)
 {
     queue.messages.push_back(message);
-    if (queue.waiter)
-        queue.waiter->notify();
-    return true;
+    return queue.waiter != nullptr ? queue.waiter->notifyLater() : nullptr;
+}
+
+void wake(const std::shared_ptr<detail::Waiter>& waiter)
+{
+    if (waiter)
+        waiter->wake.notify_one();
 }
 
 } // namespace
@@ -74,11 +79,16 @@ void ensureMessageQueue()
 
 bool postThreadMessage(ThreadId thread, uint32_t message, uintptr_t wParam, intptr_t lParam)
 {
-    std::lock_guard guard(waitLock());
-    auto it = queues().find(thread);
-    if (it == queues().end())
-        return false;
-    return appendLocked(*it->second, Message{0, message, wParam, lParam});
+    std::shared_ptr<detail::Waiter> waiter;
+    {
+        std::lock_guard guard(waitLock());
+        auto it = queues().find(thread);
+        if (it == queues().end())
+            return false;
+        waiter = appendLocked(*it->second, Message{0, message, wParam, lParam});
+    }
+    wake(waiter);
+    return true;
 }
 
 static Message takeFrontLocked(ThreadQueue& queue)
@@ -164,10 +174,14 @@ WindowHandle registerWindow(WindowDelivery deliver)
 WindowHandle registerThreadWindow(ThreadId thread)
 {
     return registerWindow([thread](const Message& message) {
-        std::lock_guard guard(waitLock());
-        auto it = queues().find(thread);
-        if (it != queues().end())
-            appendLocked(*it->second, message);
+        std::shared_ptr<detail::Waiter> waiter;
+        {
+            std::lock_guard guard(waitLock());
+            auto it = queues().find(thread);
+            if (it != queues().end())
+                waiter = appendLocked(*it->second, message);
+        }
+        wake(waiter);
     });
 }
 

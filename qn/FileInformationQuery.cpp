@@ -6,6 +6,7 @@
 #include "qn/FileListing.h"
 #include "qn/Lqn.h"
 #include "qn/OpenCommandLine.h"
+#include "qn/PrivateFile.h"
 
 #include <algorithm>
 #include <array>
@@ -13,12 +14,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <new>
 #include <optional>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace qn {
 
@@ -35,18 +33,6 @@ constexpr std::string_view TotalLine = "Total files displayed=";
 constexpr std::string_view Suppressed = "suppressed";
 // Drains the rest of a listing after a failure; a bound on the calls so that a broken session cannot keep it.
 constexpr int DrainLimit = 100000;
-
-std::FILE* openLog()
-{
-    const int fd = ::open(LogFileName, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, S_IRUSR | S_IWUSR);
-    if (fd < 0)
-        return nullptr;
-    ::fchmod(fd, S_IRUSR | S_IWUSR);
-    std::FILE* file = ::fdopen(fd, "w");
-    if (file == nullptr)
-        ::close(fd);
-    return file;
-}
 
 std::FILE* logOf(const LQNFISTATE& state)
 {
@@ -219,7 +205,7 @@ int32_t startQuery(LQNHANDLE* session, LQNFISTATE* statePointer, char* text, cha
         return fail(LQNRC_ARGUMENT_TOO_LONG);
 
     if (attributeCount < 0) {
-        std::FILE* log = openLog();
+        std::FILE* log = openPrivateFile(LogFileName);
         state.LogOn = log != nullptr ? 1 : 0;
         state.LogFile = log;
         attributeCount = -attributeCount;

@@ -1,5 +1,6 @@
 #include "qn/TraceTable.h"
 
+#include "qn/PrivateFile.h"
 #include "qn/TaskContext.h"
 
 #include <algorithm>
@@ -25,18 +26,6 @@ bool equalNoCase(std::string_view left, std::string_view right)
 {
     return std::equal(left.begin(), left.end(), right.begin(), right.end(),
                       [](char a, char b) { return std::tolower((unsigned char)a) == std::tolower((unsigned char)b); });
-}
-
-// A new file that only this account can read: a trace may name accounts and files.
-std::FILE* openOwnFile(const std::filesystem::path& path)
-{
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return nullptr;
-    std::FILE* file = ::fdopen(fd, "w");
-    if (file == nullptr)
-        ::close(fd);
-    return file;
 }
 
 // "-t": a file in the temporary folder under a name made with mkstemp, so that nobody can plant it beforehand.
@@ -87,7 +76,7 @@ std::shared_ptr<TraceTable> TraceTable::make(int32_t entryCount, std::string_vie
         table->m_fileKind = TraceFileKind::StandardError;
     } else {
         table->m_filePath = std::filesystem::path(std::string(fileName));
-        table->m_file = openOwnFile(table->m_filePath);
+        table->m_file = openPrivateFile(table->m_filePath);
         table->m_fileKind = table->m_file != nullptr ? TraceFileKind::OwnFile : TraceFileKind::None;
     }
     return table;

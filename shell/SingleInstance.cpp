@@ -6,6 +6,8 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 
+#include <sys/socket.h>
+
 namespace hgframe {
 
 namespace {
@@ -39,6 +41,7 @@ bool SingleInstance::listen()
 {
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    m_server->setListenBacklogSize(SOMAXCONN);
     if (!m_server->listen(m_name)) {
         // A socket left behind by an instance that ended without closing it.
         QLocalServer::removeServer(m_name);

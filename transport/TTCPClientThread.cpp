@@ -199,18 +199,25 @@ void TTCPClientThread::readByMode(short revents)
 void TTCPClientThread::readFrames()
 {
     // Reads until the socket has nothing more. Small frames come through the read-ahead buffer, many to a read;
-    // a long body goes straight into its record.
+    // a long body goes straight into its record. A read that got less than it asked for has taken all there was:
+    // the reader goes back to its wait instead of asking again only to hear that nothing is left (one system call
+    // fewer for every record of a conversation); what arrives meanwhile ends that wait at once.
+    bool drained = false;
     while (!m_stop->raised()) {
         if (m_aheadStart == m_aheadEnd) {
+            if (drained)
+                return;
             const std::span<std::byte> wanted = m_frames->readBuffer();
             const bool direct = wanted.size() >= ReadAheadSize;
-            auto received = receiveNow(m_socket.fd(), direct ? wanted : std::span(m_readAhead.get(), ReadAheadSize));
+            const std::span<std::byte> buffer = direct ? wanted : std::span(m_readAhead.get(), ReadAheadSize);
+            auto received = receiveNow(m_socket.fd(), buffer);
             if (!received && received.error().code == EAGAIN)
                 return;
             if (!received || *received == 0) {
                 m_stopFlag = true;
                 return;
             }
+            drained = *received < buffer.size();
             if (direct) {
                 if (!takeFrameEvent(m_frames->commit(*received)))
                     return;

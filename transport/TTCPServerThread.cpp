@@ -12,7 +12,9 @@ namespace transport {
 
 namespace {
 
-constexpr int ListenBacklog = 5;
+// The system's maximum: a burst of clients connecting at once would otherwise overflow the queue, and the kernel
+// drops the connections it cannot hold.
+constexpr int ListenBacklog = SOMAXCONN;
 constexpr int AcceptWaitMs = 1000;
 // After a failed accept (no descriptors left, say) the pending connection is still there; a short pause keeps the
 // listener from spinning and flooding its caller with NS_CONNECT_FAILED.

@@ -24,6 +24,7 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <sys/socket.h>
 
 namespace {
 
@@ -74,6 +75,7 @@ protected:
         // A data source whose server nobody serves: the connection fails, which the module learns later.
         registry.writeString(std::string(s_systems) + "\\ARK1", "QNName", "ARK1");
         // A server that takes the connection and never answers: the start-up waits for its first reply.
+        m_silentServer.setListenBacklogSize(SOMAXCONN);
         EXPECT_TRUE(m_silentServer.listen(QHostAddress::LocalHost, 0));
         registry.writeString(std::string(s_systems) + "\\ARK1", "ServerAddress",
                              "127.0.0.1," + std::to_string(m_silentServer.serverPort()));

@@ -2,13 +2,16 @@
 // 64 MB file is written to the simulated storage manager (LQNOS WRITE, LQNW, LQNCLO) and read back (LQNOS READ,
 // LQNR to the end), with the check code the site gives (type 1 by default; "--edc N" chooses another), and the same
 // bytes are copied once through a loopback socket by two threads with blocking sends and receives of 32 KB.
-// Every round checks that the bytes read back equal the bytes written. Each round measures all three; a ratio is
-// the median over the rounds of the round's rate against the same round's socket copy, and rates are the best of
-// the rounds. The target is a ratio of at least 0.5 in each direction. Beside the rates the bench shows what the
+// Every round checks that the bytes read back equal the bytes written. Each round pairs the library's PUT and GET
+// with a socket copy, the library first in the even rounds and the copy first in the odd ones; a ratio is the
+// median and spread over the rounds of the round's rate against the same round's socket copy (bench/PairedRounds.h),
+// and rates are the medians of the rounds. First bar: a ratio of at least 0.5 in each direction; goal: at least 0.8
+// in each direction. Beside the rates the bench shows what the
 // calling thread spent in CPU time per megabyte (the library's own work, as the simulator runs on threads of its
 // own), against the receiving thread of the socket copy.
 //
 // Usage: qn_transfer_bench [--megabytes N] [--record BYTES] [--rounds N] [--edc 0|1|2]
+#include "bench/PairedRounds.h"
 #include "qn/Lqn.h"
 
 #include "sim/qnsim/Server.h"
@@ -137,7 +140,7 @@ double socketCopy(const std::vector<char>& data, std::vector<char>& received, do
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
     ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::listen(listener, 1);
+    ::listen(listener, SOMAXCONN);
     ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
     constexpr size_t Chunk = 32768;
     const double cpuStart = threadSeconds();
@@ -221,12 +224,18 @@ int main(int argc, char** argv)
     }
     // The buffers that receive the bytes are allocated and touched once, outside the measurements.
     std::vector<char> back(data.size() + options.record, '\0');
-    double bestPut = 1e9, bestGet = 1e9, bestSocket = 1e9;
+    std::vector<double> putTimes, getTimes, socketTimes;
     double putCpu = 1e9, getCpu = 1e9, socketCpu = 1e9;
     std::vector<double> putRatios, getRatios;
     bool good = true;
     for (int round = 0; round < options.rounds && good; ++round) {
-        double putSeconds = 0, getSeconds = 0, cpu = 0;
+        double putSeconds = 0, getSeconds = 0, socketSeconds = 0, cpu = 0;
+        auto copy = [&] {
+            socketSeconds = socketCopy(data, back, cpu);
+            socketCpu = std::min(socketCpu, cpu);
+        };
+        if (round % 2 != 0)
+            copy();
         good = put(session, data, options.record, putSeconds, cpu);
         putCpu = std::min(putCpu, cpu);
         good = good && get(session, data, back, options.record, getSeconds, cpu);
@@ -236,11 +245,11 @@ int main(int argc, char** argv)
         // its 64 MB back to the system and have the next round fault in fresh pages on the simulator's thread, a
         // cost of the simulator that bounded the PUT rate, not one of the library.
         LQNDF(&session, "BENCH.DAT", -1, nullptr, nullptr, nullptr, 0);
-        const double socketSeconds = socketCopy(data, back, cpu);
-        socketCpu = std::min(socketCpu, cpu);
-        bestPut = std::min(bestPut, putSeconds);
-        bestGet = std::min(bestGet, getSeconds);
-        bestSocket = std::min(bestSocket, socketSeconds);
+        if (round % 2 == 0)
+            copy();
+        putTimes.push_back(putSeconds);
+        getTimes.push_back(getSeconds);
+        socketTimes.push_back(socketSeconds);
         putRatios.push_back(socketSeconds / putSeconds);
         getRatios.push_back(socketSeconds / getSeconds);
     }
@@ -250,19 +259,22 @@ int main(int argc, char** argv)
     if (!good)
         return 1;
 
-    const auto median = [](std::vector<double> values) {
-        std::sort(values.begin(), values.end());
-        return values[values.size() / 2];
-    };
+    const auto median = [](const std::vector<double>& values) { return bench::spreadOf(values).median; };
+    const bench::Spread putRatio = bench::spreadOf(putRatios);
+    const bench::Spread getRatio = bench::spreadOf(getRatios);
     const double megabytes = double(data.size()) / (1024.0 * 1024.0);
-    std::printf("qn file transfer, %.0f MB in records of %zu bytes, check code type %d, %d rounds\n", megabytes,
+    std::printf("qn file transfer, %.0f MB in records of %zu bytes, check code type %d, %d paired rounds\n", megabytes,
                 options.record, options.edc, options.rounds);
-    std::printf("  socket copy      %8.1f MB/s\n", megabytes / bestSocket);
-    std::printf("  PUT (to qnsim)   %8.1f MB/s   ratio %.2f (target >= 0.50)\n", megabytes / bestPut,
-                median(putRatios));
-    std::printf("  GET (from qnsim) %8.1f MB/s   ratio %.2f (target >= 0.50)\n", megabytes / bestGet,
-                median(getRatios));
+    std::printf("  socket copy      %8.1f MB/s\n", megabytes / median(socketTimes));
+    std::printf("  PUT (to qnsim)   %8.1f MB/s   ratio %s\n", megabytes / median(putTimes),
+                bench::describe(putRatio).c_str());
+    std::printf("  GET (from qnsim) %8.1f MB/s   ratio %s\n", megabytes / median(getTimes),
+                bench::describe(getRatio).c_str());
     std::printf("  CPU of the calling thread: socket copy %.0f MB/s, PUT %.0f MB/s, GET %.0f MB/s\n",
                 megabytes / socketCpu, megabytes / putCpu, megabytes / getCpu);
+    std::printf("  rates are medians of the rounds; a ratio is the median (lowest-highest) of the rounds' ratios\n");
+    bench::printBars(
+        {{"first bar", "PUT and GET each >= 0.50 x the socket copy", putRatio.median >= 0.5 && getRatio.median >= 0.5},
+         {"goal", "PUT and GET each >= 0.80 x the socket copy", putRatio.median >= 0.8 && getRatio.median >= 0.8}});
     return 0;
 }

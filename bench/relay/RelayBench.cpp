@@ -1,14 +1,17 @@
 // Command-output lines per second through the console server, against the same commands sent to the simulated
-// storage manager directly through the storage-manager client library, measured in the same run for 1, 10 and 50
-// concurrent clients. Target: at least 0.7 of the direct rate at 50 clients.
+// storage manager directly through the storage-manager client library, measured in the same run for 1, 10, 50 and
+// 200 concurrent clients, with the latency of each command (from its sending to its last line). First bar: at least
+// 0.7 of the direct rate at 50 clients; goal: at least 0.8 of it at 50 and at 200 clients.
 //
 // Both sides run in this process against one simulated storage manager on 127.0.0.1. Direct: each client thread
 // has its own session and reads every line of the command's output with LQNSCI. Through the server: each client
 // is a console client of the server, signed on through it, and reads the reply pieces of every command; the
 // clients read the transport's frames with blocking sockets, so that their own cost stays small beside the
 // server's. Every client signs on first; the time runs from the common start of the commands until the last client
-// is done, and the processor time and context switches of the whole process are counted over the same span. Each
-// figure is the best of a few rounds.
+// is done, and the processor time and context switches of the whole process are counted over the same span. Rounds
+// through the server are paired with direct rounds (bench/PairedRounds.h): the ratio is the median and spread of
+// the per-pair ratios, the other figures medians over the rounds of their side.
+#include "bench/PairedRounds.h"
 #include "platform/InstallFolder.h"
 #include "platform/Profile.h"
 #include "platform/Registry.h"
@@ -45,7 +48,7 @@ using namespace hgserver;
 
 constexpr size_t LinesPerCommand = 2000;
 constexpr int CommandsPerClient = 6;
-constexpr int Rounds = 3;
+constexpr int Pairs = 5;
 constexpr const char* Command = "SHOW FILE * /FULL";
 
 qnsim::Site benchSite()
@@ -64,11 +67,13 @@ qnsim::Site benchSite()
     return site;
 }
 
+//! What one round of one side measured.
 struct Figures
 {
     double linesPerSecond = 0;
-    double cpuMicrosPerLine = 0; //!< the whole process's processor time (user and system) per line
-    double switchesPerLine = 0;  //!< the process's context switches per line
+    double cpuMicrosPerLine = 0;      //!< the whole process's processor time (user and system) per line
+    double switchesPerLine = 0;       //!< the process's context switches per line
+    std::vector<double> commandTimes; //!< of every command of every client, in seconds
 };
 
 struct Usage
@@ -91,55 +96,71 @@ class BenchClient
 public:
     virtual ~BenchClient() = default;
     virtual bool open() = 0;
-    //! The output lines of every command; 0 when something failed.
-    virtual size_t run() = 0;
+    //! The output lines of every command, with each command's time added to commandTimes; 0 when something failed.
+    virtual size_t run(std::vector<double>& commandTimes) = 0;
 };
 
 //! Runs that many clients at once: all sign on first, then all start their commands together; the time is taken
-//! from that start until the last one is done. The figures of the best round.
-Figures measure(int clients, const std::function<std::unique_ptr<BenchClient>()>& makeClient)
+//! from that start until the last one is done.
+Figures measureRound(int clients, const std::function<std::unique_ptr<BenchClient>()>& makeClient)
 {
-    Figures best;
-    for (int round = 0; round < Rounds; ++round) {
-        std::atomic<size_t> lines{0};
-        std::atomic<bool> failed{false};
-        std::atomic<int> ready{0};
-        std::atomic<bool> go{false};
-        std::vector<std::thread> threads;
-        for (int i = 0; i < clients; ++i) {
-            threads.emplace_back([&] {
-                auto client = makeClient();
-                const bool opened = client->open();
-                ++ready;
-                while (!go.load())
-                    std::this_thread::yield();
-                const size_t count = opened ? client->run() : 0;
-                if (count == 0)
-                    failed = true;
-                lines += count;
-            });
-        }
-        while (ready.load() < clients)
-            std::this_thread::sleep_for(1ms);
-        const auto start = Clock::now();
-        const Usage before = processUsage();
-        go = true;
-        for (auto& thread : threads)
-            thread.join();
-        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        const Usage after = processUsage();
-        if (failed) {
-            std::fprintf(stderr, "relay_bench: a client failed\n");
-            std::exit(1);
-        }
-        const double rate = double(lines.load()) / seconds;
-        if (rate > best.linesPerSecond) {
-            best.linesPerSecond = rate;
-            best.cpuMicrosPerLine = (after.cpuSeconds - before.cpuSeconds) * 1e6 / double(lines.load());
-            best.switchesPerLine = (after.switches - before.switches) / double(lines.load());
-        }
+    std::atomic<size_t> lines{0};
+    std::atomic<bool> failed{false};
+    std::atomic<int> ready{0};
+    std::atomic<bool> go{false};
+    std::vector<std::vector<double>> commandTimes(static_cast<size_t>(clients));
+    std::vector<std::thread> threads;
+    for (int i = 0; i < clients; ++i) {
+        threads.emplace_back([&, i] {
+            auto client = makeClient();
+            const bool opened = client->open();
+            ++ready;
+            while (!go.load())
+                std::this_thread::yield();
+            const size_t count = opened ? client->run(commandTimes[size_t(i)]) : 0;
+            if (count == 0)
+                failed = true;
+            lines += count;
+        });
     }
-    return best;
+    while (ready.load() < clients)
+        std::this_thread::sleep_for(1ms);
+    const auto start = Clock::now();
+    const Usage before = processUsage();
+    go = true;
+    for (auto& thread : threads)
+        thread.join();
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const Usage after = processUsage();
+    if (failed) {
+        std::fprintf(stderr, "relay_bench: a client failed\n");
+        std::exit(1);
+    }
+    Figures figures;
+    figures.linesPerSecond = double(lines.load()) / seconds;
+    figures.cpuMicrosPerLine = (after.cpuSeconds - before.cpuSeconds) * 1e6 / double(lines.load());
+    figures.switchesPerLine = (after.switches - before.switches) / double(lines.load());
+    for (const auto& times : commandTimes)
+        figures.commandTimes.insert(figures.commandTimes.end(), times.begin(), times.end());
+    return figures;
+}
+
+//! The medians of a side's rounds, with the command times of all its rounds.
+Figures medians(const std::vector<Figures>& rounds)
+{
+    auto medianOf = [&](double Figures::*field) {
+        std::vector<double> values;
+        for (const Figures& round : rounds)
+            values.push_back(round.*field);
+        return bench::spreadOf(values).median;
+    };
+    Figures result{medianOf(&Figures::linesPerSecond),
+                   medianOf(&Figures::cpuMicrosPerLine),
+                   medianOf(&Figures::switchesPerLine),
+                   {}};
+    for (const Figures& round : rounds)
+        result.commandTimes.insert(result.commandTimes.end(), round.commandTimes.begin(), round.commandTimes.end());
+    return result;
 }
 
 //! A client of the storage manager itself, through the client library.
@@ -152,11 +173,12 @@ public:
             LQNDIS(&m_handle);
     }
     bool open() override { return LQNCON(&m_handle, 0, "ADMIN", "secret", "QN1") == 0; }
-    size_t run() override
+    size_t run(std::vector<double>& commandTimes) override
     {
         size_t lines = 0;
         char buffer[256];
         for (int i = 0; i < CommandsPerClient; ++i) {
+            const auto sent = Clock::now();
             LQNSCIREPLY reply{};
             reply.Slots[LQNSCI_SLOTS] = 6;
             int32_t status = LQNSCI(&m_handle, Command, buffer, 255, &reply);
@@ -169,6 +191,7 @@ public:
             }
             if (status != 0)
                 return 0;
+            commandTimes.push_back(std::chrono::duration<double>(Clock::now() - sent).count());
         }
         return lines;
     }
@@ -228,10 +251,11 @@ public:
         auto signon = m_client.receive();
         return signon && readRecord<TSignonRec>(*signon).Op == SIGNON_OK;
     }
-    size_t run() override
+    size_t run(std::vector<double>& commandTimes) override
     {
         size_t lines = 0;
         for (int i = 0; i < CommandsPerClient; ++i) {
+            const auto sent = Clock::now();
             if (!m_client.send(buildCommandRequest(static_cast<uint16_t>(10 + i), 0, Command)))
                 return 0;
             for (;;) {
@@ -243,6 +267,7 @@ public:
                 if (sequence == SEQ_ONLY || sequence == SEQ_LAST)
                     break;
             }
+            commandTimes.push_back(std::chrono::duration<double>(Clock::now() - sent).count());
         }
         return lines;
     }
@@ -300,22 +325,43 @@ int main()
     }
     const uint16_t port = *server.listenPort();
 
-    std::printf("relay: %zu lines of 80 characters per command, %d commands per client, best of %d rounds\n",
-                LinesPerCommand, CommandsPerClient, Rounds);
-    std::printf("%8s %16s %16s %8s %22s %22s\n", "clients", "direct lines/s", "server lines/s", "ratio",
-                "cpu us/line dir/srv", "switches/line dir/srv");
-    double ratioAt50 = 0;
-    for (const int clients : {1, 10, 50}) {
-        const Figures direct = measure(clients, [] { return std::make_unique<DirectClient>(); });
-        const Figures relayed = measure(clients, [port] { return std::make_unique<ServerClient>(port); });
-        const double ratio = relayed.linesPerSecond / direct.linesPerSecond;
-        std::printf("%8d %16.0f %16.0f %8.2f %10.2f / %-10.2f %10.2f / %-10.2f\n", clients, direct.linesPerSecond,
-                    relayed.linesPerSecond, ratio, direct.cpuMicrosPerLine, relayed.cpuMicrosPerLine,
+    std::printf("relay: %zu lines of 80 characters per command, %d commands per client, %d paired rounds\n",
+                LinesPerCommand, CommandsPerClient, Pairs);
+    std::printf("%7s %12s %12s %-20s %-17s %-17s %-13s %-13s\n", "clients", "direct l/s", "server l/s",
+                "ratio med (lo-hi)", "cmd ms dir p50/90", "cmd ms srv p50/90", "cpu us/l d/s", "switch/l d/s");
+    std::vector<double> ratioAt;
+    const int clientCounts[] = {1, 10, 50, 200};
+    for (const int clients : clientCounts) {
+        std::vector<Figures> directRounds, relayedRounds;
+        // A round's figure for the pairing is its time per line, so that the speed ratio is relayed over direct.
+        const bench::PairedRuns runs = bench::runPairs(
+            Pairs,
+            [&] {
+                relayedRounds.push_back(measureRound(clients, [port] { return std::make_unique<ServerClient>(port); }));
+                return 1 / relayedRounds.back().linesPerSecond;
+            },
+            [&] {
+                directRounds.push_back(measureRound(clients, [] { return std::make_unique<DirectClient>(); }));
+                return 1 / directRounds.back().linesPerSecond;
+            });
+        const bench::Spread ratio = bench::spreadOf(runs.speedRatios());
+        ratioAt.push_back(ratio.median);
+        const Figures direct = medians(directRounds);
+        const Figures relayed = medians(relayedRounds);
+        auto milliseconds = [](const Figures& figures, double fraction) {
+            return bench::percentile(figures.commandTimes, fraction) * 1e3;
+        };
+        std::printf("%7d %12.0f %12.0f %-20s %7.1f / %-7.1f %7.1f / %-7.1f %5.2f / %-5.2f %5.3f / %-5.3f\n", clients,
+                    direct.linesPerSecond, relayed.linesPerSecond, bench::describe(ratio).c_str(),
+                    milliseconds(direct, 0.5), milliseconds(direct, 0.9), milliseconds(relayed, 0.5),
+                    milliseconds(relayed, 0.9), direct.cpuMicrosPerLine, relayed.cpuMicrosPerLine,
                     direct.switchesPerLine, relayed.switchesPerLine);
-        if (clients == 50)
-            ratioAt50 = ratio;
+        std::fflush(stdout);
     }
-    std::printf("target: ratio at 50 clients >= 0.70: %s\n", ratioAt50 >= 0.7 ? "met" : "NOT met");
+    const double at50 = ratioAt[2];
+    const double at200 = ratioAt[3];
+    bench::printBars({{"first bar", "ratio at 50 clients >= 0.70", at50 >= 0.7},
+                      {"goal", "ratio at 50 and at 200 clients >= 0.80", at50 >= 0.8 && at200 >= 0.8}});
 
     server.StopEvent.set();
     server.waitEnded(60s);

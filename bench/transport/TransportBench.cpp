@@ -1,7 +1,9 @@
 // Throughput and round-trip latency of the message transport over loopback, against a plain blocking-socket
-// baseline with the same framing ('*', 4-byte length, body), measured in the same run: rates are the best of
-// several rounds of either side, ratios the median over paired rounds. Targets: at least 0.8 of the baseline's
-// throughput, at most 1.5 times its round-trip time.
+// baseline with the same framing ('*', 4-byte length, body), measured in the same run in paired rounds (see
+// bench/PairedRounds.h): the rates shown are the medians of either side, the ratios the median and spread of the
+// per-pair ratios. First bars: at least 0.8 of the baseline's throughput, at most 1.5 times its round-trip time.
+// Goals: at least 0.9 of its throughput at every size; the round trip stays at 1.5, as the transport hands every
+// record on twice (reader thread, then the owner's thread) where the baseline reads it in place.
 //
 // Library side: a listener and a client in this process, each notifying a thread of its own by thread messages; the
 // receiver returns every record with FreeRecv. Baseline side: one thread sends frames with blocking sends, the
@@ -10,6 +12,7 @@
 #include "transport/ListeningPort.h"
 #include "transport/Qvrnetmt.h"
 
+#include "bench/PairedRounds.h"
 #include "platform/Event.h"
 #include "platform/ThreadMessages.h"
 
@@ -39,7 +42,7 @@ using namespace std::chrono_literals;
 constexpr uint16_t StatusMessage = 1427;
 constexpr uint16_t ReceiveMessage = 1428;
 constexpr uint32_t StopMessage = platform::WM_USER + 1;
-constexpr int Rounds = 7;
+constexpr int Pairs = 9;
 
 double secondsSince(Clock::time_point start)
 {
@@ -229,7 +232,7 @@ struct SocketPair
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        ::listen(listener, 1);
+        ::listen(listener, SOMAXCONN);
         socklen_t length = sizeof address;
         ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
         sender = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -336,38 +339,40 @@ double baselineRoundTrip(int count)
     return seconds / count;
 }
 
-// Rounds of both sides, taken in turns (library, then baseline) so that a change in the machine's load meets both
-// alike. The rates shown are the best of each side; the ratio is the median of the ratios of the rounds, which a
-// load that comes and goes disturbs least.
+// The medians of either side's times and the per-pair ratios, as speeds (baseline time over library time).
 struct Comparison
 {
-    double library = 0;  //!< best time of the library side
-    double baseline = 0; //!< best time of the baseline side
-    double ratio = 0;    //!< median of baseline time / library time over the rounds
+    double library = 0;
+    double baseline = 0;
+    bench::PairedRuns runs;
 };
 
 Comparison compare(const std::function<double()>& library, const std::function<double()>& baseline)
 {
-    std::vector<double> ratios;
-    Comparison result{1e300, 1e300, 0};
-    for (int round = 0; round < Rounds; ++round) {
-        const double libraryTime = library();
-        const double baselineTime = baseline();
-        result.library = std::min(result.library, libraryTime);
-        result.baseline = std::min(result.baseline, baselineTime);
-        ratios.push_back(baselineTime / libraryTime);
-    }
-    std::sort(ratios.begin(), ratios.end());
-    result.ratio = ratios[ratios.size() / 2];
+    Comparison result;
+    result.runs = bench::runPairs(Pairs, library, baseline);
+    result.library = bench::spreadOf(result.runs.library).median;
+    result.baseline = bench::spreadOf(result.runs.baseline).median;
     return result;
 }
 
 } // namespace
 
-// Arguments (optional, for profiling one part alone): "library" or "baseline", then a message size.
+// Arguments (optional, for profiling one part alone): "library" or "baseline", then a message size or "trip" for
+// the round trip.
 int main(int argc, char** argv)
 {
     const std::string only = argc > 1 ? argv[1] : "";
+    if (!only.empty() && argc > 2 && std::string(argv[2]) == "trip") {
+        constexpr int Trips = 100000;
+        if (only == "library") {
+            LibraryPair pair;
+            std::printf("library round trip: %.1f us\n", libraryRoundTrip(pair, Trips) * 1e6);
+        } else {
+            std::printf("baseline round trip: %.1f us\n", baselineRoundTrip(Trips) * 1e6);
+        }
+        return 0;
+    }
     if (!only.empty()) {
         const size_t size = argc > 2 ? std::stoul(argv[2]) : 64;
         const int count = int(std::max<size_t>(100, (64u << 20) / std::max<size_t>(size, 64)));
@@ -389,27 +394,33 @@ int main(int argc, char** argv)
     const Load loads[] = {{"64 B", 64, 200000}, {"4 KB", 4096, 40000}, {"1 MB", 1 << 20, 200}};
 
     LibraryPair pair;
-    std::printf("%-6s %14s %14s %10s %10s %8s\n", "size", "library msg/s", "baseline msg/s", "lib MB/s", "base MB/s",
-                "ratio");
-    bool met = true;
+    std::printf("%-6s %14s %14s %10s %10s  %s\n", "size", "library msg/s", "baseline msg/s", "lib MB/s", "base MB/s",
+                "ratio: median (lowest-highest)");
+    bool firstBar = true;
+    bool goal = true;
     for (const Load& load : loads) {
         const Comparison c = compare([&] { return libraryThroughput(pair, load.size, load.count); },
                                      [&] { return baselineThroughput(load.size, load.count); });
         const double libraryRate = load.count / c.library;
         const double baselineRate = load.count / c.baseline;
-        met = met && c.ratio >= 0.8;
-        std::printf("%-6s %14.0f %14.0f %10.1f %10.1f %8.2f\n", load.name, libraryRate, baselineRate,
-                    libraryRate * double(load.size) / 1e6, baselineRate * double(load.size) / 1e6, c.ratio);
+        const bench::Spread ratio = bench::spreadOf(c.runs.speedRatios());
+        firstBar = firstBar && ratio.median >= 0.8;
+        goal = goal && ratio.median >= 0.9;
+        std::printf("%-6s %14.0f %14.0f %10.1f %10.1f  %s\n", load.name, libraryRate, baselineRate,
+                    libraryRate * double(load.size) / 1e6, baselineRate * double(load.size) / 1e6,
+                    bench::describe(ratio).c_str());
     }
     constexpr int Trips = 20000;
     const Comparison trip =
         compare([&] { return libraryRoundTrip(pair, Trips); }, [] { return baselineRoundTrip(Trips); });
     // For latency the ratio is library time over baseline time.
-    const double tripRatio = 1 / trip.ratio;
-    met = met && tripRatio <= 1.5;
-    std::printf("round trip (64 B): library %.1f us, baseline %.1f us, ratio %.2f\n", trip.library * 1e6,
-                trip.baseline * 1e6, tripRatio);
-    std::printf("ratios are medians of %d paired rounds; targets (throughput >= 0.80, round trip <= 1.50): %s\n",
-                Rounds, met ? "met" : "NOT met");
+    const bench::Spread tripRatio = bench::spreadOf(trip.runs.timeRatios());
+    std::printf("round trip (64 B): library %.1f us, baseline %.1f us, ratio %s\n", trip.library * 1e6,
+                trip.baseline * 1e6, bench::describe(tripRatio).c_str());
+    std::printf("medians of %d paired rounds, the side that runs first alternating\n", Pairs);
+    bench::printBars({{"first bar", "throughput >= 0.80 x raw at every size", firstBar},
+                      {"first bar", "round trip <= 1.50 x raw", tripRatio.median <= 1.5},
+                      {"goal", "throughput >= 0.90 x raw at every size", goal},
+                      {"goal", "round trip <= 1.50 x raw", tripRatio.median <= 1.5}});
     return 0;
 }

@@ -24,7 +24,7 @@ struct LoopbackPair
 
 LoopbackPair connectLoopback()
 {
-    auto listener = listenTcp(0, 4, "127.0.0.1");
+    auto listener = listenTcp(0, SOMAXCONN, "127.0.0.1");
     EXPECT_TRUE(listener.ok()) << listener.error().text;
     auto port = localPort(*listener);
     EXPECT_TRUE(port.ok());
@@ -46,7 +46,7 @@ TEST(Socket, ConnectToClosedPortIsRefused)
 {
     uint16_t port = 0;
     {
-        auto listener = listenTcp(0, 4, "127.0.0.1");
+        auto listener = listenTcp(0, SOMAXCONN, "127.0.0.1");
         ASSERT_TRUE(listener.ok());
         port = *localPort(*listener);
     }

@@ -33,6 +33,41 @@ TEST(ThreadMessages, MessagesFromOtherThreadsArriveInOrderWithPointerParameter)
     EXPECT_FALSE(getMessage(10ms));
 }
 
+// A thread blocked in its wait is woken by every post: two threads hand one message back and forth, so each wait
+// begins before its message is posted; then a burst posted while the owner wakes arrives whole and in order.
+TEST(ThreadMessages, EveryPostReachesAnOwnerThatWaits)
+{
+    ensureMessageQueue();
+    const ThreadId self = currentThreadId();
+    constexpr int Exchanges = 500;
+    constexpr int Burst = 2000;
+    std::atomic<ThreadId> partner{0};
+    std::jthread echo([&] {
+        ensureMessageQueue();
+        partner = currentThreadId();
+        for (int i = 0; i < Exchanges; ++i) {
+            auto message = getMessage(10s);
+            if (!message || !postThreadMessage(self, WM_USER + 2, message->wParam, 0))
+                return;
+        }
+        for (int i = 0; i < Burst; ++i)
+            postThreadMessage(self, WM_USER + 3, i, 0);
+    });
+    while (partner.load() == 0)
+        std::this_thread::yield();
+    for (int i = 0; i < Exchanges; ++i) {
+        ASSERT_TRUE(postThreadMessage(partner, WM_USER + 1, i, 0));
+        auto answer = getMessage(10s);
+        ASSERT_TRUE(answer) << "exchange " << i;
+        ASSERT_EQ(answer->wParam, uintptr_t(i));
+    }
+    for (int i = 0; i < Burst; ++i) {
+        auto message = getMessage(10s);
+        ASSERT_TRUE(message) << "burst message " << i;
+        ASSERT_EQ(message->wParam, uintptr_t(i));
+    }
+}
+
 TEST(ThreadMessages, PostToThreadWithoutQueueFails)
 {
     std::atomic<ThreadId> id{0};

@@ -282,3 +282,42 @@ TEST_F(FileInformationTest, TheDebugLogHidesPasswordsAndIsPrivate)
     EXPECT_EQ(text.find("SECRETPW"), std::string::npos);
     EXPECT_EQ(text.find("GSECRET"), std::string::npos);
 }
+
+// The log's name in the working folder is planted beforehand: as a symbolic link to a file of the user's, and as
+// an older file that others could read. The link is not followed and the file it names is untouched; the older
+// file becomes private.
+TEST_F(FileInformationTest, ThePlantedDebugLogIsNotFollowedAndTheLogIsPrivate)
+{
+    start();
+    TempFolder folder;
+    TempFolder elsewhere;
+    const std::filesystem::path target = elsewhere.path() / "precious";
+    std::ofstream(target) << "untouched\n";
+    const std::filesystem::path log = folder.path() / "LQNXLOG";
+    std::array<char, 4096> previous{};
+    ASSERT_NE(::getcwd(previous.data(), previous.size()), nullptr);
+    ASSERT_EQ(::chdir(folder.path().c_str()), 0);
+
+    std::filesystem::create_symlink(target, log);
+    int32_t last = 0;
+    const size_t listed = query("REPORT.*", last, -3).size();
+    const bool stillALink = std::filesystem::is_symlink(log);
+
+    std::filesystem::remove(log);
+    std::ofstream(log) << "an older log\n";
+    ::chmod(log.c_str(), 0644);
+    const size_t listedAgain = query("REPORT.*", last, -3).size();
+    ASSERT_EQ(::chdir(previous.data()), 0);
+
+    EXPECT_EQ(listed, 3u) << "the query goes on without its log";
+    EXPECT_EQ(readFile(target), "untouched\n");
+    EXPECT_TRUE(stillALink);
+    EXPECT_EQ(listedAgain, 3u);
+    struct stat info
+    {
+    };
+    ASSERT_EQ(::lstat(log.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_NE(readFile(log).find("Fileinfo returned for REPORT.TWO\n"), std::string::npos);
+}

@@ -22,7 +22,7 @@ public:
 
     explicit LoopbackPeer(Script script)
     {
-        auto listener = platform::listenTcp(0, 4, "127.0.0.1");
+        auto listener = platform::listenTcp(0, SOMAXCONN, "127.0.0.1");
         if (!listener)
             throw std::runtime_error(listener.error().text);
         m_listener = std::move(*listener);
@@ -84,7 +84,7 @@ private:
 //! A port on 127.0.0.1 where nobody listens (a listener that was closed again).
 inline std::string unusedLinkName()
 {
-    auto listener = platform::listenTcp(0, 1, "127.0.0.1");
+    auto listener = platform::listenTcp(0, SOMAXCONN, "127.0.0.1");
     const uint16_t port = listener ? platform::localPort(*listener).valueOr(1) : 1;
     return std::to_string(port);
 }

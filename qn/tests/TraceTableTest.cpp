@@ -1,5 +1,6 @@
 #include "qn/TraceTable.h"
 
+#include "platform/tests/TempFolder.h"
 #include "qn/TaskContext.h"
 
 #include <gtest/gtest.h>
@@ -125,6 +126,38 @@ TEST(TraceTable, StandardOutputWithoutLengthFeedsOnlyTheStream)
     EXPECT_NE(out.find("-IGTIN   BEGIN TRACE TABLE\n"), std::string::npos);
     EXPECT_EQ(IGTCRE(0, "-")->fileKind(), TraceFileKind::StandardError);
     EXPECT_EQ(IGTCRE(0, "-x")->fileKind(), TraceFileKind::StandardError);
+}
+
+// A named trace file planted beforehand as a symbolic link is not followed (the session traces into memory only),
+// and an older file under the name becomes private.
+TEST(TraceTable, ANamedFileIsNotFollowedThroughALinkAndIsPrivate)
+{
+    TempFolder folder;
+    const std::filesystem::path target = folder / "precious";
+    std::ofstream(target) << "untouched\n";
+    const std::filesystem::path link = folder / "planted";
+    std::filesystem::create_symlink(target, link);
+    auto linked = IGTCRE(5, link.string());
+    ASSERT_NE(linked, nullptr);
+    EXPECT_EQ(linked->fileKind(), TraceFileKind::None);
+    linked.reset();
+    std::ifstream kept(target);
+    std::string text;
+    std::getline(kept, text);
+    EXPECT_EQ(text, "untouched");
+
+    const std::filesystem::path older = folder / "older";
+    std::ofstream(older) << "an older trace\n";
+    ::chmod(older.c_str(), 0644);
+    auto table = IGTCRE(5, older.string());
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->fileKind(), TraceFileKind::OwnFile);
+    struct stat status
+    {
+    };
+    ASSERT_EQ(::stat(older.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+    EXPECT_EQ(status.st_size, 0) << "emptied";
 }
 
 TEST(TraceTable, TemporaryFileIsPrivateAndClosedWithTheLastState)

@@ -39,7 +39,7 @@ platform::Result<platform::Socket> DataLink::listen(const std::string& address)
     local.sin_port = 0;
     if (::bind(socket.fd(), reinterpret_cast<const sockaddr*>(&local), sizeof local) < 0)
         return platform::Error::fromErrno(errno, "bind " + address);
-    if (::listen(socket.fd(), 1) < 0)
+    if (::listen(socket.fd(), SOMAXCONN) < 0)
         return platform::Error::fromErrno(errno, "listen");
     return socket;
 }

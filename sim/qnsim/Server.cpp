@@ -13,7 +13,7 @@ namespace qnsim {
 
 namespace {
 
-constexpr int Backlog = 64;
+constexpr int Backlog = SOMAXCONN; // a burst of clients connecting at once is not dropped by the kernel
 
 // A bound socket that does not listen yet: a connection to its port is refused until listen() is called.
 platform::Result<platform::Socket> bindTcp(const std::string& address, uint16_t port)

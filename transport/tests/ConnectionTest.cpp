@@ -7,9 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <thread>
 
@@ -54,7 +59,41 @@ double processCpuSeconds()
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
+// How many connections the kernel queues for this process's listening socket on that port before it accepts them
+// (for a listener the kernel reports its queue limit in the acknowledgement counts); nullopt when none listens.
+std::optional<uint32_t> listenQueueLimit(uint16_t port)
+{
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        const int fd = std::stoi(entry.path().filename().string());
+        sockaddr_in local{};
+        socklen_t length = sizeof local;
+        int listening = 0;
+        socklen_t flagLength = sizeof listening;
+        if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length) != 0 || local.sin_family != AF_INET ||
+            ntohs(local.sin_port) != port ||
+            ::getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &flagLength) != 0 || listening == 0)
+            continue;
+        tcp_info info{};
+        socklen_t infoLength = sizeof info;
+        if (::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &infoLength) == 0)
+            return info.tcpi_sacked;
+    }
+    return std::nullopt;
+}
+
 } // namespace
+
+// A burst of clients connecting at once must not overflow the listener's queue: it is as long as the system
+// allows (the kernel cuts the asked length to its own limit).
+TEST(Connection, TheListenerQueuesAsManyConnectionsAsTheSystemAllows)
+{
+    Notices notices;
+    Operation listener(listenerParams());
+    ASSERT_TRUE(notices.waitStatus(listener.id(), NS_LISTENING));
+    uint32_t systemLimit = SOMAXCONN;
+    std::ifstream("/proc/sys/net/core/somaxconn") >> systemLimit;
+    EXPECT_EQ(listenQueueLimit(listener.port()), std::min<uint32_t>(SOMAXCONN, systemLimit));
+}
 
 TEST(Connection, MessagesBothWaysInBothByteOrders)
 {

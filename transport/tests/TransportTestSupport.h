@@ -13,6 +13,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <sys/socket.h>
 #include <vector>
 
 namespace transport::test {
@@ -119,7 +120,7 @@ private:
 class RawListener
 {
 public:
-    explicit RawListener(int backlog = 5);
+    explicit RawListener(int backlog = SOMAXCONN);
     ~RawListener();
     uint16_t port() const { return m_port; }
     //! Waits for a connection; -1 after the time-out.

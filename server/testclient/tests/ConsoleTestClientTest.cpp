@@ -19,7 +19,7 @@ class FrameServer
 public:
     FrameServer()
     {
-        auto listener = platform::listenTcp(0, 4, "127.0.0.1");
+        auto listener = platform::listenTcp(0, SOMAXCONN, "127.0.0.1");
         EXPECT_TRUE(listener.ok());
         m_listener = std::move(listener.value());
         m_port = platform::localPort(m_listener).valueOr(0);
