@@ -3,7 +3,11 @@
 find_package(Threads REQUIRED)
 find_package(GTest REQUIRED)
 
-set(HELMGATE_WARNINGS -Wall -Wextra -Werror -Wno-missing-field-initializers)
+set(HELMGATE_WARNINGS -Wall -Wextra -Wno-missing-field-initializers)
+if(HELMGATE_WERROR)
+    # Only where we choose: a newer compiler's new warnings must not stop a user's or a packager's build.
+    list(APPEND HELMGATE_WARNINGS -Werror)
+endif()
 
 if(HELMGATE_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)

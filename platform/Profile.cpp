@@ -304,7 +304,8 @@ bool writeProfileString(const std::filesystem::path& file, std::string_view sect
         if (!range.found()) {
             if (!lines.empty() && !trimmed(lines.back()).empty())
                 lines.emplace_back();
-            lines.push_back("[" + std::string(section) + "]");
+            // Appended rather than "[" + name: GCC 12 at -O3 takes the prepend for an overlapping copy (-Wrestrict).
+            lines.push_back(std::string("[").append(section).append("]"));
             lines.push_back(line);
             return true;
         }
