@@ -8,6 +8,11 @@ if(HELMGATE_WERROR)
     # Only where we choose: a newer compiler's new warnings must not stop a user's or a packager's build.
     list(APPEND HELMGATE_WARNINGS -Werror)
 endif()
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    # GCC 12 at -O3 takes the standard library's own prepend to a std::string ("x" + text) for an overlapping
+    # memcpy of an impossible size; it reports that in every unit that builds a string that way.
+    list(APPEND HELMGATE_WARNINGS $<$<CONFIG:Release>:-Wno-restrict>)
+endif()
 
 if(HELMGATE_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)

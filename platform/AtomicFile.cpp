@@ -55,9 +55,7 @@ Result<void> writeFileAtomically(const std::filesystem::path& file, std::string_
                                  ExistingFile existing)
 {
     const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
-    // Appended rather than "." + name: GCC 12 at -O3 takes the prepend for an overlapping copy (-Wrestrict).
-    const std::string hidden = std::string(".").append(file.filename().string()).append(".XXXXXX");
-    std::string temporary = (folder / hidden).string();
+    std::string temporary = (folder / ("." + file.filename().string() + ".XXXXXX")).string();
     Descriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
     if (fd.get() < 0)
         return Error::fromErrno(errno, "create " + temporary);

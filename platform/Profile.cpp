@@ -304,8 +304,7 @@ bool writeProfileString(const std::filesystem::path& file, std::string_view sect
         if (!range.found()) {
             if (!lines.empty() && !trimmed(lines.back()).empty())
                 lines.emplace_back();
-            // Appended rather than "[" + name: GCC 12 at -O3 takes the prepend for an overlapping copy (-Wrestrict).
-            lines.push_back(std::string("[").append(section).append("]"));
+            lines.push_back("[" + std::string(section) + "]");
             lines.push_back(line);
             return true;
         }
