@@ -9,9 +9,12 @@ if(HELMGATE_WERROR)
     list(APPEND HELMGATE_WARNINGS -Werror)
 endif()
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-    # GCC 12 at -O3 takes the standard library's own prepend to a std::string ("x" + text) for an overlapping
-    # memcpy of an impossible size; it reports that in every unit that builds a string that way.
-    list(APPEND HELMGATE_WARNINGS $<$<CONFIG:Release>:-Wno-restrict>)
+    # GCC 12 at -O3 misreads the standard library's own code after inlining: a std::string prepend ("x" + text)
+    # as an overlapping memcpy of an impossible size, a vector grown past a few bytes as a write out of bounds,
+    # strings in a table of cases as read before they are set. Every unit that builds strings or records that
+    # way is hit, so these stay off in that compiler's Release builds only; the RelWithDebInfo trees keep them.
+    list(APPEND HELMGATE_WARNINGS
+         "$<$<CONFIG:Release>:-Wno-restrict;-Wno-array-bounds;-Wno-stringop-overflow;-Wno-maybe-uninitialized>")
 endif()
 
 if(HELMGATE_SANITIZE)

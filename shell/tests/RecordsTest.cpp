@@ -75,9 +75,7 @@ TEST(DataSourceDecision, ByNeedsSystem)
         std::string message;
     };
     const std::string tail = "\nClick OK to configure the shortcut now or click Cancel to exit.";
-    // A vector rather than an array: GCC 12 at -O3 reports the array's strings as read before they are set
-    // (-Wmaybe-uninitialized).
-    const std::vector<Case> cases = {
+    const Case cases[] = {
         {{0, "", false}, DataSourceAction::Allow, ""},
         {{1, "Site A", true}, DataSourceAction::Allow, ""},
         {{1, "", false}, DataSourceAction::AskToConfigure, "No data source has been configured for HG Admin." + tail},

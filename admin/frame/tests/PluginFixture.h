@@ -145,13 +145,10 @@ inline Bytes statusRecord(uint16_t formId, int32_t code, std::string_view text =
 
 inline Bytes commandReply(uint16_t formId, std::string_view text, uint8_t sequence = SEQ_ONLY)
 {
-    // The header goes in front of the text rather than the text after the header, which GCC 12 at -O3 takes for
-    // a write past the header's four bytes (-Warray-bounds).
-    Bytes head = header(MT_COMMAND, formId, sequence);
-    head.resize(12, 0);
-    Bytes record(text.begin(), text.end());
+    Bytes record = header(MT_COMMAND, formId, sequence);
+    record.resize(12, 0);
+    record.insert(record.end(), text.begin(), text.end());
     record.push_back(0);
-    record.insert(record.begin(), head.begin(), head.end());
     return record;
 }
 
