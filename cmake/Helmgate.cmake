@@ -3,7 +3,21 @@
 find_package(Threads REQUIRED)
 find_package(GTest REQUIRED)
 
-set(HELMGATE_WARNINGS -Wall -Wextra -Werror -Wno-missing-field-initializers)
+set(HELMGATE_WARNINGS -Wall -Wextra -Wno-missing-field-initializers)
+if(HELMGATE_WERROR)
+    # Only where we choose: a newer compiler's new warnings must not stop a user's or a packager's build.
+    list(APPEND HELMGATE_WARNINGS -Werror)
+endif()
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    # GCC 12 at -O3 misreads the standard library's own code after inlining: a std::string prepend ("x" + text)
+    # as an overlapping memcpy of an impossible size, a vector grown past a few bytes as a read or write out of
+    # bounds, strings in a table of cases as read before they are set. Every unit that builds strings or records
+    # that way is hit, so these stay off in that compiler's Release builds only; the RelWithDebInfo trees keep
+    # them.
+    set(gcc12_release_off -Wno-restrict -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread
+        -Wno-maybe-uninitialized)
+    list(APPEND HELMGATE_WARNINGS "$<$<CONFIG:Release>:${gcc12_release_off}>")
+endif()
 
 if(HELMGATE_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)

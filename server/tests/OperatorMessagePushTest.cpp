@@ -71,7 +71,7 @@ protected:
     {
         startListening(fastTiming(), makeQnLibraryApi());
         ASSERT_TRUE(signedOn({"QN1", "QN2"})) << "the storage managers did not sign on";
-        ASSERT_TRUE(waitUntil([this] {
+        ASSERT_TRUE(waitUntil([] {
             bool running = false;
             SPParmsList().forEach([&](const std::string& name, TSPParms& parms) {
                 running = running || (name == "COM1" && !parms.Thread.expired());

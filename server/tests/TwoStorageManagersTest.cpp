@@ -8,6 +8,7 @@
 
 #include <fstream>
 #include <map>
+#include <stdexcept>
 
 using namespace hgserver;
 using namespace hgserver::testing;
@@ -138,9 +139,14 @@ protected:
         auto thread = context->QNThreadList.findByName(name);
         return thread && thread->hasFlags(QNF_CONNECTED);
     }
+    //! The monitor thread by that name. A missing one (or one of another kind) ends the test as a failure, where
+    //! the null pointer would take the whole test program down with it.
     std::shared_ptr<QNMonitorThread> thread(const std::string& name) const
     {
-        return std::dynamic_pointer_cast<QNMonitorThread>(context->QNThreadList.findByName(name));
+        auto found = std::dynamic_pointer_cast<QNMonitorThread>(context->QNThreadList.findByName(name));
+        if (!found)
+            throw std::logic_error("no monitor thread named " + name);
+        return found;
     }
 
     std::unique_ptr<hgconsole::ConsoleTestClient> signedOnTo(const std::string& qnName)

@@ -53,9 +53,12 @@ public:
 
 Bytes reply(std::string_view text)
 {
-    Bytes record = {MT_COMMAND, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-    record.insert(record.end(), text.begin(), text.end());
+    // The header goes in front of the text rather than the text after a twelve-byte header, which GCC 12 at -O2
+    // takes for a write past that header (-Warray-bounds).
+    const Bytes header = {MT_COMMAND, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    Bytes record(text.begin(), text.end());
     record.push_back(0);
+    record.insert(record.begin(), header.begin(), header.end());
     return record;
 }
 

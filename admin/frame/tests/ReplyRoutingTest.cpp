@@ -11,9 +11,11 @@ namespace {
 
 Bytes message(uint8_t type, uint16_t formId, Bytes rest = {})
 {
-    Bytes bytes = {type, 0, uint8_t(formId & 0xFF), uint8_t(formId >> 8)};
-    bytes.insert(bytes.end(), rest.begin(), rest.end());
-    return bytes;
+    // The header goes in front of the rest rather than the rest after a four-byte header, which GCC 12 at -O2
+    // takes for a write past that header (-Warray-bounds).
+    const Bytes header = {type, 0, uint8_t(formId & 0xFF), uint8_t(formId >> 8)};
+    rest.insert(rest.begin(), header.begin(), header.end());
+    return rest;
 }
 
 Bytes status(uint16_t formId, int32_t code)
