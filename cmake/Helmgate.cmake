@@ -34,6 +34,10 @@ if(HELMGATE_FUZZ)
 endif()
 if(HELMGATE_TSAN)
     add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        # The same false reports under ThreadSanitizer, there inside std::optional at -O1.
+        add_compile_options(-Wno-maybe-uninitialized)
+    endif()
     add_link_options(-fsanitize=thread)
 endif()
 
