@@ -17,8 +17,8 @@ namespace docsetup {
 namespace {
 
 constexpr int ButtonLeft = MenuWidth - ButtonWidth - 24;
-constexpr int ButtonTop = 80;
-constexpr int ButtonGap = 10;
+constexpr int ButtonTop = 72;
+constexpr int ButtonGap = 8;
 
 } // namespace
 

@@ -30,7 +30,7 @@ const std::vector<ButtonSpec>& hgButtons()
         {QStringLiteral("imgHGAdmin"), QStringLiteral("Install Helmgate Admin."), QStringLiteral("Helmgate Admin")},
         {QStringLiteral("imgARKAdmin"), QStringLiteral("Install Arkelon/Admin"), QStringLiteral("Arkelon/Admin")},
         {QStringLiteral("imgARKEO"), QStringLiteral("Install Arkelon/Efficiency Observer."),
-         QStringLiteral("Arkelon/Efficiency Observer")},
+         QStringLiteral("Arkelon/EO")},
         {QStringLiteral("imgExit"), QStringLiteral("Exit Helmgate installation."), QStringLiteral("Back")},
     };
     return buttons;

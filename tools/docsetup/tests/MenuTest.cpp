@@ -26,6 +26,7 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <fstream>
@@ -418,15 +419,18 @@ TEST_F(DiscMenuTest, AFailingRegistryLeavesNoHalfEntry)
 {
     installShell();
     installReader("/opt/reader/acroread");
-    // The registry's file is swapped for a read-only one between the check and the writes: every write fails.
     registry->writeString(GuideEntry, "Keep", "me");
-    ::chmod(home.filePath("registry.db").toLocal8Bit().constData(), 0400);
-    auto readOnly = std::make_unique<platform::Registry>(home.filePath("registry.db").toStdString());
-    services.registry = readOnly.get();
+    // The database refuses the last of the four values, after the other three were written.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(home.filePath("registry.db").toLocal8Bit().constData(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TRIGGER refuse_sheet BEFORE INSERT ON vals WHEN NEW.name = 'Sheet' "
+                           "BEGIN SELECT RAISE(ABORT, 'injected'); END;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+
     const GuideOutcome outcome = registerOnlineGuide(services);
-    if (readOnly->writeString("Software\\Probe", "x", "y")) {
-        GTEST_SKIP() << "the database stays writable here (running as root)";
-    }
     EXPECT_FALSE(outcome.created);
     EXPECT_EQ(outcome.text, "Unable to create shortcut in HG.");
     EXPECT_EQ(registry->valueNames(GuideEntry), std::vector<std::string>{"Keep"});
