@@ -80,7 +80,7 @@ void TfrmDocs::imgAdobeClick()
 void TfrmDocs::imgHGClick()
 {
     const GuideOutcome outcome = registerOnlineGuide(m_services);
-    ui::messageBox(outcome.created ? ui::MessageKind::Information : ui::MessageKind::Error, outcome.text);
+    ui::messageBox(outcome.created ? ui::MessageKind::Plain : ui::MessageKind::Error, outcome.text);
 }
 
 void TfrmDocs::imgViewClick()
