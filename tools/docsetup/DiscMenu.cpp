@@ -38,7 +38,7 @@ void TPictureButton::mouseReleaseEvent(QMouseEvent* event)
 }
 
 TDiscMenu::TDiscMenu(const DiscServices& services, const QString& heading, const QColor& tint,
-                     const std::vector<ButtonSpec>& buttons)
+                     const std::vector<ButtonDefinition>& buttons)
     : m_services(services)
 {
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
@@ -64,8 +64,8 @@ TDiscMenu::TDiscMenu(const DiscServices& services, const QString& heading, const
     ui::connect(m_imgEmpty, &TPictureButton::clicked, this, [this] { buttonClick(-1); });
 
     QStringList captions;
-    for (const ButtonSpec& spec : buttons)
-        captions << spec.caption;
+    for (const ButtonDefinition& definition : buttons)
+        captions << definition.caption;
     m_ilSetup = drawButtonImages(captions, tint);
 
     for (size_t i = 0; i < buttons.size(); ++i) {

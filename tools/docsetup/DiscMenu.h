@@ -38,7 +38,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 };
 
-struct ButtonSpec
+struct ButtonDefinition
 {
     QString name;    //!< the control's name ("imgExit")
     QString hint;    //!< its hint, as the user reads it
@@ -51,7 +51,7 @@ class TDiscMenu : public ui::TForm
 
 public:
     TDiscMenu(const DiscServices& services, const QString& heading, const QColor& tint,
-              const std::vector<ButtonSpec>& buttons);
+              const std::vector<ButtonDefinition>& buttons);
 
     //! Draws the blank picture into the button, then its picture 3 x position + look; look 0 clears the mark and
     //! enables it, 1 clears the mark and disables it, 2 sets the mark.

@@ -19,9 +19,9 @@ enum Button
 
 const char* const ReaderSetupPath = "Adobe Acrobat/acroinst";
 
-const std::vector<ButtonSpec>& docsButtons()
+const std::vector<ButtonDefinition>& docsButtons()
 {
-    static const std::vector<ButtonSpec> buttons{
+    static const std::vector<ButtonDefinition> buttons{
         {QStringLiteral("imgAdobe"), QStringLiteral("Install the Adobe Acrobat Reader."),
          QStringLiteral("Install the Reader")},
         {QStringLiteral("imgHG"),

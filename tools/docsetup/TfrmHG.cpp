@@ -23,9 +23,9 @@ const std::array<SetupProgram, 4> SetupPrograms{{
 
 constexpr int imgExit = 4;
 
-const std::vector<ButtonSpec>& hgButtons()
+const std::vector<ButtonDefinition>& hgButtons()
 {
-    static const std::vector<ButtonSpec> buttons{
+    static const std::vector<ButtonDefinition> buttons{
         {QStringLiteral("imgHGServer"), QStringLiteral("Install Helmgate Server."), QStringLiteral("Helmgate Server")},
         {QStringLiteral("imgHGAdmin"), QStringLiteral("Install Helmgate Admin."), QStringLiteral("Helmgate Admin")},
         {QStringLiteral("imgARKAdmin"), QStringLiteral("Install Arkelon/Admin"), QStringLiteral("Arkelon/Admin")},

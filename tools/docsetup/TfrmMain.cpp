@@ -12,9 +12,9 @@ enum Button
     imgExit
 };
 
-const std::vector<ButtonSpec>& mainButtons()
+const std::vector<ButtonDefinition>& mainButtons()
 {
-    static const std::vector<ButtonSpec> buttons{
+    static const std::vector<ButtonDefinition> buttons{
         {QStringLiteral("imgDocSetup"), QStringLiteral("Install Arkelon on-line documentation."),
          QStringLiteral("Online Documentation")},
         {QStringLiteral("imgHGSetup"), QStringLiteral("Install Helmgate software."),
