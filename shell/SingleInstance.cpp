@@ -1,8 +1,8 @@
 #include "shell/SingleInstance.h"
 
+#include "shell/shared/InstanceName.h"
 #include "ui/ExceptionRoute.h"
 
-#include <QCryptographicHash>
 #include <QLocalServer>
 #include <QLocalSocket>
 
@@ -16,11 +16,9 @@ constexpr char ShowRequest[] = "show\n";
 
 } // namespace
 
-SingleInstance::SingleInstance(const QString& key, QObject* parent) : QObject(parent)
+SingleInstance::SingleInstance(const QString& key, QObject* parent)
+    : QObject(parent), m_name(hgshared::frameInstanceName(key))
 {
-    // A hashed name: socket paths are short, installation folders need not be.
-    const QByteArray hash = QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha256).toHex().left(24);
-    m_name = QStringLiteral("helmgate-frame-") + QString::fromLatin1(hash);
 }
 
 SingleInstance::~SingleInstance() = default;
