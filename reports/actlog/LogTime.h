@@ -1,0 +1,36 @@
+// Log times (dd-MON-yyyy hh:mm:ss, "none" or empty for no time) and the display texts of the activity-log
+// windows, in the system locale (QLocale()): the date as month/day/four-digit year joined by the locale's date
+// separator, the time in its long format without the zone.
+//
+// Conversions of texts that do not follow their form raise ConversionError.
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+#include <array>
+
+namespace actlog {
+
+//! The month abbreviations of log times, compared with letter case.
+inline constexpr std::array<const char*, 12> MonthNames = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                                           "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+
+//! "none" and empty come back unchanged.
+QString LogTimeToDisplay(const QString& logTime);
+//! "none" and empty give the current local date and time.
+QDateTime LogTimeToDateTime(const QString& logTime);
+//! Reads a display text: the date as month/day/year in the locale's separator (a year of one or two digits is
+//! taken in the 1900s), then optionally a time h:mm[:ss] in 12- or 24-hour form, with or without its AM/PM
+//! marker (or the marker's first letter), in any case.
+QDateTime DisplayToDateTime(const QString& display);
+//! The log time with a colon between date and time (dd-MON-yyyy:hh:mm:ss) that the filters compare; empty for
+//! an empty text, "00/00/00" when no date can be made of it.
+QString DisplayToLogTime(const QString& display);
+
+//! The locale's date separator, taken from its short date format.
+QChar localeDateSeparator();
+//! The locale's long time format without its zone field.
+QString localeLongTimeFormat();
+
+} // namespace actlog
