@@ -4,8 +4,8 @@
 #include <atomic>
 #include <map>
 #include <memory>
-#include <unistd.h>
 #include <sys/syscall.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -138,6 +138,8 @@ namespace {
 struct WindowEntry
 {
     WindowDelivery deliver;
+    WindowSendDelivery send; // runs without the delivery lock: it waits for the window's thread
+    bool takesSent = true;
     std::recursive_mutex deliveryLock; // held while delivering, so that unregistering waits for a delivery
     bool live = true;                  // guarded by deliveryLock
 };
@@ -158,10 +160,10 @@ std::atomic<WindowHandle> s_nextWindow{0x10000};
 
 } // namespace
 
-WindowHandle registerWindow(WindowDelivery deliver)
+namespace {
+
+WindowHandle registerEntry(std::shared_ptr<WindowEntry> entry)
 {
-    auto entry = std::make_shared<WindowEntry>();
-    entry->deliver = std::move(deliver);
     std::lock_guard guard(windowLock());
     WindowHandle handle;
     do {
@@ -171,9 +173,29 @@ WindowHandle registerWindow(WindowDelivery deliver)
     return handle;
 }
 
+std::shared_ptr<WindowEntry> findWindow(WindowHandle window)
+{
+    std::lock_guard guard(windowLock());
+    auto it = windows().find(window);
+    return it == windows().end() ? nullptr : it->second;
+}
+
+} // namespace
+
+WindowHandle registerWindow(WindowDelivery deliver, WindowSendDelivery send)
+{
+    auto entry = std::make_shared<WindowEntry>();
+    entry->deliver = std::move(deliver);
+    entry->send = std::move(send);
+    return registerEntry(std::move(entry));
+}
+
 WindowHandle registerThreadWindow(ThreadId thread)
 {
-    return registerWindow([thread](const Message& message) {
+    auto entry = std::make_shared<WindowEntry>();
+    // A thread's queue has no way to tell a sender that its message was handled.
+    entry->takesSent = false;
+    entry->deliver = [thread](const Message& message) {
         std::shared_ptr<detail::Waiter> waiter;
         {
             std::lock_guard guard(waitLock());
@@ -182,7 +204,8 @@ WindowHandle registerThreadWindow(ThreadId thread)
                 waiter = appendLocked(*it->second, message);
         }
         wake(waiter);
-    });
+    };
+    return registerEntry(std::move(entry));
 }
 
 void unregisterWindow(WindowHandle window)
@@ -215,6 +238,26 @@ bool postMessage(WindowHandle window, uint32_t message, uintptr_t wParam, intptr
         if (it == windows().end())
             return false;
         entry = it->second;
+    }
+    std::lock_guard delivery(entry->deliveryLock);
+    if (!entry->live)
+        return false;
+    entry->deliver(Message{window, message, wParam, lParam});
+    return true;
+}
+
+bool sendMessage(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam)
+{
+    const std::shared_ptr<WindowEntry> entry = findWindow(window);
+    if (!entry || !entry->takesSent)
+        return false;
+    if (entry->send) {
+        {
+            std::lock_guard delivery(entry->deliveryLock);
+            if (!entry->live)
+                return false;
+        }
+        return entry->send(Message{window, message, wParam, lParam});
     }
     std::lock_guard delivery(entry->deliveryLock);
     if (!entry->live)

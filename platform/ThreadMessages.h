@@ -53,10 +53,15 @@ bool peekMessage(Message& out, PeekMode mode);
 size_t pendingMessageCount();
 
 using WindowDelivery = std::function<void(const Message&)>;
+//! Runs a sent message's handler and returns once it has run: true, or false when the window went first.
+using WindowSendDelivery = std::function<bool(const Message&)>;
 
-//! A new window handle whose posted messages go to the delivery function (called in the poster's thread).
-WindowHandle registerWindow(WindowDelivery deliver);
-//! A window handle whose posted messages go into that thread's queue with their window field set.
+//! A new window handle whose posted messages go to the delivery function (called in the poster's thread). Sent
+//! messages go to `send` when it is given; without it the delivery function itself runs them, in the sender's
+//! thread.
+WindowHandle registerWindow(WindowDelivery deliver, WindowSendDelivery send = {});
+//! A window handle whose posted messages go into that thread's queue with their window field set. It takes no
+//! sent messages.
 WindowHandle registerThreadWindow(ThreadId thread);
 //! After this returns, posts to the handle fail and the delivery function is not called again.
 void unregisterWindow(WindowHandle window);
@@ -64,5 +69,9 @@ bool isWindow(WindowHandle window);
 
 //! Hands the message to the window's delivery function. False when the handle is not registered.
 bool postMessage(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam);
+//! Hands the message to the window and returns only after its handler has run, so the parameters may point at
+//! the sender's own data. False when the handle is not registered, takes no sent messages, or was unregistered
+//! before the handler ran.
+bool sendMessage(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam);
 
 } // namespace platform

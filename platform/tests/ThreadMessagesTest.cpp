@@ -130,3 +130,41 @@ TEST(ThreadMessages, ThreadWindowFeedsThatThreadsQueue)
     }
     unregisterWindow(window);
 }
+
+TEST(ThreadMessages, SendRunsTheHandlerBeforeItReturns)
+{
+    // A plain delivery function runs in the sender's thread; the text it is given lives only during the call.
+    std::string seen;
+    std::thread::id ranIn;
+    const WindowHandle plain = registerWindow([&](const Message& message) {
+        seen = reinterpret_cast<const char*>(message.lParam);
+        ranIn = std::this_thread::get_id();
+    });
+    std::thread sender([&] {
+        const std::string text = "sent text";
+        EXPECT_TRUE(sendMessage(plain, WM_USER + 3, 0, reinterpret_cast<intptr_t>(text.c_str())));
+        EXPECT_EQ(seen, "sent text");
+        EXPECT_EQ(ranIn, std::this_thread::get_id());
+    });
+    sender.join();
+
+    // A send function decides itself; its result comes back.
+    std::atomic<int> sends{0};
+    const WindowHandle own = registerWindow([](const Message&) { ADD_FAILURE() << "posted path used"; },
+                                            [&](const Message&) { return ++sends == 1; });
+    EXPECT_TRUE(sendMessage(own, WM_USER, 0, 0));
+    EXPECT_FALSE(sendMessage(own, WM_USER, 0, 0));
+
+    unregisterWindow(plain);
+    unregisterWindow(own);
+    EXPECT_FALSE(sendMessage(plain, WM_USER, 0, 0));
+    EXPECT_FALSE(sendMessage(own, WM_USER, 0, 0));
+    EXPECT_EQ(sends, 2);
+
+    // A thread's queue cannot tell the sender that its message was handled.
+    ensureMessageQueue();
+    const WindowHandle queued = registerThreadWindow(currentThreadId());
+    EXPECT_FALSE(sendMessage(queued, WM_USER, 0, 0));
+    EXPECT_EQ(pendingMessageCount(), 0u);
+    unregisterWindow(queued);
+}
