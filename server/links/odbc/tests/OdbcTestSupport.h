@@ -9,6 +9,7 @@
 #include "server/core/tests/ServerTestSupport.h"
 #include "server/links/odbc/QDClient.h"
 #include "server/links/odbc/QDRecords.h"
+#include "server/links/odbc/tests/OdbcDrivers.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -29,8 +30,6 @@
 #include <vector>
 
 namespace hgserver::testing {
-
-inline constexpr const char* SQLiteDriverPath = "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so";
 
 //! Data sources named like storage managers' DNS names: one per connection-string form, one in upper case, and
 //! a user data source that the server must not find.

@@ -6,7 +6,8 @@
 // tests that need it skip; on a build machine ($CI set) they fail instead, so that they cannot pass unrun there.
 #pragma once
 
-#include "server/core/tests/ServerTestSupport.h"
+#include "platform/tests/TempFolder.h"
+#include "server/links/odbc/tests/OdbcDrivers.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -22,8 +23,6 @@
 #include <string_view>
 
 namespace hgserver::testing {
-
-inline constexpr const char* PostgreSQLDriverPath = "/usr/lib/x86_64-linux-gnu/odbc/psqlodbca.so";
 
 //! A loopback port that nothing listens on at this moment.
 inline uint16_t freeLoopbackPort()
