@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/Registry.h"
+#include "platform/tests/TempFolder.h"
 #include "server/core/MessageBox.h"
 #include "server/core/ServerFlags.h"
 #include "server/core/ServerLog.h"
@@ -36,28 +37,9 @@ inline bool waitUntil(const std::function<bool()>& condition,
     return true;
 }
 
-//! A folder under the system's temporary folder, removed with everything in it at the end.
-class TempFolder
-{
-public:
-    TempFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "hgserver-test-XXXXXX").string();
-        m_path = ::mkdtemp(pattern.data());
-    }
-    ~TempFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_path, ignored);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    const std::filesystem::path& path() const { return m_path; }
-
-private:
-    std::filesystem::path m_path;
-};
+//! A folder under the system's temporary folder, removed with everything in it at the end (the one all units'
+//! tests share).
+using ::TempFolder;
 
 struct LoggedLine
 {
