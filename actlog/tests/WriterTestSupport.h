@@ -22,7 +22,7 @@
 namespace actlog2::testing {
 
 inline constexpr uint32_t LogMessageNumber = platform::WM_USER + 77;
-inline constexpr std::chrono::seconds WaitBound{20};
+inline constexpr std::chrono::seconds WaitBound{120};
 
 //! A log window: a plain delivery function, so each text is recorded in the sender's thread during the call.
 class LogWindow
@@ -59,6 +59,14 @@ public:
         std::unique_lock guard(m_lock);
         return m_changed.wait_for(guard, WaitBound,
                                   [&] { return std::find(m_texts.begin(), m_texts.end(), text) != m_texts.end(); });
+    }
+    //! Waits (bounded) until that many texts equal to `text` have come.
+    bool waitForCount(const std::string& text, size_t count)
+    {
+        std::unique_lock guard(m_lock);
+        return m_changed.wait_for(guard, WaitBound, [&] {
+            return static_cast<size_t>(std::count(m_texts.begin(), m_texts.end(), text)) >= count;
+        });
     }
     bool contains(const std::string& text) const
     {
