@@ -96,6 +96,14 @@ public:
         return run("psql -X -q -v ON_ERROR_STOP=1 -h " + m_folder.path().string() + " -p " + std::to_string(m_port) +
                    " -U postgres -d postgres -f " + statement.string() + " >/dev/null 2>&1");
     }
+    //! A database owned by that role, so that the role may make tables in it.
+    bool createDatabase(std::string_view name, std::string_view owner) const
+    {
+        const std::filesystem::path statement = m_folder.path() / "database.sql";
+        std::ofstream(statement) << "CREATE DATABASE " << quoted(name, '"') << " OWNER " << quoted(owner, '"') << ";\n";
+        return run("psql -X -q -v ON_ERROR_STOP=1 -h " + m_folder.path().string() + " -p " + std::to_string(m_port) +
+                   " -U postgres -d postgres -f " + statement.string() + " >/dev/null 2>&1");
+    }
 
 private:
     static std::optional<std::filesystem::path> clusterPrograms()
