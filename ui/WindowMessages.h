@@ -5,8 +5,12 @@
 // false) and messages still waiting are dropped: each goes to the drop handler, so that a message carrying a
 // buffer can free it.
 //
+// A message sent to the handle (platform::sendMessage) runs the handler in the window's thread while the sender
+// waits, or at once when the sender is that thread; the send returns false when the window goes before the
+// handler ran.
+//
 // The bridge is a child object of the window and goes with it. Threading: create and destroy it in the window's
-// thread; post from anywhere.
+// thread; post and send from anywhere.
 #pragma once
 
 #include "ui/Export.h"
@@ -19,6 +23,10 @@
 #include <memory>
 
 namespace ui {
+
+namespace detail {
+struct SendTarget;
+}
 
 class HG_UI_EXPORT WindowMessages : public QObject
 {
@@ -36,8 +44,12 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    std::shared_ptr<const Handler> m_onMessage; // shared: a handler may destroy the window it runs for
-    std::shared_ptr<const Handler> m_onDropped; // shared with the waiting messages, which outlive the bridge
+    //! Runs the handler for a sent message in the window's thread.
+    void runSent(const platform::Message& message);
+
+    std::shared_ptr<const Handler> m_onMessage;       // shared: a handler may destroy the window it runs for
+    std::shared_ptr<const Handler> m_onDropped;       // shared with the waiting messages, which outlive the bridge
+    std::shared_ptr<detail::SendTarget> m_sendTarget; // shared with the senders, cleared when the bridge goes
     platform::WindowHandle m_handle = 0;
 };
 

@@ -153,3 +153,57 @@ TEST(WindowMessages, DeliveredDuringAModalLoopAndHandlerExceptionsAreRouted)
     EXPECT_EQ(seen, (std::vector<uint32_t>{WM_NETRECEIVE, WM_NETRECEIVE + 1, WM_NETRECEIVE + 2}));
     EXPECT_EQ(caught, std::vector<std::string>{"std::runtime_error: bad reply"});
 }
+
+TEST(WindowMessages, SendReturnsAfterTheHandlerRanInTheWindowThread)
+{
+    QWidget window;
+    std::string seen;
+    bool inWindowThread = false;
+    auto* messages = new ui::WindowMessages(&window, [&](const Message& message) {
+        seen = reinterpret_cast<const char*>(message.lParam); // valid only during the send
+        inWindowThread = QThread::currentThread() == window.thread();
+    });
+    const platform::WindowHandle handle = messages->handle();
+
+    std::atomic<bool> sent{false};
+    std::atomic<bool> result{false};
+    std::string seenWhenReturned;
+    std::thread sender([&] {
+        const std::string text = "from the worker";
+        result = platform::sendMessage(handle, WM_NETRECEIVE, 0, reinterpret_cast<intptr_t>(text.c_str()));
+        seenWhenReturned = seen; // the handler ran before the send returned
+        sent = true;
+    });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sent.load(); }, 20000));
+    sender.join();
+    EXPECT_TRUE(result);
+    EXPECT_EQ(seenWhenReturned, "from the worker");
+    EXPECT_TRUE(inWindowThread);
+
+    // From the window's own thread the handler runs at once.
+    const std::string own = "from the window";
+    EXPECT_TRUE(platform::sendMessage(handle, WM_NETRECEIVE, 0, reinterpret_cast<intptr_t>(own.c_str())));
+    EXPECT_EQ(seen, "from the window");
+}
+
+TEST(WindowMessages, SendToAWindowThatGoesMeanwhileReturnsFalse)
+{
+    auto window = std::make_unique<QWidget>();
+    std::atomic<int> handled{0};
+    auto* messages = new ui::WindowMessages(window.get(), [&](const Message&) { ++handled; });
+    const platform::WindowHandle handle = messages->handle();
+    std::atomic<bool> sending{false};
+    std::atomic<bool> result{true};
+    std::thread sender([&] {
+        sending = true;
+        result = platform::sendMessage(handle, WM_NETRECEIVE, 0, 0);
+    });
+    while (!sending)
+        std::this_thread::yield();
+    // The window goes without handling events: the waiting send (or one that comes after) gets false.
+    window.reset();
+    sender.join();
+    EXPECT_FALSE(result);
+    EXPECT_EQ(handled, 0);
+    EXPECT_FALSE(platform::sendMessage(handle, WM_NETRECEIVE, 0, 0));
+}
