@@ -24,13 +24,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             (void)log.FieldValue(n, i);
         }
     }
-    for (int guard = 0; !log.AtEnd() && guard < 100000; ++guard) {
+    while (!log.AtEnd()) {
+        const int64_t before = log.CurrentPos();
         try {
             const actlog::TALog::DataRecord record = log.ReadDataRecord();
             (void)log.FieldValue(record.type, 0);
         } catch (const actlog::ConversionError&) {
-            log.ReadRecord(1);
+            // Not a type number: the browser reports the file; here the scan goes on.
         }
+        if (log.CurrentPos() <= before)
+            break; // no definition to read with
     }
     return 0;
 }
