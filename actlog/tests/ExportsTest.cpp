@@ -191,6 +191,18 @@ TEST_F(ExportsTest, AWorkerThatCannotConnectEndsAndItsKeyRefusesMessages)
     EXPECT_TRUE(ALogDLLDetach(arguments.key));
 }
 
+TEST_F(ExportsTest, AWorkerThatCannotBeMadeIsNotStarted)
+{
+    setDatabaseFactory([]() -> std::unique_ptr<Database> { throw std::runtime_error("no statement handle"); });
+    AttachArguments arguments{m_window.handle(), freshKey()};
+    m_window.clear();
+    EXPECT_FALSE(attach(arguments));
+    EXPECT_FALSE(queue(arguments.key, record(4)));
+    EXPECT_EQ(m_window.texts(),
+              (std::vector<std::string>{"ALogThread contructor failed!", "no statement handle",
+                                        "ALogDLLQueueMessage failed", "List index out of bounds (-1)"}));
+}
+
 TEST_F(ExportsTest, ConnectionStringBracesValuesAndSplitsThePort)
 {
     AttachArguments arguments{0, freshKey()};

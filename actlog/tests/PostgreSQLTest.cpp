@@ -124,13 +124,9 @@ TEST_F(PostgreSQLWriterTest, RowsAreWrittenAndARejectedInsertLosesOnlyItsRecord)
     records[5].body[3] = "99999999999"; // beyond the integer column: the database refuses the row
 
     ASSERT_TRUE(attach(a));
-    ASSERT_TRUE(queue(a.key, actloggen::dictionaryMessage(m_dictionary)));
-    for (const Record& record : records)
-        ASSERT_TRUE(queue(a.key, actloggen::recordMessage(record)));
+    ASSERT_TRUE(queueDictionaryAndRecords(a.key, m_dictionary, records));
     // Sent again after a second dictionary: discarded by the index.
-    ASSERT_TRUE(queue(a.key, actloggen::dictionaryMessage(m_dictionary)));
-    for (const Record& record : records)
-        ASSERT_TRUE(queue(a.key, actloggen::recordMessage(record)));
+    ASSERT_TRUE(queueDictionaryAndRecords(a.key, m_dictionary, records));
     const std::string committed = "Transaction committed to database 'actlog'";
     ASSERT_TRUE(m_window.waitForCount(committed, 2 + 19 + 19));
     ASSERT_TRUE(m_window.waitForCount("Unable to execsql with database 'actlog'", 2));

@@ -140,13 +140,9 @@ TEST_F(SQLiteWriterTest, RecordsOfTheEnabledTypesBecomeRowsOnceEach)
         records.push_back(generator.next());
 
     ASSERT_TRUE(attach(a));
-    ASSERT_TRUE(queue(a.key, actloggen::dictionaryMessage(m_dictionary)));
-    for (const Record& record : records)
-        ASSERT_TRUE(queue(a.key, actloggen::recordMessage(record)));
+    ASSERT_TRUE(queueDictionaryAndRecords(a.key, m_dictionary, records));
     // The same records again after a second dictionary: seqno starts at 0 again, the index discards them.
-    ASSERT_TRUE(queue(a.key, actloggen::dictionaryMessage(m_dictionary)));
-    for (const Record& record : records)
-        ASSERT_TRUE(queue(a.key, actloggen::recordMessage(record)));
+    ASSERT_TRUE(queueDictionaryAndRecords(a.key, m_dictionary, records));
     std::map<int32_t, size_t> perType;
     for (const Record& record : records)
         ++perType[record.type];

@@ -185,6 +185,16 @@ inline bool queue(uintptr_t key, const std::string& message)
     return ALogDLLQueueMessage(key, message.data(), static_cast<int32_t>(message.size()));
 }
 
+//! The dictionary, then every record, as messages of the key.
+inline bool queueDictionaryAndRecords(uintptr_t key, const actloggen::Dictionary& dictionary,
+                                      const std::vector<actloggen::Record>& records)
+{
+    bool queued = queue(key, actloggen::dictionaryMessage(dictionary));
+    for (const actloggen::Record& record : records)
+        queued = queue(key, actloggen::recordMessage(record)) && queued;
+    return queued;
+}
+
 struct AttachArguments
 {
     platform::WindowHandle window = 0;
