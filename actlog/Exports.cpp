@@ -106,6 +106,21 @@ std::shared_ptr<TALogThrd> lookUp(uintptr_t key, std::vector<std::string>& texts
     return worker;
 }
 
+// Runs an export's body; whatever escapes it is reported as the export's failure and gives false. Nothing here
+// allocates, so nothing can leave the export.
+template <typename Body> bool guardedExport(std::string_view failedText, Body body) noexcept
+{
+    try {
+        return body();
+    } catch (const std::exception& error) {
+        logError(failedText);
+        logError(error.what());
+    } catch (...) {
+        logError(failedText);
+    }
+    return false;
+}
+
 } // namespace
 
 } // namespace actlog2
@@ -116,20 +131,15 @@ extern "C" bool ALogDLLAttach(ALogWindowHandle logWindow, uintptr_t key, uint32_
                               const char* dnsName, const char* userName, const char* password, const char* serverName,
                               const char* recordTypeFlags, char* version, int32_t logLevel)
 {
-    try {
+    return guardedExport("Error in ALogDLLAttach", [&] {
         return attach(logWindow, key, logMessage, databaseName, dnsName, userName, password, serverName,
                       recordTypeFlags, version, logLevel);
-    } catch (const std::exception& error) {
-        sendAll({"Error in ALogDLLAttach", error.what()});
-    } catch (...) {
-        logError("Error in ALogDLLAttach");
-    }
-    return false;
+    });
 }
 
 extern "C" bool ALogDLLDetach(uintptr_t key)
 {
-    try {
+    return guardedExport("ALogDLLDetach failed", [&] {
         Library* library = Library::instance();
         if (library == nullptr) {
             sendAll({"ALogDLLDetach failed", NoLibraryText});
@@ -145,17 +155,12 @@ extern "C" bool ALogDLLDetach(uintptr_t key)
         worker->terminate();
         std::this_thread::sleep_for(DetachPause);
         return true;
-    } catch (const std::exception& error) {
-        sendAll({"ALogDLLDetach failed", error.what()});
-    } catch (...) {
-        logError("ALogDLLDetach failed");
-    }
-    return false;
+    });
 }
 
 extern "C" bool ALogDLLQueueMessage(uintptr_t key, const void* message, int32_t length)
 {
-    try {
+    return guardedExport("ALogDLLQueueMessage failed", [&] {
         if (length < 0 || (message == nullptr && length > 0)) {
             sendAll({"ALogDLLQueueMessage failed",
                      length < 0 ? "The message length is negative." : "The message is missing."});
@@ -167,31 +172,30 @@ extern "C" bool ALogDLLQueueMessage(uintptr_t key, const void* message, int32_t 
             sendAll(texts);
             return false;
         }
-        try {
-            switch (worker->AddMessage(message, static_cast<size_t>(length))) {
-            case TALogThrd::AddResult::Queued:
-            case TALogThrd::AddResult::Dropped:
+        const auto added = [&] { return worker->AddMessage(message, static_cast<size_t>(length)); };
+        TALogThrd::AddResult result = TALogThrd::AddResult::NoMemory;
+        if (!guardedExport("AddMessage function failed", [&] {
+                result = added();
                 return true;
-            case TALogThrd::AddResult::NoMemory:
-                return false;
-            case TALogThrd::AddResult::Ended:
-                sendAll({"ALogDLLQueueMessage failed", EndedText});
-                return false;
-            }
-        } catch (const std::exception& error) {
-            sendAll({"AddMessage function failed", error.what()});
+            }))
+            return false;
+        switch (result) {
+        case TALogThrd::AddResult::Queued:
+        case TALogThrd::AddResult::Dropped:
+            return true;
+        case TALogThrd::AddResult::Ended:
+            sendAll({"ALogDLLQueueMessage failed", EndedText});
+            return false;
+        case TALogThrd::AddResult::NoMemory:
+            break;
         }
-    } catch (const std::exception& error) {
-        sendAll({"ALogDLLQueueMessage failed", error.what()});
-    } catch (...) {
-        logError("ALogDLLQueueMessage failed");
-    }
-    return false;
+        return false;
+    });
 }
 
 extern "C" bool ALogSetRecordTypes(uintptr_t key, const char* recordTypeFlags)
 {
-    try {
+    return guardedExport("ALogDLLSetRecordTypes failed", [&] {
         std::vector<std::string> texts;
         const std::shared_ptr<TALogThrd> worker = lookUp(key, texts, "ALogDLLSetRecordTypes failed");
         if (!worker) {
@@ -204,10 +208,5 @@ extern "C" bool ALogSetRecordTypes(uintptr_t key, const char* recordTypeFlags)
         }
         worker->setRecordTypeFlags(text(recordTypeFlags));
         return true;
-    } catch (const std::exception& error) {
-        sendAll({"ALogDLLSetRecordTypes failed", error.what()});
-    } catch (...) {
-        logError("ALogDLLSetRecordTypes failed");
-    }
-    return false;
+    });
 }
