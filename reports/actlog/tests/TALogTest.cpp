@@ -1,6 +1,7 @@
 // The activity-log reader over generated files and over hand-made bytes where a case needs exact bytes.
 #include "reports/actlog/TALog.h"
 #include "reports/actlog/ConversionError.h"
+#include "reports/actlog/LogFileNameTime.h"
 #include "sim/actlog/ActLogGenerator.h"
 
 #include "platform/tests/TempFolder.h"
@@ -10,6 +11,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <map>
 
@@ -337,6 +339,59 @@ TEST_F(TALogTest, TwoHundredThousandRecordsReadToTheEnd)
     }
     EXPECT_EQ(read, written);
     EXPECT_EQ(log.CurrentPos(), log.FileSize());
+}
+
+} // namespace
+} // namespace actlog
+
+namespace actlog {
+namespace {
+
+std::string runGenerator(const std::string& arguments)
+{
+    std::string output;
+    FILE* pipe = ::popen((std::string(ACTLOGGEN_PATH) + " " + arguments).c_str(), "r");
+    if (pipe == nullptr)
+        return output;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
+        output += buffer;
+    EXPECT_EQ(::pclose(pipe), 0) << arguments;
+    if (!output.empty() && output.back() == '\n')
+        output.pop_back();
+    return output;
+}
+
+TEST(ActLogGenerator, ProgramWritesFilesTheReaderReadsAndMessages)
+{
+    TempFolder folder;
+    const std::string stamped = runGenerator("--seed 4 --records 500 --crlf " + folder.path().string());
+    EXPECT_EQ(LogFileNameTime(QString::fromStdString(stamped)), QStringLiteral("03/01/2001 11:59:59 PM"));
+    TALog log(stamped);
+    ASSERT_EQ(log.TypeCount(), 30);
+    size_t count = 0;
+    while (!log.AtEnd()) {
+        ASSERT_TRUE(log.ReadDataRecord().bodyRead);
+        ++count;
+    }
+    EXPECT_EQ(count, 500u);
+
+    const std::string unstamped = runGenerator("--unstamped --empty --records 3 " + folder.path().string());
+    EXPECT_EQ(LogFileNameTime(QString::fromStdString(unstamped)), QString::fromLatin1(InvalidLogFileNameText));
+    EXPECT_EQ(TALog(unstamped).TypeCount(), 0);
+
+    const std::filesystem::path messages = folder / "messages.bin";
+    runGenerator("--records 5 --messages " + messages.string());
+    std::ifstream in(messages, std::ios::binary);
+    std::vector<char> kinds;
+    for (unsigned char length[4]; in.read(reinterpret_cast<char*>(length), 4);) {
+        const uint32_t size = length[0] | length[1] << 8 | length[2] << 16 | uint32_t{length[3]} << 24;
+        std::string message(size, '\0');
+        in.read(message.data(), size);
+        kinds.push_back(message.front());
+        EXPECT_EQ(message.back(), '\0');
+    }
+    EXPECT_EQ(kinds, (std::vector<char>{'4', '5', '5', '5', '5', '5'}));
 }
 
 } // namespace
