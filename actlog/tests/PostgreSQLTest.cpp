@@ -8,6 +8,7 @@
 #include <sqlext.h>
 
 #include <fstream>
+#include <memory>
 
 namespace actlog2::testing {
 namespace {
@@ -67,7 +68,8 @@ class PostgreSQLWriterTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        s_cluster = new hgserver::testing::PostgreSQLCluster(hgserver::testing::freeLoopbackPort());
+        s_cluster = std::make_unique<hgserver::testing::PostgreSQLCluster>(hgserver::testing::freeLoopbackPort());
+        s_folder = std::make_unique<TempFolder>();
         if (!s_cluster->unavailable().empty())
             return;
         s_ready = s_cluster->createRole("writer", Password) && s_cluster->createDatabase("actlog", "writer");
@@ -79,8 +81,8 @@ protected:
     }
     static void TearDownTestSuite()
     {
-        delete s_cluster;
-        s_cluster = nullptr;
+        s_cluster.reset();
+        s_folder.reset();
     }
     void SetUp() override
     {
@@ -107,9 +109,9 @@ protected:
                std::to_string(s_cluster->port()) + ";DATABASE=actlog";
     }
 
-    static inline hgserver::testing::PostgreSQLCluster* s_cluster = nullptr;
+    static inline std::unique_ptr<hgserver::testing::PostgreSQLCluster> s_cluster;
     static inline bool s_ready = false;
-    static inline TempFolder* s_folder = new TempFolder; // the driver folder, kept for the whole program
+    static inline std::unique_ptr<TempFolder> s_folder; //!< the driver folder
     LogWindow m_window;
     actloggen::Dictionary m_dictionary = actloggen::sampleDictionary();
 };
