@@ -39,17 +39,31 @@ TALogReader::TALogReader(const std::filesystem::path& fileName)
 
 TALogReader::~TALogReader()
 {
+    restoreGuard();
     if (m_file >= 0)
         ::close(m_file);
 }
 
+void TALogReader::restoreGuard()
+{
+    if (m_guard != nullptr)
+        *m_guard = m_guardByte;
+    m_guard = nullptr;
+}
+
 size_t TALogReader::fill(int64_t position)
 {
-    if (m_file < 0 || position < 0 || position >= m_size)
+    restoreGuard();
+    m_view = m_window.data();
+    if (m_file < 0 || position < 0 || position >= m_size) {
+        std::memset(m_window.data(), 0, WindowSize);
         return 0;
+    }
     const size_t wanted = static_cast<size_t>(std::min<int64_t>(WindowSize, m_size - position));
+    // With the byte after the window in the buffer too, the window can be read in place.
+    const size_t needed = wanted + (position + static_cast<int64_t>(wanted) < m_size ? 1 : 0);
     const bool inside =
-        position >= m_aheadStart && static_cast<uint64_t>(position - m_aheadStart) + wanted <= m_aheadLength;
+        position >= m_aheadStart && static_cast<uint64_t>(position - m_aheadStart) + needed <= m_aheadLength;
     if (!inside) {
         m_ahead.resize(AheadSize);
         const size_t length = static_cast<size_t>(std::min<int64_t>(AheadSize, m_size - position));
@@ -65,8 +79,19 @@ size_t TALogReader::fill(int64_t position)
         m_aheadStart = position;
         m_aheadLength = got;
     }
-    const size_t available = std::min(wanted, m_aheadLength - static_cast<size_t>(position - m_aheadStart));
-    std::memcpy(m_window.data(), m_ahead.data() + (position - m_aheadStart), available);
+    const size_t offset = static_cast<size_t>(position - m_aheadStart);
+    const size_t available = std::min(wanted, m_aheadLength - offset);
+    if (available == WindowSize && offset + WindowSize < m_aheadLength) {
+        // A full window with a byte after it: that byte stands in for the window's NUL until the next part.
+        m_guard = m_ahead.data() + offset + WindowSize;
+        m_guardByte = *m_guard;
+        *m_guard = '\0';
+        m_view = m_ahead.data() + offset;
+        return available;
+    }
+    // Past the file's end the window reads as NULs, never as an earlier part's bytes.
+    std::memcpy(m_window.data(), m_ahead.data() + offset, available);
+    std::memset(m_window.data() + available, 0, WindowSize - available);
     return available;
 }
 
@@ -76,8 +101,6 @@ void TALogReader::BeginRecord()
         return;
     m_recStart = m_position;
     m_filled = fill(m_position);
-    // Past the file's end the window reads as NULs, never as an earlier part's bytes.
-    std::memset(m_window.data() + m_filled, 0, WindowSize - m_filled);
     m_cursor = 0;
 }
 
@@ -85,10 +108,10 @@ std::string_view TALogReader::ReadField()
 {
     if (m_file < 0 || m_cursor >= WindowSize)
         return {};
-    const char* start = m_window.data() + m_cursor;
+    const char* start = m_view + m_cursor;
     const size_t length = std::strlen(start); // the NUL after the window ends every field
     m_cursor += length + 1;
-    while (m_cursor < WindowSize && isLineEnd(m_window[m_cursor]))
+    while (m_cursor < WindowSize && isLineEnd(m_view[m_cursor]))
         ++m_cursor;
     return std::string_view(start, length);
 }

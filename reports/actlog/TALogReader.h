@@ -3,7 +3,9 @@
 // the window one by one, and the end of a part sets the file position just after the bytes it consumed.
 //
 // Reading goes through a larger buffer ahead of the window; the window holds exactly the bytes a 1024-byte read
-// at the part's start would give, and past the file's end (the size taken at the open) it holds NULs.
+// at the part's start would give, and past the file's end (the size taken at the open) it holds NULs. Where the
+// buffer holds the whole window and the byte after it, the window is read in place, that byte replaced by the
+// NUL until the next part is read.
 //
 // A file that cannot be opened gives a reader without a file: every operation quietly does nothing, fields read
 // as empty texts and AtEnd is true. Positions are 64-bit. Threading: one thread at a time.
@@ -44,8 +46,9 @@ public:
     int64_t Size() const { return m_size; }
 
 private:
-    //! Copies up to WindowSize file bytes from `position` into the window; the count copied.
+    //! Makes the window the file bytes from `position` on; the count of file bytes in it.
     size_t fill(int64_t position);
+    void restoreGuard();
 
     int m_file = -1;
     int64_t m_size = 0;
@@ -53,8 +56,11 @@ private:
     int64_t m_recStart = 0;
     int64_t m_nextPos = 0;
     size_t m_cursor = 0;
-    size_t m_filled = 0; //!< file bytes in the window; the rest reads as NULs
-    std::array<char, WindowSize + 1> m_window{};
+    size_t m_filled = 0;                         //!< file bytes in the window; the rest reads as NULs
+    std::array<char, WindowSize + 1> m_window{}; //!< the window where it cannot be read in place
+    const char* m_view = m_window.data();        //!< the current window: WindowSize bytes and a NUL
+    char* m_guard = nullptr;                     //!< the buffer byte holding the window's NUL meanwhile
+    char m_guardByte = 0;                        //!< what that byte holds in the file
 
     std::vector<char> m_ahead; //!< file bytes from m_aheadStart on
     int64_t m_aheadStart = 0;
