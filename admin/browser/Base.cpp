@@ -4,6 +4,7 @@
 #include "admin/frame/ClientPanel.h"
 #include "admin/frame/CommandStates.h"
 #include "admin/frame/Conversions.h"
+#include "admin/frame/LeastBrowser.h"
 #include "admin/frame/Main.h"
 #include "admin/frame/MessageBoxes.h"
 
@@ -269,7 +270,7 @@ void TfrmBase::StartUp(TfrmMain* main)
 {
     StartupChain = true;
     ListCancelled = false;
-    ui::Screen::instance().setCursor(ui::Cursor::HourGlass);
+    screenCursor(ui::Cursor::HourGlass);
     frmMain = main;
     Privs = main->Privs;
     ColumnNames.clear();
@@ -324,12 +325,8 @@ bool TfrmBase::cancelledTag(uint16_t formId) const
 
 void TfrmBase::MainFormBtnClick(QObject* sender)
 {
-    QString caption;
-    if (const auto* item = qobject_cast<QAction*>(sender))
-        caption = item->text();
-    else if (const auto* button = qobject_cast<QAbstractButton*>(sender))
-        caption = button->toolTip();
-    TfrmMain::ShowNotAvailable(caption.toStdString());
+    // The actions on the lists come with the pop-up menus and the tool-bar dispatch.
+    ShowCommandNotAvailable(sender);
 }
 
 std::optional<BrowserLink::DatabaseNode> TfrmBase::currentDatabase() const

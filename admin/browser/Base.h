@@ -20,11 +20,13 @@
 #include "admin/frame/PCForm.h"
 
 #include "ui/ListView.h"
+#include "ui/Screen.h"
 #include "ui/TreeView.h"
 
 #include <QPointer>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -58,6 +60,12 @@ inline constexpr intptr_t ExpandingNode = 31;
 inline constexpr intptr_t ExpandingCategory = 32;
 inline constexpr intptr_t ViewPrivileges = 34;
 } // namespace TreeContext
+
+//! Sets the screen cursor, which tells whether a request is running.
+inline void screenCursor(ui::Cursor cursor)
+{
+    ui::Screen::instance().setCursor(cursor);
+}
 
 //! The list kind of the category views and the root view.
 inline constexpr int kCategoryListKind = 21;
@@ -228,6 +236,9 @@ private:
     };
     Collect collect(std::span<const uint8_t> message, std::initializer_list<std::string_view> notFound,
                     const QString& emptyStatus);
+    //! The collected reply read as a document, with the parsing status shown first; null, after the error box
+    //! (the reader's text and the id), when it is none.
+    std::unique_ptr<TXMLData> readCollected(const QString& status, std::string_view id);
     void afterAccounts(bool hadRows);
     void afterGroups(bool hadRows);
     void endStartupChain();

@@ -29,11 +29,6 @@ const char* const s_tooMuchXML =
     "There is too much XML data to be processed correctly. Please use a filter or supply other criteria if "
     "appropriate to limit the amount of data retrieved.";
 
-void screenCursor(ui::Cursor cursor)
-{
-    ui::Screen::instance().setCursor(cursor);
-}
-
 //! A count as the status texts write it: grouped in thousands.
 QString countText(int count)
 {
@@ -131,6 +126,17 @@ TfrmBase::Collect TfrmBase::collect(std::span<const uint8_t> message, std::initi
     return step == XMLCollector::Step::Complete ? Collect::Parse : Collect::Wait;
 }
 
+std::unique_ptr<TXMLData> TfrmBase::readCollected(const QString& status, std::string_view id)
+{
+    setStatusText(status);
+    auto xml = std::make_unique<TXMLData>(XMLBuffer.text());
+    XMLBuffer.clear();
+    if (xml->Valid())
+        return xml;
+    GenFuncs::ShowErrorBox(xml->ErrorText() + std::string(id));
+    return nullptr;
+}
+
 // --- accounts ---------------------------------------------------------------------------------------------------
 
 void TfrmBase::ParseAccounts(std::span<const uint8_t> message)
@@ -139,15 +145,13 @@ void TfrmBase::ParseAccounts(std::span<const uint8_t> message)
     if (outcome == Collect::Wait)
         return;
     if (outcome == Collect::Parse) {
-        setStatusText(" Processing accounts ...");
-        TXMLData xml(XMLBuffer.text());
-        XMLBuffer.clear();
-        if (!xml.Valid()) {
-            GenFuncs::ShowErrorBox(xml.ErrorText() + " (X101)");
+        const std::unique_ptr<TXMLData> document = readCollected(" Processing accounts ...", " (X101)");
+        if (!document) {
             WaitingReply = false;
             afterAccounts(false);
             return;
         }
+        TXMLData& xml = *document;
         lvAccts->beginUpdate();
         int count = 0;
         if (xml.OpenList("ACCTINFO") > 0 && xml.AtElement()) {
@@ -210,14 +214,12 @@ void TfrmBase::ParseGroups(std::span<const uint8_t> message)
     if (outcome == Collect::Wait)
         return;
     if (outcome == Collect::Parse) {
-        setStatusText(" Processing group information...");
-        TXMLData xml(XMLBuffer.text());
-        XMLBuffer.clear();
-        if (!xml.Valid()) {
-            GenFuncs::ShowErrorBox(xml.ErrorText() + " (X102)");
+        const std::unique_ptr<TXMLData> document = readCollected(" Processing group information...", " (X102)");
+        if (!document) {
             afterGroups(false);
             return;
         }
+        TXMLData& xml = *document;
         const bool bufferColumns = GenFuncs::ReleaseAtLeast(frmMain->QNVer.Release, "5.3");
         lvGroups->beginUpdate();
         const int total = xml.OpenList("GROUPINFO");
@@ -293,12 +295,9 @@ void TfrmBase::ParseVSETs(std::span<const uint8_t> message)
         freeVSETNodes();
         setEditState("DEDDDD");
     } else {
-        setStatusText(" Parsing VSET information...");
-        TXMLData xml(XMLBuffer.text());
-        XMLBuffer.clear();
-        if (!xml.Valid()) {
-            GenFuncs::ShowErrorBox(xml.ErrorText());
-        } else {
+        // The reader's text alone: the VSET list has no id of its own.
+        if (const std::unique_ptr<TXMLData> document = readCollected(" Parsing VSET information...", "")) {
+            TXMLData& xml = *document;
             lvVSETs->beginUpdate();
             const int total = xml.OpenList("VSETINFO");
             int count = 0;

@@ -16,11 +16,6 @@ namespace arkadmin {
 
 namespace {
 
-void screenCursor(ui::Cursor cursor)
-{
-    ui::Screen::instance().setCursor(cursor);
-}
-
 QString firstCaption(const char* name, std::string_view mask)
 {
     return mask == "*" ? QString::fromLatin1(name) : QString::fromLatin1(name) + ": " + QString::fromUtf8(mask);

@@ -20,11 +20,6 @@ constexpr int kFolderImage = 1;
 constexpr int kOpenFolderImage = 2;
 constexpr int kRootImage = 9;
 
-void screenCursor(ui::Cursor cursor)
-{
-    ui::Screen::instance().setCursor(cursor);
-}
-
 bool requestRunning()
 {
     const ui::Cursor cursor = ui::Screen::instance().cursor();

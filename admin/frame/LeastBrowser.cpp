@@ -20,6 +20,11 @@ void TfrmLeastBase::StartUp(TfrmMain* main)
 
 void TfrmLeastBase::MainFormBtnClick(QObject* sender)
 {
+    ShowCommandNotAvailable(sender);
+}
+
+void ShowCommandNotAvailable(QObject* sender)
+{
     QString caption;
     if (const auto* item = qobject_cast<QAction*>(sender))
         caption = item->text();

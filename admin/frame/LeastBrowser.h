@@ -26,4 +26,7 @@ public:
     std::optional<DatabaseNode> currentDatabase() const override { return std::nullopt; }
 };
 
+//! The not-available box of a tool-bar button or menu item, named by the item's caption or the button's tip.
+void ShowCommandNotAvailable(QObject* sender);
+
 } // namespace arkadmin

@@ -16,6 +16,11 @@ struct TreeCase
     bool diagram;
 };
 
+void PrintTo(const TreeCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
 class BrowserTree : public BrowserTest, public ::testing::WithParamInterface<TreeCase>
 {
 };
@@ -110,6 +115,11 @@ struct Ending
     int32_t namesStatus = 0;
     int boxes = 0;
 };
+
+void PrintTo(const Ending& row, std::ostream* out)
+{
+    *out << row.name;
+}
 
 class ChainEnding : public BrowserTest, public ::testing::WithParamInterface<Ending>
 {
