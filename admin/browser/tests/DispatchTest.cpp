@@ -11,6 +11,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include <array>
+#include <random>
+
 using namespace arkadmin;
 using namespace arkadmin::testing;
 
@@ -176,6 +179,32 @@ TEST_F(Dispatch, CancelSendsItsRecordAndEndsTheListWithoutAFailure)
     m_boxes.answer(ui::ModalResult::Ok);
     reply(statusRecord(uint16_t(oldTag + 100), SC_CMD_ABORTED, "Command aborted"));
     EXPECT_EQ(m_boxes.records().size(), 1u);
+}
+
+TEST_F(Dispatch, ArbitraryPiecesUnderEveryReadKindEndNothing)
+{
+    // Bytes of every length and piece code under the browser's tag, for each kind read here; the boxes of the
+    // failure endings are answered as they come. Nothing may read past a piece or end the instance.
+    std::mt19937 random(25);
+    for (int round = 0; round < 400; ++round) {
+        const uint8_t kind = std::array<uint8_t, 4>{2, 9, 29, 75}[size_t(round % 4)];
+        browser->ReqKind = kind;
+        Bytes piece(size_t(random() % 300), 0);
+        for (uint8_t& byte : piece)
+            byte = uint8_t(random());
+        if (piece.size() >= 4) {
+            piece[0] = kind == 9 ? MT_QDNAMES : MT_COMMAND;
+            piece[1] = uint8_t(random() % 4);
+            piece[2] = uint8_t(browser->Tag);
+            piece[3] = uint8_t(browser->Tag >> 8);
+        }
+        for (int box = 0; box < 3; ++box)
+            m_boxes.answer(ui::ModalResult::Ok);
+        browser->ProcessMsg(piece);
+        while (m_boxes.pendingAnswers() > 0) // the unused answers
+            m_boxes.message({});
+    }
+    EXPECT_FALSE(main->Closing());
 }
 
 TEST_F(Dispatch, ListsUnderCancelUseTheApplicationStartCursor)
