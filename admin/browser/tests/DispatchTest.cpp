@@ -207,6 +207,26 @@ TEST_F(Dispatch, ArbitraryPiecesUnderEveryReadKindEndNothing)
     EXPECT_FALSE(main->Closing());
 }
 
+TEST_F(Dispatch, SQLColumnsGiveTheFirstValuesOffsetAndTheListsColumns)
+{
+    Bytes first = header(MT_QDREQUEST, uint16_t(browser->Tag), SEQ_FIRST);
+    for (int32_t value : {0, 0, 2})
+        appendInt32(first, value);
+    int32_t number = 0;
+    for (const std::string name : {"TBL", "TSNAME"}) {
+        for (int32_t value : {++number, 1, 18})
+            appendInt32(first, value);
+        first.insert(first.end(), name.begin(), name.end());
+        first.push_back(0);
+    }
+    EXPECT_EQ(browser->ReadSQLColumns(true, first), 16u + (13 + 3) + (13 + 6));
+    EXPECT_EQ(captions(*browser->lvGeneral), QStringList());
+    ASSERT_EQ(browser->lvGeneral->columnCount(), 2);
+    EXPECT_EQ(browser->lvGeneral->column(1).caption, "TSNAME");
+    EXPECT_EQ(browser->ReadSQLColumnsInto(*browser->lvWork, first), 16u + (13 + 3) + (13 + 6));
+    EXPECT_EQ(browser->lvWork->column(0).width, 10);
+}
+
 TEST_F(Dispatch, ListsUnderCancelUseTheApplicationStartCursor)
 {
     browser->showCancel();
