@@ -239,6 +239,9 @@ private:
     //! The collected reply read as a document, with the parsing status shown first; null, after the error box
     //! (the reader's text and the id), when it is none.
     std::unique_ptr<TXMLData> readCollected(const QString& status, std::string_view id);
+    //! Opens the document's records of the tag; with at least one, the progress bar shows 0 of their count. The
+    //! count of records to walk (0: none).
+    int openRecords(TXMLData& xml, std::string_view tag);
     void afterAccounts(bool hadRows);
     void afterGroups(bool hadRows);
     void endStartupChain();

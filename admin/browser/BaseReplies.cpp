@@ -137,6 +137,17 @@ std::unique_ptr<TXMLData> TfrmBase::readCollected(const QString& status, std::st
     return nullptr;
 }
 
+int TfrmBase::openRecords(TXMLData& xml, std::string_view tag)
+{
+    const int total = xml.OpenList(tag);
+    if (total <= 0 || !xml.AtElement())
+        return 0;
+    pbStatus->setRange(0, total);
+    pbStatus->setValue(0);
+    pbStatus->show();
+    return total;
+}
+
 // --- accounts ---------------------------------------------------------------------------------------------------
 
 void TfrmBase::ParseAccounts(std::span<const uint8_t> message)
@@ -222,12 +233,8 @@ void TfrmBase::ParseGroups(std::span<const uint8_t> message)
         TXMLData& xml = *document;
         const bool bufferColumns = GenFuncs::ReleaseAtLeast(frmMain->QNVer.Release, "5.3");
         lvGroups->beginUpdate();
-        const int total = xml.OpenList("GROUPINFO");
         int count = 0;
-        if (total > 0 && xml.AtElement()) {
-            pbStatus->setRange(0, total);
-            pbStatus->setValue(0);
-            pbStatus->show();
+        if (openRecords(xml, "GROUPINFO") > 0) {
             do {
                 ui::TListItem* row = lvGroups->add(fromStd(xml.GetText("GROUP")));
                 row->setImageIndex(kGroupImage);
@@ -299,12 +306,8 @@ void TfrmBase::ParseVSETs(std::span<const uint8_t> message)
         if (const std::unique_ptr<TXMLData> document = readCollected(" Parsing VSET information...", "")) {
             TXMLData& xml = *document;
             lvVSETs->beginUpdate();
-            const int total = xml.OpenList("VSETINFO");
             int count = 0;
-            if (total > 0 && xml.AtElement()) {
-                pbStatus->setRange(0, total);
-                pbStatus->setValue(0);
-                pbStatus->show();
+            if (openRecords(xml, "VSETINFO") > 0) {
                 do {
                     ui::TListItem* row = lvVSETs->add(fromStd(xml.GetText("VSET")));
                     row->addSubItem(fromStd(GenFuncs::Capitalize(xml.GetText("DIRECTORY"))));
