@@ -8,6 +8,7 @@
 #include "shell/shared/THGInterface.h"
 
 #include "ui/Form.h"
+#include "ui/Screen.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -233,13 +234,15 @@ void DemoTour::signOn(QWidget& login)
 
 void DemoTour::awaitSignedOn()
 {
-    // The module registers its working windows at the end of its start-up.
+    // The module registers its working windows at the end of its start-up; the resource browser's first lists have
+    // arrived when the busy cursor is gone.
     QElapsedTimer clock;
     clock.start();
     watch(this, [this, clock] {
         const std::vector<TfrmDLL*> hosts = m_frame.hosts();
         const hgshared::THGInterface* intf = hosts.empty() ? nullptr : hosts.back()->interfaceObject();
-        const bool signedOn = intf && !intf->WindowList.empty() && !QApplication::activeModalWidget();
+        const bool signedOn = intf && !intf->WindowList.empty() && !QApplication::activeModalWidget() &&
+                              ui::Screen::instance().cursor() == ui::Cursor::Default;
         if (!signedOn && clock.elapsed() < SignOnWait)
             return false;
         QTimer::singleShot(StepPause, this, [this, signedOn] {

@@ -3,11 +3,14 @@
 // implements it.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 
 class QObject;
 
 namespace arkadmin {
+
+class TfrmMain;
 
 class BrowserLink
 {
@@ -21,8 +24,17 @@ public:
 
     virtual ~BrowserLink() = default;
 
-    //! A list is loading (the browser's Cancel button shows).
+    //! Called once by the start-up after the session defaults are set: builds the tree and starts the browser's
+    //! own start-up chain.
+    virtual void StartUp(TfrmMain* main) = 0;
+    //! A list is loading (the browser's Cancel button shows); requests then use the application-start cursor.
     virtual bool listLoading() const = 0;
+    //! The main form was resized.
+    virtual void FormResize() = 0;
+    //! A pushed device-status document changed the device list.
+    virtual void RefreshDevices() = 0;
+    //! The tag is that of a list the user cancelled: the server's abort report under it is no failure.
+    virtual bool cancelledTag(uint16_t formId) const = 0;
     //! A tool-bar button or Edit item was clicked; the browser acts on its selection.
     virtual void MainFormBtnClick(QObject* sender) = 0;
     //! The current database node, std::nullopt when none is selected.

@@ -23,6 +23,8 @@ inline constexpr uint8_t MT_COMMAND = 2;
 inline constexpr uint8_t MT_COMMLIST = 4;
 inline constexpr uint8_t MT_QNLIST = 12;
 inline constexpr uint8_t MT_PUSH = 13;
+inline constexpr uint8_t MT_QDNAMES = 64;
+inline constexpr uint8_t MT_QDCONNECT = 65;
 inline constexpr uint8_t MT_QDREQUEST = 66;
 
 // Piece codes (header field Sequence) of multi-piece replies.

@@ -409,6 +409,8 @@ void TfrmMain::FormResize()
     const int third = int(std::lround(StatusBar->width() / 3.0));
     m_panels[0]->setFixedWidth(third * 2);
     m_panels[1]->setFixedWidth(third);
+    if (BrowserLink* link = browser())
+        link->FormResize();
 }
 
 void TfrmMain::FormCloseQuery(bool& canClose)
@@ -670,6 +672,11 @@ void TfrmMain::routeReceived(uint32_t session, std::span<const uint8_t> message)
         ClosePlugin();
         return;
     case RouteKind::CommandAborted:
+        // The abort of a list the user cancelled in the browser is what the user asked for.
+        if (const BrowserLink* link = browser(); link && link->cancelledTag(route.formId)) {
+            LogDebug("\r\n>> F" + std::to_string(route.formId) + ": cancelled list aborted");
+            return;
+        }
         GenFuncs::ShowErrorBox(commandAbortedBoxText(dataSource()));
         return;
     case RouteKind::UnknownType:

@@ -1,7 +1,8 @@
 #include "admin/frame/StartupSequence.h"
 
 #include "admin/frame/AdminPrefs.h"
-#include "admin/frame/Base.h"
+#include "admin/frame/BrowserFactory.h"
+#include "admin/frame/BrowserLink.h"
 #include "admin/frame/ClientPanel.h"
 #include "admin/frame/ConsoleRecords.h"
 #include "admin/frame/Conversions.h"
@@ -503,10 +504,11 @@ void StartupSequence::endOfChain()
 {
     if (m_main.TreeWidth == 0)
         m_main.TreeWidth = s_defaultTreeWidth;
-    auto* browser = new TfrmBase(m_main.pnlClient);
-    browser->StartUp(&m_main);
+    TPCForm* browser = makeBrowser(m_main.pnlClient);
     browser->setFocusPolicy(Qt::TabFocus);
     m_main.frmBase = browser;
+    if (BrowserLink* link = m_main.browser())
+        link->StartUp(&m_main);
     hgshared::THGInterface* intf = m_main.Intf();
     if (intf && intf->AddWorkingWindow) {
         intf->AddWorkingWindow(browser);

@@ -227,4 +227,22 @@ std::string TXMLData::GetNumber(std::string_view name) const
     return GenFuncs::groupedNumberText(value);
 }
 
+std::string TXMLData::GetNumberOrText(std::string_view name) const
+{
+    try {
+        return GetNumber(name);
+    } catch (const ConversionError&) {
+        return GetText(name);
+    }
+}
+
+std::string TXMLData::GetDateOrText(std::string_view name) const
+{
+    try {
+        return GetDate(name);
+    } catch (const ConversionError&) {
+        return GetText(name);
+    }
+}
+
 } // namespace arkadmin

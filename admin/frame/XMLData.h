@@ -59,6 +59,10 @@ public:
     //! The same element's text as a number ("KB" and what follows cut off), grouped in thousands without
     //! decimals; "0" when absent or empty. A text that is no number throws ConversionError.
     std::string GetNumber(std::string_view name) const;
+    //! GetNumber, or the trimmed text when it is no number ("512K" stays "512K").
+    std::string GetNumberOrText(std::string_view name) const;
+    //! GetDate, or the trimmed text when it is no date.
+    std::string GetDateOrText(std::string_view name) const;
 
     //! The message every parse failure gives.
     static constexpr std::string_view kParseErrorText =

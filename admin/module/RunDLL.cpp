@@ -1,5 +1,7 @@
 // The entry of the administration plug-in module (libarkadmin.so): the shell calls it once for every opened
 // administration shortcut. Each call makes one instance of the plug-in, with the machine's registry.
+#include "admin/browser/Base.h"
+#include "admin/frame/BrowserFactory.h"
 #include "admin/frame/Main.h"
 
 #include "platform/InstallFolder.h"
@@ -8,6 +10,7 @@
 
 HG_PLUGIN_EXPORT void RunDLL(QWidget* parentWnd, hgshared::THGInterface*& intf)
 {
+    arkadmin::setBrowserFactory([](QWidget* parent) { return new arkadmin::TfrmBase(parent); });
     // An exception leaving here makes the shell's load fail, as the interface contract says.
     arkadmin::RunPlugin(parentWnd, intf, {platform::Registry::machine(), platform::installationFolder()});
 }

@@ -47,13 +47,19 @@ template <typename Condition> bool pollUntil(Condition condition, std::chrono::m
 class ChildProgram
 {
 public:
+    //! Starts the program with HELMGATE_HOME and the extra variables in its environment, in the working folder
+    //! (the test's own when empty).
     ChildProgram(const std::filesystem::path& program, const QStringList& arguments, const QString& home,
-                 const std::filesystem::path& output)
+                 const std::filesystem::path& output, const QProcessEnvironment& extra = {},
+                 const QString& workingFolder = {})
         : m_output(output)
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("HELMGATE_HOME"), home);
+        environment.insert(extra);
         m_process.setProcessEnvironment(environment);
+        if (!workingFolder.isEmpty())
+            m_process.setWorkingDirectory(workingFolder);
         m_process.setProcessChannelMode(QProcess::MergedChannels);
         m_process.setStandardOutputFile(QString::fromStdString(output.string()));
         m_process.start(QString::fromStdString(program.string()), arguments);

@@ -2,7 +2,7 @@
 // fatal-exception path, closing one and two instances, and the shared helpers for dialogs.
 #include "PluginFixture.h"
 
-#include "admin/frame/Base.h"
+#include "admin/frame/LeastBrowser.h"
 #include "admin/frame/ClientPanel.h"
 #include "admin/frame/Debug.h"
 #include "admin/frame/Prefs.h"
@@ -157,7 +157,7 @@ TEST_F(MainForm, CommandsStillToComeSayInABoxThatTheyAreNotAvailable)
 {
     FakeShell shell;
     TfrmMain* main = open(shell);
-    main->frmBase = new TfrmBase(main->pnlClient); // the browser, still without its lists
+    main->frmBase = new TfrmLeastBase(main->pnlClient); // the browser, still without its lists
     const auto boxFor = [&](auto&& choose) {
         const size_t before = m_boxes.records().size();
         m_boxes.answer(ModalResult::Ok);

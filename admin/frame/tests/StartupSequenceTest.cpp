@@ -3,7 +3,7 @@
 // terminal list) are driven while their loops run, as a person would.
 #include "PluginFixture.h"
 
-#include "admin/frame/Base.h"
+#include "admin/frame/LeastBrowser.h"
 #include "admin/frame/ClientPanel.h"
 #include "admin/frame/Login.h"
 #include "admin/frame/Privileges.h"

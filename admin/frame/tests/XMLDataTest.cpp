@@ -94,6 +94,11 @@ TEST(XMLData, FieldReaders)
     EXPECT_EQ(xml.GetDate("ABSENT"), "");
     EXPECT_THROW(xml.GetDate("VSET"), ConversionError);
     EXPECT_THROW(xml.GetNumber("VSET"), ConversionError);
+    // The tolerant readers give the trimmed text of what does not convert.
+    EXPECT_EQ(xml.GetNumberOrText("VSET"), "PRIMARY1");
+    EXPECT_EQ(xml.GetNumberOrText("FREE"), "1,536,000");
+    EXPECT_EQ(xml.GetDateOrText("VSET"), "PRIMARY1");
+    EXPECT_EQ(xml.GetDateOrText("CREATED"), "01/12/2024 09:30:00");
 
     ASSERT_TRUE(xml.Next());
     EXPECT_THROW(xml.GetNumber("SIZE"), ConversionError) << "'none' is no number";

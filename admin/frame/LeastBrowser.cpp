@@ -1,4 +1,4 @@
-#include "admin/frame/Base.h"
+#include "admin/frame/LeastBrowser.h"
 
 #include "admin/frame/Main.h"
 
@@ -7,18 +7,23 @@
 
 namespace arkadmin {
 
-TfrmBase::TfrmBase(QWidget* parent) : TPCForm(parent, ui::FormKind::Child)
+TfrmLeastBase::TfrmLeastBase(QWidget* parent) : TPCForm(parent, ui::FormKind::Child)
 {
     setObjectName(QStringLiteral("frmBase"));
     setWindowTitle(QStringLiteral("Arkelon Resources"));
 }
 
-void TfrmBase::StartUp(TfrmMain* main)
+void TfrmLeastBase::StartUp(TfrmMain* main)
 {
     frmMain = main;
 }
 
-void TfrmBase::MainFormBtnClick(QObject* sender)
+void TfrmLeastBase::MainFormBtnClick(QObject* sender)
+{
+    ShowCommandNotAvailable(sender);
+}
+
+void ShowCommandNotAvailable(QObject* sender)
 {
     QString caption;
     if (const auto* item = qobject_cast<QAction*>(sender))

@@ -1,0 +1,255 @@
+// TfrmBase: the resource browser, the working window "Arkelon Resources". A tree of the signed-on storage
+// manager's resources (tvQNObjects) beside a stack of lists (pnlBase) of which one is in front; a title above and a
+// status bar with a progress bar and a Cancel button below. It sends its own list requests under its own tag,
+// one at a time, and ProcessMsg dispatches each reply by the kind of the request it answers (ReqKinds.h).
+//
+// A request is running while the screen cursor is the hourglass, the SQL-wait or the application-start cursor;
+// every reply ending restores the default cursor, so that the tree takes selections again.
+//
+// The members are spread over files by what they do: Base.cpp (the form, its controls, layout and life cycle),
+// BaseTree.cpp (tree building, the category views and the tree handlers), BaseRequests.cpp (the list requests and
+// Cancel), BaseReplies.cpp (ProcessMsg and the reply readers).
+//
+// Threading: GUI thread only.
+#pragma once
+
+#include "admin/browser/NodeObjects.h"
+#include "admin/browser/XMLCollector.h"
+#include "admin/frame/BrowserLink.h"
+#include "admin/frame/DatabaseRecords.h"
+#include "admin/frame/PCForm.h"
+
+#include "ui/ListView.h"
+#include "ui/Screen.h"
+#include "ui/TreeView.h"
+
+#include <QPointer>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class QFileDialog;
+class QLabel;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QScrollArea;
+class QSplitter;
+class QStackedWidget;
+class QStatusBar;
+
+namespace arkadmin {
+
+class TXMLData;
+
+//! Tree contexts (tvQNObjects' Tag): where the replies go.
+namespace TreeContext {
+inline constexpr intptr_t Accounts = 1;
+inline constexpr intptr_t Lists = 5;
+inline constexpr intptr_t TableList = 6;
+inline constexpr intptr_t DBAccounts = 11;
+inline constexpr intptr_t Category = 20;
+inline constexpr intptr_t Synonyms = 25;
+inline constexpr intptr_t TablePrivileges = 30;
+inline constexpr intptr_t ExpandingNode = 31;
+inline constexpr intptr_t ExpandingCategory = 32;
+inline constexpr intptr_t ViewPrivileges = 34;
+} // namespace TreeContext
+
+//! Sets the screen cursor, which tells whether a request is running.
+inline void screenCursor(ui::Cursor cursor)
+{
+    ui::Screen::instance().setCursor(cursor);
+}
+
+//! The list kind of the category views and the root view.
+inline constexpr int kCategoryListKind = 21;
+//! The list kind of the database list.
+inline constexpr int kDatabaseListKind = 12;
+
+class TfrmBase : public TPCForm, public BrowserLink
+{
+public:
+    explicit TfrmBase(QWidget* parent);
+    ~TfrmBase() override;
+
+    // BrowserLink.
+    void StartUp(TfrmMain* main) override;
+    bool listLoading() const override;
+    void FormResize() override;
+    void RefreshDevices() override;
+    bool cancelledTag(uint16_t formId) const override;
+    void MainFormBtnClick(QObject* sender) override;
+    std::optional<DatabaseNode> currentDatabase() const override;
+
+    // Controls.
+    ui::TTreeView* tvQNObjects;
+    QSplitter* Splitter1;
+    QLabel* pnlTitle;
+    QLabel* lblLegend;
+    QLabel* imgBack;
+    QStackedWidget* pnlBase;
+    ui::TListView* lvAccts;
+    ui::TListView* lvDBs;
+    ui::TListView* lvDevs;
+    ui::TListView* lvGroups;
+    ui::TListView* lvVSETs;
+    ui::TListView* lvSegments;
+    ui::TListView* lvGeneral;
+    QScrollArea* pnlHardware;
+    QStatusBar* StatusBar;
+    QLabel* statusPanels[3];
+    QProgressBar* pbStatus;
+    QPushButton* btnCancel;
+    ui::TListView* lvWork;
+    QMenu* pmRClick;
+    ui::TImageList imgSmall;
+    ui::TImageList imgLarge;
+    ui::TImageList imgDevices;
+    QFileDialog* dlgSave;
+
+    // The stack: which control is in front.
+    QWidget* frontControl() const;
+    bool inFront(const QWidget* control) const { return frontControl() == control; }
+    void bringToFront(QWidget* control);
+    QString title() const;
+    void setTitle(const QString& text);
+    QString statusText() const;
+    void setStatusText(const QString& text);
+
+    // Browser fields.
+    TfrmMain* frmMainRef() const { return frmMain; }
+    uint32_t Privs = 0;
+    ui::TTreeNode* tnRoot = nullptr;
+    ui::TTreeNode* tnDatabases = nullptr;
+    ui::TTreeNode* tnDevices = nullptr;
+    ui::TTreeNode* tnFixed = nullptr;
+    ui::TTreeNode* tnLibrary = nullptr;
+    ui::TTreeNode* tnNetwork = nullptr;
+    ui::TTreeNode* tnVSETs = nullptr;
+    ui::TTreeNode* tnCurrDB = nullptr;
+    ui::TTreeNode* tnCurrTbl = nullptr;
+    ui::TTreeNode* tnCurrView = nullptr;
+    ui::TTreeNode* tnTableCat = nullptr;
+    ui::TTreeNode* tnViews = nullptr;
+    ui::TTreeNode* tnFSETs = nullptr;
+    ui::TTreeNode* tnLastSelected = nullptr;
+    bool StartupChain = false;
+    bool ListCancelled = false;
+    bool WaitingReply = false;
+    uint8_t ReqKind = 0;
+    int ListKind = 0; //!< the list kind of lvGeneral
+    std::string CurrVSETDir;
+    std::vector<std::string> ColumnNames, TablespaceNames, ViewTexts;
+    XMLCollector XMLBuffer;
+    //! The tag of the request the user cancelled last (0: none).
+    uint16_t CancelledTag = 0;
+
+    // Tree and category views (BaseTree.cpp).
+    bool databaseGate() const;
+    void BuildTree();
+    void ListResources();
+    void ListDBResources();
+    void ListDeviceTypes();
+    void ListTableCategories();
+    void ListTableResources();
+    void ListViewResources();
+    void ListVSETResources();
+    void AddDBNodes(bool expand);
+    void InsertDBNodes(bool expand);
+    static ui::TTreeNode* FindChildNode(ui::TTreeNode* node, const QString& name);
+    //! The number of entries of the root view (4, or 5 with databases).
+    int rootEntryCount() const { return databaseGate() ? 5 : 4; }
+
+    // Tree handlers (BaseTree.cpp).
+    void tvQNObjectsChange(ui::TTreeNode* node);
+    void tvQNObjectsExpanding(ui::TTreeNode* node);
+    //! Whether a drag from the source may drop on the tree.
+    bool tvQNObjectsDragOver(QObject* source) const;
+    //! A drop from the source on the node (null: none under the point).
+    void tvQNObjectsDragDrop(QObject* source, ui::TTreeNode* target);
+    void lvAcctsDblClick();
+    void lvDBsDblClick();
+    void lvVSETsDblClick();
+    void lvGeneralDblClick();
+    void Splitter1Moved();
+
+    // Requests (BaseRequests.cpp).
+    void ListAccounts(std::string_view mask, bool show);
+    void ListGroups(std::string_view mask, bool show);
+    void ListVSETs(std::string_view mask, bool show);
+    void RequestDatabaseNames(bool show);
+    void ShowDatabaseList();
+    bool HasDBPriv(int32_t bits) const;
+    void btnCancelClick();
+    //! Shows Cancel and the progress bar for a list the user may cancel.
+    void showCancel();
+    //! TDBInfo.Connect of the current database node.
+    void ConnectDatabase();
+
+    // Replies (BaseReplies.cpp).
+    void ProcessMsg(std::span<const uint8_t> message) override;
+    void ParseAccounts(std::span<const uint8_t> message);
+    void ParseGroups(std::span<const uint8_t> message);
+    void ParseVSETs(std::span<const uint8_t> message);
+    void FillVSETNodes(bool expand);
+    void ParseDBNames(std::span<const uint8_t> message);
+    //! The offset of the first value; with rebuild lvGeneral gets one column per name first.
+    size_t ReadSQLColumns(bool rebuild, std::span<const uint8_t> message);
+    size_t ReadSQLColumnsInto(ui::TListView& list, std::span<const uint8_t> message);
+    //! The type code of the column (from 1); 0 outside the count.
+    static int32_t SQLColumnType(int column, std::span<const uint8_t> message);
+    //! A request or reply whose reader comes later: the request ends without a change, the tree stays usable.
+    void standIn(std::string_view what);
+
+    // Life cycle.
+    void FormActivate() override;
+    void FormDeactivate() override;
+    void FormCloseQuery(bool& canClose) override;
+    void FormClose(ui::CloseAction& action) override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildControls();
+    ui::TListView* makeList(const char* name, std::initializer_list<ui::TListColumn> columns, bool multiSelect);
+    void setEditState(std::string_view mask);
+    void log(std::string_view text);
+    //! Sends a command-language list request under a new tag.
+    void sendListCommand(uint8_t kind, ui::TListView* list, const std::string& command);
+    void clearList(ui::TListView* list);
+    void categoryView(const QString& title, const std::vector<QString>& rows, const QString& status);
+    void freeVSETNodes();
+    //! The handlers' common piece rule: true when the reply is complete and should be parsed.
+    enum class Collect
+    {
+        Wait,
+        Parse,
+        Empty,
+        Failed,
+    };
+    Collect collect(std::span<const uint8_t> message, std::initializer_list<std::string_view> notFound,
+                    const QString& emptyStatus);
+    //! The collected reply read as a document, with the parsing status shown first; null, after the error box
+    //! (the reader's text and the id), when it is none.
+    std::unique_ptr<TXMLData> readCollected(const QString& status, std::string_view id);
+    //! Opens the document's records of the tag; with at least one, the progress bar shows 0 of their count. The
+    //! count of records to walk (0: none).
+    int openRecords(TXMLData& xml, std::string_view tag);
+    void afterAccounts(bool hadRows);
+    void afterGroups(bool hadRows);
+    void endStartupChain();
+    void selectLevel1(ui::TTreeNode* node);
+    void selectLevel2(ui::TTreeNode* node);
+    void selectLevel3(ui::TTreeNode* node);
+    void selectDeep(ui::TTreeNode* node);
+    ui::TTreeNode* databaseOf(ui::TTreeNode* node) const;
+};
+
+} // namespace arkadmin

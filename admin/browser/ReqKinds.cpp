@@ -1,0 +1,104 @@
+#include "admin/browser/ReqKinds.h"
+
+#include <array>
+
+namespace arkadmin {
+
+namespace {
+
+// The reader of each kind 1..75 (index = kind); an empty name marks an ignored kind.
+constexpr std::array<std::string_view, 76> s_readers = {
+    "",                          // 0
+    "GroupRemoved",              // 1
+    "ParseAccounts",             // 2
+    "ParseDBUserTablespaces",    // 3
+    "ParseColumnNames",          // 4
+    "ParseDatabaseColumns",      // 5
+    "ParseAuthorityHolders",     // 6
+    "ParsePublicRights",         // 7
+    "TDBInfo.ConnectReply",      // 8
+    "ParseDBNames",              // 9
+    "",                          // 10
+    "ParseDBAuth",               // 11
+    "DBPrivilegeChanged",        // 12
+    "",                          // 13
+    "ObjectPrivilegeDeleted",    // 14
+    "DBAuthorityDeleted",        // 15
+    "ParseConfiguration",        // 16
+    "DeviceReadOnlyChanged",     // 17
+    "DeviceUpDownChanged",       // 18
+    "FileEnabled",               // 19
+    "EnableNextFile",            // 20
+    "SyncCommandDone",           // 21
+    "SyncStatementDone",         // 22
+    "ParseFileExtents",          // 23
+    "",                          // 24
+    "ParseFiles",                // 25
+    "ParseVolumeFiles",          // 26
+    "ParseFSETs",                // 27
+    "ParseFSETNames",            // 28
+    "ParseGroups",               // 29
+    "CopyIndexColumns",          // 30
+    "CopyIndexCreated",          // 31
+    "ExportIndexes",             // 32
+    "IndexDropped",              // 33
+    "ParseIndexSegmentFiles",    // 34
+    "ParseIndexes",              // 35
+    "FileLocked",                // 36
+    "ExportTableRows",           // 37
+    "FSETReleased",              // 38
+    "VSETReleased",              // 39
+    "ReleaseNextFSET",           // 40
+    "ReleaseNextVSET",           // 41
+    "",                          // 42
+    "AccountRemoved",            // 43
+    "RemoveNextAccount",         // 44
+    "ParseSegmentTableFiles",    // 45
+    "ParseSegmentFileInfo",      // 46
+    "ChangeNextSegmentValidity", // 47
+    "",                          // 48
+    "ParseExistence",            // 49
+    "SynonymDropped",            // 50
+    "ParseSynonyms",             // 51
+    "CopyTableCreated",          // 52
+    "CopyTableColumns",          // 53
+    "ExportTableColumns",        // 54
+    "ParseTableColumns",         // 55
+    "TableDropped",              // 56
+    "ParseSegmentIndexIds",      // 57
+    "ParseTables",               // 58
+    "ParseTablePrivileges",      // 59
+    "TablePrivilegeChanged",     // 60
+    "ParseRangeIndexes",         // 61
+    "SegmentRangeIndexes",       // 62
+    "ParseSegments",             // 63
+    "TablespaceDropped",         // 64
+    "ParseTablespaces",          // 65
+    "ParseTablespaceNames",      // 66
+    "ParseOwnPrivileges",        // 67
+    "FileUnlocked",              // 68
+    "UnlockNext",                // 69
+    "ViewDropped",               // 70
+    "ParseViewPrivileges",       // 71
+    "ViewPrivilegeChanged",      // 72
+    "ParseViews",                // 73
+    "ParseVolumes",              // 74
+    "ParseVSETs",                // 75
+};
+
+constexpr bool readHere(uint8_t kind)
+{
+    return kind == ReqKind::AccountList || kind == ReqKind::DBNames || kind == ReqKind::GroupList ||
+           kind == ReqKind::VSETList;
+}
+
+} // namespace
+
+KindEntry kindEntry(uint8_t kind)
+{
+    if (kind >= s_readers.size() || s_readers[kind].empty())
+        return {KindHandling::Ignored, {}};
+    return {readHere(kind) ? KindHandling::Read : KindHandling::StandIn, s_readers[kind]};
+}
+
+} // namespace arkadmin

@@ -1,0 +1,43 @@
+// TBaseReqKind: the request kinds of the browser, one per request whose reply ProcessMsg dispatches. Every kind
+// the browser may send is in the table: kinds whose reader is here, and kinds whose reader comes with a later
+// version (stand-ins that end the request cleanly). The kinds outside the table are ignored.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace arkadmin {
+
+namespace ReqKind {
+inline constexpr uint8_t AccountList = 2;
+inline constexpr uint8_t DBConnect = 8;
+inline constexpr uint8_t DBNames = 9;
+inline constexpr uint8_t FileExtents = 23;
+inline constexpr uint8_t FileList = 25;
+inline constexpr uint8_t VolumeFiles = 26;
+inline constexpr uint8_t FSETList = 27;
+inline constexpr uint8_t GroupList = 29;
+inline constexpr uint8_t OwnPrivileges = 67;
+inline constexpr uint8_t VolumeList = 74;
+inline constexpr uint8_t VSETList = 75;
+inline constexpr uint8_t Cancelled = 99; //!< set by Cancel: every later reply is ignored
+} // namespace ReqKind
+
+enum class KindHandling
+{
+    Ignored,
+    Read,    //!< a reader of this version
+    StandIn, //!< the reader comes later; the reply only ends the request
+};
+
+struct KindEntry
+{
+    KindHandling handling;
+    std::string_view name; //!< what reads the reply (for the diagnostics line of a stand-in)
+};
+
+//! How ProcessMsg handles a reply for the kind.
+KindEntry kindEntry(uint8_t kind);
+
+} // namespace arkadmin

@@ -1,0 +1,45 @@
+// The XML text of one command reply, collected from its pieces: the text of a first or only piece starts it, next
+// and last pieces add theirs, and the reply is complete at its last or only piece. A reply that grows past the
+// limit is abandoned: its later pieces are dropped until the next reply starts.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace arkadmin {
+
+//! The most XML text one reply may collect.
+inline constexpr size_t kDefaultXMLLimit = size_t(64) << 20;
+
+class XMLCollector
+{
+public:
+    enum class Step
+    {
+        Started,   //!< a first piece: the caller runs its not-found test on text()
+        Collected, //!< a next piece added
+        Complete,  //!< the last or only piece: text() is the whole reply (an only piece is also "first")
+        TooMuch,   //!< the reply passed the limit and is abandoned
+        Dropped,   //!< a piece of an abandoned reply, or one without a start
+    };
+
+    explicit XMLCollector(size_t limit = kDefaultXMLLimit) : m_limit(limit) {}
+    void setLimit(size_t limit) { m_limit = limit; }
+
+    //! Takes one piece (a command reply record).
+    Step add(std::span<const uint8_t> message);
+    //! The piece that just came was the reply's first (or only) one.
+    bool firstPiece() const { return m_first; }
+    const std::string& text() const { return m_text; }
+    void clear();
+
+private:
+    size_t m_limit;
+    std::string m_text;
+    bool m_open = false;
+    bool m_first = false;
+};
+
+} // namespace arkadmin

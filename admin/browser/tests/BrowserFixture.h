@@ -1,0 +1,188 @@
+// The browser on a fake shell: a main form whose session data the test sets (privileges, releases, interface
+// level, account), the browser made and started as the start-up makes it, and helpers that answer its requests
+// with hand-built records or with real reply texts of the simulated storage manager's sample site.
+#pragma once
+
+#include "../../frame/tests/PluginFixture.h"
+
+#include "admin/browser/Base.h"
+#include "admin/frame/ClientPanel.h"
+#include "admin/frame/Conversions.h"
+#include "admin/frame/DatabaseRecords.h"
+#include "admin/frame/Privileges.h"
+
+#include "sim/engine/QnDate.h"
+#include "sim/engine/TemporarySite.h"
+
+#include "ui/Screen.h"
+
+#include <QToolButton>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+QT_END_NAMESPACE
+
+namespace arkadmin::testing {
+
+struct Session
+{
+    uint32_t privs = Priv::ALLPRIVILEGE;
+    std::string qn = "5.6";
+    std::string qd = "2.4";
+    int32_t intf = 2;
+    std::string account = "ADMIN";
+};
+
+inline Bytes namesReply(uint16_t formId, int32_t status, const std::vector<std::string>& names)
+{
+    Bytes record = header(MT_QDNAMES, formId);
+    appendInt32(record, status);
+    appendInt32(record, int32_t(names.size()));
+    for (const std::string& name : names) {
+        appendInt32(record, 0);
+        Bytes field(kDatabaseNameSize, 0);
+        std::copy_n(name.begin(), std::min(name.size(), kDatabaseNameSize), field.begin());
+        record.insert(record.end(), field.begin(), field.end());
+    }
+    return record;
+}
+
+class BrowserTest : public PluginTest
+{
+protected:
+    void SetUp() override
+    {
+        main = open(shell);
+        netId = uint32_t(shell.intf->NetId);
+        shell.takeSent();
+    }
+
+    void TearDown() override { ui::Screen::instance().setCursor(ui::Cursor::Default); }
+
+    //! The browser made and started for the session, as the end of the start-up does.
+    TfrmBase& start(const Session& session = {})
+    {
+        main->Privs = session.privs;
+        main->QNVer.Release = session.qn;
+        main->QDVer.Release = session.qd;
+        main->IntfVersion = session.intf;
+        main->Account = session.account;
+        main->TreeWidth = 170;
+        browser = new TfrmBase(main->pnlClient); // owned by the panel
+        main->frmBase = browser;
+        browser->StartUp(main);
+        return *browser;
+    }
+
+    //! The command lines sent since the last call.
+    std::vector<std::string> commands()
+    {
+        std::vector<std::string> lines;
+        for (const SentMessage& message : shell.takeSent()) {
+            if (message.bytes[0] == MT_COMMAND)
+                lines.push_back(message.text());
+            else
+                lines.push_back("type " + std::to_string(message.bytes[0]));
+        }
+        return lines;
+    }
+
+    //! The command lines sent since the last call, each answered with the site's reply; the lines.
+    std::vector<std::string> answered()
+    {
+        const std::vector<std::string> lines = commands();
+        if (!lines.empty())
+            replyText(siteReply(lines.back()));
+        return lines;
+    }
+
+    //! A reply to the browser's outstanding request.
+    void reply(const Bytes& record) { shell.receive(netId, record); }
+    void replyText(std::string_view text, uint8_t sequence = SEQ_ONLY)
+    {
+        reply(commandReply(uint16_t(browser->Tag), text, sequence));
+    }
+    void replyNames(int32_t status, const std::vector<std::string>& names)
+    {
+        reply(namesReply(uint16_t(browser->Tag), status, names));
+    }
+
+    //! The sample site's reply text to the line, as the console server hands it on.
+    std::string siteReply(std::string_view line)
+    {
+        if (!m_site) {
+            auto site = qnsim::TemporarySite::fromFile(qnsim::sampleSitePath());
+            EXPECT_TRUE(site) << site.error().text;
+            m_site = std::make_unique<qnsim::TemporarySite>(std::move(*site));
+            m_site->engine().setClock(qnsim::parseQnDate("05-DEC-2026 14:30:00"));
+            m_session = m_site->engine().openSession("ADMIN");
+        }
+        const qnsim::CommandReply answer = m_session->execute(line);
+        if (answer.lines.empty())
+            return "APICMDEND";
+        std::string text;
+        for (const std::string& output : answer.lines)
+            text += output + " \\";
+        text.pop_back();
+        return text;
+    }
+
+    //! Answers every command the browser sends with the site's reply, and the names request with the names.
+    void answerChain(const std::vector<std::string>& databases = {"ARKDB1", "TESTDB"})
+    {
+        for (int step = 0; step < 10; ++step) {
+            const std::vector<SentMessage> sent = shell.takeSent();
+            if (sent.empty())
+                return;
+            const SentMessage& last = sent.back();
+            if (last.bytes[0] == MT_QDNAMES)
+                replyNames(0, databases);
+            else if (last.bytes[0] == MT_COMMAND)
+                replyText(siteReply(last.text()));
+        }
+    }
+
+    QStringList childTexts(const ui::TTreeNode* node) const
+    {
+        QStringList texts;
+        for (int index = 0; node && index < node->Count(); ++index)
+            texts << node->Item(index)->Text();
+        return texts;
+    }
+
+    QStringList captions(const ui::TListView& list) const
+    {
+        QStringList texts;
+        for (int index = 0; index < list.count(); ++index)
+            texts << list.item(index)->Caption();
+        return texts;
+    }
+
+    //! The six edit commands' states as the edit-state mask writes them.
+    std::string editState() const
+    {
+        std::string mask;
+        for (const QToolButton* button :
+             {main->btnProps, main->btnCreate, main->btnCopy, main->btnDelete, main->btnPrint, main->btnExport})
+            mask += button->isEnabled() ? 'E' : 'D';
+        return mask;
+    }
+
+    static ui::Cursor cursor() { return ui::Screen::instance().cursor(); }
+
+    FakeShell shell;
+    TfrmMain* main = nullptr;
+    TfrmBase* browser = nullptr;
+    uint32_t netId = 0;
+    std::unique_ptr<qnsim::TemporarySite> m_site;
+    std::unique_ptr<qnsim::CommandSession> m_session;
+};
+
+} // namespace arkadmin::testing

@@ -1,0 +1,136 @@
+// The resource browser end to end: signed on through hgserver2 to the simulated storage manager's sample site, the
+// browser's start-up chain runs over the real transport, with and without an ODBC data source on the server; then
+// the category lists, the category views and drill-down, as a person would click them.
+#include "admin/browser/Base.h"
+#include "admin/frame/BrowserFactory.h"
+#include "admin/frame/Login.h"
+
+#include "ui/testing/Screenshot.h"
+
+#include "SignedOnFixture.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace arkadmin;
+using namespace arkadmin::testing;
+
+namespace {
+
+class BrowserEndToEnd : public SignedOnTest
+{
+protected:
+    void SetUp() override
+    {
+        setBrowserFactory([](QWidget* parent) { return new TfrmBase(parent); });
+    }
+    void TearDown() override
+    {
+        SignedOnTest::TearDown();
+        setBrowserFactory({});
+    }
+
+    //! Signs on with the account and waits for the browser's start-up chain to end.
+    TfrmBase* signOn(const QString& account, const QString& password)
+    {
+        whenShown<TfrmLogin>(m_pollers.get(), [account, password](TfrmLogin& login) {
+            QTest::keyClicks(login.edtName, account);
+            QTest::keyClicks(login.edtPW, password);
+            login.btnLogin->click();
+        });
+        TfrmMain* main = openInstance();
+        auto browser = [&] { return m_main ? dynamic_cast<TfrmBase*>(main->frmBase.data()) : nullptr; };
+        EXPECT_TRUE(QTest::qWaitFor([&] { return browser() && !browser()->StartupChain; }, 60000)) << serverOutput();
+        return browser();
+    }
+
+    //! Selects the node and waits until its request has ended.
+    void select(TfrmBase& base, ui::TTreeNode* node)
+    {
+        ASSERT_NE(node, nullptr);
+        base.tvQNObjects->setSelected(node);
+        EXPECT_TRUE(QTest::qWaitFor([] { return ui::Screen::instance().cursor() == ui::Cursor::Default; }, 30000))
+            << serverOutput();
+    }
+
+    static QStringList children(const ui::TTreeNode* node)
+    {
+        QStringList texts;
+        for (int index = 0; node && index < node->Count(); ++index)
+            texts << node->Item(index)->Text();
+        return texts;
+    }
+};
+
+TEST_F(BrowserEndToEnd, AdminWithADataSourceSeesEveryCategoryAndTheDatabases)
+{
+    ASSERT_NO_FATAL_FAILURE(start(StorageManager::Running, {}, true));
+    TfrmBase* base = signOn("admin", "admin1");
+    ASSERT_NE(base, nullptr);
+    ASSERT_FALSE(m_shell->intf->WindowList.empty());
+    EXPECT_EQ(m_shell->intf->WindowList.front(), base);
+    EXPECT_EQ(base->title(), "  ARK1 Resources");
+    EXPECT_TRUE(base->inFront(base->lvGeneral));
+    EXPECT_EQ(base->statusText(), " 5 Arkelon resources");
+    EXPECT_EQ(children(base->tnVSETs), (QStringList{"PRIMARY1", "BACKUP1", "ARCHIVE1"}));
+    for (int index = 0; index < base->tnVSETs->Count(); ++index)
+        EXPECT_EQ(children(base->tnVSETs->Item(index)), (QStringList{"FSETs", "Volumes"}));
+    EXPECT_EQ(children(base->tnDatabases), (QStringList{"ARKDB1", "TESTDB"}));
+    EXPECT_FALSE(ui::testing::saveScreenshot(*m_main, "browser-signed-on").isEmpty());
+
+    select(*base, TfrmBase::FindChildNode(base->tnRoot, "Accounts"));
+    EXPECT_EQ(base->statusText(), " 5 accounts");
+    EXPECT_FALSE(ui::testing::saveScreenshot(*m_main, "browser-accounts").isEmpty());
+    select(*base, TfrmBase::FindChildNode(base->tnRoot, "Groups"));
+    EXPECT_EQ(base->statusText(), " 3 groups");
+    EXPECT_EQ(base->lvGroups->findCaption("SQLDATA")->SubItem(1), "512K");
+    select(*base, base->tnVSETs);
+    EXPECT_EQ(base->statusText(), " 3 volume sets total");
+    base->tnVSETs->Expand();
+    base->tnVSETs->Item(0)->Expand();
+    EXPECT_FALSE(ui::testing::saveScreenshot(*m_main, "browser-vsets").isEmpty());
+    select(*base, base->tnDatabases);
+    EXPECT_EQ(base->statusText(), " 2 databases");
+
+    select(*base, base->tnDevices);
+    EXPECT_EQ(base->title(), "  Devices");
+    select(*base, base->tnVSETs->Item(1));
+    EXPECT_EQ(base->title(), "  VSET Resources");
+    // A double click in the root view selects that node.
+    select(*base, base->tnRoot);
+    base->lvGeneral->findCaption("Groups")->setSelected(true);
+    base->lvGeneralDblClick();
+    EXPECT_TRUE(QTest::qWaitFor([] { return ui::Screen::instance().cursor() == ui::Cursor::Default; }, 30000));
+    EXPECT_EQ(base->tvQNObjects->Selected()->Text(), "Groups");
+    // A database node and "Fixed" reach their stand-ins; the tree stays usable.
+    select(*base, base->tnDatabases->Item(0));
+    select(*base, base->tnFixed);
+    select(*base, TfrmBase::FindChildNode(base->tnRoot, "Accounts"));
+    EXPECT_EQ(base->statusText(), " 5 accounts");
+    EXPECT_TRUE(m_boxes.records().empty()) << m_boxes.texts().front().toStdString();
+}
+
+TEST_F(BrowserEndToEnd, WithoutADataSourceTheServerSaysSoAndTheVSETsStillLoad)
+{
+    ASSERT_NO_FATAL_FAILURE(start(StorageManager::Running));
+    m_boxes.answer(ui::ModalResult::Ok);
+    TfrmBase* base = signOn("admin", "admin1");
+    ASSERT_NE(base, nullptr);
+    ASSERT_EQ(m_boxes.records().size(), 1u);
+    EXPECT_TRUE(m_boxes.texts()[0].startsWith("The HG Server does not have a properly configured ODBC driver"));
+    EXPECT_EQ(base->tnVSETs->Count(), 3);
+    EXPECT_EQ(base->statusText(), " 5 Arkelon resources");
+}
+
+TEST_F(BrowserEndToEnd, AnOperatorWithoutSQLHasNoDatabases)
+{
+    ASSERT_NO_FATAL_FAILURE(start(StorageManager::Running, {}, true));
+    TfrmBase* base = signOn("oper", "oper1");
+    ASSERT_NE(base, nullptr);
+    EXPECT_EQ(base->statusText(), " 4 Arkelon resources");
+    EXPECT_EQ(base->tnDatabases, nullptr);
+    EXPECT_EQ(base->tnVSETs->Count(), 3);
+}
+
+} // namespace
