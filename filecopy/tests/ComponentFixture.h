@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -24,6 +25,23 @@
 namespace eoxfertest {
 
 using namespace std::chrono_literals;
+
+//! The bytes of a store file declared with "records COUNT LENGTH": each record its number in 8 digits, then A to Z
+//! repeated.
+inline std::string generatedRecords(int count, size_t length)
+{
+    std::string bytes;
+    for (int n = 1; n <= count; ++n) {
+        char number[16];
+        std::snprintf(number, sizeof number, "%08d", n);
+        std::string record = number;
+        while (record.size() < length)
+            record += char('A' + (record.size() - 8) % 26);
+        record.resize(length);
+        bytes += record;
+    }
+    return bytes;
+}
 
 //! One raised event, in a form that compares.
 struct Event

@@ -28,22 +28,6 @@ end
 transfer-fault NOCLOSE end-status 2587 The file needs no close.
 )";
 
-//! The records of "records COUNT LENGTH": the number in 8 digits, then A to Z repeated.
-std::string generatedRecords(int count, size_t length)
-{
-    std::string bytes;
-    for (int n = 1; n <= count; ++n) {
-        char number[16];
-        std::snprintf(number, sizeof number, "%08d", n);
-        std::string record = number;
-        while (record.size() < length)
-            record += char('A' + (record.size() - 8) % 26);
-        record.resize(length);
-        bytes += record;
-    }
-    return bytes;
-}
-
 class FileComponentTest : public ComponentTest
 {
 protected:

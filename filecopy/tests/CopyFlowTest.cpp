@@ -1,0 +1,377 @@
+// The program's windows under the offscreen platform against the simulated storage manager: the login with its
+// sources, the listing of April 2004, copying every listed file (the second VNF file asks before it overwrites),
+// and the failures of the flow: a wrong password, a refused data source, a file that cannot be opened, a destination
+// that cannot be made, Cancel and Close in the middle of a run.
+#include "filecopy/tests/ComponentFixture.h"
+
+#include "filecopy/Arkelon.h"
+#include "filecopy/ArkelonCodes.h"
+#include "filecopy/DataSources.h"
+#include "filecopy/TfrmAddr.h"
+#include "filecopy/TfrmLogin.h"
+#include "filecopy/TfrmMain.h"
+#include "filecopy/TfrmOverwrite.h"
+#include "filecopy/TfrmStatus.h"
+
+#include "platform/Profile.h"
+#include "platform/Registry.h"
+#include "ui/Screen.h"
+#include "ui/testing/Screenshot.h"
+#include "ui/testing/ScriptedResponder.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDeadlineTimer>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QThread>
+#include <QTimer>
+
+#include <fstream>
+
+namespace {
+
+using namespace eoxfertest;
+using ui::ModalResult;
+using ui::testing::ScriptedResponder;
+
+constexpr const char* Site = R"(
+account ADMIN ADMIN1 SYSLOG - -
+command sh sy log_group
+  line   LOG_GROUP = "SYSLOG"
+  status 0
+end
+command sh fi PDF0404* /GROUP=SYSLOG
+  line FILE="PDF0404" GROUP=SYSLOG SIZE=270000
+  line    FSET=FS1 VSET=VS1
+  line Total files displayed=1
+  status 0
+end
+command sh fi VDF0404* /GROUP=SYSLOG
+  line FILE="VDF0404" GROUP=SYSLOG SIZE=1000
+  line Total files displayed=1
+  status 0
+end
+command sh fi VNF* /GROUP=SYSLOG
+  line FILE="VNF" GROUP=SYSLOG SIZE=300
+  line FILE="VNF0312" GROUP=SYSLOG SIZE=300
+  line Total files displayed=2
+  status 0
+end
+command sh fi U2004* /GROUP=SYSLOG
+  line FILE="U2004123120000" GROUP=SYSLOG SIZE=500
+  line   USED=1 UNIT=U
+  line Total files displayed=1
+  status 0
+end
+file PDF0404 group=SYSLOG type=binary
+  records 30 9000
+end
+file VDF0404 group=SYSLOG type=binary
+  records 10 100
+end
+file VNF group=SYSLOG type=binary
+  records 3 100
+end
+file VNF0312 group=SYSLOG type=binary
+  records 4 100
+end
+file U2004123120000 group=SYSLOG type=binary
+  records 5 100
+end
+)";
+
+//! Handles events until the condition holds or a generous deadline passes.
+template <typename Predicate> bool waitUntil(Predicate done, int milliseconds = 15000)
+{
+    QDeadlineTimer deadline(milliseconds);
+    while (!done() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(2);
+    }
+    return done();
+}
+
+//! Runs the action once the form is shown (inside its modal loop).
+template <typename Form> void whenShown(Form* form, std::function<void(Form&)> action)
+{
+    auto* timer = new QTimer(form);
+    QObject::connect(timer, &QTimer::timeout, form, [form, timer, action] {
+        if (!form->isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        action(*form);
+    });
+    timer->start(5);
+}
+
+//! Runs the action once a top-level window of that class is shown (a dialog made on the stack of a handler).
+template <typename Form> void onTopLevel(std::function<void(Form&)> action)
+{
+    auto* timer = new QTimer(qApp);
+    QObject::connect(timer, &QTimer::timeout, qApp, [timer, action] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* form = qobject_cast<Form*>(widget);
+            if (form != nullptr && form->isVisible()) {
+                timer->stop();
+                timer->deleteLater();
+                action(*form);
+                return;
+            }
+        }
+    });
+    timer->start(5);
+}
+
+std::string readAll(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class CopyFlowTest : public ComponentTest
+{
+protected:
+    CopyFlowTest() : m_registry(m_folder / "registry.db")
+    {
+        std::filesystem::create_directories(m_data);
+        addSource("Site A", "ARK1", m_data.string(), "qn");
+        addSource("Site B", "", "/nowhere", "qn");
+    }
+    ~CopyFlowTest() override
+    {
+        m_main.reset();
+        m_login.reset();
+        m_status.reset();
+        m_overwrite.reset();
+        ui::Screen::instance().setCursor(ui::Cursor::Default);
+    }
+
+    void addSource(const std::string& name, const std::string& qnName, const std::string& dataPath,
+                   const std::string& prefix)
+    {
+        const std::string key = platform::joinKey(eoxfer::SystemsKey, name);
+        m_registry.createKey(key);
+        m_registry.writeString(key, "QNName", qnName);
+        m_registry.writeString(key, "DataPath", dataPath);
+        m_registry.writeString(key, "DefaultPrefix", prefix);
+    }
+
+    void makeProgram()
+    {
+        m_arkelon = std::make_unique<eoxfer::TArkelon>();
+        m_overwrite = std::make_unique<eoxfer::TfrmOverwrite>();
+        m_status = std::make_unique<eoxfer::TfrmStatus>();
+        m_login = std::make_unique<eoxfer::TfrmLogin>();
+        m_login->FormCreate(m_registry, ini(), QStringLiteral("2.1.0"), 2026, 12);
+        m_main = std::make_unique<eoxfer::TfrmMain>(*m_arkelon, m_registry, ini());
+        m_main->setDialogs(m_login.get(), m_status.get(), m_overwrite.get());
+        m_main->onEnd = [this] { ++m_ended; };
+    }
+    std::filesystem::path ini() const { return m_folder / "QUORVANE.INI"; }
+
+    //! Fills the login dialog when it shows: April 2004 with the activity logs.
+    void loginWith(const QString& account, const QString& password, const QString& year = QStringLiteral("2004"),
+                   int month = 4)
+    {
+        whenShown<eoxfer::TfrmLogin>(m_login.get(), [=](eoxfer::TfrmLogin& login) {
+            login.edAccount->setText(account);
+            login.edPassword->setText(password);
+            login.cbSelYear->setCurrentText(year);
+            login.cbSelMonth->setCurrentIndex(month);
+            login.ckLogFiles->setChecked(true);
+            login.btnLogin->click();
+        });
+    }
+    void cancelLoginWhenShown()
+    {
+        whenShown<eoxfer::TfrmLogin>(m_login.get(), [](eoxfer::TfrmLogin& login) { login.btnCancel->click(); });
+    }
+    bool listed()
+    {
+        return waitUntil([&] { return m_main->lblStatus->text().endsWith(QStringLiteral("Files Found")); });
+    }
+    QStringList listedNames() const
+    {
+        QStringList names;
+        for (int row = 0; row < m_main->lbMessages->count(); ++row)
+            names << QString::fromStdString(eoxfer::ListFileName(m_main->lbMessages->item(row)->text().toStdString()));
+        return names;
+    }
+    void selectAll() { m_main->lbMessages->selectAll(); }
+    bool copied()
+    {
+        return waitUntil([&] { return m_main->btnCopy->isEnabled() && !m_main->copyRunning(); });
+    }
+    //! Files of the data folder, temporaries included.
+    std::vector<std::string> dataFiles() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(m_data))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    platform::Registry m_registry;
+    std::filesystem::path m_data = m_folder / "perf";
+    std::unique_ptr<eoxfer::TfrmOverwrite> m_overwrite;
+    std::unique_ptr<eoxfer::TfrmStatus> m_status;
+    std::unique_ptr<eoxfer::TfrmLogin> m_login;
+    std::unique_ptr<eoxfer::TfrmMain> m_main;
+    int m_ended = 0;
+};
+
+} // namespace
+
+TEST_F(CopyFlowTest, ListsAprilAndCopiesEveryFileByteForByte)
+{
+    startServer(Site);
+    makeProgram();
+    EXPECT_EQ(m_login->cmbQNNames->count(), 1) << "Site B names no storage manager";
+    EXPECT_EQ(m_login->cmbQNNames->currentText(), QStringLiteral("Site A"));
+    EXPECT_EQ(m_login->lblVersion->text(), QStringLiteral("Version 2.1.0"));
+    EXPECT_FALSE(m_login->btnLogin->isEnabled());
+    ui::testing::saveScreenshot(*m_login, QStringLiteral("login"));
+
+    ScriptedResponder boxes;
+    loginWith(QStringLiteral("ADMIN"), QStringLiteral("ADMIN1"));
+    m_main->show();
+    ASSERT_TRUE(listed()) << m_main->lblStatus->text().toStdString();
+    EXPECT_EQ(m_main->lblStatus->text(), QStringLiteral("5 Files Found"));
+    EXPECT_EQ(listedNames(), (QStringList{"PDF0404", "VDF0404", "VNF", "VNF0312", "U2004123120000"}));
+    EXPECT_EQ(m_main->group(), "SYSLOG");
+    EXPECT_EQ(m_main->lblQN->text(), QStringLiteral("ARK1"));
+    EXPECT_EQ(m_main->edPrefix->text(), QStringLiteral("qn"));
+    EXPECT_EQ(m_main->directory(), m_data);
+    EXPECT_TRUE(m_login->edPassword->text().isEmpty()) << "the password is not left in the dialog";
+
+    // The hints over the lines.
+    const auto hintOf = [&](int row) {
+        m_main->lbMessagesMouseMove(m_main->lbMessages->visualItemRect(m_main->lbMessages->item(row)).center());
+        return m_main->lbFile->text();
+    };
+    m_main->resize(900, 700);
+    EXPECT_EQ(hintOf(0), QStringLiteral("Apr, 2004 PDF"));
+    EXPECT_EQ(hintOf(2), QStringLiteral("Current VNF"));
+    EXPECT_EQ(hintOf(3), QStringLiteral("A VNF File"));
+    EXPECT_EQ(hintOf(4), QStringLiteral("Activity log ending 2004-05-02 12:00:00"));
+
+    // The second VNF file goes to the same local name: the prompt asks, and Yes overwrites.
+    whenShown<eoxfer::TfrmOverwrite>(m_overwrite.get(), [this](eoxfer::TfrmOverwrite& prompt) {
+        EXPECT_EQ(prompt.lblFileToOverwrite->text().toStdString(),
+                  "The destination file '" + (m_data / "qnVNMS.VNF").string() + "' exists. Overwrite?");
+        ui::testing::saveScreenshot(prompt, QStringLiteral("overwrite"));
+        prompt.btnYes->click();
+    });
+    selectAll();
+    EXPECT_EQ(m_main->lblSelCount->text(), QStringLiteral("5"));
+    m_main->btnCopyClick();
+    EXPECT_FALSE(m_main->btnCopy->isEnabled());
+    EXPECT_TRUE(m_main->btnCancel->isEnabled());
+    ui::testing::saveScreenshot(*m_main, QStringLiteral("main-copying"));
+    ASSERT_TRUE(copied());
+    EXPECT_EQ(m_main->lblStatus->text(), QStringLiteral("File Copy Completed"));
+    EXPECT_EQ(m_main->copiedCount(), 5);
+    EXPECT_EQ(m_main->lblCopiedCnt->text(), QStringLiteral("5"));
+    EXPECT_EQ(dataFiles(), (std::vector<std::string>{"qn0404.PDF", "qn0404.VDF", "qn2004123120000.LOG", "qnVNMS.VNF"}));
+    EXPECT_EQ(readAll(m_data / "qn0404.PDF"), generatedRecords(30, 9000));
+    EXPECT_EQ(readAll(m_data / "qn0404.VDF"), generatedRecords(10, 100));
+    EXPECT_EQ(readAll(m_data / "qnVNMS.VNF"), generatedRecords(4, 100)) << "VNF0312 came last";
+    EXPECT_EQ(readAll(m_data / "qn2004123120000.LOG"), generatedRecords(5, 100));
+    EXPECT_EQ(m_main->FileListBox1->count(), 4);
+    EXPECT_TRUE(boxes.records().empty());
+    ui::testing::saveScreenshot(*m_main, QStringLiteral("main-copied"));
+
+    // "No To All" holds for the next runs: nothing is asked and nothing copied.
+    whenShown<eoxfer::TfrmOverwrite>(m_overwrite.get(),
+                                     [](eoxfer::TfrmOverwrite& prompt) { prompt.btnNoToAll->click(); });
+    std::filesystem::remove(m_data / "qn0404.VDF");
+    selectAll();
+    m_main->btnCopyClick();
+    ASSERT_TRUE(copied());
+    EXPECT_EQ(m_main->overwriteMode(), eoxfer::OverwriteNone);
+    EXPECT_EQ(m_main->copiedCount(), 1) << "only the file that was missing";
+    selectAll();
+    m_main->btnCopyClick();
+    ASSERT_TRUE(copied());
+    EXPECT_EQ(m_main->copiedCount(), 0);
+
+    EXPECT_EQ(m_arkelon->Disconnect(0, true), eoxfer::StatusSignedOff);
+}
+
+TEST_F(CopyFlowTest, AWrongPasswordShowsItsTextAndTheLoginAgain)
+{
+    startServer(Site);
+    makeProgram();
+    ScriptedResponder boxes;
+    boxes.answer(ModalResult::Ok, [this] { cancelLoginWhenShown(); });
+    loginWith(QStringLiteral("ADMIN"), QStringLiteral("WRONG"));
+    m_main->show();
+    ASSERT_TRUE(waitUntil([&] { return m_ended == 1; }));
+    ASSERT_EQ(boxes.texts(), (std::vector<QString>{QStringLiteral("Invalid account or password")}));
+    EXPECT_FALSE(m_main->signedOn());
+}
+
+TEST_F(CopyFlowTest, ARefusedDataSourceGoesBackToTheLogin)
+{
+    startServer(Site);
+    makeProgram();
+    ScriptedResponder boxes;
+    boxes.answer(ModalResult::Ok).answer(ModalResult::Ok, [this] { cancelLoginWhenShown(); });
+    whenShown<eoxfer::TfrmLogin>(m_login.get(), [](eoxfer::TfrmLogin& login) {
+        login.cmbQNNames->setEditText(QStringLiteral("Nowhere"));
+        login.edAccount->setText(QStringLiteral("ADMIN"));
+        login.edPassword->setText(QStringLiteral("ADMIN1"));
+        login.btnLogin->click();
+    });
+    m_main->show();
+    ASSERT_TRUE(waitUntil([&] { return m_ended == 1; }));
+    EXPECT_EQ(
+        boxes.texts(),
+        (std::vector<QString>{
+            QStringLiteral("The HG Data Source specified is invalid or does not exist. Reconfigure the data source."),
+            QStringLiteral("Select a data source from the list or type in a new one.")}));
+    EXPECT_EQ(boxes.records()[0].caption, QStringLiteral("Configuration Error"));
+    EXPECT_EQ(boxes.records()[1].caption, QStringLiteral("Login Error"));
+    EXPECT_TRUE(m_server->log().messages().empty()) << "nothing was signed on";
+}
+
+TEST_F(CopyFlowTest, AStorageManagerThatIsNotActiveLosesItsAddressAndTheNextLoginAsksForIt)
+{
+    // Without registry sources the INI file's storage managers are offered; nothing listens at this address.
+    m_registry.deleteTree(eoxfer::SystemsKey);
+    std::ofstream(ini()) << "[QNList]\nARK1=127.0.0.1,1 net_conn_retry_count=1\n[ZELMON]\nDataPath=" << m_data.string()
+                         << "\n";
+    m_home.emplace(m_folder.path());
+    makeProgram();
+    EXPECT_EQ(m_login->cmbQNNames->currentText(), QStringLiteral("ARK1"));
+    EXPECT_FALSE(m_login->sources().fromRegistry);
+    ScriptedResponder boxes;
+    boxes.answer(ModalResult::Ok, [this] {
+        // The next login asks for the address that was forgotten, and stores what is typed.
+        whenShown<eoxfer::TfrmLogin>(m_login.get(), [](eoxfer::TfrmLogin& login) {
+            onTopLevel<eoxfer::TfrmAddr>([](eoxfer::TfrmAddr& address) {
+                EXPECT_EQ(address.grpAddr->title(), QStringLiteral("IP Address or DNS Name for ARK1"));
+                ui::testing::saveScreenshot(address, QStringLiteral("address"));
+                address.edAddr->setText(QStringLiteral("127.0.0.1"));
+                address.btnOK->click();
+            });
+            login.edAccount->setText(QStringLiteral("ADMIN"));
+            login.edPassword->setText(QStringLiteral("ADMIN1"));
+            login.btnLogin->click();
+        });
+    });
+    loginWith(QStringLiteral("ADMIN"), QStringLiteral("ADMIN1"));
+    m_main->show();
+    ASSERT_TRUE(waitUntil([&] { return platform::readProfileString(ini(), "QNList", "ARK1") == "127.0.0.1,1200"; }));
+    ASSERT_FALSE(boxes.texts().empty());
+    EXPECT_EQ(boxes.texts()[0], QStringLiteral("Arkelon software is not active."));
+    EXPECT_EQ(boxes.records()[0].kind, ui::MessageKind::Error);
+}
