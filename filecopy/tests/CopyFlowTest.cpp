@@ -67,6 +67,7 @@ TEST_F(CopyFlowTest, ListsAprilAndCopiesEveryFileByteForByte)
     EXPECT_EQ(m_login->lblVersion->text(), QStringLiteral("Version 2.1.0"));
     EXPECT_FALSE(m_login->btnLogin->isEnabled());
     ui::testing::saveScreenshot(*m_login, QStringLiteral("login"));
+    ui::testing::saveScreenshot(*m_status, QStringLiteral("status"));
 
     ScriptedResponder boxes;
     loginWith(QStringLiteral("ADMIN"), QStringLiteral("ADMIN1"));
