@@ -414,13 +414,15 @@ void TArkelonThread::ReadFile(READ_CMD& request)
         file.raiseFileError(this, CodeFileNotOpen, "File not open.");
         return;
     }
-    std::vector<char> own;
     void* buffer = request.Buffer;
     int32_t size = request.Length;
     if (buffer == nullptr) {
+        // The worker's own buffer: valid until OnRead returns, as a buffer made for this read would be. Kept
+        // between reads, so a block does not cost a fresh mapping of its pages.
         size = size > 0 ? size : DefaultReadSize;
-        own.resize(size_t(size));
-        buffer = own.data();
+        if (m_readBuffer.size() < size_t(size))
+            m_readBuffer.resize(size_t(size));
+        buffer = m_readBuffer.data();
     }
     if (file.EndOfFile) {
         file.raiseFileError(this, CodeReadPastEnd, "Attempt to read beyond end of file");

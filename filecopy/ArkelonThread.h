@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace eoxfer {
 
@@ -84,6 +85,7 @@ private:
     LQNFISTATE m_query{};
     bool m_queryInProgress = false;
     bool m_replyUnfinished = false;
+    std::vector<char> m_readBuffer; // the block of a read without a buffer of its own
 
     std::deque<std::unique_ptr<REQUEST>> m_queue;
     RFSSync m_queueLock;
