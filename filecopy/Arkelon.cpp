@@ -88,16 +88,7 @@ int32_t TArkelon::Connect(const std::string& name, const std::string& account, c
         post(std::make_unique<CONN_CMD>(RequestKind::Connect, cmdObj));
         return 0;
     }
-    StatusEvent ownerHandler;
-    {
-        std::lock_guard guard(m_eventLock);
-        ownerHandler = std::exchange(m_onStatus, [this](TArkelonThread*, intptr_t, int status) { signalWait(status); });
-        beginWait();
-    }
-    post(std::make_unique<CONN_CMD>(RequestKind::Connect, cmdObj));
-    const int32_t result = endWait(ConnectWait);
-    SetOnStatus(std::move(ownerHandler));
-    return result;
+    return postAndWaitForStatus(std::make_unique<CONN_CMD>(RequestKind::Connect, cmdObj), ConnectWait);
 }
 
 int32_t TArkelon::Disconnect(intptr_t cmdObj, bool wait)
@@ -108,14 +99,21 @@ int32_t TArkelon::Disconnect(intptr_t cmdObj, bool wait)
         post(std::make_unique<CONN_CMD>(RequestKind::Disconnect, cmdObj));
         return 0;
     }
+    return postAndWaitForStatus(std::make_unique<CONN_CMD>(RequestKind::Disconnect, cmdObj), SyncWait);
+}
+
+int32_t TArkelon::postAndWaitForStatus(std::unique_ptr<REQUEST> request, std::chrono::milliseconds limit)
+{
+    // The status of this request goes to the waiting call instead of the owner; a status that comes after the
+    // time-out finds the owner's handler back in place.
     StatusEvent ownerHandler;
     {
         std::lock_guard guard(m_eventLock);
         ownerHandler = std::exchange(m_onStatus, [this](TArkelonThread*, intptr_t, int status) { signalWait(status); });
         beginWait();
     }
-    post(std::make_unique<CONN_CMD>(RequestKind::Disconnect, cmdObj));
-    const int32_t result = endWait(SyncWait);
+    post(std::move(request));
+    const int32_t result = endWait(limit);
     SetOnStatus(std::move(ownerHandler));
     return result;
 }
@@ -168,7 +166,7 @@ int32_t TArkelon::FileInfo(const std::string& fileName, int32_t version, const s
     const int32_t outcome = endWait(SyncWait);
     slot->detach();
     SetOnFileInfo(std::move(ownerHandler));
-    return outcome == 0 ? 0 : outcome;
+    return outcome;
 }
 
 bool TArkelon::Connected() const

@@ -86,6 +86,8 @@ public:
 
 private:
     bool ensureThread();
+    //! Queues a connect or disconnect and waits for its status: the status, 9009 or 9010.
+    int32_t postAndWaitForStatus(std::unique_ptr<REQUEST> request, std::chrono::milliseconds limit);
     void beginWait();
     //! The recorded status, or 9009/9010.
     int32_t endWait(std::chrono::milliseconds limit);

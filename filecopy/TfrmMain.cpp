@@ -110,13 +110,7 @@ TfrmMain::~TfrmMain()
     m_file->SetOnRead(nullptr);
     m_file->SetOnFileError(nullptr);
     m_file->SetOnFileStatus(nullptr);
-    std::shared_ptr<CopyTarget> target;
-    {
-        std::lock_guard guard(m_copyLock);
-        target = std::move(m_target);
-    }
-    if (target)
-        target->discard();
+    discardTarget();
     m_file.reset();
 }
 
@@ -262,6 +256,23 @@ void TfrmMain::refreshFileList()
     std::sort(names.begin(), names.end());
     for (const std::string& name : names)
         FileListBox1->addItem(q(name));
+}
+
+std::shared_ptr<CopyTarget> TfrmMain::currentTarget()
+{
+    std::lock_guard guard(m_copyLock);
+    return m_target;
+}
+
+void TfrmMain::discardTarget()
+{
+    std::shared_ptr<CopyTarget> target;
+    {
+        std::lock_guard guard(m_copyLock);
+        target = std::move(m_target);
+    }
+    if (target)
+        target->discard();
 }
 
 // ---- Handing work to this thread -----------------------------------------------------------------------------
@@ -583,13 +594,7 @@ void TfrmMain::btnCopyClick()
 
 void TfrmMain::endRun()
 {
-    std::shared_ptr<CopyTarget> target;
-    {
-        std::lock_guard guard(m_copyLock);
-        target = std::move(m_target);
-    }
-    if (target)
-        target->discard();
+    discardTarget();
     m_copyList.clear();
     btnCopy->setEnabled(true);
     btnCancel->setEnabled(false);
@@ -735,11 +740,7 @@ void TfrmMain::showProgress()
 
 void TfrmMain::ARKFileRead(TArkelonThread*, intptr_t, const void* buffer, int32_t length)
 {
-    std::shared_ptr<CopyTarget> target;
-    {
-        std::lock_guard guard(m_copyLock);
-        target = m_target;
-    }
+    const std::shared_ptr<CopyTarget> target = currentTarget();
     if (!target || !target->append(buffer, size_t(length))) {
         // The block cannot be kept (the copy was abandoned, or the write failed): the file is closed without its
         // end, so it is not counted.
@@ -762,11 +763,7 @@ void TfrmMain::ARKFileRead(TArkelonThread*, intptr_t, const void* buffer, int32_
 
 void TfrmMain::ARKFileFileStatus(TArkelonThread*, intptr_t, int status)
 {
-    std::shared_ptr<CopyTarget> target;
-    {
-        std::lock_guard guard(m_copyLock);
-        target = m_target;
-    }
+    const std::shared_ptr<CopyTarget> target = currentTarget();
     switch (status) {
     case StatusOpened:
         m_file->ReadNext();
@@ -812,11 +809,7 @@ void TfrmMain::ARKFileFileError(TArkelonThread*, intptr_t, int32_t returnCode, c
     if (returnCode == LibNoCloseNeeded && m_file->IsOpen()) {
         // No close follows this status: the copy ends the file here, and the component's close of it (at the
         // next open) is not taken for the next file's.
-        std::shared_ptr<CopyTarget> target;
-        {
-            std::lock_guard guard(m_copyLock);
-            target = m_target;
-        }
+        const std::shared_ptr<CopyTarget> target = currentTarget();
         if (target)
             target->discard();
         m_staleClose = true;
@@ -851,11 +844,7 @@ void TfrmMain::btnCloseClick()
 void TfrmMain::FormClose(ui::CloseAction& action)
 {
     action = ui::CloseAction::Hide;
-    std::shared_ptr<CopyTarget> target;
-    {
-        std::lock_guard guard(m_copyLock);
-        target = m_target;
-    }
+    const std::shared_ptr<CopyTarget> target = currentTarget();
     if (target)
         target->discard();
     if (onEnd)

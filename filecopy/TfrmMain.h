@@ -153,6 +153,10 @@ private:
     void endRun();
     void fileEnded(bool copied);
     void refreshFileList();
+    //! The local file of the copy in progress (any thread).
+    std::shared_ptr<CopyTarget> currentTarget();
+    //! Removes the unfinished copy's temporary file and lets go of it.
+    void discardTarget();
     void showProgress();
 
     TArkelon& m_arkelon;

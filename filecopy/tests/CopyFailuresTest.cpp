@@ -10,11 +10,6 @@ using ui::ModalResult;
 using ui::testing::ScriptedResponder;
 
 constexpr const char* Site = R"(
-account ADMIN ADMIN1 SYSLOG - -
-command sh sy log_group
-  line   LOG_GROUP = "SYSLOG"
-  status 0
-end
 command sh fi PDF0404* /GROUP=SYSLOG
   line FILE="PDF0404" GROUP=SYSLOG
   status 0
@@ -45,7 +40,7 @@ protected:
     //! Starts the simulator with the site and a PDF0404 of its own (records, fault), signs on and lists.
     void listWith(const std::string& pdfFile, const std::string& extra = {})
     {
-        startServer(std::string(Site) + pdfFile + extra);
+        startServer(SiteStart + Site + pdfFile + extra);
         makeProgram();
         loginWith(QStringLiteral("ADMIN"), QStringLiteral("ADMIN1"));
         m_main->show();
@@ -182,12 +177,7 @@ TEST_F(CopyFailuresTest, RefusedSelectionsPrefixesAndNamesCopyNothingOutsideTheF
 
 TEST_F(CopyFailuresTest, ALostSessionIsShownOnceAndEndsTheListing)
 {
-    startServer(std::string(R"(
-account ADMIN ADMIN1 SYSLOG - -
-command sh sy log_group
-  line   LOG_GROUP = "SYSLOG"
-  status 0
-end
+    startServer(SiteStart + std::string(R"(
 command sh fi PDF0404* /GROUP=SYSLOG
   line FILE="PDF0404" GROUP=SYSLOG
   drop

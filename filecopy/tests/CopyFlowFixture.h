@@ -41,6 +41,15 @@ using namespace eoxfertest;
 using ui::ModalResult;
 using ui::testing::ScriptedResponder;
 
+//! The account and the log_group reply that every site of these tests starts with.
+inline const std::string SiteStart = R"(
+account ADMIN ADMIN1 SYSLOG - -
+command sh sy log_group
+  line   LOG_GROUP = "SYSLOG"
+  status 0
+end
+)";
+
 //! Handles events until the condition holds or a generous deadline passes.
 template <typename Predicate> bool waitUntil(Predicate done, int milliseconds = 15000)
 {

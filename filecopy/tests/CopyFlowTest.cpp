@@ -11,11 +11,6 @@ using ui::ModalResult;
 using ui::testing::ScriptedResponder;
 
 constexpr const char* Site = R"(
-account ADMIN ADMIN1 SYSLOG - -
-command sh sy log_group
-  line   LOG_GROUP = "SYSLOG"
-  status 0
-end
 command sh fi PDF0404* /GROUP=SYSLOG
   line FILE="PDF0404" GROUP=SYSLOG SIZE=270000
   line    FSET=FS1 VSET=VS1
@@ -60,7 +55,7 @@ end
 
 TEST_F(CopyFlowTest, ListsAprilAndCopiesEveryFileByteForByte)
 {
-    startServer(Site);
+    startServer(SiteStart + Site);
     makeProgram();
     EXPECT_EQ(m_login->cmbQNNames->count(), 1) << "Site B names no storage manager";
     EXPECT_EQ(m_login->cmbQNNames->currentText(), QStringLiteral("Site A"));
@@ -137,7 +132,7 @@ TEST_F(CopyFlowTest, ListsAprilAndCopiesEveryFileByteForByte)
 
 TEST_F(CopyFlowTest, AWrongPasswordShowsItsTextAndTheLoginAgain)
 {
-    startServer(Site);
+    startServer(SiteStart + Site);
     makeProgram();
     ScriptedResponder boxes;
     boxes.answer(ModalResult::Ok, [this] { cancelLoginWhenShown(); });
@@ -150,7 +145,7 @@ TEST_F(CopyFlowTest, AWrongPasswordShowsItsTextAndTheLoginAgain)
 
 TEST_F(CopyFlowTest, ARefusedDataSourceGoesBackToTheLogin)
 {
-    startServer(Site);
+    startServer(SiteStart + Site);
     makeProgram();
     ScriptedResponder boxes;
     boxes.answer(ModalResult::Ok).answer(ModalResult::Ok, [this] { cancelLoginWhenShown(); });
