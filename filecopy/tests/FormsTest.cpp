@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QProcess>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -116,4 +117,22 @@ TEST_F(FormsTest, ASecondInstanceDoesNotGetTheLock)
     EXPECT_FALSE(eoxfer::SingleInstance(m_folder.path()).owned());
     first.reset();
     EXPECT_TRUE(eoxfer::SingleInstance(m_folder.path()).owned()) << "released with the program";
+}
+
+TEST_F(FormsTest, TheProgramStartedASecondTimeEndsAtOnceWithoutAWord)
+{
+    const char* bin = std::getenv("HELMGATE_BIN");
+    ASSERT_NE(bin, nullptr);
+    eoxfer::SingleInstance running(m_folder.path());
+    ASSERT_TRUE(running.owned());
+    QProcess second;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HELMGATE_HOME"), QString::fromStdString(m_folder.path().string()));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    second.setProcessEnvironment(environment);
+    second.start(QString::fromLocal8Bit(bin) + QStringLiteral("/EOXfer"), {});
+    ASSERT_TRUE(second.waitForFinished(30000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_TRUE(second.readAllStandardOutput().isEmpty());
 }
