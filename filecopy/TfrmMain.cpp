@@ -838,6 +838,7 @@ void TfrmMain::btnCloseClick()
                 return;
         }
     }
+    m_closedByButton = true;
     close();
 }
 

@@ -116,6 +116,8 @@ public:
     bool signedOn() const { return m_signedOn; }
     const std::string& group() const { return m_group; }
     platform::WindowHandle windowHandle() const;
+    //! True when Close ended the program (it signed off first); closing the window otherwise does not sign off.
+    bool closedByButton() const { return m_closedByButton; }
 
     void DoLogin();
 
@@ -188,6 +190,7 @@ private:
     int m_copiedCount = 0;
     std::deque<std::string> m_copyList;
     bool m_firstShow = true;
+    bool m_closedByButton = false;
 
     // Shared with the worker's handlers.
     std::mutex m_copyLock;

@@ -15,6 +15,9 @@
 #include <QCoreApplication>
 #include <QDate>
 
+#include <cstdio>
+#include <unistd.h>
+
 int main(int argc, char** argv)
 {
     eoxfer::SingleInstance instance(platform::installationFolder());
@@ -38,5 +41,13 @@ int main(int argc, char** argv)
     eoxfer::TfrmMain frmMain(arkelon, platform::Registry::machine(), platform::quorvaneIniPath());
     frmMain.setDialogs(&frmLogin, &frmStatus, &frmOverwrite);
     frmMain.show();
-    return application.exec();
+    const int status = application.exec();
+    if (!frmMain.closedByButton()) {
+        // Only Close signs off. Closed any other way the program ends as if it had been stopped: the system closes
+        // its link to the storage manager and its lock, and the session component is not asked to sign off on the
+        // way out. The copy's temporary file has gone with the window's close already.
+        std::fflush(nullptr);
+        ::_exit(status);
+    }
+    return status;
 }

@@ -127,7 +127,12 @@ TEST_F(CopyFlowTest, ListsAprilAndCopiesEveryFileByteForByte)
     ASSERT_TRUE(copied());
     EXPECT_EQ(m_main->copiedCount(), 0);
 
-    EXPECT_EQ(m_arkelon->Disconnect(0, true), eoxfer::StatusSignedOff);
+    // Close signs off and ends the program.
+    m_main->btnClose->click();
+    EXPECT_FALSE(m_arkelon->Connected());
+    EXPECT_TRUE(m_main->closedByButton());
+    EXPECT_EQ(m_ended, 1);
+    EXPECT_TRUE(boxes.records().empty()) << "the sign-off succeeded";
 }
 
 TEST_F(CopyFlowTest, AWrongPasswordShowsItsTextAndTheLoginAgain)

@@ -13,9 +13,9 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QKeyEvent>
-#include <QProcess>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTextBrowser>
 #include <QTimer>
