@@ -60,6 +60,25 @@ protected:
     }
 };
 
+//! Answers every box with OK and keeps its text, for flows whose number of boxes depends on timing.
+class AnswerEveryBox final : public ui::DialogResponder
+{
+public:
+    AnswerEveryBox() : m_previous(ui::setDialogResponder(this)) {}
+    ~AnswerEveryBox() override { ui::setDialogResponder(m_previous); }
+    ModalResult message(const ui::MessageRequest& request) override
+    {
+        texts.push_back(request.text);
+        return request.buttons.contains(ModalResult::Ok) ? ModalResult::Ok : request.buttons.list().front();
+    }
+    std::optional<QString> input(const ui::InputRequest&) override { return std::nullopt; }
+
+    std::vector<QString> texts;
+
+private:
+    ui::DialogResponder* m_previous;
+};
+
 constexpr const char* LargePdf = "file PDF0404 group=SYSLOG type=binary\n  records 300 9000\nend\n";
 
 } // namespace
@@ -100,7 +119,7 @@ TEST_F(CopyFailuresTest, CancelLetsTheCurrentFileFinishAndStopsBeforeTheNext)
 
 TEST_F(CopyFailuresTest, ClosingTheWindowInTheMiddleOfACopyLeavesNoTemporaryFile)
 {
-    listWith("file PDF0404 group=SYSLOG type=binary\n  records 3000 9000\nend\n");
+    listWith("file PDF0404 group=SYSLOG type=binary\n  records 6000 9000\nend\n");
     ScriptedResponder boxes;
     selectNames({"PDF0404"});
     m_main->btnCopyClick();
@@ -194,4 +213,18 @@ end
     EXPECT_TRUE(boxes.texts()[1].startsWith(QStringLiteral("$$$$$ bad return from Arkelon function LQNSCI")));
     EXPECT_EQ(m_main->lblStatus->text(), QStringLiteral("1 Files Found"));
     EXPECT_EQ(ui::Screen::instance().cursor(), ui::Cursor::Default);
+}
+
+TEST_F(CopyFailuresTest, ASessionLostDuringACopyIsShownOnceAndTheRunStopsBeforeItsNextFile)
+{
+    listWith("file PDF0404 group=SYSLOG type=binary\n  records 6000 9000\nend\n");
+    AnswerEveryBox boxes;
+    selectNames({"PDF0404", "VDF0404"});
+    m_main->btnCopyClick();
+    ASSERT_TRUE(copying());
+    m_server->stop();
+    ASSERT_TRUE(copied());
+    EXPECT_EQ(std::count(boxes.texts.begin(), boxes.texts.end(), QStringLiteral("The session to ARK1 was lost.")), 1);
+    EXPECT_EQ(dataFiles(), std::vector<std::string>{}) << "neither the broken file nor the next one";
+    EXPECT_EQ(m_main->copiedCount(), 0);
 }

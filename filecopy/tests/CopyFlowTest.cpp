@@ -113,19 +113,19 @@ TEST_F(CopyFlowTest, ListsAprilAndCopiesEveryFileByteForByte)
     EXPECT_TRUE(boxes.records().empty());
     ui::testing::saveScreenshot(*m_main, QStringLiteral("main-copied"));
 
-    // "No To All" holds for the next runs: nothing is asked and nothing copied.
+    // "Yes To All" holds for the next run: nothing is asked and every file is copied again.
     whenShown<eoxfer::TfrmOverwrite>(m_overwrite.get(),
-                                     [](eoxfer::TfrmOverwrite& prompt) { prompt.btnNoToAll->click(); });
-    std::filesystem::remove(m_data / "qn0404.VDF");
+                                     [](eoxfer::TfrmOverwrite& prompt) { prompt.btnYesToAll->click(); });
     selectAll();
     m_main->btnCopyClick();
     ASSERT_TRUE(copied());
-    EXPECT_EQ(m_main->overwriteMode(), eoxfer::OverwriteNone);
-    EXPECT_EQ(m_main->copiedCount(), 1) << "only the file that was missing";
+    EXPECT_EQ(m_main->overwriteMode(), eoxfer::OverwriteAll);
+    EXPECT_EQ(m_main->copiedCount(), 5);
     selectAll();
     m_main->btnCopyClick();
     ASSERT_TRUE(copied());
-    EXPECT_EQ(m_main->copiedCount(), 0);
+    EXPECT_EQ(m_main->copiedCount(), 5) << "asked no more";
+    EXPECT_EQ(readAll(m_data / "qnVNMS.VNF"), generatedRecords(4, 100));
 
     // Close signs off and ends the program.
     m_main->btnClose->click();
@@ -133,6 +133,39 @@ TEST_F(CopyFlowTest, ListsAprilAndCopiesEveryFileByteForByte)
     EXPECT_TRUE(m_main->closedByButton());
     EXPECT_EQ(m_ended, 1);
     EXPECT_TRUE(boxes.records().empty()) << "the sign-off succeeded";
+}
+
+TEST_F(CopyFlowTest, NoToAllHoldsForTheLaterRunsOfTheProgram)
+{
+    startServer(SiteStart + Site);
+    makeProgram();
+    for (const char* name : {"qn0404.PDF", "qnVNMS.VNF"})
+        std::ofstream(m_data / name) << "old";
+    ScriptedResponder boxes;
+    loginWith(QStringLiteral("ADMIN"), QStringLiteral("ADMIN1"));
+    m_main->show();
+    ASSERT_TRUE(listed());
+    int asked = 0;
+    whenShown<eoxfer::TfrmOverwrite>(m_overwrite.get(), [&](eoxfer::TfrmOverwrite& prompt) {
+        ++asked;
+        prompt.btnNoToAll->click();
+    });
+    selectAll();
+    m_main->btnCopyClick();
+    ASSERT_TRUE(copied());
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(m_main->overwriteMode(), eoxfer::OverwriteNone);
+    EXPECT_EQ(m_main->copiedCount(), 2) << "the VDF and the activity log, which were not there";
+    EXPECT_EQ(readAll(m_data / "qn0404.PDF"), "old");
+    EXPECT_EQ(readAll(m_data / "qnVNMS.VNF"), "old");
+
+    std::filesystem::remove(m_data / "qn0404.VDF");
+    selectAll();
+    m_main->btnCopyClick();
+    ASSERT_TRUE(copied());
+    EXPECT_EQ(asked, 1) << "not asked again";
+    EXPECT_EQ(m_main->copiedCount(), 1) << "only the file that was missing";
+    EXPECT_EQ(readAll(m_data / "qn0404.PDF"), "old");
 }
 
 TEST_F(CopyFlowTest, AWrongPasswordShowsItsTextAndTheLoginAgain)
