@@ -135,6 +135,32 @@ TEST_F(CopyFlowTest, ListsAprilAndCopiesEveryFileByteForByte)
     EXPECT_TRUE(boxes.records().empty()) << "the sign-off succeeded";
 }
 
+TEST_F(CopyFlowTest, ABinaryFileArrivesByteForByte)
+{
+    // Every byte value, NUL, CR and LF included, in records that do not divide the file evenly.
+    std::string bytes;
+    uint32_t value = 12345;
+    for (int n = 0; n < 200000; ++n) {
+        value = value * 1103515245u + 12345u;
+        bytes += char(value >> 23);
+    }
+    const std::filesystem::path binary = m_folder / "generated.bin";
+    std::ofstream(binary, std::ios::binary) << bytes;
+    // A second PDF0404 is the newest version, the one that is listed and read.
+    startServer(SiteStart + Site + "file PDF0404 group=SYSLOG type=binary\n  contents " + binary.string() +
+                " 7777\nend\n");
+    makeProgram();
+    ScriptedResponder boxes;
+    loginWith(QStringLiteral("ADMIN"), QStringLiteral("ADMIN1"));
+    m_main->show();
+    ASSERT_TRUE(listed());
+    m_main->lbMessages->item(0)->setSelected(true);
+    m_main->btnCopyClick();
+    ASSERT_TRUE(copied());
+    EXPECT_EQ(m_main->copiedCount(), 1);
+    EXPECT_TRUE(readAll(m_data / "qn0404.PDF") == bytes);
+}
+
 TEST_F(CopyFlowTest, NoToAllHoldsForTheLaterRunsOfTheProgram)
 {
     startServer(SiteStart + Site);
