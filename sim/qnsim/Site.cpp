@@ -387,8 +387,8 @@ private:
             // The bytes of a local file (a test's generated binary), cut into records of the length given.
             const auto path = unescape(words.next());
             const std::string_view lengthWord = words.next();
-            const auto length = lengthWord.empty() ? std::optional<long long>(DefaultContentsRecord)
-                                                   : parseInteger(lengthWord);
+            const auto length =
+                lengthWord.empty() ? std::optional<long long>(DefaultContentsRecord) : parseInteger(lengthWord);
             if (!path || path->empty() || !length || *length < 1 || *length > MaximumGeneratedLength || !words.atEnd())
                 return "contents needs a file and an optional record length (1 to " +
                        std::to_string(MaximumGeneratedLength) + ")";
