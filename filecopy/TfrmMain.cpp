@@ -684,7 +684,9 @@ void TfrmMain::CopyNextFile()
             endRun();
         return;
     }
-    pbFileCopy->setMaximum(int(std::min<int64_t>((*size + 1023) / 1024, INT32_MAX)));
+    // The storage manager's size comes in thousands of bytes (rounded up) and the position counts blocks of 1024
+    // bytes: both ends of the bar in the same unit.
+    pbFileCopy->setMaximum(int(std::min<int64_t>((*size * 1000 + 1023) / 1024, INT32_MAX)));
     pbFileCopy->setValue(0);
     m_byteTotal = 0;
     m_completed = false;

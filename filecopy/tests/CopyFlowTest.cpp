@@ -159,6 +159,7 @@ TEST_F(CopyFlowTest, ABinaryFileArrivesByteForByte)
     ASSERT_TRUE(copied());
     EXPECT_EQ(m_main->copiedCount(), 1);
     EXPECT_TRUE(readAll(m_data / "qn0404.PDF") == bytes);
+    EXPECT_EQ(m_main->pbFileCopy->maximum(), 196) << "200 thousand bytes in blocks of 1024";
 }
 
 TEST_F(CopyFlowTest, NoToAllHoldsForTheLaterRunsOfTheProgram)
