@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <sstream>
 
@@ -382,6 +383,25 @@ private:
                     StoredRecord{generatedRecord(uint32_t(records.size() + 1), size_t(*length)), std::nullopt, false});
             return {};
         }
+        if (keyword == "contents") {
+            // The bytes of a local file (a test's generated binary), cut into records of the length given.
+            const auto path = unescape(words.next());
+            const std::string_view lengthWord = words.next();
+            const auto length =
+                lengthWord.empty() ? std::optional<long long>(DefaultContentsRecord) : parseInteger(lengthWord);
+            if (!path || path->empty() || !length || *length < 1 || *length > MaximumGeneratedLength || !words.atEnd())
+                return "contents needs a file and an optional record length (1 to " +
+                       std::to_string(MaximumGeneratedLength) + ")";
+            std::ifstream in(*path, std::ios::binary);
+            if (!in)
+                return "contents cannot read " + *path;
+            const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            if (in.bad() || (long long)bytes.size() > MaximumGeneratedBytes)
+                return "contents cannot read " + *path + " whole";
+            for (size_t at = 0; at < bytes.size(); at += size_t(*length))
+                records.push_back(StoredRecord{bytes.substr(at, size_t(*length)), std::nullopt, false});
+            return {};
+        }
         if (keyword == "key") {
             if (!m_file->attributes.keyed())
                 return "key needs a keyed file (organization=KEYED or KEYSEQUENTIAL)";
@@ -545,6 +565,7 @@ private:
     static constexpr long long MaximumGeneratedRecords = 10000000;
     static constexpr long long MaximumGeneratedLength = 1000000;
     static constexpr long long MaximumGeneratedBytes = 1LL << 30;
+    static constexpr long long DefaultContentsRecord = 16384;
 
     Site m_site;
     std::optional<ScriptedCommand> m_command; // the command whose steps are being read

@@ -54,6 +54,8 @@
 //                             level, descriptor, extent-status, extent-mf. Then its records:
 //     record [TEXT]           one record (escapes as in raw)
 //     records COUNT LENGTH    COUNT records of LENGTH bytes: the record number in 8 digits, then A to Z repeated
+//     contents PATH [LENGTH]  the bytes of the local file PATH (escapes as in raw) in records of LENGTH bytes (default
+//                             16384; the last one shorter); a file that cannot be read is an error of the line
 //     key KEY [TEXT]          a record with its key (a keyed file only; KEY with the escapes of raw)
 //   end
 //   transfer-fault FILE KIND [ARGUMENTS]   a fault in every transfer of FILE ('*': of every file):

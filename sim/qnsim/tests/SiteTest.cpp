@@ -258,6 +258,9 @@ TEST(SiteTest, NamesTheLineOfABadDirective)
         {"file A\nrecord bad\\q\nend\n", 2},
         {"file A\nrecords 3\nend\n", 2},
         {"file A\nrecords 2000 1000000\nend\n", 2},
+        {"file A\ncontents /nonexistent/file\nend\n", 2},
+        {"file A\ncontents\nend\n", 2},
+        {"file A\ncontents /dev/null 0\nend\n", 2},
         {"file A\nkey K data\nend\n", 2},
         {"file A organization=KEYED\nkey\nend\n", 2},
         {"file A\nline x\nend\n", 2},
@@ -280,6 +283,26 @@ TEST(SiteTest, NamesTheLineOfABadDirective)
         EXPECT_EQ(site.error().code, test.line) << site.error().text;
         EXPECT_EQ(site.error().text.rfind("line " + std::to_string(test.line) + ":", 0), 0u) << site.error().text;
     }
+}
+
+TEST(SiteTest, ContentsCutsALocalFileIntoRecords)
+{
+    const std::string path = testing::TempDir() + "site-contents.bin";
+    std::string bytes;
+    for (int n = 0; n < 1000; ++n)
+        bytes += char(n % 256);
+    std::ofstream(path, std::ios::binary) << bytes;
+    auto site = qnsim::parseSite("file BIN type=binary\n  contents " + path + " 300\nend\nfile WHOLE\n  contents " +
+                                 path + "\nend\n");
+    ASSERT_TRUE(site) << site.error().text;
+    ASSERT_EQ(site->files.size(), 2u);
+    const auto& records = site->files[0].records;
+    ASSERT_EQ(records.size(), 4u);
+    EXPECT_EQ(records[0].data, bytes.substr(0, 300));
+    EXPECT_EQ(records[3].data, bytes.substr(900));
+    ASSERT_EQ(site->files[1].records.size(), 1u);
+    EXPECT_EQ(site->files[1].records[0].data, bytes);
+    std::remove(path.c_str());
 }
 
 TEST(SiteTest, LoadsAFileAndReportsAMissingOne)
