@@ -48,6 +48,17 @@ public:
     }
     void SetDebugProc(NetDebugProc) override {}
     std::optional<uint16_t> listeningPort(int16_t) override { return std::nullopt; }
+    //! Every connection comes from the peer address set with setAddresses (loopback unless set).
+    std::optional<transport::ConnectionAddresses> connectionAddresses(int16_t) override
+    {
+        std::lock_guard guard(m_lock);
+        return m_addresses;
+    }
+    void setAddresses(uint32_t peer, uint32_t local)
+    {
+        std::lock_guard guard(m_lock);
+        m_addresses = transport::ConnectionAddresses{peer, local};
+    }
 
     std::vector<Record> sent(int16_t netId) const
     {
@@ -89,6 +100,7 @@ private:
     bool m_failSends = false;
     int16_t m_listenResult = NR_LISTEN_FAILED;
     std::vector<std::string> m_calls;
+    std::optional<transport::ConnectionAddresses> m_addresses{transport::ConnectionAddresses{0x7F000001, 0x7F000001}};
 };
 
 } // namespace hgserver::testing
