@@ -69,7 +69,8 @@ Result<std::optional<std::string>> readPassword(Registry& registry, const std::s
             return platform::Error{platform::RegistryWrongType,
                                    "The Password value of key '" + key + "' is longer than 99 bytes."};
         char buffer[MaxPasswordBytes + 1] = {};
-        std::memcpy(buffer, bytes.data(), bytes.size());
+        if (!bytes.empty())
+            std::memcpy(buffer, bytes.data(), bytes.size());
         UnscrambleText(buffer);
         return std::optional<std::string>(std::string(buffer));
     }

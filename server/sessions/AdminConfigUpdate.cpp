@@ -357,7 +357,7 @@ void switchPortLogging(const TAdminPortRec& port)
     if (!thread)
         return;
     if (port.Logged != 0) {
-        if (thread->Parms->LogFileName.empty()) {
+        if ((thread->Flags.load() & SPF_LOGGED) == 0) {
             thread->Flags.fetch_or(SPF_LOGGED);
             thread->SetLogFileName(*thread->Parms);
         }
