@@ -47,12 +47,13 @@ protected:
                 matching.push_back(record);
         return matching;
     }
-    void defineQN(const std::string& name, int ports)
+    void defineQN(const std::string& name, int ports, bool withAccount = true)
     {
         const std::string key = serverKey("QNList\\" + name);
         registry->writeString(key, "DNSName", "host-" + name);
         registry->writeString(key, "DAZEVPort", "1200");
-        registry->writeString(key, "Account", "MONITOR");
+        if (withAccount)
+            registry->writeString(key, "Account", "MONITOR");
         registry->writeString(key, "Password", "monpw");
         registry->writeString(key + "\\ActLog", "Password", "alogpw");
         for (int port = 0; port < ports; ++port)
@@ -221,7 +222,7 @@ TEST_F(AdminRequestsTest, OnlyAnAcceptedSignonWithAnAdminAccountAuthorises)
 TEST_F(AdminRequestsTest, ConfigurationReplyHoldsNoPasswords)
 {
     defineQN("QN1", 3);
-    defineQN("QN2", 0);
+    defineQN("QN2", 0, false); // invalid without an account, and without a thread
     registry->writeString(serverKey("QNList\\*OFF"), "DNSName", "disabled");
     qn1->Release.store(4);
     qn1->setFlags(QNF_ALOGUP);
@@ -262,6 +263,15 @@ TEST_F(AdminRequestsTest, ConfigurationReplyHoldsNoPasswords)
     }
     EXPECT_TRUE(session->hasFlags(CF_ADMIN));
     EXPECT_EQ(session->account(), "HGAdmin" + std::to_string(SessionNetId));
+}
+
+TEST_F(AdminRequestsTest, RestartAndLogEmptyingRequestsAreAnsweredLikeThePlainOnes)
+{
+    reconnect(Loopback, Loopback);
+    handle(buildAdminHeaderRequest(MT_ADMCONFIG, 2));
+    handle(buildAdminHeaderRequest(MT_ADMSTATS, 1));
+    EXPECT_EQ(of(MT_ADMCONFIG).size(), 1u);
+    EXPECT_EQ(of(MT_ADMSTATS).size(), 1u);
 }
 
 TEST_F(AdminRequestsTest, StatisticsCountTheirReplies)

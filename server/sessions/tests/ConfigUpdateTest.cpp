@@ -193,6 +193,19 @@ TEST_F(ConfigUpdateTest, FaultyRecordsChangeNothing)
                                        "Request was ignored."));
 }
 
+TEST_F(ConfigUpdateTest, FailedCommitChangesNothing)
+{
+    AdminConfig config = readConfig();
+    config.head.ServerFlags |= SF_DETAILEDDEBUG;
+    registry->deleteTree(serverKey()); // the root key is gone: nothing may be written
+    log.clear();
+    handle(updateRecord(config));
+    EXPECT_TRUE(tree().empty());
+    EXPECT_FALSE(ServerFlags.isSet(SF_DETAILEDDEBUG)) << "nothing is taken over before the commit";
+    EXPECT_FALSE(log.hasText("Signaling Arkelon QN1 to re-read the registry."));
+    EXPECT_GE(log.texts(LogColor::Red).size(), 1u);
+}
+
 TEST_F(ConfigUpdateTest, LongUpdateIsApplied)
 {
     AdminConfig config = readConfig();
