@@ -1,39 +1,22 @@
 #include "server/core/AdminAccess.h"
 
+#include "server/core/ConfigValues.h"
 #include "server/core/RegistryValues.h"
 #include "server/core/ServerLog.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
-#include <cctype>
 
 namespace hgserver {
 
 namespace {
 
-std::string upper(std::string_view text)
+std::vector<std::string> commaSeparated(std::string_view text)
 {
-    std::string result(text);
-    std::transform(result.begin(), result.end(), result.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return result;
-}
-
-std::string_view trimmed(std::string_view text)
-{
-    while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ')
-        text.remove_prefix(1);
-    while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ')
-        text.remove_suffix(1);
-    return text;
-}
-
-std::vector<std::string_view> commaSeparated(std::string_view text)
-{
-    std::vector<std::string_view> entries;
+    std::vector<std::string> entries;
     while (true) {
         const size_t comma = text.find(',');
-        const std::string_view entry = trimmed(text.substr(0, comma));
+        const std::string entry = trimText(text.substr(0, comma));
         if (!entry.empty())
             entries.push_back(entry);
         if (comma == std::string_view::npos)
@@ -50,7 +33,7 @@ bool isLoopback(uint32_t address)
 std::string readText(platform::Registry& registry, std::string_view name)
 {
     auto text = registry.readString(serverKey(), name);
-    return text.ok() ? std::string(trimmed(text.value())) : std::string();
+    return text.ok() ? trimText(text.value()) : std::string();
 }
 
 } // namespace
@@ -58,10 +41,9 @@ std::string readText(platform::Registry& registry, std::string_view name)
 AdminAccessRules parseAdminAccess(std::string_view hosts, std::string_view accounts)
 {
     AdminAccessRules rules;
-    for (std::string_view entry : commaSeparated(hosts)) {
+    for (const std::string& text : commaSeparated(hosts)) {
         in_addr address{};
-        const std::string text(entry);
-        if (upper(entry) == "LOCAL")
+        if (upperText(text) == "LOCAL")
             rules.local = true;
         else if (::inet_pton(AF_INET, text.c_str(), &address) == 1)
             rules.hosts.push_back(ntohl(address.s_addr));
@@ -69,8 +51,8 @@ AdminAccessRules parseAdminAccess(std::string_view hosts, std::string_view accou
             Logger().LogColorMsg(LogColor::Yellow, "The entry '" + text + "' of " + std::string(AdminHostsValue) +
                                                        " is not an IPv4 address and is ignored.");
     }
-    for (std::string_view entry : commaSeparated(accounts))
-        rules.accounts.push_back(upper(entry));
+    for (const std::string& entry : commaSeparated(accounts))
+        rules.accounts.push_back(upperText(entry));
     return rules;
 }
 
@@ -83,9 +65,8 @@ bool isAdminHost(const AdminAccessRules& rules, uint32_t peer, uint32_t local)
 
 bool isAdminAccount(const AdminAccessRules& rules, std::string_view account)
 {
-    if (trimmed(account).empty())
-        return false;
-    return std::find(rules.accounts.begin(), rules.accounts.end(), upper(trimmed(account))) != rules.accounts.end();
+    const std::string wanted = upperText(trimText(account));
+    return !wanted.empty() && std::find(rules.accounts.begin(), rules.accounts.end(), wanted) != rules.accounts.end();
 }
 
 void AdminAccess::load(platform::Registry& registry)

@@ -40,8 +40,11 @@ std::string loginTimeText(const std::tm& local)
 
 std::string upTimeText(int64_t seconds)
 {
-    if (seconds < 0)
-        return "invalid";
+    return seconds < 0 ? std::string("invalid") : durationText(seconds);
+}
+
+std::string durationText(int64_t seconds)
+{
     const int64_t days = seconds / 86400;
     const int64_t hours = (seconds - days * 86400) / 3600;
     const int64_t minutes = (seconds - days * 86400 - hours * 3600) / 60;

@@ -245,6 +245,8 @@ constexpr bool isAdministrationRequest(uint8_t msgType)
 std::string loginTimeText(const std::tm& local);
 //! The time since the start: "1 days, 2 hours, 3 minutes, 4 seconds"; "invalid" for a negative span.
 std::string upTimeText(int64_t seconds);
+//! A span of seconds as "1 days, 2 hours, 3 minutes, 4 seconds" (the words stay plural).
+std::string durationText(int64_t seconds);
 
 // What the administration client sends and reads (the test client and the tools use these).
 
