@@ -258,9 +258,9 @@ void TClientThread::HGAdminConfigRequest()
         });
         head.QNCount = qnCount;
         writeRecord(reply, 0, head);
+        // An update built from a cut reply would delete what was left out; a later whole reply lifts this.
+        m_configReplyCut = cut;
         if (cut) {
-            // The next update from this session would delete what was left out.
-            m_configReplyCut = true;
             Logger().LogColorMsg(LogColor::Red, LogPrefix + "The configuration does not fit into one reply of " +
                                                     std::to_string(MAX_ADMIN_CONFIG_LENGTH) +
                                                     " bytes; entries were left out and updates from this session "

@@ -195,7 +195,7 @@ private:
     std::optional<transport::ConnectionAddresses> m_addresses;
     // The session's own thread only.
     bool m_adminRefusalLogged = false; // the first refused administration request has been logged
-    bool m_configReplyCut = false;     // a configuration reply left entries out: updates are refused
+    bool m_configReplyCut = false;     // the last configuration reply left entries out: updates are refused
 
     // QDThreadList (with QDListLock inside): the session's database sessions.
     const std::shared_ptr<TQDThreadList> m_qdThreadList;

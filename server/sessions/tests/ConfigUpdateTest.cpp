@@ -7,6 +7,7 @@
 #include "server/core/RegistryValues.h"
 #include "server/core/Scrambler.h"
 #include "server/core/ServerFlags.h"
+#include "server/core/ServerUtilities.h"
 
 #include <gtest/gtest.h>
 
@@ -191,6 +192,19 @@ TEST_F(ConfigUpdateTest, FaultyRecordsChangeNothing)
     EXPECT_EQ(tree(), before);
     EXPECT_TRUE(log.has(LogColor::Red, "An older version of HGAdmin attempted to update this configuration.  "
                                        "Request was ignored."));
+}
+
+TEST_F(ConfigUpdateTest, TransportDebuggingFollowsItsBit)
+{
+    AdminConfig config = readConfig();
+    config.head.ServerFlags |= SF_NETDEBUG;
+    handle(updateRecord(config));
+    EXPECT_EQ(net->debugProc(), &QvrnetDebugProc);
+    EXPECT_EQ(registry->readString(serverKey("Debug"), "QVRNETDebug").valueOr(""), "yes");
+    config.head.ServerFlags &= ~SF_NETDEBUG;
+    handle(updateRecord(config));
+    EXPECT_EQ(net->debugProc(), nullptr);
+    EXPECT_FALSE(ServerFlags.isSet(SF_NETDEBUG));
 }
 
 TEST_F(ConfigUpdateTest, FailedCommitChangesNothing)
