@@ -6,6 +6,8 @@
 // address is logged yellow and ignored. AdminAccounts is comma-separated and compared without regard to case; empty
 // by default. Nothing received from a client changes either.
 //
+// Until load has run, no one may administer.
+//
 // Threading: load runs on the main server thread at start-up; the checks may be called from any thread.
 #pragma once
 
@@ -49,7 +51,7 @@ public:
 
 private:
     mutable std::mutex m_lock;
-    AdminAccessRules m_rules{.local = true, .hosts = {}, .accounts = {}};
+    AdminAccessRules m_rules; // admits no one until the values have been read
 };
 
 } // namespace hgserver

@@ -100,6 +100,12 @@ int SetPrivs(std::string_view, uint32_t)
 bool BackupRegistry(platform::Registry& registry, const std::string& programDir)
 {
     std::lock_guard guard(ConfigLock());
+    if (programDir.empty()) {
+        // Never beside whatever the current folder happens to be.
+        Logger().LogColorMsg(LogColor::Red, "The installation folder is not known; the registry is not backed up.");
+        Logger().LogColorMsg(LogColor::Red, BackupTerminated);
+        return false;
+    }
     const auto newest = backupFilePath(programDir, 1);
     auto temporary = newest;
     temporary += ".new";
@@ -134,7 +140,7 @@ void RestoreRegistry(platform::Registry& registry, const std::string& programDir
     std::lock_guard guard(ConfigLock());
     auto& log = Logger();
     const auto path = backupFilePath(programDir, generation);
-    if (!fileExists(path)) {
+    if (programDir.empty() || !fileExists(path)) {
         log.LogColorMsg(LogColor::Red, "Requested backup file (" + path.string() + ") not found for registry restore.");
         return;
     }

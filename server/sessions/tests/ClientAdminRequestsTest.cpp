@@ -156,6 +156,15 @@ TEST_F(AdminRequestsTest, RemotePeerGetsOnlyTheRefusal)
     EXPECT_NE(log.events()[0].second.find("10.1.2.3"), std::string::npos);
 }
 
+TEST_F(AdminRequestsTest, NoOneMayAdministerBeforeTheRulesAreRead)
+{
+    // The fixture's session: loopback, but the server has not read AdminHosts yet.
+    handle(buildAdminHeaderRequest(MT_ADMSTATS, 4));
+    const auto records = take();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(+readRecord<TStatusRec>(records[0]).Code, SC_NOT_AUTHORISED);
+}
+
 TEST_F(AdminRequestsTest, EmptyAdminHostsRefusesLoopback)
 {
     registry->writeString(serverKey(), AdminHostsValue, "");
