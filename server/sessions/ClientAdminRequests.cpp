@@ -278,13 +278,12 @@ void TClientThread::HGAdminStatsRequest()
     try {
         TAdminStatsRec stats{};
         stats.Header = {MT_ADMSTATS, SERVER_IFACE_LEVEL, 0};
-        const std::string programDir = m_context->identity.ProgramDir();
         setFieldText(stats.BuildText, std::string("Build: ") + __DATE__ + " at " + __TIME__ +
                                           " Version: " + GetFileVersion(programFilePath()));
         setFieldText(stats.NetBanner, NetBanner());
         setFieldText(stats.Reserved, "No longer used");
-        setFieldText(stats.ALogVersion,
-                     "Version " + GetFileVersion(std::filesystem::path(programDir) / "libactlog2.so"));
+        // The activity-log library is looked for beside the program.
+        setFieldText(stats.ALogVersion, "Version " + GetFileVersion(programFilePath().parent_path() / "libactlog2.so"));
         setFieldText(stats.UpTime, upTimeText(static_cast<int64_t>(std::time(nullptr)) -
                                               static_cast<int64_t>(m_context->identity.StartTime())));
         m_context->QNThreadList.forEach([&](TQNThread& thread) {
