@@ -18,6 +18,8 @@
 #include "server/core/VerifiedCredentials.h"
 #include "server/core/WorkerThreads.h"
 
+#include "platform/ThreadMessages.h"
+
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -56,6 +58,7 @@ struct ServerContext
     std::atomic<uint32_t> ChatSendFailures{0}; //!< chat records that the transport refused
     VerifiedCredentials verifiedCredentials;   //!< sign-ons the storage managers accepted (hashes only)
     WorkerThreads workers;
+    std::atomic<platform::ThreadId> MainThreadId{0}; //!< the main server thread, for its thread messages; 0 before
 };
 
 } // namespace hgserver

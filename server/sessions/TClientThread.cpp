@@ -344,6 +344,9 @@ void TClientThread::dispatch(std::span<const std::byte> record)
     case MT_PORTDATA:
         QNCMCommBuffer(record);
         break;
+    case MT_PRNLABEL:
+        QNCMPrtLabel(record);
+        break;
     case MT_QDNAMES:
         QNCMDBNames();
         break;
@@ -357,7 +360,7 @@ void TClientThread::dispatch(std::span<const std::byte> record)
         QNCMDBCancel(record);
         break;
     default:
-        // FIXME: the label, file-transfer and administration requests are answered as unknown until their
+        // FIXME: the file-transfer and administration requests are answered as unknown until their
         // handlers are built.
         unknownRequest(type);
         break;

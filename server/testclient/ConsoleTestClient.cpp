@@ -2,6 +2,7 @@
 
 #include "platform/ThreadMessages.h"
 #include "server/core/ConsoleProtocol.h"
+#include "server/core/LabelRecords.h"
 #include "transport/Qvrnetmt.h"
 
 #include <cstring>
@@ -197,6 +198,11 @@ int16_t ConsoleTestClient::sendCancel()
 int16_t ConsoleTestClient::sendQNList(uint16_t formId, std::optional<int32_t> clientLevel)
 {
     return send(buildQNListRequest(formId, clientLevel));
+}
+
+int16_t ConsoleTestClient::sendLabelRequest(uint16_t formId, std::string_view labelText)
+{
+    return send(hgserver::buildLabelRequest(formId, labelText));
 }
 
 } // namespace hgconsole

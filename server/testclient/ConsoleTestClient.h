@@ -60,6 +60,8 @@ public:
     int16_t sendCancel();
     //! A storage-manager list request: the shell's 4 bytes without a level, else 8 bytes with it.
     int16_t sendQNList(uint16_t formId, std::optional<int32_t> clientLevel = std::nullopt);
+    //! A label request (77 bytes); a text beginning with "TB" is a printer status query.
+    int16_t sendLabelRequest(uint16_t formId, std::string_view labelText);
 
 private:
     struct Notification
