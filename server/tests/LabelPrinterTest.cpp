@@ -110,6 +110,68 @@ TEST_F(LabelPrinterTest, TapeWidthsGiveTheirBandsAndAnUnknownWidthIsABadTape)
     EXPECT_EQ(after, ResetCommands) << "nothing is printed";
 }
 
+TEST_F(LabelPrinterTest, TheDetailedTraceShowsThePortSetUpAndThePacing)
+{
+    start();
+    ServerFlags.set(SF_DETAILEDDEBUG);
+    ServerSettings().WriteTimeoutMultiplier.store(3);
+    auto client = connect();
+    ASSERT_TRUE(client);
+    const auto answer = printOne(*client, 1, "VOL700");
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->jobResult, 0);
+    const auto grey = log.texts(LogColor::Grey);
+    const std::vector<std::string> setUp{" ",
+                                         "Serial port 'COM7' (Label Printer - All QNs) configuration:",
+                                         "   ReadIntervalTimeout = 1000",
+                                         "   ReadMultiplier      = 2",
+                                         "   ReadConstant        = 1000",
+                                         "   WriteMultiplier     = 3",
+                                         "   WriteConstant       = 1000",
+                                         "   Baud rate           = 9600",
+                                         " ",
+                                         "Label Printer port initialized."};
+    EXPECT_NE(std::search(grey.begin(), grey.end(), setUp.begin(), setUp.end()), grey.end());
+    EXPECT_TRUE(log.has(LogColor::Grey, "Out of RESETPRINTER"));
+    EXPECT_TRUE(log.has(LogColor::Grey, "Generating label 'VOL700', please wait..."));
+    // A pause after every 1001 paced bytes: the band headers and the data bytes.
+    const auto bands = decodeBands(labelsPrinted(1).back().bandStream);
+    ASSERT_TRUE(bands.has_value());
+    const auto pacedBytes = 3 * (5 + 3 * bands->width);
+    const auto plain = log.texts(LogColor::Plain);
+    EXPECT_EQ(std::count(plain.begin(), plain.end(), "Waitcount is 1001, sleeping for 0ms"), pacedBytes / 1001);
+    EXPECT_TRUE(log.has(LogColor::Plain, "Label Printer Looping...loopcount is 2, bytecount is 0"));
+    EXPECT_TRUE(log.has(LogColor::Plain, "Label Printer Looping...loopcount is 0, bytecount is 0"));
+    EXPECT_TRUE(log.has(LogColor::Plain, "Label generation complete for label 'VOL700'"));
+    EXPECT_TRUE(waitUntil([&] { return log.has(LogColor::Grey, "Label printer control task ended"); }));
+}
+
+TEST_F(LabelPrinterTest, ALabelTextIsReadOnlyFromWhatCameWithinItsField)
+{
+    start();
+    auto client = connect();
+    ASSERT_TRUE(client);
+    // Four characters and no NUL: the record ends there.
+    std::vector<std::byte> cut = buildLabelRequest(1, "ABCDEFG");
+    cut.resize(LABEL_TEXT_AT + 4);
+    client->send(cut);
+    ASSERT_TRUE(labelAnswer(*client));
+    // A full field without a NUL.
+    std::vector<std::byte> full = buildLabelRequest(2, "");
+    for (size_t at = LABEL_TEXT_AT; at < full.size(); ++at)
+        full[at] = std::byte{'K'};
+    client->send(full);
+    ASSERT_TRUE(labelAnswer(*client));
+
+    const auto labels = labelsPrinted(2);
+    const char* expected[] = {"*ABCD*", "*KKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKK*"};
+    for (size_t i = 0; i < 2; ++i) {
+        const auto bands = decodeBands(labels[i].bandStream);
+        ASSERT_TRUE(bands.has_value());
+        EXPECT_EQ(readCode39Row(bands->bitmap, 20, 0, code39Width(expected[i], 34)), expected[i]);
+    }
+}
+
 TEST_F(LabelPrinterTest, WithoutABarCodeFontTheLabelIsTheTextAlone)
 {
     start();

@@ -23,11 +23,14 @@ platform::Result<std::unique_ptr<LabelPrinterPeer>> LabelPrinterPeer::create()
     return peer;
 }
 
-LabelPrinterPeer::LabelPrinterPeer(std::unique_ptr<ConsolePeer> console) : m_console(std::move(console)) {}
+LabelPrinterPeer::LabelPrinterPeer(std::unique_ptr<ConsolePeer> console)
+    : m_console(std::move(console)), m_line(*m_console)
+{
+}
 
 LabelPrinterPeer::~LabelPrinterPeer()
 {
-    // The console's reader ends with it; no hook runs after this.
+    // The console's reader ends with it; no hook runs after this. The hook reaches the line only through m_line.
     m_console.reset();
 }
 
@@ -51,12 +54,12 @@ void LabelPrinterPeer::setSilent(bool silent)
 
 bool LabelPrinterPeer::sendXon()
 {
-    return m_console->write(Xon).ok();
+    return m_line.write(Xon).ok();
 }
 
 bool LabelPrinterPeer::sendXoff()
 {
-    return m_console->write(Xoff).ok();
+    return m_line.write(Xoff).ok();
 }
 
 std::vector<LabelPrinterPeer::Command> LabelPrinterPeer::commands() const
@@ -116,7 +119,7 @@ void LabelPrinterPeer::take(std::string_view piece)
     m_changed.notify_all();
     // Each answer in one write, so that the server reads a status block whole.
     for (const std::string& answer : answers)
-        m_console->write(answer);
+        m_line.write(answer);
 }
 
 bool LabelPrinterPeer::parseOne()

@@ -57,7 +57,7 @@ public:
     LabelPrinterPeer(const LabelPrinterPeer&) = delete;
     LabelPrinterPeer& operator=(const LabelPrinterPeer&) = delete;
 
-    const std::string& slavePath() const { return m_console->slavePath(); }
+    const std::string& slavePath() const { return m_line.slavePath(); }
 
     //! The block that answers every status request that finds no queued one.
     void setStatus(Status status);
@@ -77,7 +77,7 @@ public:
     //! Waits until count form feeds have come.
     bool waitForLabels(size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(30)) const;
     //! Closes the line.
-    void hangUp() { m_console->hangUp(); }
+    void hangUp() { m_line.hangUp(); }
 
 private:
     explicit LabelPrinterPeer(std::unique_ptr<ConsolePeer> console);
@@ -86,7 +86,8 @@ private:
     bool parseOne();
     void answerStatusRequest();
 
-    std::unique_ptr<ConsolePeer> m_console;
+    std::unique_ptr<ConsolePeer> m_console; // owns the line; its end joins the reader thread
+    ConsolePeer& m_line;                    // the same, for the reader thread's use
 
     mutable std::mutex m_lock; // guards everything below
     mutable std::condition_variable m_changed;
