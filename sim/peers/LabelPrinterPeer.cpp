@@ -117,9 +117,10 @@ void LabelPrinterPeer::take(std::string_view piece)
         }
     }
     m_changed.notify_all();
-    // Each answer in one write, so that the server reads a status block whole.
+    // Each answer in one write, so that the server reads a status block whole. An answer the line does not take
+    // is lost, as it would be on a real line; the test sees the server's reaction.
     for (const std::string& answer : answers)
-        m_line.write(answer);
+        static_cast<void>(m_line.write(answer));
 }
 
 bool LabelPrinterPeer::parseOne()

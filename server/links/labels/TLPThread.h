@@ -80,9 +80,6 @@ public:
     //! The renderer has ended: the job's read loop ends.
     void rendererEnded() { StopEvent.set(); }
 
-    //! Decodes one completed read of count bytes in ReadBuffer (the job's thread; public for the tests).
-    void DecodeStatus(std::span<const uint8_t> read);
-
 private:
     TLPThread(std::shared_ptr<ServerContext> context, Request request);
     void run();
@@ -91,6 +88,8 @@ private:
     bool configurePort(platform::SerialPort& port);
     void ReportPortError(int error, std::string_view operation);
     void readLoop();
+    //! Decodes one completed read: a status block, or anything else for XON and XOFF.
+    void DecodeStatus(std::span<const uint8_t> read);
     void startRenderer();
     //! The end of the job: renderer joined, port closed, the last answer, WM_LABELJOBDONE.
     void finish();
