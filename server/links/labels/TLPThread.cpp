@@ -57,6 +57,21 @@ bool debugOn()
     return ServerFlags.isSet(SF_DEBUG);
 }
 
+//! Logs the byte (with SF_DEBUG) and the text of each of its set bits; true when one was set.
+bool logErrorBits(int number, uint8_t byte, std::span<const StatusBit> bits)
+{
+    auto& log = Logger();
+    if (debugOn())
+        log.LogColorMsg(LogColor::Red, "PT Error Code #" + std::to_string(number) + " = 0x" + upperHex(byte));
+    bool set = false;
+    for (const StatusBit& bit : bits)
+        if (byte & bit.bit) {
+            log.LogColorMsg(LogColor::Red, bit.text);
+            set = true;
+        }
+    return set;
+}
+
 } // namespace
 
 std::shared_ptr<TLPThread> TLPThread::create(std::shared_ptr<ServerContext> context, Request request)
@@ -160,29 +175,7 @@ bool TLPThread::configurePort(platform::SerialPort& port)
     port.setTimeouts(timeouts);
     if (stopping())
         return false;
-    if (auto state = port.baudRate(); !state) {
-        ReportPortError(state.error().code, "GetCommState");
-        return false;
-    }
-    if (auto set = port.setLine(LabelBaudRate); !set) {
-        ReportPortError(set.error().code, "SetCommState");
-        return false;
-    }
-    auto readBack = port.baudRate();
-    if (!readBack) {
-        ReportPortError(readBack.error().code, "GetCommState");
-        return false;
-    }
-    if (readBack.value() != LabelBaudRate) {
-        ReportPortError(0, "SetBaudRate");
-        return false;
-    }
-    return true;
-}
-
-void TLPThread::ReportPortError(int error, std::string_view operation)
-{
-    reportSerialPortError(m_port, error, operation);
+    return setSerialLine(port, m_port, LabelBaudRate);
 }
 
 void TLPThread::readLoop()
@@ -251,22 +244,10 @@ void TLPThread::DecodeStatus(std::span<const uint8_t> read)
         const uint8_t width = read[TapeWidthAt];
         if (width == 0)
             error1 = 0x01;
-        bool errorSeen = false;
-        if (debugOn())
-            log.LogColorMsg(LogColor::Red, "PT Error Code #1 = 0x" + upperHex(error1));
-        for (const StatusBit& bit : ErrorInfo1Bits)
-            if (error1 & bit.bit) {
-                log.LogColorMsg(LogColor::Red, bit.text);
-                errorSeen = true;
-            }
-        if (debugOn())
-            log.LogColorMsg(LogColor::Red, "PT Error Code #2 = 0x" + upperHex(error2));
-        for (const StatusBit& bit : ErrorInfo2Bits)
-            if (error2 & bit.bit) {
-                log.LogColorMsg(LogColor::Red, bit.text);
-                errorSeen = true;
-            }
-        if (errorSeen) {
+        // Both bytes are logged, whatever the first one holds.
+        const bool firstSeen = logErrorBits(1, error1, ErrorInfo1Bits);
+        const bool secondSeen = logErrorBits(2, error2, ErrorInfo2Bits);
+        if (firstSeen || secondSeen) {
             ErrorInfo1.store(error1);
             ErrorInfo2.store(error2);
         }

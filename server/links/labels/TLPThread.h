@@ -86,7 +86,6 @@ private:
     void Execute();
     bool OpenPort();
     bool configurePort(platform::SerialPort& port);
-    void ReportPortError(int error, std::string_view operation);
     void readLoop();
     //! Decodes one completed read: a status block, or anything else for XON and XOFF.
     void DecodeStatus(std::span<const uint8_t> read);

@@ -68,6 +68,28 @@ void reportSerialPortError(std::string_view portName, int error, std::string_vie
     LogSysError(error);
 }
 
+bool setSerialLine(platform::SerialPort& port, std::string_view portName, uint32_t baud)
+{
+    if (auto state = port.baudRate(); !state) {
+        reportSerialPortError(portName, state.error().code, "GetCommState");
+        return false;
+    }
+    if (auto set = port.setLine(baud); !set) {
+        reportSerialPortError(portName, set.error().code, "SetCommState");
+        return false;
+    }
+    auto readBack = port.baudRate();
+    if (!readBack) {
+        reportSerialPortError(portName, readBack.error().code, "GetCommState");
+        return false;
+    }
+    if (readBack.value() != baud) {
+        reportSerialPortError(portName, 0, "SetBaudRate");
+        return false;
+    }
+    return true;
+}
+
 void logSerialTimeouts(const platform::SerialTimeouts& timeouts)
 {
     auto& log = Logger();

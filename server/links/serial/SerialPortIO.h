@@ -19,6 +19,10 @@ bool writeSerialBytes(platform::SerialPort* port, std::string_view portName, con
 //! A failed set-up step of a port: the red line, the event-log report and the system's text of the error.
 void reportSerialPortError(std::string_view portName, int error, std::string_view operation);
 
+//! Sets the line (platform::SerialPort::setLine) and reads its rate back; a step that fails, or a rate read back
+//! other than baud, is reported (reportSerialPortError) and gives false.
+bool setSerialLine(platform::SerialPort& port, std::string_view portName, uint32_t baud);
+
 //! The five grey lines of a port's time-outs in the set-up trace.
 void logSerialTimeouts(const platform::SerialTimeouts& timeouts);
 

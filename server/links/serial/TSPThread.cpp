@@ -121,25 +121,7 @@ bool TSPThread::configurePort(platform::SerialPort& port)
         logConfiguration(timeouts);
     port.setTimeouts(timeouts);
 
-    const uint32_t baud = Parms->Baud;
-    if (auto state = port.baudRate(); !state) {
-        ReportPortError(state.error().code, "GetCommState");
-        return false;
-    }
-    if (auto set = port.setLine(baud); !set) {
-        ReportPortError(set.error().code, "SetCommState");
-        return false;
-    }
-    auto readBack = port.baudRate();
-    if (!readBack) {
-        ReportPortError(readBack.error().code, "GetCommState");
-        return false;
-    }
-    if (readBack.value() != baud) {
-        ReportPortError(0, "SetBaudRate");
-        return false;
-    }
-    return true;
+    return setSerialLine(port, PortName, Parms->Baud);
 }
 
 void TSPThread::logConfiguration(const platform::SerialTimeouts& timeouts)
