@@ -302,7 +302,7 @@ TEST_F(LabelPrinterTest, PrinterFailuresAnswerOnceAndTheQueueMovesOn)
     auto client = connect();
     ASSERT_TRUE(client);
 
-    printer->setSilent(true);
+    printer->queueSilence();
     client->sendLabelRequest(1, "VOL300");
     client->sendLabelRequest(2, "VOL301");
     auto answer = labelAnswer(*client);
@@ -311,10 +311,10 @@ TEST_F(LabelPrinterTest, PrinterFailuresAnswerOnceAndTheQueueMovesOn)
     EXPECT_EQ(answer->jobResult, LJR_NOTREADY);
     EXPECT_TRUE(log.has(LogColor::Red, "Wait For response from Label Printer timed out."));
     EXPECT_TRUE(log.has(LogColor::Red, "Check printer for proper configuration and try again."));
-    printer->setSilent(false);
     answer = labelAnswer(*client);
     ASSERT_TRUE(answer) << "the next job runs";
     EXPECT_EQ(answer->formId, 2);
+    EXPECT_EQ(answer->jobResult, 0);
     EXPECT_FALSE(labelAnswer(*client, Quiet));
 
     const struct
@@ -335,6 +335,31 @@ TEST_F(LabelPrinterTest, PrinterFailuresAnswerOnceAndTheQueueMovesOn)
         EXPECT_EQ(answer->errorInfo2, c.status.errorInfo2);
         EXPECT_TRUE(log.has(LogColor::Yellow, c.line));
     }
+    EXPECT_EQ(labelsPrinted(1).size(), 1u);
+}
+
+TEST_F(LabelPrinterTest, AGarbledReplyEndsTheLabelAndTheNextOnePrints)
+{
+    start();
+    auto client = connect();
+    ASSERT_TRUE(client);
+    printer->queueSilence();
+    client->sendLabelRequest(1, "VOL310");
+    client->sendLabelRequest(2, "VOL311");
+    ASSERT_TRUE(printer->waitFor([](const auto& commands) {
+        return std::any_of(commands.begin(), commands.end(),
+                           [](const auto& command) { return command.kind == Kind::StatusRequest; });
+    }));
+    // Eight bytes are no status block: the reset ends with no tape width known.
+    ASSERT_TRUE(printer->sendRaw(std::string("\x80\x20garble", 8)));
+    auto answer = labelAnswer(*client);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->formId, 1);
+    EXPECT_EQ(answer->jobResult, LJR_BADTAPE);
+    answer = labelAnswer(*client);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->formId, 2);
+    EXPECT_EQ(answer->jobResult, 0);
     EXPECT_EQ(labelsPrinted(1).size(), 1u);
 }
 

@@ -46,6 +46,12 @@ void LabelPrinterPeer::queueStatus(Status status)
     m_queued.push_back(status);
 }
 
+void LabelPrinterPeer::queueSilence()
+{
+    std::lock_guard guard(m_lock);
+    m_queued.push_back(std::nullopt);
+}
+
 void LabelPrinterPeer::setSilent(bool silent)
 {
     std::lock_guard guard(m_lock);
@@ -60,6 +66,11 @@ bool LabelPrinterPeer::sendXon()
 bool LabelPrinterPeer::sendXoff()
 {
     return m_line.write(Xoff).ok();
+}
+
+bool LabelPrinterPeer::sendRaw(std::string_view bytes)
+{
+    return m_line.write(bytes).ok();
 }
 
 std::vector<LabelPrinterPeer::Command> LabelPrinterPeer::commands() const
@@ -100,12 +111,15 @@ void LabelPrinterPeer::take(std::string_view piece)
         m_pending.append(piece);
         while (parseOne()) {
             const Command& last = m_commands.back();
-            if (last.kind == Kind::StatusRequest && !m_silent) {
-                Status status = m_status;
-                if (!m_queued.empty()) {
-                    status = m_queued.front();
-                    m_queued.pop_front();
-                }
+            if (last.kind != Kind::StatusRequest || m_silent)
+                continue;
+            std::optional<Status> queued = m_status;
+            if (!m_queued.empty()) {
+                queued = m_queued.front();
+                m_queued.pop_front();
+            }
+            if (queued) {
+                const Status status = *queued;
                 std::string block(StatusBlockSize, '\0');
                 block[0] = static_cast<char>(0x80);
                 block[1] = static_cast<char>(StatusBlockSize);

@@ -63,11 +63,15 @@ public:
     void setStatus(Status status);
     //! Answers the next status request with this block (queued ones go first, in order).
     void queueStatus(Status status);
+    //! Leaves the next status request unanswered (in the order of the queued blocks).
+    void queueSilence();
     //! While silent, status requests get no answer.
     void setSilent(bool silent);
     //! Sends XON (or XOFF); false when the line took nothing.
     bool sendXon();
     bool sendXoff();
+    //! Sends any bytes, as a garbled answer; false when the line took nothing.
+    bool sendRaw(std::string_view bytes);
 
     std::vector<Command> commands() const;
     size_t bandDataBytes() const;
@@ -94,7 +98,7 @@ private:
     std::string m_pending;
     std::vector<Command> m_commands;
     Status m_status;
-    std::deque<Status> m_queued;
+    std::deque<std::optional<Status>> m_queued; // nothing: no answer
     bool m_silent = false;
     size_t m_bandData = 0;
 };
