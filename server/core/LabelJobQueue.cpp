@@ -51,6 +51,16 @@ size_t TLabelJobQueue::size() const
     return m_jobs.size();
 }
 
+void TLabelJobQueue::clear()
+{
+    std::deque<std::shared_ptr<LabelJob>> jobs;
+    {
+        std::lock_guard guard(m_lock);
+        jobs.swap(m_jobs);
+    }
+    // Released outside the lock: a job's end may post to the queue's owner.
+}
+
 TLabelJobQueue& LabelJobQueue()
 {
     static TLabelJobQueue queue;

@@ -6,12 +6,16 @@
 // thread; the queue is touched only under LabelQueueLock.
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
 
 namespace hgserver {
+
+//! Posted by a label job that has ended to the main server thread, whose handler calls LabelJobDone.
+inline constexpr uint32_t WM_LABELJOBDONE = 1433;
 
 //! One label-printer job as the queue sees it: created held, started by the queue.
 class LabelJob
@@ -20,6 +24,8 @@ public:
     virtual ~LabelJob() = default;
     //! Lets the held job run. Called once, under the queue's lock.
     virtual void start() = 0;
+    //! Tells the job to end without an answer (the server stops). Any thread, any time, under the queue's lock.
+    virtual void stop() = 0;
 };
 
 class TLabelJobQueue
@@ -34,6 +40,8 @@ public:
     //! Calls fn for every queued job, the running one first, under the queue's lock (the shutdown's signal).
     void forEachJob(const std::function<void(LabelJob&)>& fn);
     size_t size() const;
+    //! Drops every job (the end of the server, after the jobs were stopped).
+    void clear();
 
 private:
     mutable std::mutex m_lock; // LabelQueueLock

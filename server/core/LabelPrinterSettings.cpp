@@ -22,18 +22,13 @@ struct LayoutNumber
     int16_t fallback;
 };
 
-} // namespace
-
-Result<void> ReadLabelPrinterStartup(platform::Registry& registry)
+//! Reads the layout values (the bar code's sizes, the two fonts, the logo); logoDefault names the default in the
+//! LogoPosition warning.
+Result<void> readLayoutValues(platform::Registry& registry, std::string_view logoDefault)
 {
     const std::string key = serverKey(LabelPrinterKey);
     auto& settings = ServerSettings();
     auto read = [&](std::string_view name) { return readTrimmedText(registry, key, name); };
-
-    auto port = read("LabelPrinterPort");
-    if (!port)
-        return port.error();
-    settings.LabelPrinterPort.set(port.value());
 
     const LayoutNumber numbers[] = {
         {"BCWidth", settings.BCWidth, 34},
@@ -80,13 +75,26 @@ Result<void> ReadLabelPrinterStartup(platform::Registry& registry)
         const std::string upper = upperText(position.value());
         std::string letter = upper.empty() ? std::string() : upper.substr(0, 1);
         if (letter != "B" && letter != "L" && letter != "R") {
-            ReportInvalidParm("LogoPosition", "L", LabelPrinterKey);
+            ReportInvalidParm("LogoPosition", logoDefault, LabelPrinterKey);
             letter = "L";
         }
         settings.LogoPosition.set(letter);
     }
+    return {};
+}
 
-    auto printLabels = read("PrintLabels");
+} // namespace
+
+Result<void> ReadLabelPrinterStartup(platform::Registry& registry)
+{
+    auto port = readTrimmedText(registry, serverKey(LabelPrinterKey), "LabelPrinterPort");
+    if (!port)
+        return port.error();
+    ServerSettings().LabelPrinterPort.set(port.value());
+    if (auto layout = readLayoutValues(registry, "L"); !layout)
+        return layout;
+
+    auto printLabels = readTrimmedText(registry, serverKey(LabelPrinterKey), "PrintLabels");
     if (!printLabels)
         return printLabels.error();
     if (isYes(printLabels.value())) {
@@ -97,6 +105,25 @@ Result<void> ReadLabelPrinterStartup(platform::Registry& registry)
         Logger().LogMsg("Label printing is disabled.");
     }
     return {};
+}
+
+Result<void> ReadLabelPrinterParms(std::string_view port, platform::Registry& registry)
+{
+    auto printLabels = readTrimmedText(registry, serverKey(LabelPrinterKey), "PrintLabels");
+    if (!printLabels)
+        return printLabels.error();
+    if (!isYes(printLabels.value())) {
+        ServerFlags.clear(SF_PRINTLABELS);
+    } else if (port.empty()) {
+        auto& log = Logger();
+        log.LogColorMsg(LogColor::Yellow, "LabelPrinterPort parameter for LabelPrinter is");
+        log.LogColorMsg(LogColor::Yellow, "required for label printing.  Label Printing is");
+        log.LogColorMsg(LogColor::Yellow, "disabled.");
+        ServerFlags.clear(SF_PRINTLABELS);
+    } else {
+        ServerFlags.set(SF_PRINTLABELS);
+    }
+    return readLayoutValues(registry, "Left");
 }
 
 } // namespace hgserver

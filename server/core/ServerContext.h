@@ -20,6 +20,8 @@
 #include "server/core/VerifiedCredentials.h"
 #include "server/core/WorkerThreads.h"
 
+#include "platform/ThreadMessages.h"
+
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -62,6 +64,7 @@ struct ServerContext
     ServerIdentity identity;                  //!< host name, start time, installation folder
     AdminAccess adminAccess;                  //!< who may send administration requests (read at start-up)
     std::atomic<uint32_t> StatsReplyCount{0}; //!< statistics replies sent since the start
+    std::atomic<platform::ThreadId> MainThreadId{0}; //!< the main server thread, for its thread messages; 0 before
 };
 
 } // namespace hgserver

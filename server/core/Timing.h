@@ -23,6 +23,14 @@ struct Timing
     Duration qdStartPause{500};      //!< between starting a database session and handing it its connect request
     Duration qdIdleTimeout{5000};    //!< a database connection idle this long after a request is closed
     Duration qdRetry{500};           //!< a statement that the driver reports as still running is run again after this
+
+    // The label printer's jobs.
+    Duration labelReadWait{1500};      //!< the job's wait for the printer's answers before it looks again
+    Duration labelStartPause{100};     //!< the renderer's pause before it resets the printer
+    Duration labelResponseWait{20000}; //!< how long the printer has to answer a reset; also the longest XOFF
+    Duration labelQuestionPause{500};  //!< before the question about the tape's size
+    Duration labelBusyPoll{100};       //!< how often a renderer held by XOFF looks again
+    int labelRowPausePercent = 100;    //!< the layouts' pauses between paced bytes, in percent
 };
 
 } // namespace hgserver

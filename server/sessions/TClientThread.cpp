@@ -352,6 +352,9 @@ void TClientThread::dispatch(std::span<const std::byte> record)
     case MT_PORTDATA:
         QNCMCommBuffer(record);
         break;
+    case MT_PRNLABEL:
+        QNCMPrtLabel(record);
+        break;
     case MT_QDNAMES:
         QNCMDBNames();
         break;
@@ -390,7 +393,7 @@ void TClientThread::dispatch(std::span<const std::byte> record)
         HGAdminCallHomeConfig(record);
         break;
     default:
-        // FIXME: the label and file-transfer requests are answered as unknown until their handlers are built.
+        // FIXME: the file-transfer requests are answered as unknown until their handler is built.
         unknownRequest(type);
         break;
     }

@@ -133,6 +133,9 @@ private:
     //! Sign-on while the storage manager is down: grants CF_PORTACCESS when the credential is known good.
     void grantPortAccessWhileDown(const TQNThread& thread, std::string_view account, std::string_view password);
 
+    // The label request (ClientLabelRequests.cpp).
+    void QNCMPrtLabel(std::span<const std::byte> record);
+
     // Relational-database requests (ClientDatabaseRequests.cpp).
     //! True while the session may use the storage manager's relational databases.
     bool databaseRequestsAllowed() const;

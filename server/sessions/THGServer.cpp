@@ -122,6 +122,7 @@ void THGServer::resume()
     m_thread = std::thread([this, ready] {
         platform::ensureMessageQueue();
         m_threadId.store(platform::currentThreadId());
+        m_context->MainThreadId.store(m_threadId.load());
         ready->set();
         run();
     });
@@ -492,6 +493,7 @@ void THGServer::End()
                 thread.StopEvent->set();
         });
         StopSerialPorts();
+        LabelJobQueue().forEachJob([](LabelJob& job) { job.stop(); });
         m_workersJoined.store(m_context->workers.joinAll(m_context->timing.workerJoin));
         if (!m_workersJoined.load())
             log.LogColorMsg(LogColor::Yellow, "Some server threads did not end in time.");
@@ -505,6 +507,8 @@ void THGServer::End()
         for (int16_t netId : connections)
             m_context->net->EndNetworkOps(netId);
         m_context->ChatClientList.clear();
+        // Jobs still queued never run: they go with the server.
+        LabelJobQueue().clear();
         if (m_workersJoined.load()) {
             m_context->ClientThreadList.clear();
             m_context->QNThreadList.clear();

@@ -17,6 +17,7 @@
 
 #include "platform/Event.h"
 #include "platform/ThreadMessages.h"
+#include "server/core/LabelJobQueue.h"
 #include "server/core/ServerConfig.h"
 #include "transport/Qvrnetmt.h"
 
@@ -42,7 +43,7 @@ struct TSPParms;
 // Thread messages of the main server thread.
 inline constexpr uint32_t WM_NETSTATUS = 1427;
 inline constexpr uint32_t WM_NETRECEIVE = 1428;
-inline constexpr uint32_t WM_LABELJOBDONE = 1433;
+// WM_LABELJOBDONE: server/core/LabelJobQueue.h
 
 //! The notice every client gets when the server shuts down.
 inline constexpr std::string_view ShutdownNoticeText =

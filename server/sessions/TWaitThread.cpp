@@ -1,6 +1,7 @@
 #include "server/sessions/TWaitThread.h"
 
 #include "platform/Event.h"
+#include "server/core/LabelJobQueue.h"
 #include "server/core/ServerContext.h"
 #include "server/core/ServerFlags.h"
 #include "server/core/ServerLog.h"
@@ -39,7 +40,7 @@ void TWaitThread::Execute(ServerContext& context, platform::Event& terminatedEve
 
 void TWaitThread::StopAllThreads(ServerContext& context)
 {
-    // FIXME: label jobs are stopped here once they can be.
+    LabelJobQueue().forEachJob([](LabelJob& job) { job.stop(); });
     context.QNThreadList.forEach([](TQNThread& thread) {
         if (thread.StopEvent)
             thread.StopEvent->set();

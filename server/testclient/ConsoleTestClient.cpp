@@ -2,6 +2,7 @@
 
 #include "platform/ThreadMessages.h"
 #include "server/core/ConsoleProtocol.h"
+#include "server/core/LabelRecords.h"
 #include "transport/Qvrnetmt.h"
 
 #include <cstring>
@@ -215,6 +216,11 @@ int16_t ConsoleTestClient::sendConfigUpdate(const hgserver::AdminConfig& config,
 int16_t ConsoleTestClient::sendCallHome(uint16_t formId, uint16_t op, const hgserver::CallHomeValues& values)
 {
     return send(hgserver::buildCallHomeRequest(formId, op, values));
+}
+
+int16_t ConsoleTestClient::sendLabelRequest(uint16_t formId, std::string_view labelText)
+{
+    return send(hgserver::buildLabelRequest(formId, labelText));
 }
 
 } // namespace hgconsole

@@ -68,6 +68,8 @@ public:
     int16_t sendConfigUpdate(const hgserver::AdminConfig& config, uint8_t level = hgserver::ADMIN_CLIENT_LEVEL);
     //! A call-home read (op 1) or store (op 0).
     int16_t sendCallHome(uint16_t formId, uint16_t op, const hgserver::CallHomeValues& values = {});
+    //! A label request (77 bytes); a text beginning with "TB" is a printer status query.
+    int16_t sendLabelRequest(uint16_t formId, std::string_view labelText);
 
 private:
     struct Notification

@@ -79,6 +79,7 @@ class RecordingJob final : public LabelJob
 public:
     explicit RecordingJob(std::vector<int>& started, int number) : m_started(started), m_number(number) {}
     void start() override { m_started.push_back(m_number); }
+    void stop() override {}
 
 private:
     std::vector<int>& m_started;

@@ -7,6 +7,7 @@
 #include "server/core/ServerSettings.h"
 #include "server/core/ServerUtilities.h"
 #include "server/links/serial/PortHandles.h"
+#include "server/links/serial/SerialPortIO.h"
 
 #include <cerrno>
 #include <chrono>
@@ -19,12 +20,6 @@ namespace {
 
 // The longest wait of the read loop: it only lets the loop notice that it has been told to end.
 constexpr auto ReadWait = std::chrono::milliseconds(5000);
-
-// A signed 16-bit setting widened with its sign, so that -1 gives the all-ones time-out.
-uint32_t widened(int16_t value)
-{
-    return static_cast<uint32_t>(static_cast<int32_t>(value));
-}
 
 bool detailedDebug()
 {
@@ -115,36 +110,18 @@ bool TSPThread::configurePort(platform::SerialPort& port)
     port.purge(platform::SerialPurge::Both);
     TServerSettings& settings = ServerSettings();
     platform::SerialTimeouts timeouts = port.timeouts();
-    timeouts.readInterval = widened(settings.ReadIntervalTimeout.load());
-    timeouts.readMultiplier = widened(settings.ReadTimeoutMultiplier.load());
-    timeouts.readConstant = widened(settings.ReadTimeoutConstant.load());
-    timeouts.writeMultiplier = widened(settings.WriteTimeoutMultiplier.load());
-    timeouts.writeConstant = widened(settings.WriteTimeoutConstant.load());
+    timeouts.readInterval = widenedTimeout(settings.ReadIntervalTimeout.load());
+    timeouts.readMultiplier = widenedTimeout(settings.ReadTimeoutMultiplier.load());
+    timeouts.readConstant = widenedTimeout(settings.ReadTimeoutConstant.load());
+    timeouts.writeMultiplier = widenedTimeout(settings.WriteTimeoutMultiplier.load());
+    timeouts.writeConstant = widenedTimeout(settings.WriteTimeoutConstant.load());
     if (!Parms->LogFileName.empty())
         Flags.fetch_or(SPF_BANNER | SPF_LINESTART);
     if (detailedDebug())
         logConfiguration(timeouts);
     port.setTimeouts(timeouts);
 
-    const uint32_t baud = Parms->Baud;
-    if (auto state = port.baudRate(); !state) {
-        ReportPortError(state.error().code, "GetCommState");
-        return false;
-    }
-    if (auto set = port.setLine(baud); !set) {
-        ReportPortError(set.error().code, "SetCommState");
-        return false;
-    }
-    auto readBack = port.baudRate();
-    if (!readBack) {
-        ReportPortError(readBack.error().code, "GetCommState");
-        return false;
-    }
-    if (readBack.value() != baud) {
-        ReportPortError(0, "SetBaudRate");
-        return false;
-    }
-    return true;
+    return setSerialLine(port, PortName, Parms->Baud);
 }
 
 void TSPThread::logConfiguration(const platform::SerialTimeouts& timeouts)
@@ -153,11 +130,7 @@ void TSPThread::logConfiguration(const platform::SerialTimeouts& timeouts)
     auto grey = [&log](const std::string& text) { log.LogColorMsg(LogColor::Grey, text); };
     grey(" ");
     grey("Serial port '" + PortName + "' (" + Parms->Description + " - " + m_qnName + ") configuration:");
-    grey("   ReadIntervalTimeout = " + std::to_string(timeouts.readInterval));
-    grey("   ReadMultiplier      = " + std::to_string(timeouts.readMultiplier));
-    grey("   ReadConstant        = " + std::to_string(timeouts.readConstant));
-    grey("   WriteMultiplier     = " + std::to_string(timeouts.writeMultiplier));
-    grey("   WriteConstant       = " + std::to_string(timeouts.writeConstant));
+    logSerialTimeouts(timeouts);
     grey("   Baud rate           = " + std::to_string(Parms->Baud));
     if (!Parms->LogFileName.empty())
         grey("   Logging port I/O to file " + Parms->LogFileName);
@@ -166,12 +139,7 @@ void TSPThread::logConfiguration(const platform::SerialTimeouts& timeouts)
 
 void TSPThread::ReportPortError(int error, std::string_view operation)
 {
-    auto& log = Logger();
-    const std::string text =
-        "Unable to " + std::string(operation) + " for " + PortName + ", last error = " + std::to_string(error);
-    log.LogColorMsg(LogColor::Red, "         " + text);
-    log.LogEvent(EVENT_ERROR, text);
-    LogSysError(error);
+    reportSerialPortError(PortName, error, operation);
 }
 
 void TSPThread::startThread()

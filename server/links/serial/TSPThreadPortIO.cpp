@@ -5,59 +5,16 @@
 #include "server/core/ServerSettings.h"
 #include "server/core/ServerUtilities.h"
 #include "server/links/serial/PortLogFile.h"
-
-#include <cerrno>
-#include <cstdio>
+#include "server/links/serial/SerialPortIO.h"
 
 namespace hgserver {
-
-namespace {
-
-std::string withHex(int error)
-{
-    char hex[16];
-    std::snprintf(hex, sizeof hex, "%08X", static_cast<unsigned>(error));
-    return std::to_string(error) + "(0x" + hex + ")";
-}
-
-} // namespace
 
 bool TSPThread::WriteToSerialPort(const void* data, int32_t length)
 {
     if (length <= 0)
         return true;
     BytesWritten.fetch_add(static_cast<uint32_t>(length));
-    auto& log = Logger();
-    const auto* bytes = static_cast<const std::byte*>(data);
-    int32_t written = 0;
-    while (written < length) {
-        const int32_t request = length - written;
-        auto result = m_port ? m_port->write(std::span(bytes + written, size_t(request)))
-                             : platform::Result<size_t>(platform::Error{EBADF, "the port is not open"});
-        if (!result) {
-            const int error = result.error().code;
-            log.LogColorMsg(LogColor::Red, "WriteToSerialPort " + PortName + " error.  Writefile returned lasterror " +
-                                               std::to_string(error) + " which means");
-            LogSysError(error);
-            return false;
-        }
-        const auto count = int32_t(result.value());
-        log.LogColorMsg(LogColor::Grey,
-                        "WriteToSerialPort " + PortName + ": Wrote " + std::to_string(count) + " bytes.");
-        if (count < request) {
-            log.LogColorMsg(LogColor::Red,
-                            "Write Timeout on port " + PortName + ".  GetLastError returned " + withHex(ETIMEDOUT));
-            LogSysError(ETIMEDOUT);
-            if (count == 0) {
-                // The console takes nothing: drop what it sent meanwhile (this aborts the pending read, which the
-                // port thread starts again).
-                m_port->purge(platform::SerialPurge::Receive);
-                return true;
-            }
-        }
-        written += count;
-    }
-    return true;
+    return writeSerialBytes(m_port.get(), PortName, data, length);
 }
 
 void TSPThread::SetLogFileName(TSPParms& definition)

@@ -7,6 +7,7 @@
 #include "FakeQNThread.h"
 #include "ScriptedQn.h"
 #include "server/core/HexDump.h"
+#include "server/core/LabelJobQueue.h"
 #include "server/core/ServerContext.h"
 #include "server/core/ServerFlags.h"
 #include "server/core/ServerLog.h"
@@ -115,6 +116,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     // Whatever the records did, the session can still be told to end and signs its session off.
     session->terminate();
+    // The label jobs the records made end here, so that none of them outlives its input.
+    LabelJobQueue().forEachJob([](LabelJob& job) { job.stop(); });
+    context->workers.joinAll(std::chrono::seconds(10));
+    LabelJobQueue().clear();
     ServerFlags.store(0);
     return 0;
 }
