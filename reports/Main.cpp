@@ -10,6 +10,7 @@
 #include "reports/ReportDefinitions.h"
 #include "reports/Select.h"
 #include "reports/Settings.h"
+#include "reports/ShowInfo.h"
 #include "reports/URepts.h"
 #include "reports/WorkingWindow.h"
 
@@ -387,13 +388,11 @@ void TfrmMain::ClientStatus(uint32_t netId, int16_t status)
     case 10:
         // A connection no monitor owns any more (its window has closed) has nothing left to report.
         if (TfrmQNActivity* monitor = FindMonitorWindow(netId))
-            ui::messageBox(ui::MessageKind::Information,
-                           QStringLiteral("The HG Server for Window ") + monitor->windowTitle() +
-                               QStringLiteral("\nhas terminated the connection.  Monitoring has stopped."));
+            ShowInfo(QStringLiteral("The HG Server for Window ") + monitor->windowTitle() +
+                     QStringLiteral("\nhas terminated the connection.  Monitoring has stopped."));
         return;
     default:
-        ui::messageBox(ui::MessageKind::Information,
-                       QStringLiteral("Invalid qvrnet status: ") + QString::number(status));
+        ShowInfo(QStringLiteral("Invalid qvrnet status: ") + QString::number(status));
         return;
     }
 }
@@ -401,7 +400,7 @@ void TfrmMain::ClientStatus(uint32_t netId, int16_t status)
 void TfrmMain::ClientReceive(uint32_t netId, int32_t size, const char* buffer)
 {
     if (!buffer) {
-        ui::messageBox(ui::MessageKind::Information, QStringLiteral("Buffer pointer nil on receive."));
+        ShowInfo(QStringLiteral("Buffer pointer nil on receive."));
         return;
     }
     if (size < 1 || uint8_t(buffer[0]) != 13)

@@ -2,13 +2,21 @@
 
 #include "reports/Main.h"
 
+#include <QApplication>
 #include <QPainter>
 #include <QPixmap>
 #include <QPrinter>
 
 namespace arkeo {
 
-TWorkingWindow::TWorkingWindow(QWidget* workArea) : ui::TForm(workArea, ui::FormKind::Child) {}
+TWorkingWindow::TWorkingWindow(QWidget* workArea) : ui::TForm(workArea, ui::FormKind::Child)
+{
+    // Its own colours over the work area's, which children would take on otherwise.
+    QPalette own = palette();
+    own.setColor(QPalette::Window, QApplication::palette().color(QPalette::Window));
+    setPalette(own);
+    setAutoFillBackground(true);
+}
 
 TfrmMain* TWorkingWindow::main() const
 {

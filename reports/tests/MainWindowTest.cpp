@@ -24,6 +24,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -455,7 +456,12 @@ TEST_F(MainWindowTest, RawWindowCentresItsPanelAndPrintsItsImage)
     EXPECT_EQ(raw->pnlRaw->x(), (main->width() - raw->pnlRaw->width()) / 2);
     EXPECT_EQ(raw->pnlRaw->y(), (main->Panel1->height() - raw->pnlRaw->height()) / 2);
 
-    const std::filesystem::path pdf = m_folder / "raw.pdf";
+    // Into the test's picture folder, for a person to look at.
+    const char* output = std::getenv("HELMGATE_TEST_OUTPUT");
+    const std::filesystem::path folder = output ? std::filesystem::path(output) : m_folder.path();
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path pdf = folder / "raw-print.pdf";
+    std::filesystem::remove(pdf);
     main->printer().setOutputFormat(QPrinter::PdfFormat);
     main->printer().setOutputFileName(QString::fromStdString(pdf.string()));
     main->aPrint->trigger();
