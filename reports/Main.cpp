@@ -530,6 +530,11 @@ QPrinter& TfrmMain::printer()
     return *m_printer;
 }
 
+int TfrmMain::panelWidth(int panel) const
+{
+    return m_panels.at(size_t(panel))->width();
+}
+
 QString TfrmMain::panelText(int panel) const
 {
     return m_panels.at(size_t(panel))->text();
@@ -898,7 +903,8 @@ void TfrmMain::FormResize()
 
 void TfrmMain::layoutStatusBar()
 {
-    const int width = (sbStatus->width() - 170 * logicalDpiX() / 96) / 3;
+    // The status bar spans the window; its own width is laid out only after this resize.
+    const int width = (this->width() - 170 * logicalDpiX() / 96) / 3;
     for (size_t panel = 0; panel < 3; ++panel)
         m_panels[panel]->setFixedWidth(std::max(width, 0));
 }

@@ -103,6 +103,7 @@ public:
     //! The main window's printer, used by every print and by the printer set-up.
     QPrinter& printer();
     QString panelText(int panel) const;
+    int panelWidth(int panel) const;
     void setPanelText(int panel, const QString& text);
 
     // The shell's handlers.

@@ -3,17 +3,20 @@
 #include "reports/ALog.h"
 #include "reports/Chart.h"
 #include "reports/Combine.h"
+#include "reports/Preferences.h"
 #include "reports/QNActivity.h"
 #include "reports/Raw.h"
 #include "reports/ReportDefinitions.h"
 #include "reports/Select.h"
 #include "reports/URepts.h"
 
+#include "shell/shared/HGAbout.h"
 #include "ui/Screen.h"
 #include "ui/Timer.h"
 #include "ui/testing/Screenshot.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPrinter>
 #include <QPushButton>
@@ -23,6 +26,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWhatsThis>
 
 #include <cstdlib>
 #include <filesystem>
@@ -280,7 +284,8 @@ TEST_F(MainWindowTest, ZoomCommandsReachOnlyACharts)
 
 TEST_F(MainWindowTest, NewReportWithoutDataSourceShowsTheBoxes)
 {
-    m_registry.deleteTree("Software\\Quorvane\\HG\\Systems");
+    // The only data source names a server but no storage manager: it does not count.
+    m_registry.deleteValue("Software\\Quorvane\\HG\\Systems\\ARK1", "QNName");
     FakeShell shell;
     TfrmMain* main = open(shell);
     m_boxes.answer(ui::ModalResult::Ok).answer(ui::ModalResult::Ok);
@@ -540,6 +545,11 @@ TEST_F(MainWindowTest, LockAndCentre)
     const QPoint centre = main->mapToGlobal(QPoint(main->width() / 2, main->height() / 2));
     EXPECT_EQ(dialog.pos(), QPoint(centre.x() - 100, centre.y() - 50));
 
+    main->resize(800, 600);
+    ui::testing::runPendingEvents();
+    for (int panel = 0; panel < 3; ++panel)
+        EXPECT_EQ(main->panelWidth(panel), (800 - 170 * main->logicalDpiX() / 96) / 3) << panel;
+
     main->setPanelText(0, QStringLiteral("a"));
     main->setPanelText(2, QStringLiteral("c"));
     main->ClearStatus();
@@ -561,6 +571,54 @@ TEST_F(MainWindowTest, ClosingAWorkingWindowClearsTheActiveOne)
     EXPECT_EQ(shell.intf->ActiveWindow, nullptr);
     EXPECT_FALSE(main->aExport->isEnabled());
     EXPECT_FALSE(main->aPrint->isEnabled());
+}
+
+TEST_F(MainWindowTest, PreferencesGiveTheCurrentDataPathAndPrefix)
+{
+    FakeShell shell;
+    TfrmMain* main = open(shell);
+    QTimer::singleShot(0, main, [main] {
+        auto* preferences = main->findChild<TfrmPreferences*>();
+        ASSERT_NE(preferences, nullptr);
+        EXPECT_EQ(preferences->windowTitle(), QStringLiteral("Arkelon/Efficiency Observer Preferences"));
+        preferences->edtDataPath->setText(QStringLiteral("/srv/perf"));
+        preferences->edtPrefix->setText(QStringLiteral("ab"));
+        preferences->btnOK->click();
+    });
+    main->Preferences1->trigger();
+    EXPECT_EQ(pluginState().Current.DataPath, "/srv/perf/");
+    EXPECT_EQ(pluginState().Current.DefaultPrefix, "ab");
+    EXPECT_EQ(main->findChild<TfrmPreferences*>(), nullptr);
+}
+
+TEST_F(MainWindowTest, AboutShowsTheSharedBoxForTheModule)
+{
+    FakeShell shell("/opt/helmgate/lib/libarkeo.so");
+    TfrmMain* main = open(shell);
+    bool shown = false;
+    QTimer::singleShot(0, main, [&] {
+        for (ui::TForm* form : main->findChildren<ui::TForm*>(QString(), Qt::FindDirectChildrenOnly))
+            if (auto* about = dynamic_cast<hgshared::TfrmAbout*>(form)) {
+                shown = about->isVisible();
+                about->setModalResult(ui::ModalResult::Ok);
+            }
+    });
+    main->About1->trigger();
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(main->UpdateLocked);
+    EXPECT_FALSE(main->Image1->isVisible());
+}
+
+TEST_F(MainWindowTest, ContextHelpEntersWhatsThisMode)
+{
+    FakeShell shell;
+    TfrmMain* main = open(shell);
+    main->aRawData->trigger();
+    ASSERT_TRUE(main->aHelp->isEnabled());
+    main->aHelp->trigger();
+    EXPECT_TRUE(QWhatsThis::inWhatsThisMode());
+    QWhatsThis::leaveWhatsThisMode();
+    EXPECT_EQ(main->aRawData->whatsThis(), QStringLiteral("Review raw data"));
 }
 
 } // namespace
