@@ -11,8 +11,9 @@
 #include "shell/shared/THGInterface.h"
 #include "ui/testing/ScriptedResponder.h"
 
+#include "admin/frame/tests/FakeHost.h"
+
 #include <QAction>
-#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QPointer>
 #include <QWidget>
@@ -37,23 +38,7 @@ struct MenuStateCall
 };
 
 //! The host window: when the plug-in closes it, the main form closes and goes, as in the shell.
-class FakeHost : public QWidget
-{
-public:
-    hgshared::THGInterface* interfaceObject = nullptr;
-
-protected:
-    void closeEvent(QCloseEvent* event) override
-    {
-        event->ignore();
-        if (!interfaceObject || !interfaceObject->MainForm)
-            return;
-        QPointer<QWidget> form = interfaceObject->MainForm;
-        form->close();
-        if (form)
-            form->deleteLater();
-    }
-};
+using FakeHost = arkadmin::testing::FakeHost;
 
 class FakeShell
 {
