@@ -112,13 +112,23 @@ void TfrmQNActivity::ProcessMonitorText(std::span<const uint8_t> message)
     monitorMessages.emplace_back(message.begin(), message.end());
 }
 
-void TfrmQNActivity::FormClose(ui::CloseAction& action)
+TfrmQNActivity::~TfrmQNActivity()
+{
+    endConnection();
+}
+
+void TfrmQNActivity::endConnection()
 {
     TfrmMain* frame = main();
     if (ConnNo > 0 && frame)
         if (hgshared::THGInterface* intf = frame->Intf(); intf && intf->NetDisconnect)
             intf->NetDisconnect(ConnNo);
     ConnNo = 0;
+}
+
+void TfrmQNActivity::FormClose(ui::CloseAction& action)
+{
+    endConnection();
     TWorkingWindow::FormClose(action);
 }
 

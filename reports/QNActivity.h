@@ -28,6 +28,8 @@ class TfrmQNActivity : public TWorkingWindow
 {
 public:
     explicit TfrmQNActivity(QWidget* workArea);
+    //! Ends the connection also when the window goes without being closed.
+    ~TfrmQNActivity() override;
 
     int32_t ConnNo = 0; //!< the connection; 0 or less when not connected
     std::string DataSourceName;
@@ -47,6 +49,9 @@ public:
 
     std::vector<std::vector<uint8_t>> monitorMessages; //!< the pushed messages taken so far
     int printCount = 0;
+
+private:
+    void endConnection();
 };
 
 } // namespace arkeo

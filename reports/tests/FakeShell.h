@@ -78,6 +78,9 @@ public:
         intf->SelectWorkingWindow = [](const QString&) {};
     }
 
+    //! The main form goes first, as the shell's host frees it while the interface object still stands.
+    ~FakeShell() { delete intf->MainForm.data(); }
+
     void status(uint32_t netId, int32_t code) { intf->OnStatus(netId, code); }
     void receive(uint32_t netId, Bytes message)
     {

@@ -388,6 +388,10 @@ TEST_F(MainWindowTest, MonitorRoutingByConnection)
     EXPECT_EQ(shell.disconnects, std::vector<int32_t>{5});
     EXPECT_EQ(main->FindMonitorWindow(5), nullptr);
     EXPECT_EQ(main->FindMonitorWindow(6), second);
+
+    // A monitor that goes with its main window, unclosed, ends its connection too.
+    delete main;
+    EXPECT_EQ(shell.disconnects, (std::vector<int32_t>{5, 6}));
 }
 
 TEST_F(MainWindowTest, MonitorSetupFailuresOpenNoWindow)
