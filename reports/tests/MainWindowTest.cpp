@@ -246,6 +246,14 @@ TEST_F(MainWindowTest, ActionStatesFollowTheActiveWindow)
                 << c.name << ": " << action->objectName().toStdString();
         EXPECT_EQ(shell.lastState(main->aPoint, hgshared::MenuItemChecked), 0) << c.name;
     }
+    // An activated chart makes its settings the last report's.
+    shell.intf->ActiveWindow = raw;
+    main->alNewReportUpdate();
+    main->LastReport.ReportNumber = 9;
+    shell.intf->ActiveWindow = chart;
+    main->alNewReportUpdate();
+    EXPECT_EQ(main->LastReport.ReportNumber, 4);
+
     // The same active window again changes nothing.
     shell.menuStates.clear();
     main->alNewReportUpdate();
