@@ -5,6 +5,7 @@
 
 #include "reports/Main.h"
 #include "reports/PluginState.h"
+#include "reports/tools/PerfGen.h"
 
 #include "platform/Registry.h"
 #include "platform/tests/TempFolder.h"
@@ -111,7 +112,8 @@ public:
     int32_t connectResult = 5;
 };
 
-//! A registry with one data source "ARK1" served by a console server; the dialog responder every box goes to.
+//! A registry with one data source "ARK1" served by a console server, with data files of March to May 2025; the dialog
+//! responder every box goes to.
 class MainWindowTest : public ::testing::Test
 {
 protected:
@@ -121,6 +123,13 @@ protected:
         m_registry.writeString(key, "QNName", "ARK1");
         m_registry.writeString(key, "ServerAddress", "127.0.0.1,8020");
         m_registry.writeString(key, "DataPath", (m_folder.path() / "data").string());
+        // The months the tests' reports cover, so that charts collect their data without boxes.
+        perfgen::Options data;
+        data.Folder = m_folder.path() / "data";
+        data.StartYear = 2025;
+        data.StartMonth = 3;
+        data.Months = 3;
+        perfgen::generate(data);
     }
 
     ~MainWindowTest() override

@@ -1,5 +1,7 @@
 #include "FakeShell.h"
 
+#include "reports/Collection.h"
+
 #include "reports/ALog.h"
 #include "reports/Chart.h"
 #include "reports/Combine.h"
@@ -67,6 +69,11 @@ void rememberReport(TfrmMain& main, int32_t report, int32_t style = StyleTrend)
     main.NoReportYet = false;
     main.LastReport = TChartDef{};
     main.LastReport.SourceName = "ARK1";
+    SourceSettings source;
+    LoadSourceSettings(main.registry(), "ARK1", source);
+    main.LastReport.DataPath = source.DataPath;
+    main.LastReport.Prefix = source.DefaultPrefix;
+    main.LastReport.SeriesCount = 1; // the selection's part that counts series comes later
     main.LastReport.ReportNumber = report;
     main.LastReport.Style = style;
     main.LastReport.StartYear = main.LastReport.EndYear = 2025;
@@ -188,6 +195,29 @@ TEST_F(MainWindowTest, MonitorsAndChartsShareTheNumbering)
     EXPECT_EQ(chart->parentWidget(), main->Panel1);
     EXPECT_EQ(chart->size(), main->Panel1->size());
     EXPECT_EQ(m_registry.readString("Software\\Quorvane\\ArkelonEO", "LastDataSource").valueOr(""), "ARK1");
+    // Its build collected the month's records into a table of the counted points.
+    const TReportData* data = chart->reportData();
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->pointCount(), 2976);
+    EXPECT_EQ(data->value(2975, 0), perfgen::FormulaValue16(2975, 1, 0, 0));
+}
+
+TEST_F(MainWindowTest, AReportOverAMonthWithoutItsFileShowsTheBoxAndOpens)
+{
+    FakeShell shell;
+    TfrmMain* main = open(shell);
+    rememberReport(*main, 4);
+    main->LastReport.StartMonth = main->LastReport.EndMonth = 6;
+    main->LastReport.EndDay = 30;
+    m_boxes.answer(ui::ModalResult::Ok);
+    createWhenShown(main);
+    main->aNewReport->trigger();
+    ASSERT_EQ(m_boxes.texts().size(), 1u);
+    EXPECT_EQ(m_boxes.texts()[0], QStringLiteral("The Arkelon/EO file, %1/data/qn2506.PDF, cannot be opened.")
+                                      .arg(QString::fromStdString(m_folder.path().string())));
+    auto* chart = dynamic_cast<TfrmChart*>(shell.intf->ActiveWindow.data());
+    ASSERT_NE(chart, nullptr);
+    EXPECT_EQ(chart->reportData()->Times[0], 0.0);
 }
 
 TEST_F(MainWindowTest, ActionStatesFollowTheActiveWindow)
