@@ -5,6 +5,7 @@
 
 #include "platform/Profile.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace arkeo {
@@ -460,11 +461,14 @@ void TReportCollector::combineUserDefined()
             break;
         m_def.Summary = measure->Summary;
         if (measure->Kind == KindLibrary) {
-            for (int32_t l = 0; l < m_libraries; ++l) {
-                // A library the file does not hold gives 0 rather than the last one it holds.
-                file.SetLibrary(l);
-                AddValue(l < file.Libraries ? file.MeasureValue(k) : 0, PeriodIndex, series++);
-            }
+            // A library the file does not hold gives 0 rather than the last one it holds. The values are read
+            // without selecting each library in turn; the last one the file holds is selected afterwards, as
+            // the per-drive measures that may follow read from it.
+            for (int32_t l = 0; l < m_libraries; ++l)
+                AddValue(file.MeasureValueAt(k, l), PeriodIndex, series++);
+            const int32_t last = std::min(m_libraries, file.Libraries) - 1;
+            if (last >= 0)
+                file.SetLibrary(last);
         } else {
             AddValue(file.MeasureValue(k), PeriodIndex, series++);
         }
@@ -548,11 +552,15 @@ bool TReportCollector::FindPeriod(int32_t recordTime)
     const int32_t seconds = add(recordTime, m_zoneSeconds);
     const double t = UnixToDateTime(seconds);
     const int64_t days = seconds >= 0 ? seconds / 86400 : (int64_t(seconds) - 86399) / 86400;
-    const year_month_day date{sys_days{std::chrono::days{days}}};
-    m_walk.Year = int32_t(date.year());
-    m_walk.Month = int32_t(unsigned(date.month()));
-    m_walk.Day = int32_t(unsigned(date.day()));
-    m_walk.DayOfWeek = int32_t(weekday{sys_days{date}}.c_encoding()) + 1;
+    if (days != m_vsetDay) {
+        // Accesses come in time order: most share the day of the one before.
+        const year_month_day date{sys_days{std::chrono::days{days}}};
+        m_walk.Year = int32_t(date.year());
+        m_walk.Month = int32_t(unsigned(date.month()));
+        m_walk.Day = int32_t(unsigned(date.day()));
+        m_walk.DayOfWeek = int32_t(weekday{sys_days{date}}.c_encoding()) + 1;
+        m_vsetDay = days;
+    }
     m_walk.Quarter = int32_t((int64_t(seconds) - days * 86400) / SecondsPerQuarter);
     if (!IntervalIncluded() || !withinPeriod())
         return false;

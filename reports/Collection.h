@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -106,6 +107,7 @@ private:
     Walk m_walk;
     bool m_firstInterval = true;
     int32_t m_zoneSeconds = 0;
+    int64_t m_vsetDay = std::numeric_limits<int64_t>::min(); //!< the day FindPeriod's walk date was taken from
     std::unique_ptr<TZLMFile> m_file;
 };
 

@@ -154,6 +154,17 @@ int32_t TZLMFile::read32(int64_t offset) const
     return le32(m_record.data() + offset);
 }
 
+int32_t TZLMFile::MeasureValueAt(int32_t m, int32_t l) const
+{
+    const TUserMeasure* measure = userMeasure(m);
+    if (!measure || measure->Kind != KindLibrary)
+        return 0;
+    const int32_t offset = LibOffsets[size_t(m - FirstLibMeasure)];
+    if (offset == 0 || l < 0 || l >= Libraries)
+        return 0;
+    return read16(int64_t(offset) + 2 * int64_t(l));
+}
+
 int32_t TZLMFile::MeasureValue(int32_t m) const
 {
     const TUserMeasure* measure = userMeasure(m);
@@ -181,31 +192,44 @@ void TZLMFile::SetLibrary(int32_t l)
     const bool inside = l >= 0 && l < Libraries;
     if (inside)
         CurrentLibrary = l;
+    // The arrays the version carries come first; the others read 0.
     for (int32_t k = 0; k < MaxLibMeasures; ++k)
         Values[size_t(FirstLibMeasure + k)] =
-            inside && LibOffsets[size_t(k)] != 0 ? MeasureValue(FirstLibMeasure + k) : 0;
+            inside && LibOffsets[size_t(k)] != 0 ? read16(int64_t(LibOffsets[size_t(k)]) + 2 * int64_t(l)) : 0;
 }
 
 void TZLMFile::SetDevice(int32_t d)
 {
     if (!Opened)
         return;
-    const bool inside = d >= 0 && d < Devices;
-    if (inside)
+    const bool inside = d >= 0 && d < Devices && CurrentLibrary < Libraries;
+    if (d >= 0 && d < Devices)
         CurrentDevice = d;
+    const int64_t cell = 2 * (int64_t(CurrentLibrary) * Devices + d);
     for (int32_t k = 0; k < MaxDevMeasures; ++k)
         Values[size_t(FirstDevMeasure + k)] =
-            inside && DevOffsets[size_t(k)] != 0 ? MeasureValue(FirstDevMeasure + k) : 0;
+            inside && DevOffsets[size_t(k)] != 0 ? read16(int64_t(DevOffsets[size_t(k)]) + cell) : 0;
 }
 
 int32_t TZLMFile::ReadVSETRecord(uint8_t (&buffer)[VSETRecordSize])
 {
     if (!m_file)
         return 0;
-    if (std::fread(buffer, 1, VSETRecordSize, m_file.get()) != size_t(VSETRecordSize)) {
-        EndOfFile = true;
-        return 0;
+    if (m_block.size() - m_blockAt < size_t(VSETRecordSize)) {
+        // Read on in blocks, keeping a part of a record left from the last block.
+        std::vector<uint8_t> rest(m_block.begin() + std::ptrdiff_t(m_blockAt), m_block.end());
+        m_block.resize(64 * 1024);
+        std::copy(rest.begin(), rest.end(), m_block.begin());
+        const size_t got = std::fread(m_block.data() + rest.size(), 1, m_block.size() - rest.size(), m_file.get());
+        m_block.resize(rest.size() + got);
+        m_blockAt = 0;
+        if (m_block.size() < size_t(VSETRecordSize)) {
+            EndOfFile = true;
+            return 0;
+        }
     }
+    std::copy_n(m_block.data() + m_blockAt, VSETRecordSize, buffer);
+    m_blockAt += VSETRecordSize;
     ++RecordReads;
     return VSETRecordSize;
 }
@@ -215,6 +239,9 @@ void TZLMFile::Close()
     m_file.reset();
     m_record.clear();
     m_record.shrink_to_fit();
+    m_block.clear();
+    m_block.shrink_to_fit();
+    m_blockAt = 0;
     m_position = -1;
 }
 

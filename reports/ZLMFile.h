@@ -57,6 +57,8 @@ public:
     //! Makes record n the loaded record. When it cannot be read the earlier values stay and EndOfFile is set.
     void LoadRecord(int32_t n);
     int32_t MeasureValue(int32_t m) const;
+    //! A per-library measure's value for library l, which stays unselected (0 outside the file's libraries).
+    int32_t MeasureValueAt(int32_t m, int32_t l) const;
     void SetLibrary(int32_t l);
     void SetDevice(int32_t d);
     //! The next 8-byte VSET record into the buffer: 8, or 0 at the end of the file.
@@ -76,7 +78,9 @@ private:
 
     std::unique_ptr<std::FILE, FileCloser> m_file;
     std::vector<uint8_t> m_record;
-    int64_t m_position = -1; //!< where the next read starts, -1 when unknown
+    std::vector<uint8_t> m_block; //!< VSET records read ahead
+    size_t m_blockAt = 0;         //!< the next VSET record in m_block
+    int64_t m_position = -1;      //!< where the next read starts, -1 when unknown
 };
 
 //! One VSET access record's fields.
