@@ -1,17 +1,26 @@
 // The report module in the console shell, under the offscreen platform: the shell opens a report shortcut and
 // loads libarkeo.so, the main window fills the host window, the menus merge into the frame's menu bar with the
-// chart commands disabled, and a raw data window opens in the work area with Print offered.
+// chart commands disabled, and a raw data window opens in the work area with Print offered, shows the data
+// source's file of a chosen day and beeps when stepped past the last record.
 #include "shell/TfrmDLL.h"
 #include "shell/TfrmMain.h"
 
 #include "platform/Registry.h"
+#include "reports/tools/PerfGen.h"
 #include "shell/shared/THGInterface.h"
+#include "ui/Beep.h"
 #include "ui/testing/Screenshot.h"
 #include "ui/testing/ScriptedResponder.h"
 
+#include <QApplication>
+#include <QDateEdit>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -62,6 +71,14 @@ protected:
         registry.writeString(shortcut + "\\ARK1", "Params", "");
         registry.writeString(std::string(s_systems) + "\\ARK1", "QNName", "ARK1");
         registry.writeString(std::string(s_systems) + "\\ARK1", "ServerAddress", "127.0.0.1,1");
+        // The data source's performance data: March 2025 as the file copy leaves it.
+        arkeo::perfgen::Options data;
+        data.Folder = m_home / "data";
+        data.StartYear = 2025;
+        data.StartMonth = 3;
+        data.Plausible = true;
+        ASSERT_TRUE(arkeo::perfgen::generate(data));
+        registry.writeString(std::string(s_systems) + "\\ARK1", "DataPath", data.Folder.string());
 
         m_frame = std::make_unique<hgframe::TfrmMain>(registry);
         m_frame->resize(1000, 720);
@@ -120,6 +137,31 @@ TEST_F(ReportShellHost, TheShellHostsTheModuleWithItsMenusMerged)
     EXPECT_EQ(intf->ActiveWindow, raw);
     EXPECT_TRUE(raw->isVisible());
     ui::testing::saveScreenshot(*m_frame, QStringLiteral("arkeo-raw-window"));
+
+    // The data source's file of 17 March shows day 17 at midnight; stepping past the month's last record beeps.
+    QTimer::singleShot(0, raw, [] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_TRUE(dialog && dialog->objectName() == QStringLiteral("frmOpen"));
+        dialog->findChild<QDateEdit*>(QStringLiteral("dpDate"))->setDate(QDate(2025, 3, 17));
+        dialog->findChild<QPushButton*>(QStringLiteral("btnOpen"))->click();
+    });
+    raw->findChild<QPushButton*>(QStringLiteral("btnOpenFiles"))->click();
+    const auto field = [raw](const char* name) { return raw->findChild<QLineEdit*>(QString::fromLatin1(name)); };
+    EXPECT_EQ(field("edDay")->text(), "17");
+    EXPECT_EQ(field("edHour")->text(), "0");
+    EXPECT_EQ(field("edInt")->text(), "0");
+    EXPECT_EQ(field("edCurInt")->text(), "Mon Mar 17, 2025  00:00");
+    ui::testing::runPendingEvents();
+    ui::testing::saveScreenshot(*m_frame, QStringLiteral("arkeo-raw-day-17"));
+    field("edDay")->setText("31");
+    field("edHour")->setText("23");
+    field("edInt")->setText("3");
+    raw->findChild<QPushButton*>(QStringLiteral("btnDirect"))->click();
+    EXPECT_EQ(field("edCurInt")->text(), "Mon Mar 31, 2025  23:45");
+    const uint64_t beeps = ui::beepCount();
+    raw->findChild<QToolButton*>(QStringLiteral("spnIntDown"))->click();
+    EXPECT_EQ(ui::beepCount(), beeps + 1);
+    EXPECT_EQ(field("edInt")->text(), "3");
 
     // Print is offered for it (the PDF page itself is looked at in the main window's own test).
     auto* printAction = main->findChild<QAction*>(QStringLiteral("aPrint"));
