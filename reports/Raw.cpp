@@ -198,6 +198,7 @@ QWidget* TfrmRaw::buildMeasureBoxes()
             row->addWidget(group);
         }
         QLineEdit* box = readOnlyBox(group, entry.name);
+        box->setMinimumWidth(72); // room for a 32-bit value
         const int line = fields->rowCount();
         fields->addWidget(new QLabel(QString::fromLatin1(entry.label), group), line, 0);
         fields->addWidget(box, line, 1);
