@@ -84,11 +84,8 @@ void TReportCollector::ensurePeriod(int64_t period)
     m_def.PointCount = int32_t(std::max<int64_t>(m_def.PointCount, points));
 }
 
-void TReportCollector::AddValue(double value, int64_t period, int64_t series)
+void TReportCollector::combine(double& cell, double value) const
 {
-    if (period < 0 || period >= Data.pointCount() || series < 0 || series >= Data.SeriesCount)
-        return;
-    double& cell = Data.Values[size_t(period * Data.SeriesCount + series)];
     switch (m_def.Summary) {
     case SummaryAverage:
         cell = (cell * PeriodCount + value) / (PeriodCount + 1);
@@ -105,25 +102,18 @@ void TReportCollector::AddValue(double value, int64_t period, int64_t series)
     }
 }
 
+void TReportCollector::AddValue(double value, int64_t period, int64_t series)
+{
+    if (period < 0 || period >= Data.pointCount() || series < 0 || series >= Data.SeriesCount)
+        return;
+    combine(Data.Values[size_t(period * Data.SeriesCount + series)], value);
+}
+
 void TReportCollector::AddOverlayValue(double value, int64_t period)
 {
     if (period < 0 || period >= int64_t(Data.OverlayValues.size()))
         return;
-    double& cell = Data.OverlayValues[size_t(period)];
-    switch (m_def.Summary) {
-    case SummaryAverage:
-        cell = (cell * PeriodCount + value) / (PeriodCount + 1);
-        break;
-    case SummaryTotal:
-        cell += value;
-        break;
-    case SummaryMaximum:
-        if (value > cell)
-            cell = value;
-        break;
-    default:
-        break;
-    }
+    combine(Data.OverlayValues[size_t(period)], value);
 }
 
 bool TReportCollector::datesValid() const
@@ -310,6 +300,29 @@ bool TReportCollector::CollectPerformanceData()
     return true;
 }
 
+namespace {
+
+//! A report whose series each take one measure's value as stored.
+struct PlainReport
+{
+    int32_t number;
+    Series kind;
+    std::array<int32_t, 4> measures; //!< by series (one per library or drive for those kinds); 0 ends
+};
+
+// Series 0 of the ratio reports holds their denominator.
+constexpr PlainReport PlainReports[] = {
+    {3, Series::Fixed, {5, 10}},   {4, Series::Fixed, {1}},        {5, Series::Fixed, {6}},
+    {6, Series::Fixed, {1, 7}},    {7, Series::Fixed, {11, 12}},   {8, Series::Fixed, {13, 15, 16}},
+    {9, Series::PerLibrary, {20}}, {10, Series::PerLibrary, {19}}, {11, Series::Fixed, {3}},
+    {15, Series::Fixed, {11}},     {16, Series::Fixed, {12}},      {17, Series::Fixed, {13, 15}},
+    {18, Series::Fixed, {13, 16}}, {19, Series::PerLibrary, {17}}, {20, Series::PerLibrary, {18}},
+    {21, Series::PerDrive, {33}},  {22, Series::PerDrive, {34}},   {24, Series::Fixed, {2, 3}},
+    {27, Series::PerDrive, {36}},  {28, Series::PerDrive, {37}},
+};
+
+} // namespace
+
 void TReportCollector::combineRecord()
 {
     TZLMFile& file = *m_file;
@@ -330,6 +343,17 @@ void TReportCollector::combineRecord()
         }
     };
     auto v = [&](int32_t k) { return V[size_t(k)]; };
+    for (const PlainReport& plain : PlainReports) {
+        if (plain.number != m_def.ReportNumber)
+            continue;
+        if (plain.kind == Series::Fixed) {
+            for (size_t s = 0; s < plain.measures.size() && plain.measures[s] != 0; ++s)
+                AddValue(v(plain.measures[s]), p, int64_t(s));
+        } else {
+            perSeries(plain.kind, [&] { return double(v(plain.measures[0])); });
+        }
+        return;
+    }
     switch (m_def.ReportNumber) {
     case 1:
         AddValue(v(9), p, 1);
@@ -339,38 +363,6 @@ void TReportCollector::combineRecord()
         break;
     case 2:
         AddValue(mul(sub(900, v(14)), 100) / 900.0, p, 0);
-        break;
-    case 3:
-        AddValue(v(10), p, 1);
-        AddValue(v(5), p, 0);
-        break;
-    case 4:
-        AddValue(v(1), p, 0);
-        break;
-    case 5:
-        AddValue(v(6), p, 0);
-        break;
-    case 6:
-        AddValue(v(7), p, 1);
-        AddValue(v(1), p, 0);
-        break;
-    case 7:
-        AddValue(v(11), p, 0);
-        AddValue(v(12), p, 1);
-        break;
-    case 8:
-        AddValue(v(15), p, 1);
-        AddValue(v(16), p, 2);
-        AddValue(v(13), p, 0);
-        break;
-    case 9:
-        perSeries(Series::PerLibrary, [&] { return double(v(20)); });
-        break;
-    case 10:
-        perSeries(Series::PerLibrary, [&] { return double(v(19)); });
-        break;
-    case 11:
-        AddValue(v(3), p, 0);
         break;
     case 13:
         if (v(4) > v(1) || v(1) <= 0) {
@@ -384,47 +376,11 @@ void TReportCollector::combineRecord()
     case 14:
         combineUserDefined();
         break;
-    case 15:
-        AddValue(v(11), p, 0);
-        break;
-    case 16:
-        AddValue(v(12), p, 0);
-        break;
-    case 17:
-        AddValue(v(15), p, 1);
-        AddValue(v(13), p, 0);
-        break;
-    case 18:
-        AddValue(v(16), p, 1);
-        AddValue(v(13), p, 0);
-        break;
-    case 19:
-        perSeries(Series::PerLibrary, [&] { return double(v(17)); });
-        break;
-    case 20:
-        perSeries(Series::PerLibrary, [&] { return double(v(18)); });
-        break;
-    case 21:
-        perSeries(Series::PerDrive, [&] { return double(v(33)); });
-        break;
-    case 22:
-        perSeries(Series::PerDrive, [&] { return double(v(34)); });
-        break;
-    case 24:
-        AddValue(v(3), p, 1);
-        AddValue(v(2), p, 0);
-        break;
     case 25:
         perSeries(Series::PerLibrary, [&] { return mul(v(29), 100) / 900.0; });
         break;
     case 26:
         perSeries(Series::PerDrive, [&] { return mul(v(35), 100) / 900.0; });
-        break;
-    case 27:
-        perSeries(Series::PerDrive, [&] { return double(v(36)); });
-        break;
-    case 28:
-        perSeries(Series::PerDrive, [&] { return double(v(37)); });
         break;
     case 29:
         perSeries(Series::PerLibrary, [&] { return v(28) == 0 ? 0.0 : mul(sub(v(28), v(27)), 100) / double(v(28)); });

@@ -85,6 +85,8 @@ private:
         int32_t PreviousQuarter = 0, PreviousMonth = 0, PreviousDayOfWeek = 1;
     };
 
+    //! Combines one value into a cell by the current Summary.
+    void combine(double& cell, double value) const;
     void allocate();
     void ensurePeriod(int64_t period);
     bool datesValid() const;

@@ -119,6 +119,43 @@ TEST_F(Collection, ReportFormulasOverOneQuarter)
     EXPECT_TRUE(boxes.errors.empty());
 }
 
+TEST_F(Collection, ReportsOfStoredMeasuresBySeries)
+{
+    ASSERT_TRUE(perfgen::generate(generatorOptions(3, 2, 4)));
+    const auto stored = [](int32_t m, int32_t l, int32_t d) {
+        const TUserMeasure& row = *userMeasure(m);
+        if (row.Kind == KindCommon && row.Size == Size32)
+            return perfgen::FormulaValue32(0, m);
+        return FormulaValue16(0, m, row.Kind == KindCommon ? 0 : l, row.Kind == KindDevice ? d : 0);
+    };
+    struct Case
+    {
+        int32_t report;
+        std::vector<int32_t> measures; //!< by series; one measure for every library or drive
+        char kind;                     //!< 'f' fixed series, 'l' per library, 'd' per drive of library 2
+    };
+    const std::vector<Case> cases{
+        {3, {5, 10}, 'f'},      {4, {1}, 'f'},     {5, {6}, 'f'},   {6, {1, 7}, 'f'}, {7, {11, 12}, 'f'},
+        {8, {13, 15, 16}, 'f'}, {11, {3}, 'f'},    {15, {11}, 'f'}, {16, {12}, 'f'},  {17, {13, 15}, 'f'},
+        {18, {13, 16}, 'f'},    {24, {2, 3}, 'f'}, {9, {20}, 'l'},  {10, {19}, 'l'},  {19, {17}, 'l'},
+        {20, {18}, 'l'},        {21, {33}, 'd'},   {22, {34}, 'd'}, {27, {36}, 'd'},  {28, {37}, 'd'},
+    };
+    for (const Case& c : cases) {
+        const int32_t series = c.kind == 'f' ? int32_t(c.measures.size()) : c.kind == 'l' ? 2 : 4;
+        TChartDef def = report(c.report, LevelNone, SummaryTotal, series);
+        def.EndQuarter = 0;
+        def.Library = 2;
+        TReportCollector collector(def, 2, boxes.hooks());
+        ASSERT_TRUE(collector.CollectPerformanceData());
+        for (int32_t s = 0; s < series; ++s) {
+            const double expected = c.kind == 'f'   ? stored(c.measures[size_t(s)], 0, 0)
+                                    : c.kind == 'l' ? stored(c.measures[0], s, 0)
+                                                    : stored(c.measures[0], 1, s);
+            EXPECT_EQ(collector.Data.value(0, s), expected) << "report " << c.report << " series " << s;
+        }
+    }
+}
+
 TEST_F(Collection, WeightedDriveUtilisationOfAllDrivesBusy)
 {
     ASSERT_TRUE(perfgen::generate(generatorOptions(3, 2, 4)));
