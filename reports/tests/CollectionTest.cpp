@@ -2,6 +2,8 @@
 #include "reports/DataFiles.h"
 #include "reports/tools/PerfGen.h"
 
+#include "GeneratedMonth.h"
+
 #include "platform/tests/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -40,14 +42,7 @@ class Collection : public ::testing::Test
 protected:
     perfgen::Options generatorOptions(int32_t version, int32_t libraries, int32_t devices)
     {
-        perfgen::Options o;
-        o.Folder = folder.path();
-        o.Version = version;
-        o.Libraries = libraries;
-        o.Devices = devices;
-        o.StartYear = 2001;
-        o.StartMonth = 3;
-        return o;
+        return testing::generatedMonth(folder.path(), version, libraries, devices);
     }
 
     TChartDef report(int32_t number, int32_t level, int32_t summary, int32_t series)

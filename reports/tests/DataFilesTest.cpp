@@ -3,6 +3,8 @@
 #include "reports/ZLMFile.h"
 #include "reports/tools/PerfGen.h"
 
+#include "GeneratedMonth.h"
+
 #include "platform/tests/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -19,14 +21,7 @@ using perfgen::FormulaValue32;
 
 perfgen::Options options(const TempFolder& folder, int32_t version, int32_t libraries, int32_t devices)
 {
-    perfgen::Options o;
-    o.Folder = folder.path();
-    o.Version = version;
-    o.Libraries = libraries;
-    o.Devices = devices;
-    o.StartYear = 2001;
-    o.StartMonth = 3;
-    return o;
+    return testing::generatedMonth(folder.path(), version, libraries, devices);
 }
 
 std::string pdf(const TempFolder& folder, int32_t year = 2001, int32_t month = 3)
