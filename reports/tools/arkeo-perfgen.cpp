@@ -47,6 +47,10 @@ int main(int argc, char** argv)
             return true;
         };
         bool ok = true;
+        if (arg == "--help" || arg == "-h") {
+            usage();
+            return 0;
+        }
         if (arg == "--cut-last")
             options.CutLastRecord = true;
         else if (arg == "--beyond-names")
