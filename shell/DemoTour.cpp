@@ -10,6 +10,7 @@
 #include "ui/Form.h"
 #include "ui/Screen.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDebug>
@@ -284,10 +285,55 @@ void DemoTour::tourWizard()
     m_frame.ConfigurationWizard1->trigger();
 }
 
+void DemoTour::tourReports()
+{
+    m_reportsToured = true;
+    TShortcutItem* reports = nullptr;
+    for (int i = 0; i < m_frame.slHG->items().count() && !reports; ++i)
+        if (TShortcutItem* item = m_frame.slHG->items().item(i);
+            item->caption().startsWith(QStringLiteral("Arkelon EO")))
+            reports = item;
+    if (!reports) {
+        finish();
+        return;
+    }
+    m_frame.OpenByCaption(reports->caption());
+    QTimer::singleShot(ModuleSettle, this, [this] {
+        const std::vector<TfrmDLL*> hosts = m_frame.hosts();
+        const hgshared::THGInterface* intf = hosts.empty() ? nullptr : hosts.back()->interfaceObject();
+        QWidget* main = intf ? intf->MainForm.data() : nullptr;
+        auto* rawData = main ? main->findChild<QAction*>(QStringLiteral("aRawData")) : nullptr;
+        if (!rawData) {
+            finish();
+            return;
+        }
+        rawData->trigger();
+        pause(StepPause);
+        auto* select =
+            intf->ActiveWindow ? intf->ActiveWindow->findChild<QPushButton*>(QStringLiteral("btnOpenFiles")) : nullptr;
+        if (select) {
+            // Today's file of the data source.
+            inModal([this](QWidget& dialog) {
+                shot(dialog, QStringLiteral("tour-arkeo-open"));
+                if (auto* open = dialog.findChild<QPushButton*>(QStringLiteral("btnOpen")))
+                    open->click();
+            });
+            select->click();
+            pause(StepPause);
+        }
+        shot(m_frame, QStringLiteral("tour-arkeo-raw-data"));
+        finish();
+    });
+}
+
 void DemoTour::finish()
 {
     if (m_finished)
         return;
+    if (!m_reportsToured) {
+        tourReports();
+        return;
+    }
     m_finished = true;
     qInfo().noquote() << "demo tour: done";
     if (m_atEnd == AtEnd::Exit)

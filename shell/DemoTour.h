@@ -41,6 +41,8 @@ private:
     void tourModule();
     void signOn(QWidget& login);
     void awaitSignedOn();
+    //! The report plug-in's shortcut, when there is one: its raw data window on the data source's data.
+    void tourReports();
     void finish();
     void shot(QWidget& widget, const QString& name);
     //! Runs `steps` in the next modal window once it is up; what they leave open is cancelled.
@@ -52,6 +54,7 @@ private:
     QString m_account;
     QString m_password; // held only until it is typed
     bool m_finished = false;
+    bool m_reportsToured = false;
 };
 
 } // namespace hgframe

@@ -1,52 +1,24 @@
-// The file and folder choosers of the shell's dialogs. In the program they are Qt's file dialogs; a test puts a
-// chooser of its own in their place, so that a dialog's "..." button runs without a person.
-//
-// Filters are written as "Description|patterns|Description|patterns", patterns separated by ';' ("Documents
-// (*.pdf)|*.pdf|All Files (*.*)|*.*"); "*.*" matches every file. Programs here carry no extension of their own:
-// a filter may instead list the files one may run (executableFilter).
+// The shell's dialogs use the programs' file and folder choosers (ui/FileChooser.h) under their own names. The
+// shell's test seam answers with one file or folder.
 //
 // Threading: GUI thread only.
 #pragma once
 
-#include <QString>
-
-#include <functional>
-#include <optional>
-
-class QFileDialog;
-class QWidget;
+#include "ui/FileChooser.h"
 
 namespace hgframe {
 
-struct FileRequest
-{
-    enum class Kind
-    {
-        OpenFile,
-        Directory,
-    };
-    Kind kind = Kind::OpenFile;
-    QString folder;           //!< where the dialog starts
-    QString filter;           //!< OpenFile only
-    int filterIndex = 1;      //!< the filter selected first, counted from 1
-    int executableFilter = 0; //!< the filter (counted from 1) that shows only files one may run; 0: none
-};
-
-//! The filter of programs: executable files, with all files beside it.
-FileRequest programFileRequest(const QString& folder);
+using ui::chooseFile;
+using ui::FileRequest;
+using ui::programFileRequest;
+using ui::qtFileFilter;
+using ui::setUpFileDialog;
 
 //! The chosen file or folder; std::nullopt when the dialog was cancelled.
 using FileChooser = std::function<std::optional<QString>(QWidget* parent, const FileRequest& request)>;
 
-//! Routes the choosers to `chooser` (empty: Qt's dialogs again) and returns the one routed to before.
+//! Routes the choosers to `chooser` (empty: Qt's dialogs again) and returns the one routed to before through
+//! this function.
 FileChooser setFileChooser(FileChooser chooser);
-std::optional<QString> chooseFile(QWidget* parent, const FileRequest& request);
-
-//! The filter in Qt's form: "Documents (*.pdf);;All Files (*)".
-QString qtFileFilter(const QString& filter);
-
-//! Sets a file dialog up for the request: its filters, the first one selected, and the executable-files filter
-//! following the filter the user selects.
-void setUpFileDialog(QFileDialog& dialog, const FileRequest& request);
 
 } // namespace hgframe

@@ -636,6 +636,7 @@ void TfrmConfigWizard::btnWorkingDirClick()
 {
     FileRequest request;
     request.kind = FileRequest::Kind::Directory;
+    request.mayCreate = true; // as the folder picker always allowed
     request.folder = edWorkingDir->text();
     const std::optional<QString> folder = chooseFile(this, request);
     if (!folder)

@@ -1,9 +1,11 @@
 // hgframe-demo-setup: writes what a module installer and a person at the configuration wizard would leave in the
 // shell's registry, so that a demo run of hgframe starts with its entries: one data source and, for each module
 // given, the module key and a shortcut on that data source; documents and programs for the other sheets. Without
-// a data source only the modules are registered (as their installer would), with no shortcut.
+// a data source only the modules are registered (as their installer would), with no shortcut. With --report-data
+// the data source also carries the report plug-in's values: its performance data folder, the file prefix "qn"
+// and six libraries of six drives.
 //
-//   hgframe-demo-setup [--source NAME --server HOST,PORT [--qn NAME]]
+//   hgframe-demo-setup [--source NAME --server HOST,PORT [--qn NAME] [--report-data DIR]]
 //                      [--module "NAME=PATH=NEEDSSYSTEM"]... [--document "NAME=PATH"]... [--program "NAME=PATH"]...
 //
 // The registry is the installation's ($HELMGATE_HOME). Exit status 0 when everything was written, 1 when a write
@@ -21,7 +23,8 @@
 namespace {
 
 constexpr const char* Usage =
-    "usage: hgframe-demo-setup [--source NAME --server HOST,PORT [--qn NAME]] [--module \"NAME=PATH=NEEDSSYSTEM\"]...\n"
+    "usage: hgframe-demo-setup [--source NAME --server HOST,PORT [--qn NAME] [--report-data DIR]]\n"
+    "                          [--module \"NAME=PATH=NEEDSSYSTEM\"]...\n"
     "                          [--document \"NAME=PATH\"]... [--program \"NAME=PATH\"]...\n";
 
 struct Entry
@@ -36,6 +39,7 @@ struct Options
     std::string source;
     std::string server;
     std::string qn;
+    std::string reportData;
     std::vector<Entry> modules;
     std::vector<Entry> documents;
     std::vector<Entry> programs;
@@ -74,6 +78,8 @@ std::optional<Options> parseOptions(int argc, char** argv)
             options.server = value;
         } else if (option == "--qn") {
             options.qn = value;
+        } else if (option == "--report-data") {
+            options.reportData = value;
         } else if (option == "--module" || option == "--document" || option == "--program") {
             const std::optional<Entry> entry = parseEntry(value, option == "--module");
             if (!entry) {
@@ -109,11 +115,17 @@ int main(int argc, char** argv)
     const bool withSource = !options->source.empty();
     bool written =
         !withSource || hgframe::DataSourceRegistry(registry).write(options->source, {options->qn, options->server});
+    if (withSource && !options->reportData.empty()) {
+        const std::string key = std::string(hgframe::SystemsKey) + "\\" + options->source;
+        written = registry.writeString(key, "DataPath", options->reportData) &&
+                  registry.writeString(key, "DefaultPrefix", "qn") && registry.writeDword(key, "Libraries", 6) &&
+                  registry.writeDword(key, "Devices", 6) && written;
+    }
     for (const Entry& module : options->modules) {
         const std::string key = std::string(hgframe::ConsolesKey) + "\\" + module.name;
         written = registry.writeString(key, "ExePath", module.path) &&
                   registry.writeDword(key, "NeedsSystem", module.needsSystem) && written;
-        if (module.needsSystem == 1 && withSource)
+        if (module.needsSystem != 0 && withSource)
             written = consoles.writeModuleShortcut(module.name, options->source, options->source) && written;
     }
     for (const Entry& document : options->documents)

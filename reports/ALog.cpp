@@ -1,0 +1,11 @@
+#include "reports/ALog.h"
+
+namespace arkeo {
+
+TfrmALog::TfrmALog(QWidget* workArea) : TWorkingWindow(workArea)
+{
+    setObjectName(QStringLiteral("frmALog"));
+    setWindowTitle(QStringLiteral("Activity Log Browser"));
+}
+
+} // namespace arkeo
