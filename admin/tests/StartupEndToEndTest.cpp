@@ -18,8 +18,8 @@
 #include "ui/testing/Screenshot.h"
 #include "ui/testing/ScriptedResponder.h"
 
-#include "ChildProgram.h"
-#include "NetworkShell.h"
+#include "shell/testing/ChildProgram.h"
+#include "shell/testing/NetworkShell.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -38,7 +38,7 @@
 #include <memory>
 
 using namespace arkadmin;
-using namespace arkadmin::testing;
+using namespace hgtesting;
 using namespace std::chrono_literals;
 
 namespace {

@@ -13,7 +13,7 @@
 #include "shell/shared/THGInterface.h"
 #include "ui/testing/ScriptedResponder.h"
 
-#include "FakeHost.h"
+#include "shell/testing/FakeHost.h"
 #include "TempFolder.h"
 
 #include <QAction>
@@ -30,6 +30,8 @@
 #include <vector>
 
 namespace arkadmin::testing {
+
+using hgtesting::FakeHost;
 
 struct SentMessage
 {

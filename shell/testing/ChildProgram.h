@@ -1,6 +1,6 @@
-// A program of the build run as a child process of a test (the simulated storage manager, the console server):
-// its output goes to a file, its listening TCP ports are read from /proc, and it is stopped with SIGTERM and a
-// bounded wait (SIGKILL after that).
+// A program of the build run as a child process of a plug-in's end-to-end test (the simulated storage manager, the
+// console server): its output goes to a file, its listening TCP ports are read from /proc, and it is stopped with
+// SIGTERM and a bounded wait (SIGKILL after that).
 #pragma once
 
 #include <QProcess>
@@ -18,7 +18,7 @@
 #include <string>
 #include <thread>
 
-namespace arkadmin::testing {
+namespace hgtesting {
 
 inline std::filesystem::path buildProgram(const std::string& name)
 {
@@ -110,4 +110,4 @@ private:
     std::filesystem::path m_output;
 };
 
-} // namespace arkadmin::testing
+} // namespace hgtesting
