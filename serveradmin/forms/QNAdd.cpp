@@ -209,6 +209,8 @@ void TfrmQNAdd::cbxALogEnableClick()
 
 void TfrmQNAdd::ebQNNameExit()
 {
+    if (modalResult() != ui::ModalResult::None || !isVisible())
+        return; // the dialog is closing: the focus leaves with it
     ebQNName->setText(ebQNName->text().trimmed());
     const QString name = ebQNName->text();
     if (!name.isEmpty() && nameTaken && nameTaken(name))
