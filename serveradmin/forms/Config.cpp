@@ -199,6 +199,7 @@ void TfrmConfig::buildHGServerPage()
     rbLogoBoth = new QRadioButton(QStringLiteral("Both"), logo);
     for (QRadioButton* choice : {rbLogoLeft, rbLogoRight, rbLogoBoth})
         logoRow->addWidget(choice);
+    logo->setMinimumHeight(logo->sizeHint().height());
     pform->addRow(logo);
     auto* logoFile = new QHBoxLayout;
     ebLogoFile = new QLineEdit(printer);
