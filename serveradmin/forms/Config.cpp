@@ -9,6 +9,7 @@
 #include "serveradmin/records/ConfigRules.h"
 
 #include "ui/DialogService.h"
+#include "ui/ExceptionRoute.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -141,7 +142,8 @@ TfrmConfig::TfrmConfig(QWidget* parent) : ui::TForm(parent, ui::FormKind::Child)
     layout->addWidget(nbConfig, 1);
     QWidget* strip = btnApply->parentWidget();
     layout->addWidget(strip);
-    connect(nbConfig, &QStackedWidget::currentChanged, this, [this](int page) { nbConfigPageChanged(page); });
+    connect(nbConfig, &QStackedWidget::currentChanged, this,
+            [this](int page) { ui::guarded(this, [this, page] { nbConfigPageChanged(page); }); });
     // Window creation.
     cbBackup1->setEnabled(false);
     cbBackup2->setEnabled(false);
@@ -228,20 +230,23 @@ void TfrmConfig::buildHGServerPage()
     layout->addStretch();
 
     for (QLineEdit* box : {ebLabelFont, ebBarCodeFont, ebLogoFile, ebBCWeight, ebBCWidth, ebBCHeight})
-        connect(box, &QLineEdit::textChanged, this, [this] { AnyChange(); });
+        connect(box, &QLineEdit::textChanged, this, [this] { ui::guarded(this, [this] { AnyChange(); }); });
     for (QLineEdit* box : {ebListenPort, ebMaxClients, ebMinClientBuild})
-        connect(box, &QLineEdit::textChanged, this, [this] { ChangeRequiresRestart(); });
+        connect(box, &QLineEdit::textChanged, this, [this] { ui::guarded(this, [this] { ChangeRequiresRestart(); }); });
     for (QRadioButton* choice : {rbLogoLeft, rbLogoRight, rbLogoBoth})
-        connect(choice, &QRadioButton::toggled, this, [this] { AnyChange(); });
-    connect(cbHideServer, &QCheckBox::toggled, this, [this] { AnyChange(); });
+        connect(choice, &QRadioButton::toggled, this, [this] { ui::guarded(this, [this] { AnyChange(); }); });
+    connect(cbHideServer, &QCheckBox::toggled, this, [this] { ui::guarded(this, [this] { AnyChange(); }); });
     connect(cbLPPort, &QComboBox::currentIndexChanged, this, [this] {
-        ChangeRequiresRestart();
-        smLPPortExit();
+        ui::guarded(this, [this] {
+            ChangeRequiresRestart();
+            smLPPortExit();
+        });
     });
-    connect(chkPrnLabels, &QCheckBox::clicked, this, [this] { chkPrnLabelsClick(); });
-    connect(btnBCDefaults, &QPushButton::clicked, this, [this] { btnBCDefaultsClick(); });
-    connect(btnRestart, &QPushButton::clicked, this, [this] { btnRestartClick(); });
-    connect(cbRestoreReg, &QCheckBox::clicked, this, [this] { cbRestoreRegClick(); });
+    connect(chkPrnLabels, &QCheckBox::clicked, this, [this] { ui::guarded(this, [this] { chkPrnLabelsClick(); }); });
+    connect(btnBCDefaults, &QPushButton::clicked, this,
+            [this] { ui::guarded(this, [this] { btnBCDefaultsClick(); }); });
+    connect(btnRestart, &QPushButton::clicked, this, [this] { ui::guarded(this, [this] { btnRestartClick(); }); });
+    connect(cbRestoreReg, &QCheckBox::clicked, this, [this] { ui::guarded(this, [this] { cbRestoreRegClick(); }); });
 }
 
 void TfrmConfig::buildArkelonsPage()
@@ -276,14 +281,15 @@ void TfrmConfig::buildArkelonsPage()
     miSeparator2 = pmActions->addSeparator();
     miRemove = pmActions->addAction(QStringLiteral("&Remove"));
     miStatus = pmActions->addAction(QStringLiteral("&Status"));
-    connect(miAdd, &QAction::triggered, this, [this] { QNAdd(); });
-    connect(btnQNAdd, &QPushButton::clicked, this, [this] { QNAdd(); });
-    connect(miProperties, &QAction::triggered, this, [this] { QNProperties(); });
-    connect(miRemove, &QAction::triggered, this, [this] { QNRemove(); });
-    connect(miConnect, &QAction::triggered, this, [this] { QNConnect(); });
-    connect(miDisconnect, &QAction::triggered, this, [this] { QNDisconnect(); });
-    connect(miStatus, &QAction::triggered, this, [this] { QNStatus(); });
-    connect(QNListView, &QTreeWidget::itemDoubleClicked, this, [this] { QNProperties(); });
+    connect(miAdd, &QAction::triggered, this, [this] { ui::guarded(this, [this] { QNAdd(); }); });
+    connect(btnQNAdd, &QPushButton::clicked, this, [this] { ui::guarded(this, [this] { QNAdd(); }); });
+    connect(miProperties, &QAction::triggered, this, [this] { ui::guarded(this, [this] { QNProperties(); }); });
+    connect(miRemove, &QAction::triggered, this, [this] { ui::guarded(this, [this] { QNRemove(); }); });
+    connect(miConnect, &QAction::triggered, this, [this] { ui::guarded(this, [this] { QNConnect(); }); });
+    connect(miDisconnect, &QAction::triggered, this, [this] { ui::guarded(this, [this] { QNDisconnect(); }); });
+    connect(miStatus, &QAction::triggered, this, [this] { ui::guarded(this, [this] { QNStatus(); }); });
+    connect(QNListView, &QTreeWidget::itemDoubleClicked, this,
+            [this] { ui::guarded(this, [this] { QNProperties(); }); });
     QNListView->viewport()->installEventFilter(new PopupRelease(QNListView, [this](QPoint at) {
         preparePopup();
         pmActions->popup(at);
@@ -341,8 +347,9 @@ void TfrmConfig::buildSerialPortsPage()
     layout->addLayout(logDir);
     for (QLineEdit* box :
          {ebReadInterval, ebReadConstant, ebReadMultiplier, ebWriteConstant, ebWriteMultiplier, ebPortLogDir})
-        connect(box, &QLineEdit::textChanged, this, [this] { ChangeRequiresRestart(); });
-    connect(btnTimeoutDefault, &QPushButton::clicked, this, [this] { btnTimeoutDefaultClick(); });
+        connect(box, &QLineEdit::textChanged, this, [this] { ui::guarded(this, [this] { ChangeRequiresRestart(); }); });
+    connect(btnTimeoutDefault, &QPushButton::clicked, this,
+            [this] { ui::guarded(this, [this] { btnTimeoutDefaultClick(); }); });
 }
 
 void TfrmConfig::buildDiagnosticsPage()
@@ -406,15 +413,18 @@ void TfrmConfig::buildDiagnosticsPage()
     layout->addWidget(lbDebug, 1);
 
     for (QCheckBox* box : {cbMsgContent, cbLogEvents})
-        connect(box, &QCheckBox::toggled, this, [this] { AnyChange(); });
+        connect(box, &QCheckBox::toggled, this, [this] { ui::guarded(this, [this] { AnyChange(); }); });
     for (QLineEdit* box : {ebLogFile, ebCloseLogAfter, ebMaxMsgLength, ebLogEditor, ebMaxDebugLines})
-        connect(box, &QLineEdit::textChanged, this, [this] { AnyChange(); });
-    connect(cbDebugOutput, &QComboBox::currentIndexChanged, this, [this] { AnyChange(); });
-    connect(chkDebug, &QCheckBox::clicked, this, [this] { chkDebugClick(); });
-    connect(btnCallHome, &QPushButton::clicked, this, [this] { btnCallHomeClick(); });
+        connect(box, &QLineEdit::textChanged, this, [this] { ui::guarded(this, [this] { AnyChange(); }); });
+    connect(cbDebugOutput, &QComboBox::currentIndexChanged, this,
+            [this] { ui::guarded(this, [this] { AnyChange(); }); });
+    connect(chkDebug, &QCheckBox::clicked, this, [this] { ui::guarded(this, [this] { chkDebugClick(); }); });
+    connect(btnCallHome, &QPushButton::clicked, this, [this] { ui::guarded(this, [this] { btnCallHomeClick(); }); });
     connect(btnLogReset, &QPushButton::clicked, this, [this] {
-        if (m_main)
-            m_main->Send(logResetRequest(), true);
+        ui::guarded(this, [this] {
+            if (m_main)
+                m_main->Send(logResetRequest(), true);
+        });
     });
 }
 
@@ -438,10 +448,11 @@ void TfrmConfig::buildStrip()
     row->addWidget(lblPrintServer);
     btnApply->setEnabled(false);
     btnUndo->setEnabled(false);
-    connect(btnApply, &QPushButton::clicked, this, [this] { btnApplyClick(); });
-    connect(btnUndo, &QPushButton::clicked, this, [this] { btnUndoClick(); });
-    connect(btnRefreshDisplay, &QPushButton::clicked, this, [this] { btnRefreshStatsClick(); });
-    connect(btnClearListbox, &QPushButton::clicked, this, [this] { lbDebug->clear(); });
+    connect(btnApply, &QPushButton::clicked, this, [this] { ui::guarded(this, [this] { btnApplyClick(); }); });
+    connect(btnUndo, &QPushButton::clicked, this, [this] { ui::guarded(this, [this] { btnUndoClick(); }); });
+    connect(btnRefreshDisplay, &QPushButton::clicked, this,
+            [this] { ui::guarded(this, [this] { btnRefreshStatsClick(); }); });
+    connect(btnClearListbox, &QPushButton::clicked, this, [this] { ui::guarded(this, [this] { lbDebug->clear(); }); });
 }
 
 // --- window -----------------------------------------------------------------------------------------------------
@@ -1173,7 +1184,7 @@ void TfrmConfig::btnApplyClick()
     m_main->RestartNeeded = false;
     TurnOffButtons();
     resetCommandWords();
-    QTimer::singleShot(500, this, [this] { btnRefreshStatsClick(); });
+    QTimer::singleShot(500, this, [this] { ui::guarded(this, [this] { btnRefreshStatsClick(); }); });
 }
 
 void TfrmConfig::btnUndoClick()

@@ -7,6 +7,7 @@
 #include "platform/Registry.h"
 #include "shell/shared/HGAbout.h"
 #include "ui/DialogService.h"
+#include "ui/ExceptionRoute.h"
 #include "ui/Screen.h"
 #include "ui/Timer.h"
 
@@ -133,7 +134,8 @@ void TfrmMain::buildControls()
         button->setCheckable(true);
         pageButtons->addButton(button);
         tools->addWidget(button);
-        connect(button, &QToolButton::clicked, this, [this, button] { btnPageSelectClick(button); });
+        connect(button, &QToolButton::clicked, this,
+                [this, button] { ui::guarded(this, [this, button] { btnPageSelectClick(button); }); });
         return button;
     };
     btnHGServer = pageButton("HGServer", "HG Server");
@@ -153,8 +155,9 @@ void TfrmMain::buildControls()
     tools->addWidget(btnPrint);
     tools->addWidget(btnContextHelp);
     tools->addStretch();
-    connect(btnPrint, &QToolButton::clicked, this, [this] { btnPrintClick(); });
-    connect(btnContextHelp, &QToolButton::clicked, this, [this] { btnContextHelpClick(); });
+    connect(btnPrint, &QToolButton::clicked, this, [this] { ui::guarded(this, [this] { btnPrintClick(); }); });
+    connect(btnContextHelp, &QToolButton::clicked, this,
+            [this] { ui::guarded(this, [this] { btnContextHelpClick(); }); });
 
     pnlClient = new QFrame(this);
     pnlClient->setObjectName(QStringLiteral("pnlClient"));
@@ -171,7 +174,8 @@ void TfrmMain::buildControls()
     SplashGraphic->setText(QStringLiteral("HGAdmin"));
     SplashGraphic->setAutoRaise(true);
     client->addWidget(SplashGraphic, 0, Qt::AlignCenter);
-    connect(SplashGraphic, &QToolButton::clicked, this, [this] { SplashGraphicClick(); });
+    connect(SplashGraphic, &QToolButton::clicked, this,
+            [this] { ui::guarded(this, [this] { SplashGraphicClick(); }); });
 
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setSizeGripEnabled(false);
@@ -196,7 +200,7 @@ void TfrmMain::buildControls()
 
     Timer1 = new ui::TTimer(this);
     Timer1->setInterval(3000);
-    connect(Timer1, &ui::TTimer::fired, this, [this] { Timer1Timer(); });
+    connect(Timer1, &ui::TTimer::fired, this, [this] { ui::guarded(this, [this] { Timer1Timer(); }); });
     Timer1->setEnabled(true);
 }
 
@@ -211,7 +215,8 @@ void TfrmMain::buildMenu()
     const auto pageItem = [&](QMenu* menu, const char* page, const QString& caption) {
         QAction* item = menu->addAction(caption);
         item->setObjectName(QString::fromLatin1("mi") + QString::fromLatin1(page));
-        connect(item, &QAction::triggered, this, [this, item] { miPageSelectClick(item); });
+        connect(item, &QAction::triggered, this,
+                [this, item] { ui::guarded(this, [this, item] { miPageSelectClick(item); }); });
         return item;
     };
     QMenu* configure = topItem(QStringLiteral("&Configure"));
@@ -229,7 +234,7 @@ void TfrmMain::buildMenu()
     QMenu* help = topItem(QStringLiteral("Help"));
     QMenu* hgadmin = help->addMenu(QStringLiteral("HGAdmin"));
     miAbout = hgadmin->addAction(QStringLiteral("About HGAdmin..."));
-    connect(miAbout, &QAction::triggered, this, [this] { miAboutClick(); });
+    connect(miAbout, &QAction::triggered, this, [this] { ui::guarded(this, [this] { miAboutClick(); }); });
 }
 
 QString TfrmMain::panelText(int panel) const
@@ -255,12 +260,20 @@ TfrmMain* RunPlugin(QWidget* parentWnd, hgshared::THGInterface*& intf, platform:
     QPointer<TfrmMain> target(form);
     intf->OnStatus = [target](uint32_t netId, int32_t status) {
         if (target)
-            target->ClientStatus(netId, status);
+            ui::guarded(target, [&] { target->ClientStatus(netId, status); });
     };
     intf->OnReceive = [target](uint32_t netId, int32_t size, const char* data) {
         if (target)
-            target->ClientReceive(netId, size, data);
+            ui::guarded(target, [&] { target->ClientReceive(netId, size, data); });
     };
+    // A handler of the instance that fails ends the instance, after saying why.
+    ui::setExceptionHandler(form, [target](QObject*, std::exception_ptr error) {
+        if (!target || target->ending())
+            return;
+        target->ErrorBox(QStringLiteral("Fatal Error: ") + QString::fromStdString(ui::describeException(error)));
+        if (target)
+            target->Ending();
+    });
 
     if (intf->SystemName.empty()) {
         form->ErrorBox(QStringLiteral("This HGAdmin shortcut is not properly configured.\nThis shortcut requires a "
@@ -490,7 +503,7 @@ void TfrmMain::handleQNList(std::span<const uint8_t> record)
         return;
     m_qnNames = readQNListNames(record);
     // The form is modal: show it once the shell has taken back the buffer of this handler.
-    QTimer::singleShot(0, this, [this] { showSignonForm(); });
+    QTimer::singleShot(0, this, [this] { ui::guarded(this, [this] { showSignonForm(); }); });
 }
 
 void TfrmMain::showSignonForm()

@@ -4,6 +4,8 @@
 #include "serveradmin/forms/Main.h"
 #include "serveradmin/records/ConfigRules.h"
 
+#include "ui/ExceptionRoute.h"
+
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -123,17 +125,18 @@ TfrmQNAdd::TfrmQNAdd(QWidget* owner, TfrmMain* main) : ui::TForm(owner, ui::Form
 
     for (QLineEdit* box : {ebQNName, ebQNDNSName, ebQNIPPort, ebAccount, ebALogPort, ebSQLDatabase, ebSQLHost,
                            ebSQLAccount, ebSQLPassword})
-        connect(box, &QLineEdit::textEdited, this, [this] { AnyChange(); });
+        connect(box, &QLineEdit::textEdited, this, [this] { ui::guarded(this, [this] { AnyChange(); }); });
     for (QSpinBox* box : {seMonitor, seStatistics, seReconnect, seMaxQD})
-        connect(box, &QSpinBox::valueChanged, this, [this] { AnyChange(); });
+        connect(box, &QSpinBox::valueChanged, this, [this] { ui::guarded(this, [this] { AnyChange(); }); });
     for (QCheckBox* box : {cbxCatchUp, cbxALogSQL})
-        connect(box, &QCheckBox::toggled, this, [this] { AnyChange(); });
-    connect(ebPassword, &QLineEdit::textEdited, this, [this] { ebPasswordChange(); });
-    connect(ebConfirmPassword, &QLineEdit::textEdited, this, [this] { ebConfirmPasswordChange(); });
-    connect(cbxALogEnable, &QCheckBox::clicked, this, [this] { cbxALogEnableClick(); });
-    connect(ebQNName, &QLineEdit::editingFinished, this, [this] { ebQNNameExit(); });
-    connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
-    connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });
+        connect(box, &QCheckBox::toggled, this, [this] { ui::guarded(this, [this] { AnyChange(); }); });
+    connect(ebPassword, &QLineEdit::textEdited, this, [this] { ui::guarded(this, [this] { ebPasswordChange(); }); });
+    connect(ebConfirmPassword, &QLineEdit::textEdited, this,
+            [this] { ui::guarded(this, [this] { ebConfirmPasswordChange(); }); });
+    connect(cbxALogEnable, &QCheckBox::clicked, this, [this] { ui::guarded(this, [this] { cbxALogEnableClick(); }); });
+    connect(ebQNName, &QLineEdit::editingFinished, this, [this] { ui::guarded(this, [this] { ebQNNameExit(); }); });
+    connect(btnOK, &QPushButton::clicked, this, [this] { ui::guarded(this, [this] { btnOKClick(); }); });
+    connect(btnCancel, &QPushButton::clicked, this, [this] { ui::guarded(this, [this] { btnCancelClick(); }); });
 }
 
 void TfrmQNAdd::setSpinValue(QSpinBox* box, int value, int typingMinimum, int typingMaximum)

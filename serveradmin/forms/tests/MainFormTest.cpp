@@ -4,6 +4,7 @@
 
 #include "serveradmin/forms/Signon.h"
 
+#include "ui/ExceptionRoute.h"
 #include "ui/Timer.h"
 
 #include <QCheckBox>
@@ -13,7 +14,9 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QToolButton>
+
 #include <QTreeWidget>
+#include <stdexcept>
 
 using namespace hgadmin;
 using namespace hgadmin::testing;
@@ -223,6 +226,19 @@ TEST_F(MainForm, PageChangeWithPendingChanges)
     EXPECT_EQ(sent[0], callHomeReadRequest());
     EXPECT_EQ(sent[1][0], MT_ADMUPDATE);
     EXPECT_EQ(readText(sent[1], kLabelFont), "Helvetica");
+}
+
+TEST_F(MainForm, AFailingHandlerEndsTheInstanceWithItsBox)
+{
+    loaded();
+    m_boxes.answer(ModalResult::Ok);
+    ui::handleException(config().btnApply, std::make_exception_ptr(std::runtime_error("handler failed")));
+    deliverPosted();
+    ASSERT_EQ(m_boxes.records().size(), 1u);
+    EXPECT_TRUE(m_boxes.records()[0].text.startsWith("Fatal Error: "));
+    EXPECT_TRUE(m_boxes.records()[0].text.contains("handler failed"));
+    EXPECT_EQ(shell.host.closeCount, 1);
+    EXPECT_TRUE(shell.intf->CloseNoAsk);
 }
 
 //! The server refuses: the list is asked for, the form shown and driven.
