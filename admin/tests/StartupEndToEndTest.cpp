@@ -20,6 +20,7 @@
 
 #include "shell/testing/ChildProgram.h"
 #include "shell/testing/NetworkShell.h"
+#include "shell/testing/WhenShown.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -42,24 +43,6 @@ using namespace hgtesting;
 using namespace std::chrono_literals;
 
 namespace {
-
-//! Runs the action on the first visible form of that type once it shows (inside its modal loop); an action that
-//! never ran goes with its owner.
-template <typename Form> void whenShown(QObject* owner, std::function<void(Form&)> action)
-{
-    auto* poll = new QTimer(owner);
-    poll->setInterval(5);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, action] {
-        for (const QPointer<ui::TForm>& entry : ui::Screen::instance().forms())
-            if (auto* form = dynamic_cast<Form*>(entry.data()); form && form->isVisible()) {
-                poll->stop();
-                poll->deleteLater();
-                action(*form);
-                return;
-            }
-    });
-    poll->start();
-}
 
 enum class StorageManager
 {
@@ -126,7 +109,7 @@ protected:
         delete m_main.data();
         m_shell.reset();
         ui::testing::runPendingEvents();
-        m_pollers.reset();
+        m_watch.cancel();
         if (m_server) {
             if (!m_storageManager) {
                 // The server ends only once its storage-manager thread is back from the sign-on attempt it made
@@ -188,14 +171,14 @@ protected:
     ui::testing::ScriptedResponder m_boxes;
     std::unique_ptr<NetworkShell> m_shell;
     QPointer<TfrmMain> m_main;
-    std::unique_ptr<QObject> m_pollers = std::make_unique<QObject>();
+    hgtesting::FormWatch m_watch;
 };
 
 TEST_F(StartupEndToEnd, SignsOnAndReachesTheBrowserWithTheAccountsMenus)
 {
     ASSERT_NO_FATAL_FAILURE(start(StorageManager::Running));
     bool loginShown = false;
-    whenShown<TfrmLogin>(m_pollers.get(), [&](TfrmLogin& login) {
+    m_watch.whenShown<TfrmLogin>([&](TfrmLogin& login) {
         loginShown = true;
         QTest::keyClicks(login.edtName, "admin");
         QTest::keyClicks(login.edtPW, "admin1");
@@ -229,7 +212,7 @@ TEST_F(StartupEndToEnd, StorageManagerDownOffersItsSerialPort)
     m_boxes.answer(ui::ModalResult::Ok); // select a terminal window
     QStringList listed;
     bool answered = false;
-    whenShown<TfrmTerminals>(m_pollers.get(), [&](TfrmTerminals& terminals) {
+    m_watch.whenShown<TfrmTerminals>([&](TfrmTerminals& terminals) {
         answered = QTest::qWaitFor([&] { return terminals.lstPorts->count() > 0; }, 20000);
         for (int i = 0; i < terminals.lstPorts->count(); ++i)
             listed << terminals.lstPorts->item(i)->text();
@@ -288,7 +271,7 @@ TEST_P(StartupTable, EachRowEndsWithItsBoxOrReachesTheBrowserWithItsMenus)
     for (size_t i = 0; i < row.boxStarts.size(); ++i)
         m_boxes.answer(ui::ModalResult::Ok);
     const bool wrongPasswords = row.boxStarts.size() == 3 && row.boxStarts[0] == s_rejected;
-    whenShown<TfrmLogin>(m_pollers.get(), [&](TfrmLogin& login) {
+    m_watch.whenShown<TfrmLogin>([&](TfrmLogin& login) {
         if (!wrongPasswords) {
             signOn(login, row.account, row.password);
             return;
@@ -299,7 +282,7 @@ TEST_P(StartupTable, EachRowEndsWithItsBoxOrReachesTheBrowserWithItsMenus)
         }
     });
     // The relational manager below 2.3: the program is ended from the dialog.
-    whenShown<TfrmSWCompat>(m_pollers.get(), [](TfrmSWCompat& dialog) {
+    m_watch.whenShown<TfrmSWCompat>([](TfrmSWCompat& dialog) {
         dialog.radEnd->setChecked(true);
         dialog.btnOK->click();
     });

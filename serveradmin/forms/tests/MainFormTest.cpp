@@ -25,6 +25,16 @@ namespace {
 
 class MainForm : public PluginTest
 {
+protected:
+    //! An instance of its own on the shell, connected and started: its first request is sent.
+    TfrmMain* startedOn(FakeShell& own)
+    {
+        own.intf->SystemName = "SRV1";
+        TfrmMain* form = RunPlugin(&own.host, own.pointer, m_registry);
+        own.status(s_netId, 3);
+        form->SplashGraphicClick();
+        return form;
+    }
 };
 
 TEST_F(MainForm, EntryFailuresCloseWithoutAsking)
@@ -89,11 +99,8 @@ TEST_F(MainForm, StatusesBeforeAndAfterTheFirstReply)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         FakeShell own;
-        own.intf->SystemName = "SRV1";
         ui::testing::ScriptedResponder boxes;
-        QPointer<TfrmMain> form = RunPlugin(&own.host, own.pointer, m_registry);
-        own.status(s_netId, 3);
-        form->SplashGraphicClick();
+        QPointer<TfrmMain> form = startedOn(own);
         if (c.afterFirstReply)
             own.receive(s_netId, configReply(oneQNConfig()));
         boxes.answer(ModalResult::Ok);
@@ -120,11 +127,8 @@ TEST_F(MainForm, LevelOfTheFirstReply)
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.level));
         FakeShell own;
-        own.intf->SystemName = "SRV1";
         ui::testing::ScriptedResponder boxes;
-        QPointer<TfrmMain> form = RunPlugin(&own.host, own.pointer, m_registry);
-        own.status(s_netId, 3);
-        form->SplashGraphicClick();
+        QPointer<TfrmMain> form = startedOn(own);
         if (c.refused)
             boxes.answer(ModalResult::Ok);
         own.receive(s_netId, configReply(oneQNConfig(), c.level));
