@@ -3,7 +3,7 @@
 #include "shell/ConsoleRecords.h"
 #include "shell/ConsoleRegistry.h"
 #include "shell/DataSourceRegistry.h"
-#include "shell/FileChooser.h"
+#include "ui/FileChooser.h"
 #include "shell/TfrmHGServerDef.h"
 
 #include "ui/DialogService.h"
@@ -32,6 +32,10 @@
 #include <algorithm>
 
 namespace hgframe {
+
+using ui::FileRequest;
+using ui::chooseFile;
+using ui::programFileRequest;
 
 namespace {
 

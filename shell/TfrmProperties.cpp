@@ -1,7 +1,7 @@
 #include "shell/TfrmProperties.h"
 
 #include "shell/ConsoleRegistry.h"
-#include "shell/FileChooser.h"
+#include "ui/FileChooser.h"
 
 #include "ui/DialogService.h"
 #include "ui/Handlers.h"
@@ -21,6 +21,9 @@
 #include <QVBoxLayout>
 
 namespace hgframe {
+
+using ui::FileRequest;
+using ui::chooseFile;
 
 namespace {
 

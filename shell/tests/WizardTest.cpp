@@ -5,7 +5,7 @@
 #include "shell/tests/ModalDriver.h"
 
 #include "shell/DataSourceRegistry.h"
-#include "shell/FileChooser.h"
+#include "ui/FileChooser.h"
 #include "shell/ShortcutList.h"
 #include "shell/TfrmConfigWizard.h"
 #include "shell/TfrmHGServerDef.h"
@@ -28,6 +28,12 @@
 #include <unistd.h>
 
 namespace hgframe::test {
+
+using ui::FileChooser;
+using ui::FileRequest;
+using ui::programFileRequest;
+using ui::setFileChooser;
+using ui::setUpFileDialog;
 namespace {
 
 using ui::ModalResult;

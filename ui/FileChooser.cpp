@@ -1,11 +1,11 @@
-#include "shell/FileChooser.h"
+#include "ui/FileChooser.h"
 
 #include <QDir>
 #include <QFileDialog>
 #include <QPointer>
 #include <QStringList>
 
-namespace hgframe {
+namespace ui {
 
 namespace {
 
@@ -98,4 +98,4 @@ QString qtFileFilter(const QString& filter)
     return filters.join(QStringLiteral(";;"));
 }
 
-} // namespace hgframe
+} // namespace ui

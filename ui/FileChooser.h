@@ -1,5 +1,5 @@
-// The file and folder choosers of the shell's dialogs. In the program they are Qt's file dialogs; a test puts a
-// chooser of its own in their place, so that a dialog's "..." button runs without a person.
+// The file and folder choosers of the shell's and the plug-ins' dialogs. In the program they are Qt's file dialogs; a
+// test puts a chooser of its own in their place, so that a dialog's "..." button runs without a person.
 //
 // Filters are written as "Description|patterns|Description|patterns", patterns separated by ';' ("Documents
 // (*.pdf)|*.pdf|All Files (*.*)|*.*"); "*.*" matches every file. Programs here carry no extension of their own:
@@ -7,6 +7,8 @@
 //
 // Threading: GUI thread only.
 #pragma once
+
+#include "ui/Export.h"
 
 #include <QString>
 
@@ -16,7 +18,7 @@
 class QFileDialog;
 class QWidget;
 
-namespace hgframe {
+namespace ui {
 
 struct FileRequest
 {
@@ -33,20 +35,20 @@ struct FileRequest
 };
 
 //! The filter of programs: executable files, with all files beside it.
-FileRequest programFileRequest(const QString& folder);
+HG_UI_EXPORT FileRequest programFileRequest(const QString& folder);
 
 //! The chosen file or folder; std::nullopt when the dialog was cancelled.
 using FileChooser = std::function<std::optional<QString>(QWidget* parent, const FileRequest& request)>;
 
 //! Routes the choosers to `chooser` (empty: Qt's dialogs again) and returns the one routed to before.
-FileChooser setFileChooser(FileChooser chooser);
-std::optional<QString> chooseFile(QWidget* parent, const FileRequest& request);
+HG_UI_EXPORT FileChooser setFileChooser(FileChooser chooser);
+HG_UI_EXPORT std::optional<QString> chooseFile(QWidget* parent, const FileRequest& request);
 
 //! The filter in Qt's form: "Documents (*.pdf);;All Files (*)".
-QString qtFileFilter(const QString& filter);
+HG_UI_EXPORT QString qtFileFilter(const QString& filter);
 
 //! Sets a file dialog up for the request: its filters, the first one selected, and the executable-files filter
 //! following the filter the user selects.
-void setUpFileDialog(QFileDialog& dialog, const FileRequest& request);
+HG_UI_EXPORT void setUpFileDialog(QFileDialog& dialog, const FileRequest& request);
 
-} // namespace hgframe
+} // namespace ui
