@@ -10,11 +10,13 @@
 
 #include "ui/DialogService.h"
 #include "ui/ExceptionRoute.h"
+#include "ui/FileChooser.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -243,6 +245,8 @@ void TfrmConfig::buildHGServerPage()
         });
     });
     connect(chkPrnLabels, &QCheckBox::clicked, this, [this] { ui::guarded(this, [this] { chkPrnLabelsClick(); }); });
+    connect(btnLogoBrowse, &QPushButton::clicked, this,
+            [this] { ui::guarded(this, [this] { btnLogoBrowseClick(); }); });
     connect(btnBCDefaults, &QPushButton::clicked, this,
             [this] { ui::guarded(this, [this] { btnBCDefaultsClick(); }); });
     connect(btnRestart, &QPushButton::clicked, this, [this] { ui::guarded(this, [this] { btnRestartClick(); }); });
@@ -348,6 +352,8 @@ void TfrmConfig::buildSerialPortsPage()
     for (QLineEdit* box :
          {ebReadInterval, ebReadConstant, ebReadMultiplier, ebWriteConstant, ebWriteMultiplier, ebPortLogDir})
         connect(box, &QLineEdit::textChanged, this, [this] { ui::guarded(this, [this] { ChangeRequiresRestart(); }); });
+    connect(btnSPLogBrowse, &QPushButton::clicked, this,
+            [this] { ui::guarded(this, [this] { btnSPLogBrowseClick(); }); });
     connect(btnTimeoutDefault, &QPushButton::clicked, this,
             [this] { ui::guarded(this, [this] { btnTimeoutDefaultClick(); }); });
 }
@@ -419,6 +425,10 @@ void TfrmConfig::buildDiagnosticsPage()
     connect(cbDebugOutput, &QComboBox::currentIndexChanged, this,
             [this] { ui::guarded(this, [this] { AnyChange(); }); });
     connect(chkDebug, &QCheckBox::clicked, this, [this] { ui::guarded(this, [this] { chkDebugClick(); }); });
+    connect(btnLogfileBrowse, &QPushButton::clicked, this,
+            [this] { ui::guarded(this, [this] { btnLogfileBrowseClick(); }); });
+    connect(btnEditorNameBrowse, &QPushButton::clicked, this,
+            [this] { ui::guarded(this, [this] { btnEditorNameBrowseClick(); }); });
     connect(btnCallHome, &QPushButton::clicked, this, [this] { ui::guarded(this, [this] { btnCallHomeClick(); }); });
     connect(btnLogReset, &QPushButton::clicked, this, [this] {
         ui::guarded(this, [this] {
@@ -1265,6 +1275,59 @@ void TfrmConfig::btnTimeoutDefaultClick()
     ebReadMultiplier->setText(QStringLiteral("0"));
     ebWriteConstant->setText(QStringLiteral("1"));
     ebWriteMultiplier->setText(QStringLiteral("0"));
+    TurnOnButtons();
+}
+
+bool TfrmConfig::browseInto(QLineEdit* box, const ui::FileRequest& request, bool folder)
+{
+    QPointer<TfrmConfig> self(this);
+    const std::optional<QString> chosen = ui::chooseFile(this, request);
+    if (!self || !chosen)
+        return false;
+    const QString path = QFileInfo(*chosen).absoluteFilePath();
+    box->setText(folder ? qt(logFolderText(utf8(path))) : path);
+    TurnOnButtons();
+    return true;
+}
+
+void TfrmConfig::btnEditorNameBrowseClick()
+{
+    if (level() <= 20)
+        browseInto(ebLogEditor, ui::programFileRequest(QFileInfo(ebLogEditor->text()).path()), false);
+}
+
+void TfrmConfig::btnLogfileBrowseClick()
+{
+    ui::FileRequest request;
+    request.folder = ebLogFile->text();
+    if (level() > 20) {
+        request.kind = ui::FileRequest::Kind::Directory;
+        browseInto(ebLogFile, request, true);
+        return;
+    }
+    request.folder = QFileInfo(ebLogFile->text()).path();
+    request.filter = QStringLiteral("Any file|*.*|Log Files|*.log");
+    browseInto(ebLogFile, request, false);
+}
+
+void TfrmConfig::btnLogoBrowseClick()
+{
+    ui::FileRequest request;
+    request.folder = QFileInfo(ebLogoFile->text()).path();
+    request.filter = QStringLiteral("Bitmaps|*.bmp|All Files|*.*");
+    browseInto(ebLogoFile, request, false);
+}
+
+void TfrmConfig::btnSPLogBrowseClick()
+{
+    ui::FileRequest request;
+    request.kind = ui::FileRequest::Kind::Directory;
+    request.folder = QStringLiteral("/");
+    QPointer<TfrmConfig> self(this);
+    const std::optional<QString> chosen = ui::chooseFile(this, request);
+    if (!self || !chosen)
+        return;
+    ebPortLogDir->setText(QFileInfo(*chosen).absoluteFilePath());
     TurnOnButtons();
 }
 

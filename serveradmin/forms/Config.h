@@ -32,6 +32,10 @@ class QStackedWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
 
+namespace ui {
+struct FileRequest;
+}
+
 namespace hgadmin {
 
 class TfrmMain;
@@ -228,6 +232,10 @@ public:
     void btnBCDefaultsClick();
     void btnTimeoutDefaultClick();
     void btnCallHomeClick();
+    void btnEditorNameBrowseClick();
+    void btnLogfileBrowseClick();
+    void btnLogoBrowseClick();
+    void btnSPLogBrowseClick();
     void AnyChange();
     void ChangeRequiresRestart();
     void chkDebugClick();
@@ -268,6 +276,8 @@ private:
     //! Each storage-manager row with its ports; nothing, with the reason shown, when the update is refused.
     std::optional<std::vector<AdminQNEntry>> entriesFromRows();
     bool refuse(QWidget* box, const QString& text);
+    //! Runs the chooser and puts its absolute result into the box; false when cancelled.
+    bool browseInto(QLineEdit* box, const ui::FileRequest& request, bool folder);
     void resetCommandWords();
     void applyQNDialogResult(int row, class TfrmQNAdd& dialog, const std::vector<QString>& shownNumbers, bool sqlShown);
     int level() const;

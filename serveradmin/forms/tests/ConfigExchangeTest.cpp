@@ -4,6 +4,8 @@
 
 #include "serveradmin/records/ConfigRules.h"
 
+#include "ui/FileChooser.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -323,6 +325,38 @@ TEST_F(ConfigExchange, ADamagedReplyChangesNothing)
     m_boxes.answer(ModalResult::Ok);
     shell.receive(s_netId, Bytes(1000, 32));
     EXPECT_TRUE(main->AwaitingFirstReply);
+}
+
+TEST_F(ConfigExchange, BrowseButtonsOnlyOnTheServersOwnHostPutAbsolutePaths)
+{
+    AdminConfig c = oneQNConfig();
+    openAndStart();
+    shell.receive(s_netId, configReply(c, 22, "elsewhere"));
+    EXPECT_TRUE(config().btnLogoBrowse->isHidden());
+    shell.receive(s_netId, configReply(c, 22, main->LocalHostName));
+    EXPECT_FALSE(config().btnLogoBrowse->isHidden());
+    EXPECT_FALSE(config().btnLogfileBrowse->isHidden());
+    std::vector<ui::FileRequest> requests;
+    std::vector<QString> answers = {"/srv/logs//", "/srv/ports", "/srv/logo.bmp"};
+    const ui::FileChooser previous = ui::setFileChooser([&](QWidget*, const ui::FileRequest& request) {
+        requests.push_back(request);
+        const QString answer = answers.front();
+        answers.erase(answers.begin());
+        return std::optional<QString>(answer);
+    });
+    config().chkDebug->click(); // the log file's controls work with the diagnostics on
+    config().btnLogfileBrowse->click();
+    config().btnSPLogBrowse->click();
+    config().btnLogoBrowse->click();
+    ui::setFileChooser(previous);
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[0].kind, ui::FileRequest::Kind::Directory); // a log directory above level 20
+    EXPECT_EQ(requests[1].folder, "/");
+    EXPECT_EQ(requests[2].filter, "Bitmaps|*.bmp|All Files|*.*");
+    EXPECT_EQ(config().ebLogFile->text(), "/srv/logs/");
+    EXPECT_EQ(config().ebPortLogDir->text(), "/srv/ports");
+    EXPECT_EQ(config().ebLogoFile->text(), "/srv/logo.bmp");
+    EXPECT_TRUE(main->ChangesPending);
 }
 
 TEST_F(ConfigExchange, RestoreOfABackup)
