@@ -146,6 +146,10 @@ TfrmConfig::TfrmConfig(QWidget* parent) : ui::TForm(parent, ui::FormKind::Child)
     layout->addWidget(strip);
     connect(nbConfig, &QStackedWidget::currentChanged, this,
             [this](int page) { ui::guarded(this, [this, page] { nbConfigPageChanged(page); }); });
+    // No help files are installed: What's This shows the controls' hints.
+    for (QWidget* control : findChildren<QWidget*>())
+        if (!control->toolTip().isEmpty() && control->whatsThis().isEmpty())
+            control->setWhatsThis(control->toolTip());
     // Window creation.
     cbBackup1->setEnabled(false);
     cbBackup2->setEnabled(false);

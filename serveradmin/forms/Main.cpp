@@ -149,6 +149,7 @@ void TfrmMain::buildControls()
     btnPrint->setObjectName(QStringLiteral("btnPrint"));
     btnPrint->setText(QStringLiteral("Print"));
     btnPrint->setToolTip(QStringLiteral("Print page"));
+    btnPrint->setWhatsThis(btnPrint->toolTip());
     btnContextHelp = new QToolButton(pnlToolBar);
     btnContextHelp->setObjectName(QStringLiteral("btnContextHelp"));
     btnContextHelp->setText(QStringLiteral("?"));

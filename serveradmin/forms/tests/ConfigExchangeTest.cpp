@@ -84,6 +84,7 @@ TEST_F(ConfigExchange, AReplyLoadsEveryHeaderControl)
     EXPECT_TRUE(w.cbRestoreReg->isEnabled());
     EXPECT_FALSE(main->ChangesPending);
     EXPECT_FALSE(w.btnApply->isEnabled());
+    EXPECT_EQ(w.btnApply->whatsThis(), w.btnApply->toolTip()); // the hint answers What's This
 
     // Both backups missing: the restore box and its warning are disabled; an empty log file stays empty.
     c.Header.Backup2.clear();
