@@ -669,6 +669,7 @@ void TfrmConfig::LoadConfig(const AdminConfig& config, bool iconsOnly)
         return;
     }
     Loading = true;
+    ++m_loadGeneration;
     QNListView->clear();
     SPListView->clear();
     QNParams.clear();

@@ -283,6 +283,8 @@ private:
     int level() const;
 
     TfrmMain* m_main = nullptr;
+    //! Counts the full loads: a dialog opened before one edits a row that is gone.
+    unsigned m_loadGeneration = 0;
     //! The texts each header box was loaded with: an unchanged loaded value passes the box's filter.
     std::vector<std::pair<QLineEdit*, QString>> m_loaded;
 };

@@ -90,7 +90,7 @@ void TfrmConfig::QNRemove()
     // The row may have gone with a load while the question was open.
     const int now = firstSelectedRow(QNListView);
     if (now < 0 || QNListView->topLevelItem(now)->text(ColName) != name)
-        return;
+        return; // the row went with a load while the question was open
     delete QNListView->takeTopLevelItem(now);
     QNParams.erase(QNParams.begin() + now);
     TurnOnButtons();
@@ -120,11 +120,14 @@ void TfrmConfig::QNProperties()
     dialog.setWindowTitle(cell(ColName) + QStringLiteral(" Properties"));
     m_main->CenterOver(m_main, &dialog);
     dialog.EditedName = cell(ColName);
-    dialog.nameTaken = [this, item](const QString& name) {
-        for (int other = 0; other < QNListView->topLevelItemCount(); ++other)
-            if (QNListView->topLevelItem(other) != item &&
-                QNListView->topLevelItem(other)->text(ColName).compare(name, Qt::CaseInsensitive) == 0)
+    // The row itself is known by its name, which stays true across a load while the dialog is open.
+    dialog.nameTaken = [this, editedName = cell(ColName)](const QString& name) {
+        for (int other = 0; other < QNListView->topLevelItemCount(); ++other) {
+            const QString otherName = QNListView->topLevelItem(other)->text(ColName);
+            if (otherName.compare(editedName, Qt::CaseInsensitive) != 0 &&
+                otherName.compare(name, Qt::CaseInsensitive) == 0)
                 return true;
+        }
         return false;
     };
     dialog.ckStartQN->hide();
@@ -179,16 +182,13 @@ void TfrmConfig::QNProperties()
     params.PasswordChanged = false;
     params.SQLPasswordChanged = false;
 
-    const QString editedName = cell(ColName);
+    const unsigned generation = m_loadGeneration;
     QPointer<TfrmConfig> self(this);
     m_main->ShowModalForm(dialog);
-    if (!self || dialog.Hint != QStringLiteral("Added"))
-        return;
     // A load while the dialog was open replaced the rows: the edited one is gone.
-    const int now = QNListView->indexOfTopLevelItem(item);
-    if (now < 0 || QNListView->topLevelItem(now)->text(ColName) != editedName)
+    if (!self || dialog.Hint != QStringLiteral("Added") || generation != m_loadGeneration)
         return;
-    applyQNDialogResult(now, dialog, shown, sqlShown);
+    applyQNDialogResult(row, dialog, shown, sqlShown);
     btnApplyClick();
 }
 

@@ -302,6 +302,22 @@ TEST_F(QNDefinitions, DialogChecks)
     }
 }
 
+TEST_F(QNDefinitions, ARowThatALoadReplacedTakesNoResult)
+{
+    loaded();
+    properties(
+        0,
+        [this](TfrmQNAdd& dialog) {
+            dialog.ebQNDNSName->setText("changed.example");
+            dialog.AnyChange();
+            shell.receive(s_netId, configReply(oneQNConfig())); // a full load while the dialog is open
+            dialog.btnOK->click();
+        },
+        false);
+    EXPECT_EQ(config().QNListView->topLevelItem(0)->text(ColDNSName), "127.0.0.1");
+    EXPECT_FALSE(main->ChangesPending);
+}
+
 TEST_F(QNDefinitions, CloseBoxIsCancel)
 {
     loaded();
