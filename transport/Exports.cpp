@@ -177,4 +177,14 @@ std::optional<uint16_t> listeningPort(int16_t netId)
     return std::nullopt;
 }
 
+std::optional<ConnectionAddresses> connectionAddresses(int16_t netId)
+{
+    try {
+        if (std::shared_ptr<TNetTCP> operation = OperationRegistry::instance().find(netId))
+            return operation->acceptedAddresses();
+    } catch (...) {
+    }
+    return std::nullopt;
+}
+
 } // namespace transport

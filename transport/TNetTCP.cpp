@@ -8,6 +8,10 @@
 
 #include "platform/ThreadMessages.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 namespace transport {
 
 namespace {
@@ -275,6 +279,22 @@ void TNetTCP::acceptHook(platform::Socket socket, int16_t status)
     createAccepted(std::move(socket));
 }
 
+namespace {
+
+std::optional<ConnectionAddresses> ipv4Addresses(int fd)
+{
+    sockaddr_in peer{};
+    sockaddr_in local{};
+    socklen_t peerLength = sizeof peer;
+    socklen_t localLength = sizeof local;
+    if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerLength) != 0 || peer.sin_family != AF_INET ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localLength) != 0 || local.sin_family != AF_INET)
+        return std::nullopt;
+    return ConnectionAddresses{ntohl(peer.sin_addr.s_addr), ntohl(local.sin_addr.s_addr)};
+}
+
+} // namespace
+
 // Runs on the listener's thread. The new operation is listed before its NS_CONNECTED is posted and its reader
 // starts only after that, so the notice precedes every record of the connection.
 void TNetTCP::createAccepted(platform::Socket socket)
@@ -285,6 +305,7 @@ void TNetTCP::createAccepted(platform::Socket socket)
         return; // every NetId is in use: the socket is closed
     auto operation = std::shared_ptr<TNetTCP>(new TNetTCP(*netId, m_netType, m_target));
     operation->m_connected = true;
+    operation->m_acceptedAddresses = ipv4Addresses(socket.fd());
     std::unique_ptr<TTCPClientThread> thread;
     try {
         thread = std::make_unique<TTCPClientThread>(std::move(socket), m_netType, *operation);

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "transport/BufferReuse.h"
+#include "transport/ListeningPort.h"
 #include "transport/OperationHooks.h"
 #include "transport/ReceivedRecord.h"
 #include "transport/ReturnedRecords.h"
@@ -47,6 +48,8 @@ public:
     void setSendStatus(SendStatus status);
     bool isListener() const { return m_serverThread != nullptr; }
     std::optional<uint16_t> listeningPort() const;
+    //! The addresses of an accepted IPv4 connection, taken at accept; std::nullopt for every other operation.
+    std::optional<ConnectionAddresses> acceptedAddresses() const { return m_acceptedAddresses; }
 
     //! Starts the listed operation's thread; a listener first posts NS_LISTENING.
     void start();
@@ -87,8 +90,9 @@ private:
     int m_systemError = 0;
     const uint32_t m_netType;
     const Target m_target;
-    std::unique_ptr<TTCPServerThread> m_serverThread; // listener only
-    std::unique_ptr<TTCPClientThread> m_clientThread; // connections only
+    std::optional<ConnectionAddresses> m_acceptedAddresses; // set before the operation is listed
+    std::unique_ptr<TTCPServerThread> m_serverThread;       // listener only
+    std::unique_ptr<TTCPClientThread> m_clientThread;       // connections only
     std::atomic<bool> m_connected{false};
     std::atomic<bool> m_endedHookSet{true};
 

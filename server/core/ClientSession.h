@@ -32,6 +32,9 @@ inline constexpr uint32_t CF_ADMIN = 0x80;      //!< administration session: rec
 //! The session's user has proved a login to the storage manager (its sign-on, or while the storage manager is down a
 //! credential it accepted before, or the definition's own account): the session may attach to its serial consoles.
 inline constexpr uint32_t CF_PORTACCESS = 0x100;
+//! The session may send administration requests: its peer is an administration host, or it signed on with an
+//! administration account. Set once and kept for the life of the session.
+inline constexpr uint32_t CF_ADMINAUTH = 0x200;
 
 class ClientSession
 {

@@ -28,6 +28,8 @@ int32_t maxRequestLength(uint8_t msgType)
         return MAX_FILEXFER_LENGTH;
     case MT_QDREQUEST:
         return MAX_QDREQUEST_LENGTH;
+    case MT_ADMUPDATE:
+        return MAX_ADMUPDATE_LENGTH;
     default:
         return MAX_REQUEST_LENGTH;
     }

@@ -66,9 +66,11 @@ inline constexpr int32_t SC_QN_DISCONNECTED = 17000;
 inline constexpr int32_t SC_CMD_ABORTED = 17001;
 inline constexpr int32_t SC_MSG_TOO_LONG = 17002;
 inline constexpr int32_t SC_UNKNOWN_TYPE = 17003;
+inline constexpr int32_t SC_NOT_AUTHORISED = 17004; //!< an administration request on a session that may not
 inline constexpr std::string_view SC_CMD_ABORTED_TEXT = "Command aborted";
 inline constexpr std::string_view SC_MSG_TOO_LONG_TEXT = "Message too long";
 inline constexpr std::string_view SC_UNKNOWN_TYPE_TEXT = "Unknown message type received at Server";
+inline constexpr std::string_view SC_NOT_AUTHORISED_TEXT = "Administration is not allowed on this connection";
 
 // Sign-on operations (request) and results (reply).
 inline constexpr uint8_t SO_SIGNOFF = 0;
@@ -87,6 +89,7 @@ inline constexpr int32_t CMD_REFRESH_MONITOR = -3;
 inline constexpr int32_t MAX_PORTDATA_LENGTH = 267;    //!< type 5
 inline constexpr int32_t MAX_FILEXFER_LENGTH = 31752;  //!< types 7 to 11
 inline constexpr int32_t MAX_QDREQUEST_LENGTH = 32767; //!< type 66
+inline constexpr int32_t MAX_ADMUPDATE_LENGTH = 17233; //!< type 33: the largest configuration the server sends
 inline constexpr int32_t MAX_REQUEST_LENGTH = 16384;   //!< every other type
 
 inline constexpr size_t STATUS_TEXT_MAX = 255;     //!< characters of a status text (no NUL is sent)

@@ -18,6 +18,10 @@ public:
     void FreeRecv(int16_t netId, TNetRecvRecord* record) override { ::FreeRecv(netId, record); }
     void SetDebugProc(NetDebugProc proc) override { ::SetDebugProc(proc); }
     std::optional<uint16_t> listeningPort(int16_t netId) override { return transport::listeningPort(netId); }
+    std::optional<transport::ConnectionAddresses> connectionAddresses(int16_t netId) override
+    {
+        return transport::connectionAddresses(netId);
+    }
 };
 
 } // namespace

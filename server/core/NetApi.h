@@ -5,6 +5,7 @@
 // Threading: as the transport's own exports: every member may be called from any thread.
 #pragma once
 
+#include "transport/ListeningPort.h"
 #include "transport/Qvrnetmt.h"
 
 #include <cstdint>
@@ -25,6 +26,8 @@ public:
     virtual void SetDebugProc(NetDebugProc proc) = 0;
     //! The port a listener is bound to (the chosen one for port 0).
     virtual std::optional<uint16_t> listeningPort(int16_t netId) = 0;
+    //! The peer and local IPv4 addresses of an accepted connection (host byte order); none when unknown.
+    virtual std::optional<transport::ConnectionAddresses> connectionAddresses(int16_t) { return std::nullopt; }
 };
 
 //! The transport library itself.

@@ -69,7 +69,8 @@ Result<std::optional<std::string>> readPassword(Registry& registry, const std::s
             return platform::Error{platform::RegistryWrongType,
                                    "The Password value of key '" + key + "' is longer than 99 bytes."};
         char buffer[MaxPasswordBytes + 1] = {};
-        std::memcpy(buffer, bytes.data(), bytes.size());
+        if (!bytes.empty())
+            std::memcpy(buffer, bytes.data(), bytes.size());
         UnscrambleText(buffer);
         return std::optional<std::string>(std::string(buffer));
     }
@@ -303,14 +304,6 @@ Result<void> readAlternateServer(TQNParms& parms, Registry& registry)
     return {};
 }
 
-void writeIniLine(const TQNParms& parms)
-{
-    if (!platform::writeProfileString(platform::quorvaneIniPath(), "QNLIST", parms.Name,
-                                      parms.DNSName + "," + parms.DAZEVPort))
-        Logger().LogColorMsg(LogColor::Red, "Could not write the QNList entry of Arkelon " + parms.Name + " to " +
-                                                platform::quorvaneIniPath().string() + ".");
-}
-
 Result<bool> readDefinition(TQNParms& parms, Registry& registry, const TDataSourceList& dataSources)
 {
     auto dnsName = readRefreshableValues(parms, registry, dataSources);
@@ -328,12 +321,20 @@ Result<bool> readDefinition(TQNParms& parms, Registry& registry, const TDataSour
         return port.error();
     valid = valid && port.value();
     if (valid && !parms.DNSName.starts_with('*'))
-        writeIniLine(parms);
+        WriteQNIniLine(parms);
     HG_TRY(readAlternateServer(parms, registry));
     return valid;
 }
 
 } // namespace
+
+void WriteQNIniLine(const TQNParms& parms)
+{
+    if (!platform::writeProfileString(platform::quorvaneIniPath(), "QNLIST", parms.Name,
+                                      parms.DNSName + "," + parms.DAZEVPort))
+        Logger().LogColorMsg(LogColor::Red, "Could not write the QNList entry of Arkelon " + parms.Name + " to " +
+                                                platform::quorvaneIniPath().string() + ".");
+}
 
 bool holdsDefinitionBreakingCharacter(std::string_view text)
 {

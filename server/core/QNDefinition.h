@@ -64,6 +64,9 @@ struct TQNParms
 bool ReadQNEntry(TQNParms& parms, platform::Registry& registry = platform::Registry::machine());
 bool ReadQNEntry(TQNParms& parms, platform::Registry& registry, TDataSourceList& dataSources);
 
+//! Writes the [QNList] line "Name=DNSName,DAZEVPort" of QUORVANE.INI; a failure is logged red.
+void WriteQNIniLine(const TQNParms& parms);
+
 //! Reads Account and Password of the definition into parms; false (after red lines) when one is unreadable.
 bool ReadQNAccount(TQNParms& parms, platform::Registry& registry = platform::Registry::machine());
 

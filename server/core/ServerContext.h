@@ -9,10 +9,12 @@
 // afterwards.
 #pragma once
 
+#include "server/core/AdminAccess.h"
 #include "server/core/ChatClientList.h"
 #include "server/core/ClientThreadList.h"
 #include "server/core/NetApi.h"
 #include "server/core/QnApi.h"
+#include "server/core/ServerIdentity.h"
 #include "server/core/TQNThread.h"
 #include "server/core/Timing.h"
 #include "server/core/VerifiedCredentials.h"
@@ -56,6 +58,10 @@ struct ServerContext
     std::atomic<uint32_t> ChatSendFailures{0}; //!< chat records that the transport refused
     VerifiedCredentials verifiedCredentials;   //!< sign-ons the storage managers accepted (hashes only)
     WorkerThreads workers;
+
+    ServerIdentity identity;                  //!< host name, start time, installation folder
+    AdminAccess adminAccess;                  //!< who may send administration requests (read at start-up)
+    std::atomic<uint32_t> StatsReplyCount{0}; //!< statistics replies sent since the start
 };
 
 } // namespace hgserver

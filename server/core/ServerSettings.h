@@ -50,6 +50,10 @@ struct TServerSettings
     std::atomic<int16_t> BCWidth{0};
     std::atomic<int16_t> BCWeight{0};
     std::atomic<int16_t> BCHeight{0};
+
+    // The call-home mail's server and sender address.
+    ConfigText MailHost;
+    ConfigText MailUser;
 };
 
 //! The process-wide settings.

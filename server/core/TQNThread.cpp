@@ -44,6 +44,12 @@ void TQNThreadList::forEach(const std::function<void(TQNThread&)>& fn) const
         fn(*thread);
 }
 
+void TQNThreadList::whileLocked(const std::function<void(const std::vector<std::shared_ptr<TQNThread>>&)>& fn) const
+{
+    std::lock_guard guard(m_lock);
+    fn(m_threads);
+}
+
 std::vector<std::shared_ptr<TQNThread>> TQNThreadList::snapshot() const
 {
     std::lock_guard guard(m_lock);

@@ -96,6 +96,8 @@ public:
     //! The first thread whose Name equals name without regard to case.
     std::shared_ptr<TQNThread> findByName(std::string_view name) const;
     void forEach(const std::function<void(TQNThread&)>& fn) const;
+    //! Runs fn once while holding QNListLock, with the threads as listed (fn must not take QNListLock again).
+    void whileLocked(const std::function<void(const std::vector<std::shared_ptr<TQNThread>>&)>& fn) const;
     std::vector<std::shared_ptr<TQNThread>> snapshot() const;
     size_t size() const;
     bool empty() const { return size() == 0; }

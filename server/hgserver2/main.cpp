@@ -4,6 +4,7 @@
 //   hgserver2 -install    install the service (-i)
 //   hgserver2 -remove     remove the service (-r)
 //   hgserver2 -debug      run in the foreground, logging to the console as well (-d)
+//   hgserver2 -set NAME VALUE   write one text value of the server's root key and exit
 //
 // In every mode SIGTERM and SIGINT ask the server to stop; the process ends when the server has shut down, with
 // exit status 0.
@@ -14,6 +15,7 @@
 #include "server/core/ServerContext.h"
 #include "server/core/ServerFlags.h"
 #include "server/core/ServerUtilities.h"
+#include "server/hgserver2/SetRootValue.h"
 #include "server/links/QNMonitorThread.h"
 #include "server/sessions/ServiceControl.h"
 #include "server/sessions/THGServer.h"
@@ -24,8 +26,11 @@
 
 #include <csignal>
 #include <cstdio>
+#include <iostream>
 #include <memory>
+#include <string_view>
 #include <unistd.h>
+#include <vector>
 
 using namespace hgserver;
 
@@ -114,6 +119,10 @@ int runAsService(StopSignalWatcher& watcher, const std::shared_ptr<platform::Eve
 
 int main(int argc, char** argv)
 {
+    if (argc >= 2 && std::string_view(argv[1]) == "-set") {
+        const std::vector<std::string> arguments(argv + 2, argv + argc);
+        return SetRootValue(arguments, platform::Registry::machine(), std::cerr);
+    }
     const std::string stopEventName = "ServiceStop-" + std::to_string(platform::currentThreadId());
     const int choice = ParseCommandLine(commandLineArguments(argc, argv));
     if (choice == Install) {

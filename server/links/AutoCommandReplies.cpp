@@ -1,5 +1,6 @@
 #include "server/links/AutoCommandReplies.h"
 
+#include "server/core/AdminRecords.h"
 #include "server/core/ConsoleProtocol.h"
 
 #include <algorithm>
@@ -204,12 +205,7 @@ DatabaseLine classifyDatabaseLine(std::string_view line)
 
 std::string downTimeText(int64_t seconds)
 {
-    const int64_t days = seconds / 86400;
-    const int64_t hours = (seconds - days * 86400) / 3600;
-    const int64_t minutes = (seconds - days * 86400 - hours * 3600) / 60;
-    const int64_t rest = seconds - days * 86400 - hours * 3600 - minutes * 60;
-    return std::to_string(days) + " days, " + std::to_string(hours) + " hours, " + std::to_string(minutes) +
-           " minutes, " + std::to_string(rest) + " seconds";
+    return durationText(seconds);
 }
 
 std::vector<std::byte> buildPushRecord(uint8_t kind, std::string_view text)

@@ -111,6 +111,7 @@ void TClientThread::QNCMSignon(std::span<const std::byte> record)
         m_password = std::string(fieldText(request.Password));
         const int32_t status = QNConnect();
         if (status == LQNRC_OK) {
+            authoriseBySignon(account);
             if (ServerFlags.isSet(SF_DEBUG)) {
                 Logger().LogMsg(LogPrefix + "QNConnect successfully completed for account " + account + " on Arkelon " +
                                 thread->Name + ".");

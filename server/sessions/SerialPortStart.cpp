@@ -103,8 +103,14 @@ void StartSerialPorts(const std::shared_ptr<ServerContext>& context, const std::
         const std::string portName = trimText(name);
         if (portName.empty() || portName.starts_with('*') || portListed(*owner, portName))
             continue;
-        TSPThread::create(std::make_shared<TSPParms>(), portName, owner->Name, owner, portOptions(context, owner));
+        StartSerialPort(context, owner, portName);
     }
+}
+
+void StartSerialPort(const std::shared_ptr<ServerContext>& context, const std::shared_ptr<TQNThread>& owner,
+                     const std::string& portName)
+{
+    TSPThread::create(std::make_shared<TSPParms>(), portName, owner->Name, owner, portOptions(context, owner));
 }
 
 void StopSerialPorts()

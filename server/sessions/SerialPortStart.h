@@ -10,6 +10,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 namespace hgserver {
 
@@ -19,6 +20,9 @@ class TQNThread;
 //! Starts a port thread for every port defined for the storage manager that has none running yet (names whose
 //! first character is '*' are left out).
 void StartSerialPorts(const std::shared_ptr<ServerContext>& context, const std::shared_ptr<TQNThread>& owner);
+//! Starts the port thread of one port of the storage manager (its definition is read from the registry).
+void StartSerialPort(const std::shared_ptr<ServerContext>& context, const std::shared_ptr<TQNThread>& owner,
+                     const std::string& portName);
 //! Tells every running port thread to end.
 void StopSerialPorts();
 

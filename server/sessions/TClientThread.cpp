@@ -1,5 +1,6 @@
 #include "server/sessions/TClientThread.h"
 
+#include "server/core/AdminRecords.h"
 #include "server/core/ConsoleProtocol.h"
 #include "server/core/ServerContext.h"
 #include "server/core/ServerFlags.h"
@@ -36,6 +37,7 @@ TClientThread::TClientThread(const std::shared_ptr<ServerContext>& context, int1
     : ClientSession(netId), LogPrefix("CL" + std::to_string(netId) + ": "), LoginTime(std::time(nullptr)),
       m_context(context), m_qdThreadList(std::make_shared<TQDThreadList>())
 {
+    authoriseByPeer();
 }
 
 TClientThread::~TClientThread()
@@ -307,6 +309,12 @@ void TClientThread::ProcMsgFromClient()
         return;
     }
 
+    if (isAdministrationRequest(header.MsgType) && !hasFlags(CF_ADMINAUTH)) {
+        refuseAdministration(header);
+        removeHeadOfQueue();
+        return;
+    }
+
     if (header.MsgType == MT_COMMAND && hasFlags(CF_BUSY)) {
         Logger().LogColorMsg(LogColor::Yellow, LogPrefix +
                                                    "Message for Arkelon requeued because the interface is busy (#" +
@@ -356,9 +364,33 @@ void TClientThread::dispatch(std::span<const std::byte> record)
     case MT_QDCANCEL:
         QNCMDBCancel(record);
         break;
+    case MT_ADMCONFIG:
+        // A configuration request waits until another session's update has been applied.
+        while (ServerFlags.isSet(SF_CONFIGUPDATE) && pause(m_context->timing.configUpdateWait)) {
+        }
+        if (!terminated())
+            HGAdminConfigRequest();
+        break;
+    case MT_ADMUPDATE: {
+        ServerFlags.set(SF_CONFIGUPDATE);
+        struct ClearUpdateFlag
+        {
+            ~ClearUpdateFlag() { ServerFlags.clear(SF_CONFIGUPDATE); }
+        } clearFlag;
+        HGAdminConfigUpdate(record);
+        break;
+    }
+    case MT_ADMSTATS:
+        HGAdminStatsRequest();
+        break;
+    case MT_ADMENTRY:
+        HGAdminEntryRequest();
+        break;
+    case MT_ADMCALLHOME:
+        HGAdminCallHomeConfig(record);
+        break;
     default:
-        // FIXME: the label, file-transfer and administration requests are answered as unknown until their
-        // handlers are built.
+        // FIXME: the label and file-transfer requests are answered as unknown until their handlers are built.
         unknownRequest(type);
         break;
     }

@@ -15,9 +15,11 @@
 
 #include "platform/Event.h"
 #include "platform/ThreadMessages.h"
+#include "server/core/AdminRecords.h"
 #include "server/core/ClientSession.h"
 #include "server/core/ConsoleProtocol.h"
 #include "server/core/QnApi.h"
+#include "transport/ListeningPort.h"
 #include "transport/Qvrnetmt.h"
 
 #include <atomic>
@@ -87,6 +89,8 @@ public:
     size_t queuedCount() const;
     //! The session's relational-database sessions, for observers. Any thread.
     const TQDThreadList& databaseSessions() const { return *m_qdThreadList; }
+    //! Pushes one log line to this administration session (type 36). The logger's thread.
+    void HGAdminDebugMsg(uint32_t colour, std::string_view line);
 
     const std::string LogPrefix; //!< "CL" + NetId + ": "
     const std::time_t LoginTime;
@@ -145,6 +149,23 @@ private:
     //! The end of the session: ends its database sessions and waits for them.
     void endDatabaseSessions();
 
+    // Administration requests (ClientAdminRequests.cpp).
+    //! Sets CF_ADMINAUTH when the connection's peer is an administration host.
+    void authoriseByPeer();
+    //! Sets CF_ADMINAUTH after a sign-on that the storage manager accepted, when the account is listed.
+    void authoriseBySignon(std::string_view account);
+    //! Answers an administration request of a session that may not administer with SC_NOT_AUTHORISED.
+    void refuseAdministration(const TMsgHeader& request);
+    std::string peerText() const;
+    void HGAdminConfigRequest();
+    void HGAdminConfigUpdate(std::span<const std::byte> record);
+    void HGAdminStatsRequest();
+    void HGAdminEntryRequest();
+    void HGAdminCallHomeConfig(std::span<const std::byte> record);
+    void storeCallHome(const TAdminCallHomeRec& request);
+    //! Saves the registry once per session, before its first change.
+    void backUpOnce();
+
     // The command relay (CommandRelay.cpp).
     void QNCMBuffer(std::span<const std::byte> record);
     void SendCommandThruAPI(const TCommandRec& request);
@@ -169,6 +190,12 @@ private:
 
     std::atomic<bool> m_terminated{false};
     platform::Event m_terminateSignal{platform::ResetMode::Manual};
+
+    // The connection's addresses at accept; none when the transport does not know them.
+    std::optional<transport::ConnectionAddresses> m_addresses;
+    // The session's own thread only.
+    bool m_adminRefusalLogged = false; // the first refused administration request has been logged
+    bool m_configReplyCut = false;     // the last configuration reply left entries out: updates are refused
 
     // QDThreadList (with QDListLock inside): the session's database sessions.
     const std::shared_ptr<TQDThreadList> m_qdThreadList;

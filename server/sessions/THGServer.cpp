@@ -14,6 +14,7 @@
 #include "server/core/TLogThread.h"
 #include "server/core/TQNThread.h"
 #include "server/links/serial/PortHandles.h"
+#include "server/sessions/AdminLogForwarder.h"
 #include "server/sessions/SerialPortStart.h"
 #include "server/sessions/TClientThread.h"
 #include "server/sessions/TWaitThread.h"
@@ -79,9 +80,12 @@ THGServer::THGServer(std::shared_ptr<ServerContext> context, Options options)
       m_options(std::move(options))
 {
     ServerFlags.set(SF_INITIALIZING);
+    m_context->identity.setStart(StartTime, ProgramDir);
     ReadDebugFlags(m_context->registry);
+    m_adminLogSink = std::make_unique<AdminLogForwarder>(m_context);
     if (m_options.ownLogger) {
         TLogThread::Options logOptions;
+        logOptions.adminSink = m_adminLogSink.get();
         logOptions.programDir = ProgramDir;
         logOptions.version = [version = m_options.startup.Version] { return version; };
         m_logger = std::make_unique<TLogThread>(std::move(logOptions));
@@ -207,6 +211,7 @@ void THGServer::StartServer()
                          "Stopped (Invalid registry entries)");
         return;
     }
+    m_context->adminAccess.load(m_context->registry);
     (void)DSNList().GetODBCDataSources();
 
     std::vector<std::string> names;
@@ -329,10 +334,7 @@ void THGServer::ClientStatus(int16_t netId, int16_t status)
             return;
         log.LogMsg("Listening for clients on connection " + std::to_string(netId));
         m_listening.store(true);
-        {
-            std::lock_guard guard(m_hostNameLock);
-            m_serverHostName = hostName();
-        }
+        m_context->identity.setHostName(hostName());
         log.LogColorMsg(LogColor::Grey, "Initialization is complete.");
         return;
     case NS_CLOSED: {
@@ -469,8 +471,7 @@ std::optional<uint16_t> THGServer::listenPort() const
 
 std::string THGServer::ServerHostName() const
 {
-    std::lock_guard guard(m_hostNameLock);
-    return m_serverHostName;
+    return m_context->identity.ServerHostName();
 }
 
 void THGServer::End()

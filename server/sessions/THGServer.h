@@ -35,6 +35,7 @@ namespace hgserver {
 struct ServerContext;
 class TClientThread;
 class TLogThread;
+class AdminLogSink;
 class ServerLog;
 struct TSPParms;
 
@@ -88,6 +89,8 @@ public:
     const std::time_t StartTime;
     const std::string ProgramDir;
     platform::ThreadId threadId() const { return m_threadId.load(); }
+    //! Where the server's logger forwards lines to the administration sessions.
+    AdminLogSink& adminLogSink() { return *m_adminLogSink; }
     //! True when every worker ended within the bound at the end of the server.
     bool workersJoined() const { return m_workersJoined.load(); }
 
@@ -108,6 +111,7 @@ private:
 
     const std::shared_ptr<ServerContext> m_context;
     Options m_options;
+    std::unique_ptr<AdminLogSink> m_adminLogSink;
     std::unique_ptr<TLogThread> m_logger;
     ServerLog* m_previousLogger = nullptr;
     std::shared_ptr<TSPParms> m_chatEntry;
@@ -116,8 +120,6 @@ private:
     std::atomic<int16_t> m_listenNetId{0};
     bool m_relistenDue = false; // main thread only
     bool m_shutdownStarted = false;
-    mutable std::mutex m_hostNameLock;
-    std::string m_serverHostName{"Unknown"};
 
     std::atomic<platform::ThreadId> m_threadId{0};
     std::atomic<bool> m_workersJoined{false};

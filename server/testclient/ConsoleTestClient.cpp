@@ -199,4 +199,22 @@ int16_t ConsoleTestClient::sendQNList(uint16_t formId, std::optional<int32_t> cl
     return send(buildQNListRequest(formId, clientLevel));
 }
 
+int16_t ConsoleTestClient::sendAdminRequest(uint8_t msgType, uint16_t formId, uint8_t level)
+{
+    return send(hgserver::buildAdminHeaderRequest(msgType, formId, level));
+}
+
+int16_t ConsoleTestClient::sendConfigUpdate(const hgserver::AdminConfig& config, uint8_t level)
+{
+    std::vector<std::byte> record = hgserver::buildAdminConfig(config);
+    record[0] = std::byte{hgserver::MT_ADMUPDATE};
+    record[1] = std::byte{level};
+    return send(record);
+}
+
+int16_t ConsoleTestClient::sendCallHome(uint16_t formId, uint16_t op, const hgserver::CallHomeValues& values)
+{
+    return send(hgserver::buildCallHomeRequest(formId, op, values));
+}
+
 } // namespace hgconsole

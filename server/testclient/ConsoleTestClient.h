@@ -7,6 +7,7 @@
 #pragma once
 
 #include "platform/Result.h"
+#include "server/core/AdminRecords.h"
 #include "server/testclient/ReplyAssembler.h"
 
 #include <chrono>
@@ -60,6 +61,13 @@ public:
     int16_t sendCancel();
     //! A storage-manager list request: the shell's 4 bytes without a level, else 8 bytes with it.
     int16_t sendQNList(uint16_t formId, std::optional<int32_t> clientLevel = std::nullopt);
+    //! An administration request that is the header alone: the configuration (32), a restore (33 with FormId
+    //! 0xFFFF or 0xFFFE), the statistics (34) or the client list (35).
+    int16_t sendAdminRequest(uint8_t msgType, uint16_t formId, uint8_t level = hgserver::ADMIN_CLIENT_LEVEL);
+    //! A configuration update (type 33) built from its parts.
+    int16_t sendConfigUpdate(const hgserver::AdminConfig& config, uint8_t level = hgserver::ADMIN_CLIENT_LEVEL);
+    //! A call-home read (op 1) or store (op 0).
+    int16_t sendCallHome(uint16_t formId, uint16_t op, const hgserver::CallHomeValues& values = {});
 
 private:
     struct Notification

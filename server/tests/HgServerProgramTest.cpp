@@ -117,4 +117,40 @@ TEST_F(HgServerProgram, UnknownOptionShowsTheUsageAndARunOutsideTheServiceManage
     }
 }
 
+TEST_F(HgServerProgram, SetWritesARootValueAndAnEmptyAdminHostsRefusesLoopback)
+{
+    for (const std::vector<std::string>& bad :
+         {std::vector<std::string>{"-set", "", "x"}, {"-set", "A\\B", "x"}, {"-set", "AdminHosts"}}) {
+        auto child = start(bad);
+        const auto status = child->waitExit(20s);
+        ASSERT_TRUE(status);
+        EXPECT_NE(*status, 0);
+        EXPECT_FALSE(child->standardError().empty());
+    }
+
+    auto set = start({"-set", "AdminHosts", ""});
+    const auto status = set->waitExit(20s);
+    ASSERT_TRUE(status);
+    EXPECT_EQ(*status, 0) << set->standardError();
+    {
+        platform::Registry registry(m_home.path() / "registry.db");
+        EXPECT_TRUE(registry.valueExists(serverKey(), "AdminHosts"));
+        EXPECT_EQ(registry.readString(serverKey(), "AdminHosts").valueOr("missing"), "");
+    }
+
+    auto child = start({"-debug"});
+    const auto port = waitForPort(*child);
+    ASSERT_TRUE(port);
+    auto client = hgconsole::ConsoleTestClient::connect("127.0.0.1", *port);
+    ASSERT_TRUE(client.ok());
+    client.value()->sendAdminRequest(MT_ADMCONFIG, 3);
+    const auto record = client.value()->receiveRecord();
+    ASSERT_TRUE(record);
+    EXPECT_EQ(readHeader(*record).MsgType, MT_STATUS);
+    EXPECT_EQ(+readRecord<TStatusRec>(*record).Code, SC_NOT_AUTHORISED);
+    client.value().reset();
+    child->signal(SIGTERM);
+    EXPECT_TRUE(child->waitExit(30s));
+}
+
 } // namespace

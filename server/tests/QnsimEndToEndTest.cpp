@@ -129,6 +129,29 @@ TEST_F(QnsimEndToEnd, WrongPasswordIsRefused)
     }));
 }
 
+TEST_F(QnsimEndToEnd, OnlyAnAcceptedAdministrationAccountMayAdministerWithoutAHost)
+{
+    registry->writeString(serverKey(), "AdminHosts", "");
+    registry->writeString(serverKey(), "AdminAccounts", "admin");
+    startAgainstSimulator();
+    // Signs on (account empty: a viewer) and asks for the statistics; the reply's type.
+    auto statsTypeAfter = [&](std::string_view account, std::string_view password) -> int {
+        auto client = connect();
+        if (!client)
+            return -1;
+        client->sendSignon(1, account, password, "QN1");
+        if (!client->receiveReply(1, 20s))
+            return -1;
+        client->sendAdminRequest(MT_ADMSTATS, 2);
+        auto reply = client->receiveReply(20s);
+        return reply ? reply->type : -1;
+    };
+    EXPECT_EQ(statsTypeAfter("ADMIN", "secret"), MT_ADMSTATS);
+    EXPECT_EQ(statsTypeAfter("", ""), MT_STATUS);
+    EXPECT_EQ(statsTypeAfter("ADMIN", "wrong"), MT_STATUS);
+    EXPECT_EQ(statsTypeAfter("MONITOR", "monpw"), MT_STATUS) << "an account that is not listed";
+}
+
 TEST_F(QnsimEndToEnd, CancelDuringAListingGivesTheStatusAndTheLastPiece)
 {
     startAgainstSimulator();

@@ -46,8 +46,28 @@ public:
         std::lock_guard guard(m_lock);
         m_calls.push_back("Free " + std::to_string(netId));
     }
-    void SetDebugProc(NetDebugProc) override {}
+    void SetDebugProc(NetDebugProc proc) override
+    {
+        std::lock_guard guard(m_lock);
+        m_debugProc = proc;
+    }
+    NetDebugProc debugProc() const
+    {
+        std::lock_guard guard(m_lock);
+        return m_debugProc;
+    }
     std::optional<uint16_t> listeningPort(int16_t) override { return std::nullopt; }
+    //! Every connection comes from the peer address set with setAddresses (loopback unless set).
+    std::optional<transport::ConnectionAddresses> connectionAddresses(int16_t) override
+    {
+        std::lock_guard guard(m_lock);
+        return m_addresses;
+    }
+    void setAddresses(uint32_t peer, uint32_t local)
+    {
+        std::lock_guard guard(m_lock);
+        m_addresses = transport::ConnectionAddresses{peer, local};
+    }
 
     std::vector<Record> sent(int16_t netId) const
     {
@@ -87,8 +107,10 @@ private:
     mutable std::mutex m_lock;
     std::map<int16_t, std::vector<Record>> m_sent;
     bool m_failSends = false;
+    NetDebugProc m_debugProc = nullptr;
     int16_t m_listenResult = NR_LISTEN_FAILED;
     std::vector<std::string> m_calls;
+    std::optional<transport::ConnectionAddresses> m_addresses{transport::ConnectionAddresses{0x7F000001, 0x7F000001}};
 };
 
 } // namespace hgserver::testing
