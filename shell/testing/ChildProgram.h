@@ -66,6 +66,17 @@ public:
     bool running() const { return m_process.state() == QProcess::Running; }
     std::string output() const { return fileText(m_output); }
 
+    //! Waits for a program that ends by itself: its exit code, or -1 (and it is stopped) when it has not ended in
+    //! the time.
+    int waitForExit(std::chrono::milliseconds limit)
+    {
+        if (m_process.state() != QProcess::NotRunning && !m_process.waitForFinished(int(limit.count()))) {
+            stop();
+            return -1;
+        }
+        return m_process.exitCode();
+    }
+
     //! Ends the program: SIGTERM, then SIGKILL when it has not ended after the limit. Its exit code, -1 if killed.
     int stop(std::chrono::milliseconds limit = std::chrono::seconds(20))
     {
