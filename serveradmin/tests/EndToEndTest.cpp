@@ -32,12 +32,13 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr const char* s_qn1 = "Software\\Quorvane\\hg\\Server2\\QNList\\QN1";
+constexpr const char* s_qn2 = "Software\\Quorvane\\hg\\Server2\\QNList\\QN2";
 
 class ServerAdminEndToEnd : public ::testing::Test
 {
 protected:
     //! Starts the storage manager and the server with QN1 defined; `settings` are set with -set first.
-    void start(const std::vector<std::pair<QString, QString>>& settings = {})
+    void start(const std::vector<std::pair<QString, QString>>& settings = {}, bool withQN2 = false)
     {
         ASSERT_TRUE(m_serverHome.isValid() && m_pluginHome.isValid());
         const std::filesystem::path home = m_serverHome.path().toStdString();
@@ -60,6 +61,13 @@ protected:
             ASSERT_TRUE(registry.writeString(s_qn1, "Password", "ADMIN1"));
             ASSERT_TRUE(registry.writeString(s_qn1, "ReconnectInterval", "1"));
             ASSERT_TRUE(registry.writeString(s_qn1, "MonitorInterval", "5"));
+            if (withQN2) {
+                ASSERT_TRUE(registry.writeString(s_qn2, "DNSName", "localhost"));
+                ASSERT_TRUE(registry.writeString(s_qn2, "DAZEVPort", qnsimPort));
+                ASSERT_TRUE(registry.writeString(s_qn2, "Account", "ADMIN"));
+                ASSERT_TRUE(registry.writeString(s_qn2, "Password", "ADMIN1"));
+                ASSERT_TRUE(registry.writeString(s_qn2, "ReconnectInterval", "1"));
+            }
         }
         for (const auto& [name, value] : settings) {
             ChildProgram set(buildProgram("hgserver2"), {"-set", name, value}, m_serverHome.path(), home / "set.out");
@@ -128,6 +136,30 @@ protected:
         config.QNProperties();
     }
 
+    int rowOf(const QString& name)
+    {
+        QTreeWidget* list = m_main->frmConfig->QNListView;
+        for (int row = 0; row < list->topLevelItemCount(); ++row)
+            if (list->topLevelItem(row)->text(ColName) == name)
+                return row;
+        return -1;
+    }
+
+    //! Refreshes every second until the row shows the icon.
+    bool waitForIcon(const QString& name, int icon)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                TfrmConfig& config = *m_main->frmConfig;
+                if (config.rowIcon(rowOf(name)) == icon)
+                    return true;
+                config.btnRefreshStatsClick();
+                QTest::qWait(1000);
+                return config.rowIcon(rowOf(name)) == icon;
+            },
+            60000);
+    }
+
     std::string serverValue(const std::string& key, const std::string& name)
     {
         platform::Registry registry(std::filesystem::path(m_serverHome.path().toStdString()) / "registry.db");
@@ -184,6 +216,43 @@ TEST_F(ServerAdminEndToEnd, ARenamedDefinitionSignsOnWithItsTypedPasswordKeptOut
     ASSERT_TRUE(waitForLog("Logged on to Arkelon QN5", 60s)) << m_server->output();
     EXPECT_EQ(m_server->output().find("ADMIN1"), std::string::npos);
     EXPECT_NE(serverValue("Software\\Quorvane\\hg\\Server2\\QNList\\QN5", "Password"), "ADMIN1");
+}
+
+TEST_F(ServerAdminEndToEnd, DisconnectConnectAndRemoveOfASecondDefinition)
+{
+    start({}, true);
+    ASSERT_TRUE(waitForLog("Logged on to Arkelon QN2")) << m_server->output();
+    ASSERT_TRUE(openLoaded()) << m_server->output();
+    TfrmConfig& config = *m_main->frmConfig;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowOf("QN2") >= 0; }, 10000));
+    ASSERT_TRUE(waitForIcon("QN2", 1));
+
+    config.QNListView->topLevelItem(rowOf("QN2"))->setSelected(true);
+    m_boxes.answer(ui::ModalResult::Ok);
+    config.QNDisconnect();
+    ASSERT_TRUE(waitForLog("Attempting to stop connection to Arkelon QN2")) << m_server->output();
+    EXPECT_TRUE(waitForIcon("QN2", 3)) << m_server->output();
+
+    config.QNListView->clearSelection();
+    config.QNListView->topLevelItem(rowOf("QN2"))->setSelected(true);
+    m_boxes.answer(ui::ModalResult::Ok);
+    config.QNConnect();
+    EXPECT_TRUE(pollUntil(
+        [&] {
+            const std::string log = m_server->output();
+            return log.find("Attempting to restart connection to Arkelon QN2") != std::string::npos ||
+                   log.find("Attempting to start connection to Arkelon QN2") != std::string::npos;
+        },
+        30s))
+        << m_server->output();
+    EXPECT_TRUE(waitForIcon("QN2", 1)) << m_server->output();
+
+    config.QNListView->clearSelection();
+    config.QNListView->topLevelItem(rowOf("QN2"))->setSelected(true);
+    m_boxes.answer(ui::ModalResult::Yes).answer(ui::ModalResult::Ok);
+    config.QNRemove();
+    EXPECT_TRUE(waitForLog("Disconnecting from Arkelon QN2")) << m_server->output();
+    EXPECT_EQ(rowOf("QN2"), -1);
 }
 
 TEST_F(ServerAdminEndToEnd, WithoutAnAdministrationHostTheSignOnFormAppears)
