@@ -180,6 +180,7 @@ protected:
 TEST_F(ServerAdminEndToEnd, AChangedIntervalIsSignalledOrRestartsAndReadsBack)
 {
     start();
+    ASSERT_FALSE(HasFatalFailure()); // a failed start leaves nothing to open
     ASSERT_TRUE(openLoaded()) << m_server->output();
     TfrmConfig& config = *m_main->frmConfig;
     EXPECT_EQ(config.QNListView->topLevelItem(0)->text(ColMonitor), "5");
@@ -205,6 +206,7 @@ TEST_F(ServerAdminEndToEnd, AChangedIntervalIsSignalledOrRestartsAndReadsBack)
 TEST_F(ServerAdminEndToEnd, ARenamedDefinitionSignsOnWithItsTypedPasswordKeptOutOfTheLogs)
 {
     start();
+    ASSERT_FALSE(HasFatalFailure()); // a failed start leaves nothing to open
     ASSERT_TRUE(openLoaded()) << m_server->output();
     changeQN1([](TfrmQNAdd& dialog) {
         dialog.ebQNName->setText("QN5");
@@ -221,6 +223,7 @@ TEST_F(ServerAdminEndToEnd, ARenamedDefinitionSignsOnWithItsTypedPasswordKeptOut
 TEST_F(ServerAdminEndToEnd, DisconnectConnectAndRemoveOfASecondDefinition)
 {
     start({}, true);
+    ASSERT_FALSE(HasFatalFailure()); // a failed start leaves nothing to open
     ASSERT_TRUE(waitForLog("Logged on to Arkelon QN2")) << m_server->output();
     ASSERT_TRUE(openLoaded()) << m_server->output();
     TfrmConfig& config = *m_main->frmConfig;
@@ -258,6 +261,7 @@ TEST_F(ServerAdminEndToEnd, DisconnectConnectAndRemoveOfASecondDefinition)
 TEST_F(ServerAdminEndToEnd, WithoutAnAdministrationHostTheSignOnFormAppears)
 {
     start({{"AdminHosts", ""}, {"AdminAccounts", "ADMIN"}});
+    ASSERT_FALSE(HasFatalFailure()); // a failed start leaves nothing to open
     int shown = 0;
     std::function<void(TfrmSignon&)> fill;
     fill = [&](TfrmSignon& form) {
