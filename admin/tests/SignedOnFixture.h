@@ -12,8 +12,8 @@
 #include "ui/Screen.h"
 #include "ui/testing/ScriptedResponder.h"
 
-#include "ChildProgram.h"
-#include "NetworkShell.h"
+#include "shell/testing/ChildProgram.h"
+#include "shell/testing/NetworkShell.h"
 
 #include <QPointer>
 #include <QProcessEnvironment>
@@ -31,6 +31,8 @@
 #include <vector>
 
 namespace arkadmin::testing {
+
+using namespace hgtesting;
 
 using namespace std::chrono_literals;
 

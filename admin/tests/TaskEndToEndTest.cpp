@@ -11,8 +11,8 @@
 #include "shell/shared/THGInterface.h"
 #include "ui/testing/ScriptedResponder.h"
 
-#include "ChildProgram.h"
-#include "NetworkShell.h"
+#include "shell/testing/ChildProgram.h"
+#include "shell/testing/NetworkShell.h"
 
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
@@ -23,7 +23,7 @@
 #include <memory>
 
 using namespace arkadmin;
-using namespace arkadmin::testing;
+using namespace hgtesting;
 using namespace std::chrono_literals;
 
 namespace {

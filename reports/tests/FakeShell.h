@@ -12,7 +12,7 @@
 #include "shell/shared/THGInterface.h"
 #include "ui/testing/ScriptedResponder.h"
 
-#include "admin/frame/tests/FakeHost.h"
+#include "shell/testing/FakeHost.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -39,7 +39,7 @@ struct MenuStateCall
 };
 
 //! The host window: when the plug-in closes it, the main form closes and goes, as in the shell.
-using FakeHost = arkadmin::testing::FakeHost;
+using FakeHost = hgtesting::FakeHost;
 
 class FakeShell
 {

@@ -10,8 +10,8 @@
 #include "shell/shared/THGInterface.h"
 #include "ui/testing/ScriptedResponder.h"
 
-#include "admin/tests/ChildProgram.h"
-#include "admin/tests/NetworkShell.h"
+#include "shell/testing/ChildProgram.h"
+#include "shell/testing/NetworkShell.h"
 
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -21,7 +21,7 @@
 
 #include <memory>
 
-using namespace arkadmin::testing;
+using namespace hgtesting;
 using namespace std::chrono_literals;
 
 namespace arkeo {

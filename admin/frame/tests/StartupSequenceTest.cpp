@@ -3,6 +3,8 @@
 // terminal list) are driven while their loops run, as a person would.
 #include "PluginFixture.h"
 
+#include "shell/testing/WhenShown.h"
+
 #include "admin/frame/LeastBrowser.h"
 #include "admin/frame/ClientPanel.h"
 #include "admin/frame/Login.h"
@@ -84,7 +86,7 @@ protected:
 
     ~StartupChain() override
     {
-        m_pollers.reset(); // an action that never ran goes with the test
+        m_watch.cancel(); // an action that never ran goes with the test
         for (auto& instance : m_instances)
             delete instance.data();
         m_instances.clear();
@@ -105,21 +107,9 @@ protected:
         shell->status(s_netId, 3);
     }
 
-    //! Runs the action on the first visible form of that type once it shows (inside its modal loop).
     template <typename Form> void whenShown(std::function<void(Form&)> action)
     {
-        auto* poll = new QTimer(m_pollers.get());
-        poll->setInterval(1);
-        QObject::connect(poll, &QTimer::timeout, poll, [poll, action] {
-            for (const QPointer<ui::TForm>& entry : ui::Screen::instance().forms())
-                if (auto* form = dynamic_cast<Form*>(entry.data()); form && form->isVisible()) {
-                    poll->stop();
-                    poll->deleteLater();
-                    action(*form);
-                    return;
-                }
-        });
-        poll->start();
+        m_watch.whenShown<Form>(std::move(action));
     }
 
     //! The text of the last command request sent, and its tag is the main form's.
@@ -182,7 +172,7 @@ protected:
 
     bool closed() const { return shell->intf->CloseNoAsk; }
 
-    std::unique_ptr<QObject> m_pollers = std::make_unique<QObject>();
+    hgtesting::FormWatch m_watch;
     std::vector<std::unique_ptr<FakeShell>> m_shells;
     FakeShell* shell = nullptr;
     TfrmMain* main = nullptr;

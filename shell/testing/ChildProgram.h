@@ -1,6 +1,6 @@
-// A program of the build run as a child process of a test (the simulated storage manager, the console server):
-// its output goes to a file, its listening TCP ports are read from /proc, and it is stopped with SIGTERM and a
-// bounded wait (SIGKILL after that).
+// A program of the build run as a child process of a plug-in's end-to-end test (the simulated storage manager, the
+// console server): its output goes to a file, its listening TCP ports are read from /proc, and it is stopped with
+// SIGTERM and a bounded wait (SIGKILL after that).
 #pragma once
 
 #include <QProcess>
@@ -18,7 +18,7 @@
 #include <string>
 #include <thread>
 
-namespace arkadmin::testing {
+namespace hgtesting {
 
 inline std::filesystem::path buildProgram(const std::string& name)
 {
@@ -72,6 +72,17 @@ public:
     bool running() const { return m_process.state() == QProcess::Running; }
     std::string output() const { return fileText(m_output); }
 
+    //! Waits for a program that ends by itself: its exit code, or -1 (and it is stopped) when it has not ended in
+    //! the time.
+    int waitForExit(std::chrono::milliseconds limit)
+    {
+        if (m_process.state() != QProcess::NotRunning && !m_process.waitForFinished(int(limit.count()))) {
+            stop();
+            return -1;
+        }
+        return m_process.exitCode();
+    }
+
     //! Ends the program: SIGTERM, then SIGKILL when it has not ended after the limit. Its exit code, -1 if killed.
     int stop(std::chrono::milliseconds limit = std::chrono::seconds(20))
     {
@@ -116,4 +127,4 @@ private:
     std::filesystem::path m_output;
 };
 
-} // namespace arkadmin::testing
+} // namespace hgtesting

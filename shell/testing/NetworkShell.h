@@ -8,14 +8,14 @@
 
 #include "shell/shared/THGInterface.h"
 
-#include "admin/frame/tests/FakeHost.h"
+#include "shell/testing/FakeHost.h"
 
 #include <QString>
 #include <QWidget>
 
 #include <memory>
 
-namespace arkadmin::testing {
+namespace hgtesting {
 
 constexpr const char* s_serverKey = "Software\\Quorvane\\hg\\Server2";
 
@@ -73,4 +73,4 @@ private:
     hgframe::ConnectionRouter m_router;
 };
 
-} // namespace arkadmin::testing
+} // namespace hgtesting

@@ -8,7 +8,7 @@
 #include <QPointer>
 #include <QWidget>
 
-namespace arkadmin::testing {
+namespace hgtesting {
 
 //! The shell's host window: counts the closes the plug-in asks for and, as the shell's host does, closes the
 //! instance's main form (its session ends) and frees it when control is back in the event loop.
@@ -32,4 +32,4 @@ protected:
     }
 };
 
-} // namespace arkadmin::testing
+} // namespace hgtesting

@@ -1,0 +1,23 @@
+// Every reader of what the console server sends the administration plug-in, on arbitrary bytes; a configuration
+// that reads is built back into an update of the length its counts give.
+#include "serveradmin/records/AdminRecords.h"
+
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::span<const uint8_t> bytes(data, size);
+    (void)hgadmin::readStatus(bytes);
+    (void)hgadmin::readSignonResult(bytes);
+    (void)hgadmin::readQNListNames(bytes);
+    (void)hgadmin::readCallHome(bytes);
+    if (const auto config = hgadmin::readConfigReply(bytes)) {
+        size_t ports = 0;
+        for (const auto& entry : config->Entries)
+            ports += entry.Ports.size();
+        if (hgadmin::buildConfigUpdate(*config).size() != hgadmin::configLength(config->Entries.size(), ports) ||
+            hgadmin::configLength(config->Entries.size(), ports) > size)
+            std::abort();
+    }
+    return 0;
+}
