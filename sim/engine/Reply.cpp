@@ -84,10 +84,17 @@ void limitLineLength(CommandReply& reply)
 
 std::vector<std::string> plainRecordLines(const Record& record, const std::vector<std::string_view>& fields)
 {
+    std::vector<std::string> items;
+    for (std::string_view name : fields)
+        items.push_back(std::string(name) + "=" + plainValue(record.get(name)));
+    return plainItemLines(items);
+}
+
+std::vector<std::string> plainItemLines(const std::vector<std::string>& items)
+{
     std::vector<std::string> lines;
     std::string line;
-    for (std::string_view name : fields) {
-        std::string item = std::string(name) + "=" + plainValue(record.get(name));
+    for (const std::string& item : items) {
         if (!line.empty() && line.size() + 1 + item.size() > kMaxReplyLine) {
             lines.push_back(std::move(line));
             line = "  ";
