@@ -2,18 +2,18 @@
 
 #include "sim/engine/QnDate.h"
 #include "sim/engine/Schema.h"
+#include "sim/engine/Text.h"
 
 namespace qnsim {
 
 namespace {
 
-// The store writes "DD-MON-YYYY:HH:MM:SS"; the catalogue and its filters (/BEFORE, /SINCE) the reply form.
-constexpr size_t DateTimeSeparator = 11;
-
+// The store writes dates "DD-MON-YYYY:HH:MM:SS"; the catalogue and its filters (/BEFORE, /SINCE) the reply form
+// "DD-MON-YYYY HH:MM:SS". Only the separator between the day and the time differs.
 std::string replyDate(std::string value)
 {
-    if (value.size() > DateTimeSeparator && value[DateTimeSeparator] == ':' && parseCommandDate(value))
-        value[DateTimeSeparator] = ' ';
+    if (const size_t separator = value.find(':'); separator != std::string::npos && parseCommandDate(value))
+        value[separator] = ' ';
     return value;
 }
 
@@ -21,20 +21,9 @@ std::string replyDate(std::string value)
 std::string plainWord(std::string_view value)
 {
     std::string word(value);
-    if (parseQnDate(word))
-        word[DateTimeSeparator] = ':';
+    if (const size_t separator = word.find(' '); separator != std::string::npos && parseQnDate(word))
+        word[separator] = ':';
     return word;
-}
-
-std::string quotedName(std::string_view name)
-{
-    std::string quoted = "\"";
-    for (char c : name) {
-        quoted += c;
-        if (c == '"')
-            quoted += '"';
-    }
-    return quoted + "\"";
 }
 
 Record recordOf(std::string kind, const ListedFileVersion::Fields& fields)
@@ -75,7 +64,7 @@ std::vector<Record> listedFileRecords(const std::vector<ListedFileVersion>& vers
 std::vector<std::string> listedFileLines(const Record& version, const std::vector<std::string_view>& fields,
                                          Children children)
 {
-    std::vector<std::string> items{"FILE=" + quotedName(version.get("FILE")),
+    std::vector<std::string> items{"FILE=" + text::quoted(version.get("FILE")),
                                    "GROUP=" + plainWord(version.get("GROUP"))};
     addItems(items, version, fields);
     std::vector<std::string> lines = plainItemLines(items);

@@ -1,6 +1,7 @@
 #include "sim/engine/Reply.h"
 
 #include "sim/engine/Schema.h"
+#include "sim/engine/Text.h"
 #include "sim/engine/XmlDocument.h"
 
 namespace qnsim {
@@ -9,15 +10,7 @@ namespace {
 
 std::string plainValue(std::string_view value)
 {
-    if (value.find(' ') == std::string_view::npos)
-        return std::string(value);
-    std::string quoted = "\"";
-    for (char c : value) {
-        quoted += c;
-        if (c == '"')
-            quoted += '"';
-    }
-    return quoted + "\"";
+    return value.find(' ') == std::string_view::npos ? std::string(value) : text::quoted(value);
 }
 
 void addXmlRecord(XmlDocument& document, const KindSchema& schema, const Record& record, Detail detail,
