@@ -119,11 +119,12 @@ protected:
             m_server->stop();
     }
 
-    void startServer(const std::string& siteText)
+    //! The simulator on the site; the engine (not owned) must outlive the server.
+    void startServer(const std::string& siteText, qnsim::CommandEngine* engine = nullptr)
     {
         auto site = qnsim::parseSite(siteText);
         ASSERT_TRUE(site) << "site line " << site.error().code << ": " << site.error().text;
-        m_server = std::make_unique<qnsim::Server>(std::move(*site));
+        m_server = std::make_unique<qnsim::Server>(std::move(*site), qnsim::ServerOptions{0, "127.0.0.1", engine});
         ASSERT_TRUE(m_server->start());
         std::ofstream(m_folder / "QUORVANE.INI") << "[QNList]\nARK1=127.0.0.1," << m_server->port() << "\n";
         m_home.emplace(m_folder.path());

@@ -9,22 +9,13 @@ using namespace eoxfertest;
 using ui::ModalResult;
 using ui::testing::ScriptedResponder;
 
+// A store whose activity logs include a name that would leave the destination folder.
 constexpr const char* Site = R"(
-command sh fi PDF0404* /GROUP=SYSLOG
-  line FILE="PDF0404" GROUP=SYSLOG
-  status 0
+file VNF group=SYSLOG type=binary
+  records 3 100
 end
-command sh fi VDF0404* /GROUP=SYSLOG
-  line FILE="VDF0404" GROUP=SYSLOG
-  status 0
-end
-command sh fi VNF* /GROUP=SYSLOG
-  status 0
-end
-command sh fi U2004* /GROUP=SYSLOG
-  line FILE="U2004/../../x" GROUP=SYSLOG
-  line FILE="U2004123120000" GROUP=SYSLOG
-  status 0
+file U2004/../../x group=SYSLOG type=binary
+  records 1 100
 end
 file VDF0404 group=SYSLOG type=binary
   records 10 100
@@ -133,7 +124,9 @@ TEST_F(CopyFailuresTest, ClosingTheWindowInTheMiddleOfACopyLeavesNoTemporaryFile
 
 TEST_F(CopyFailuresTest, AFileWithoutItsSizeEndsTheRun)
 {
-    listWith(""); // PDF0404 is listed but not in the store
+    listWith(LargePdf);
+    auto removed = m_server->store().remove("PDF0404", 0); // gone from the store after it was listed
+    ASSERT_TRUE(removed && *removed);
     ScriptedResponder boxes;
     boxes.answer(ModalResult::Ok).answer(ModalResult::Ok);
     selectNames({"PDF0404", "VDF0404"});

@@ -1,6 +1,7 @@
-// The program's windows under the offscreen platform against the simulated storage manager: the registry with the
-// data sources "Site A" (ARK1, the data folder, prefix "qn") and "Site B" (no storage manager), the program's forms
-// as its entry makes them, and helpers that answer its dialogs while they are shown.
+// The program's windows under the offscreen platform against the simulated storage manager with the sample site's
+// command engine behind it (its log_group and its file listing, which names the store's files): the registry with
+// the data sources "Site A" (ARK1, the data folder, prefix "qn") and "Site B" (no storage manager), the program's
+// forms as its entry makes them, and helpers that answer its dialogs while they are shown.
 #pragma once
 
 #include "filecopy/tests/ComponentFixture.h"
@@ -16,6 +17,7 @@
 
 #include "platform/Profile.h"
 #include "platform/Registry.h"
+#include "sim/engine/TemporarySite.h"
 #include "ui/Screen.h"
 #include "ui/testing/Screenshot.h"
 #include "ui/testing/ScriptedResponder.h"
@@ -41,13 +43,9 @@ using namespace eoxfertest;
 using ui::ModalResult;
 using ui::testing::ScriptedResponder;
 
-//! The account and the log_group reply that every site of these tests starts with.
+//! The account that every site of these tests starts with; the engine answers its commands.
 inline const std::string SiteStart = R"(
 account ADMIN ADMIN1 SYSLOG - -
-command sh sy log_group
-  line   LOG_GROUP = "SYSLOG"
-  status 0
-end
 )";
 
 //! Handles events until the condition holds or a generous deadline passes.
@@ -115,6 +113,17 @@ protected:
         m_status.reset();
         m_overwrite.reset();
         ui::Screen::instance().setCursor(ui::Cursor::Default);
+        if (m_server)
+            m_server->stop(); // before the engine it uses goes
+    }
+
+    //! The simulator with the sample site's engine behind the site's script table and store.
+    void startServer(const std::string& siteText)
+    {
+        auto catalogue = qnsim::TemporarySite::fromFile(qnsim::sampleSitePath());
+        ASSERT_TRUE(catalogue) << catalogue.error().text;
+        m_catalogue = std::make_unique<qnsim::TemporarySite>(std::move(*catalogue));
+        ComponentTest::startServer(siteText, &m_catalogue->engine());
     }
 
     void addSource(const std::string& name, const std::string& qnName, const std::string& dataPath,
@@ -183,6 +192,7 @@ protected:
         return names;
     }
 
+    std::unique_ptr<qnsim::TemporarySite> m_catalogue;
     platform::Registry m_registry;
     std::filesystem::path m_data = m_folder / "perf";
     std::unique_ptr<eoxfer::TfrmOverwrite> m_overwrite;

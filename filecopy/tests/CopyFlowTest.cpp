@@ -10,29 +10,17 @@ using namespace eoxfertest;
 using ui::ModalResult;
 using ui::testing::ScriptedResponder;
 
+// The store as the listing names it: beside the five files of April 2004, a PDF of March, an activity log of 2003
+// and a file of another group, which the listing of April leaves out.
 constexpr const char* Site = R"(
-command sh fi PDF0404* /GROUP=SYSLOG
-  line FILE="PDF0404" GROUP=SYSLOG SIZE=270000
-  line    FSET=FS1 VSET=VS1
-  line Total files displayed=1
-  status 0
+file PDF0403 group=SYSLOG type=binary
+  records 2 100
 end
-command sh fi VDF0404* /GROUP=SYSLOG
-  line FILE="VDF0404" GROUP=SYSLOG SIZE=1000
-  line Total files displayed=1
-  status 0
+file U2003001000000 group=SYSLOG type=binary
+  records 2 100
 end
-command sh fi VNF* /GROUP=SYSLOG
-  line FILE="VNF" GROUP=SYSLOG SIZE=300
-  line FILE="VNF0312" GROUP=SYSLOG SIZE=300
-  line Total files displayed=2
-  status 0
-end
-command sh fi U2004* /GROUP=SYSLOG
-  line FILE="U2004123120000" GROUP=SYSLOG SIZE=500
-  line   USED=1 UNIT=U
-  line Total files displayed=1
-  status 0
+file PDF040401 group=USERS type=binary
+  records 2 100
 end
 file PDF0404 group=SYSLOG type=binary
   records 30 9000

@@ -4,6 +4,7 @@
 
 #include "sim/engine/CommandLine.h"
 #include "sim/engine/CommandSession.h"
+#include "sim/engine/ListedFiles.h"
 #include "sim/engine/Privileges.h"
 #include "sim/engine/Qualifiers.h"
 #include "sim/engine/SiteModel.h"
@@ -49,8 +50,9 @@ struct CommandContext
     std::vector<Word> params; //!< the words after the verb (and object keyword)
     Qualifiers qualifiers;
     QnTime now;
-    std::vector<SessionState> otherSessions; //!< the engine's other signed-on sessions, for SHOW USER
-    std::optional<PendingPrompt> prompt;     //!< set by a handler that asks
+    std::vector<SessionState> otherSessions;       //!< the engine's other signed-on sessions, for SHOW USER
+    std::optional<PendingPrompt> prompt;           //!< set by a handler that asks
+    const ListedFileSource* listedFiles = nullptr; //!< the files SHOW FILE lists beside the catalogue
 
     bool report() const { return qualifiers.isSet("REPORT"); }
     bool xml() const { return qualifiers.isSet("XML"); }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/Result.h"
+#include "sim/engine/ListedFiles.h"
 
 #include <chrono>
 #include <cstdint>
@@ -46,6 +47,8 @@ public:
     virtual std::unique_ptr<CommandSession> openSession(std::string_view account) = 0;
     //! Whether the account exists with that password.
     virtual bool checkSignon(std::string_view account, std::string_view password) = 0;
+    //! The files SHOW FILE lists beside the catalogue (an empty source: none). An engine without them ignores it.
+    virtual void setListedFiles(ListedFileSource /*source*/) {}
 };
 
 //! The engine over a site fixture file (the site model and command language of sim/engine, SiteEngine.h).

@@ -161,15 +161,7 @@ platform::Result<void> checkUniqueKeys(const SiteModel& model)
 std::string quoteKey(std::string_view key)
 {
     bool plain = !key.empty() && key.find_first_of(" \t\"[]") == std::string_view::npos;
-    if (plain)
-        return std::string(key);
-    std::string quoted = "\"";
-    for (char c : key) {
-        quoted += c;
-        if (c == '"')
-            quoted += '"';
-    }
-    return quoted + "\"";
+    return plain ? std::string(key) : text::quoted(key);
 }
 
 // Values are one line each; a control character that a command let in is written as a blank.

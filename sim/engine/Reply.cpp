@@ -1,6 +1,7 @@
 #include "sim/engine/Reply.h"
 
 #include "sim/engine/Schema.h"
+#include "sim/engine/Text.h"
 #include "sim/engine/XmlDocument.h"
 
 namespace qnsim {
@@ -9,15 +10,7 @@ namespace {
 
 std::string plainValue(std::string_view value)
 {
-    if (value.find(' ') == std::string_view::npos)
-        return std::string(value);
-    std::string quoted = "\"";
-    for (char c : value) {
-        quoted += c;
-        if (c == '"')
-            quoted += '"';
-    }
-    return quoted + "\"";
+    return value.find(' ') == std::string_view::npos ? std::string(value) : text::quoted(value);
 }
 
 void addXmlRecord(XmlDocument& document, const KindSchema& schema, const Record& record, Detail detail,
@@ -84,10 +77,17 @@ void limitLineLength(CommandReply& reply)
 
 std::vector<std::string> plainRecordLines(const Record& record, const std::vector<std::string_view>& fields)
 {
+    std::vector<std::string> items;
+    for (std::string_view name : fields)
+        items.push_back(std::string(name) + "=" + plainValue(record.get(name)));
+    return plainItemLines(items);
+}
+
+std::vector<std::string> plainItemLines(const std::vector<std::string>& items)
+{
     std::vector<std::string> lines;
     std::string line;
-    for (std::string_view name : fields) {
-        std::string item = std::string(name) + "=" + plainValue(record.get(name));
+    for (const std::string& item : items) {
         if (!line.empty() && line.size() + 1 + item.size() > kMaxReplyLine) {
             lines.push_back(std::move(line));
             line = "  ";

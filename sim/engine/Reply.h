@@ -44,5 +44,7 @@ CommandReply listRecords(const CommandContext& context, std::string_view kind, c
 
 //! Plain "NAME=value NAME=value" lines of one record's fields, wrapped between fields at the line limit.
 std::vector<std::string> plainRecordLines(const Record& record, const std::vector<std::string_view>& fields);
+//! Items joined by blanks into lines, wrapped between items at the line limit (continuation lines indented).
+std::vector<std::string> plainItemLines(const std::vector<std::string>& items);
 
 } // namespace qnsim

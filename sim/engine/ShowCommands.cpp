@@ -1,5 +1,6 @@
 // SHOW: the listings, as XML documents with /XML and as plain text without.
 #include "sim/engine/Handlers.h"
+#include "sim/engine/ListedFileRecords.h"
 #include "sim/engine/Reply.h"
 #include "sim/engine/Schema.h"
 #include "sim/engine/Selection.h"
@@ -197,23 +198,51 @@ CommandReply showFile(CommandContext& context)
     std::string vsetMask = context.qualifiers.valueOr("VSET", "*");
     std::string fsetMask = context.qualifiers.valueOr("FSET", "*");
     std::string version = context.qualifiers.valueOr("VERSION", "0");
-    std::vector<Record> versions;
-    for (const Record& file : context.model.records("file")) {
-        if (!text::matchesMask(nameMask, file.get("FILE"), Case::Sensitive) ||
-            !text::matchesMask(groupMask, file.get("GROUP"), Case::Insensitive))
-            continue;
-        for (size_t i = 0; i < file.children().size(); ++i) {
-            if (version != "*" && versionIndex(file, version) != i)
+    auto select = [&](const std::vector<Record>& files, std::vector<Record>& versions) {
+        for (const Record& file : files) {
+            if (!text::matchesMask(nameMask, file.get("FILE"), Case::Sensitive) ||
+                !text::matchesMask(groupMask, file.get("GROUP"), Case::Insensitive))
                 continue;
-            Record flat = flattenVersion(file, i);
-            if (text::matchesMask(vsetMask, flat.get("VSET"), Case::Insensitive) &&
-                text::matchesMask(fsetMask, flat.get("FSET"), Case::Insensitive) &&
-                versionFilter(context, context.model, flat))
-                versions.push_back(std::move(flat));
+            for (size_t i = 0; i < file.children().size(); ++i) {
+                if (version != "*" && versionIndex(file, version) != i)
+                    continue;
+                Record flat = flattenVersion(file, i);
+                if (text::matchesMask(vsetMask, flat.get("VSET"), Case::Insensitive) &&
+                    text::matchesMask(fsetMask, flat.get("FSET"), Case::Insensitive) &&
+                    versionFilter(context, context.model, flat))
+                    versions.push_back(std::move(flat));
+            }
         }
-    }
+    };
+    // The store's files are the ones GET serves: a catalogue entry of a name the store holds gives way to them.
+    std::vector<Record> stored;
+    if (context.listedFiles != nullptr && *context.listedFiles)
+        stored = listedFileRecords((*context.listedFiles)());
+    std::vector<Record> catalogue = context.model.records("file");
+    std::erase_if(catalogue, [&](const Record& file) {
+        return std::any_of(stored.begin(), stored.end(), [&](const Record& kept) {
+            return kept.get("FILE") == file.get("FILE") && text::equalsNoCase(kept.get("GROUP"), file.get("GROUP"));
+        });
+    });
+    std::vector<Record> versions;
+    select(catalogue, versions);
+    const size_t catalogued = versions.size();
+    select(stored, versions);
+
     Children children = context.qualifiers.isSet("EXTENT") ? Children::Include : Children::Omit;
-    return listRecords(context, "version", versions, detailOf(context), MessageId::NotFound, nameMask, children);
+    if (context.xml() || versions.empty())
+        return listRecords(context, "version", versions, detailOf(context), MessageId::NotFound, nameMask, children);
+    // Plain text: the catalogue's entries as they always read, the store's as the client's listing reader takes them.
+    CommandReply reply;
+    if (catalogued > 0)
+        reply = listRecords(context, "version", {versions.begin(), versions.begin() + long(catalogued)},
+                            detailOf(context), MessageId::NotFound, nameMask, children);
+    const KindSchema& schema = schemaOf("version");
+    const auto fields = context.full() ? schema.full() : schema.brief();
+    for (size_t i = catalogued; i < versions.size(); ++i)
+        for (std::string& line : listedFileLines(versions[i], fields, children))
+            reply.lines.push_back(std::move(line));
+    return reply;
 }
 
 CommandReply showLocks(CommandContext& context)

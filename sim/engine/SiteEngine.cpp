@@ -81,7 +81,8 @@ private:
             std::move(*qualifiers),
             m_engine.nowLocked(),
             m_engine.sessionsExcept(this),
-            std::nullopt};
+            std::nullopt,
+            &m_engine.m_listedFiles};
         CommandReply reply = spec->handler(context);
         if (!context.prompt)
             return reply;
@@ -168,6 +169,12 @@ bool SiteEngine::checkSignon(std::string_view account, std::string_view password
     const Record* record = m_model.find("account", account);
     return record != nullptr && !text::equalsNoCase(record->get("STATUS"), "DISABLED") &&
            record->get("PASSWORD") == text::upper(password);
+}
+
+void SiteEngine::setListedFiles(ListedFileSource source)
+{
+    std::lock_guard lock(m_mutex);
+    m_listedFiles = std::move(source);
 }
 
 SiteModel SiteEngine::snapshot() const

@@ -37,6 +37,7 @@ public:
     std::unique_ptr<CommandSession> openSession(std::string_view account) override;
     //! The account exists, is not disabled, and the password matches (the manager compares both upper-cased).
     bool checkSignon(std::string_view account, std::string_view password) override;
+    void setListedFiles(ListedFileSource source) override;
 
     //! A copy of the model as it stands now.
     SiteModel snapshot() const;
@@ -57,6 +58,7 @@ private:
     SiteModel m_model;                      // guarded by m_mutex
     std::vector<EngineSession*> m_sessions; // guarded by m_mutex
     unsigned m_nextUid = 1;                 // guarded by m_mutex
+    ListedFileSource m_listedFiles;         // guarded by m_mutex
 };
 
 } // namespace qnsim

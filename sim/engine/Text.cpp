@@ -26,6 +26,17 @@ std::string upper(std::string_view text)
     return result;
 }
 
+std::string quoted(std::string_view text)
+{
+    std::string result = "\"";
+    for (char c : text) {
+        result += c;
+        if (c == '"')
+            result += '"';
+    }
+    return result + "\"";
+}
+
 bool equalsNoCase(std::string_view left, std::string_view right)
 {
     return equals(left, right, Case::Insensitive);

@@ -20,6 +20,8 @@ std::string upper(std::string_view text);
 bool equalsNoCase(std::string_view left, std::string_view right);
 bool equals(std::string_view left, std::string_view right, Case letterCase);
 std::string_view trim(std::string_view text);
+//! The text in double quotes, each inner double quote doubled.
+std::string quoted(std::string_view text);
 //! Whether a comma-separated word list ("CONTIGUOUS,AUTO_STAGE", or in parentheses "(ARCHIVED,NOBACKUP)") holds
 //! the word, compared without case.
 bool containsWord(std::string_view commaList, std::string_view word);

@@ -1,6 +1,8 @@
 #include "sim/qnsim/Server.h"
 
+#include "sim/engine/CommandSession.h"
 #include "sim/qnsim/Session.h"
+#include "sim/qnsim/StoreFileList.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -70,6 +72,8 @@ platform::Result<void> Server::start()
         m_listening.set();
     }
     m_started = true;
+    if (m_options.engine != nullptr)
+        m_options.engine->setListedFiles([this] { return storeFileList(m_store, m_site.settings.checkCode); });
     m_acceptThread = std::thread([this] { acceptLoop(); });
     return {};
 }
@@ -93,6 +97,9 @@ void Server::stop()
     for (Connection& connection : m_connections)
         connection.thread.join();
     m_connections.clear();
+    // The engine outlives the server: it must not reach this store any more.
+    if (m_options.engine != nullptr)
+        m_options.engine->setListedFiles({});
 }
 
 void Server::acceptLoop()

@@ -13,7 +13,8 @@
 // refused until the delay has passed.
 //
 // The file store is filled at start(): the versions kept in the site's store folder, then the site's files. Tests
-// may read and change it through store() at any time.
+// may read and change it through store() at any time. From start() to stop() the engine lists the store's files in
+// its SHOW FILE.
 //
 // Threading: start() and stop() from one owning thread; port(), log(), store() and waitListening() from any
 // thread. The site must not change after start().

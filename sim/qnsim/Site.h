@@ -37,7 +37,8 @@
 //   end
 //
 // The file store (FileStore.h) and its transfers. A scripted command comes first; then GET and PUT lines, the file
-// listing "SHOW FILE/FULL/EXTENT ..." (without /XML) and DELETE-FILE are served from the store.
+// listing "SHOW FILE/FULL/EXTENT ..." (without /XML) and DELETE-FILE are served from the store. A command engine's
+// other SHOW FILE listings name the store's files beside the engine's own catalogue.
 //
 //   store FOLDER              keep the store in FOLDER (created when missing); the versions kept there are loaded at
 //                             start. Without it the store lives in memory only
