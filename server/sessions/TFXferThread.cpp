@@ -155,6 +155,9 @@ void TFXferThread::Finish()
         GetMessages(&m_qnSession);
         CheckRC(code);
     }
+    // A file left open was closed by the sign-off; its block stays for its messages until they are taken.
+    if (m_fileHandle.open())
+        GetMessages(&m_fileHandle);
     wipe(m_readBuffer.data(), m_readBuffer.size());
     m_readBuffer.clear();
 }
