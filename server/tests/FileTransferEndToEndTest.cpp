@@ -44,6 +44,16 @@ qnsim::Site fileSite()
     return site;
 }
 
+//! Another client's open of the sample text file, and the status it gets.
+std::optional<FileXferStatus> openReplyOf(hgconsole::ConsoleTestClient& other, uint16_t formId)
+{
+    FileXferOpenValues values;
+    values.fileName = "NOTES";
+    other.sendFileXferOpen(formId, values);
+    auto record = other.receiveRecord(Wait);
+    return record ? parseFileXferStatus(*record) : std::nullopt;
+}
+
 class FileTransferEndToEnd : public ServerHarness
 {
 protected:
@@ -198,10 +208,10 @@ TEST_F(FileTransferEndToEnd, BadRequestsAreRefusedAsDecided)
     // A write whose Count is beyond the bytes it carries.
     ASSERT_EQ(openCode(FX_ACCESS_WRITE, "BADOUT"), 0);
     client->sendFileXferWrite(41, patternBytes(10, 1), 11);
-    auto refused = status();
-    ASSERT_TRUE(refused);
-    EXPECT_EQ(refused->code, 9999);
-    EXPECT_EQ(refused->text, "Invalid record length in file transfer write.");
+    auto badCount = status();
+    ASSERT_TRUE(badCount);
+    EXPECT_EQ(badCount->code, 9999);
+    EXPECT_EQ(badCount->text, "Invalid record length in file transfer write.");
 
     // A second open: the first transfer is left, the second answers.
     ASSERT_EQ(openCode(FX_ACCESS_READ, "NOTES", 42), 0);
@@ -211,13 +221,10 @@ TEST_F(FileTransferEndToEnd, BadRequestsAreRefusedAsDecided)
     // A session that is not signed on has no storage manager.
     auto unattached = connect();
     ASSERT_TRUE(unattached);
-    FileXferOpenValues values;
-    values.fileName = "NOTES";
-    unattached->sendFileXferOpen(43, values);
-    auto record = unattached->receiveRecord(Wait);
-    ASSERT_TRUE(record);
-    EXPECT_EQ(parseFileXferStatus(*record)->code, 9999);
-    EXPECT_EQ(parseFileXferStatus(*record)->text, "No Arkelon is attached for file transfer.");
+    const auto refused = openReplyOf(*unattached, 43);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->code, 9999);
+    EXPECT_EQ(refused->text, "No Arkelon is attached for file transfer.");
 }
 
 TEST_F(FileTransferEndToEnd, ARefusedSignonEndsTheTransferWithTheSignonStatus)
@@ -225,12 +232,8 @@ TEST_F(FileTransferEndToEnd, ARefusedSignonEndsTheTransferWithTheSignonStatus)
     // A viewer is attached without a password of its own: the transfer's sign-on is refused.
     auto viewer = signedOnClient("", "");
     ASSERT_TRUE(viewer);
-    FileXferOpenValues values;
-    values.fileName = "NOTES";
-    viewer->sendFileXferOpen(50, values);
-    auto record = viewer->receiveRecord(Wait);
-    ASSERT_TRUE(record);
-    const auto refused = parseFileXferStatus(*record);
+    const auto refused = openReplyOf(*viewer, 50);
+    ASSERT_TRUE(refused);
     EXPECT_EQ(refused->code, LQNRC_BAD_LOGON);
     EXPECT_EQ(refused->text, "Unable to logon for file transfer.");
     EXPECT_TRUE(log.has(LogColor::Red, "Invalid ACCOUNT or PASSWORD specified for signon to QN1."));

@@ -283,6 +283,31 @@ TEST_F(FileTransferTest, AFailedSignonIsAnsweredAndLogged)
     EXPECT_EQ(log.events().back().second, "FT7: Client ADMIN: Error - Unable to logon for file transfer.");
 }
 
+TEST_F(FileTransferTest, AnIdleTransferLogsItsWaitingLineWhileDebugging)
+{
+    session.reset();
+    Timing timing = fastTiming();
+    timing.fxferWait = 10ms;
+    context = std::make_shared<ServerContext>(timing, *registry, qn, net);
+    context->QNThreadList.add(qn1);
+    session = TClientThread::createUnthreaded(context, SessionNetId);
+    signOn();
+    net->clear();
+    ServerFlags.set(SF_DEBUG);
+    qn->addFile("SRC", {{bytesOf("x")}});
+    open(FX_ACCESS_READ, "SRC");
+    EXPECT_EQ(statusAt(0).code, 0);
+    const std::string line = "FT7: File Transfer thread waiting for response from Arkelon QN1";
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (!log.has(LogColor::Yellow, line) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(2ms);
+    EXPECT_TRUE(log.has(LogColor::Yellow, line));
+    // It goes on waiting: a close is still answered.
+    net->clear();
+    const auto records = closeAndCollect();
+    EXPECT_EQ(parseFileXferStatus(records.back())->text, "Close completed successfully");
+}
+
 TEST_F(SessionTest, FileTransferWithoutAStorageManagerIsRefusedAndLaterRequestsGetNothing)
 {
     FileXferOpenValues values;
