@@ -6,7 +6,7 @@ namespace hgserver {
 
 namespace {
 
-constexpr int32_t NoControlBlock = 2946;
+constexpr int32_t NoControlBlock = LQNRC_NO_CONTROL_BLOCK;
 
 class UnavailableQnApi final : public QnApi
 {
@@ -42,6 +42,48 @@ bool QnHandle::open() const
     void* block = nullptr;
     std::memcpy(&block, Storage, sizeof block);
     return block != nullptr;
+}
+
+int32_t QnApi::LQNOS(QnHandle*, int32_t, QnHandle*, const char*, const char*, int32_t, const char*, const char*,
+                     const char*, const char*, int32_t*, const int32_t*)
+{
+    return NoControlBlock;
+}
+
+int32_t QnApi::LQNOV(QnHandle*, int32_t, QnHandle*, const char*, const char*, const char*, int32_t, const char*,
+                     const char*, const char*, int32_t, int32_t*)
+{
+    return NoControlBlock;
+}
+
+int32_t QnApi::LQNCO(QnHandle*, int32_t, QnHandle*, const char*, const char*, const char*, const char*, const char*,
+                     const char*, const int32_t*)
+{
+    return NoControlBlock;
+}
+
+int32_t QnApi::LQNR(QnHandle*, void*, int32_t, int32_t* length)
+{
+    if (length != nullptr)
+        *length = 0;
+    return NoControlBlock;
+}
+
+int32_t QnApi::LQNRS(QnHandle*, void*, int32_t, int32_t* length, int32_t*)
+{
+    if (length != nullptr)
+        *length = 0;
+    return NoControlBlock;
+}
+
+int32_t QnApi::LQNW(QnHandle*, const void*, int32_t, int32_t*)
+{
+    return NoControlBlock;
+}
+
+int32_t QnApi::LQNCLO(QnHandle*, int32_t)
+{
+    return NoControlBlock;
 }
 
 std::unique_ptr<QnApi> makeUnavailableQnApi()

@@ -29,6 +29,10 @@ inline constexpr int32_t LQNRC_CMD_ABORTED = 4867;
 inline constexpr int32_t LQNRC_WARNING_OK = 4910; //!< counted as success by the server
 inline constexpr int32_t LQNRC_NO_HOST = 2177;
 inline constexpr int32_t LQNRC_BAD_PORT = -5;
+inline constexpr int32_t LQNRC_END_OF_FILE = 5650;
+inline constexpr int32_t LQNRC_CLOSED_BEFORE_EOF = 2189; //!< a file being read closed before its end
+inline constexpr int32_t LQNRC_CLOSE_ABORTED = 3000;     //!< a file being written closed with abort
+inline constexpr int32_t LQNRC_NO_CONTROL_BLOCK = 2946;  //!< no session or file behind the handle
 
 //! True for the statuses that mean that the storage manager is not available (2066, 2195, 2818).
 bool isQNUnavailable(int32_t status);
@@ -70,6 +74,27 @@ public:
     virtual int32_t LQNSCI(QnHandle* handle, const char* text, char* buffer, int32_t size, QnSciReply* reply) = 0;
     virtual int32_t LQNAB(QnHandle* handle) = 0;
     virtual int32_t LQNMSG(QnHandle* handle, char* buffer, int32_t size, int32_t* length) = 0;
+
+    // File access on a signed-on session: the file handle is the caller's, used by one thread. Option arrays are
+    // counted (element 0 is the count); the name triples are three 9-byte NUL-terminated fields. A library
+    // without file access answers every call with LQNRC_NO_CONTROL_BLOCK.
+
+    //! Opens a file sequentially: mode "READ" or "WRITE"; optionsA receives the file's values on a read.
+    virtual int32_t LQNOS(QnHandle* session, int32_t keep, QnHandle* file, const char* mode, const char* fileName,
+                          int32_t fileVersion, const char* filePasswords, const char* group, const char* groupPasswords,
+                          const char* sets, int32_t* optionsA, const int32_t* optionsB);
+    //! Opens a file for random access; options receives the largest record length in value 1.
+    virtual int32_t LQNOV(QnHandle* session, int32_t keep, QnHandle* file, const char* mode, const char* method,
+                          const char* fileName, int32_t revision, const char* filePasswords, const char* group,
+                          const char* groupPasswords, int32_t recordNumber, int32_t* options);
+    //! Creates a file and opens it for appending; value 3 of options is the size in thousands of bytes.
+    virtual int32_t LQNCO(QnHandle* session, int32_t keep, QnHandle* file, const char* fileName,
+                          const char* fileWritePassword, const char* group, const char* groupWritePassword,
+                          const char* modelFileName, const char* sets, const int32_t* options);
+    virtual int32_t LQNR(QnHandle* file, void* buffer, int32_t size, int32_t* length);
+    virtual int32_t LQNRS(QnHandle* file, void* buffer, int32_t size, int32_t* length, int32_t* recordNumber);
+    virtual int32_t LQNW(QnHandle* file, const void* buffer, int32_t length, int32_t* recordNumber);
+    virtual int32_t LQNCLO(QnHandle* file, int32_t abort);
 };
 
 //! A library that is not there: every sign-on fails with LQNRC_CONFIG_ERROR, everything else with 2946.

@@ -22,6 +22,7 @@ struct Timing
     Duration dbListWait{30000};      //!< a database-names request waits this long for a fresh database list
     Duration qdStartPause{500};      //!< between starting a database session and handing it its connect request
     Duration qdIdleTimeout{5000};    //!< a database connection idle this long after a request is closed
+    Duration fxferWait{120000};      //!< a file transfer's wait for its next request before the waiting line
     Duration qdRetry{500};           //!< a statement that the driver reports as still running is run again after this
 
     // The label printer's jobs.

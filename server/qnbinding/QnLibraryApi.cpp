@@ -44,6 +44,40 @@ public:
     {
         return ::LQNMSG(libraryHandle(handle), buffer, size, length);
     }
+    int32_t LQNOS(QnHandle* session, int32_t keep, QnHandle* file, const char* mode, const char* fileName,
+                  int32_t fileVersion, const char* filePasswords, const char* group, const char* groupPasswords,
+                  const char* sets, int32_t* optionsA, const int32_t* optionsB) override
+    {
+        return ::LQNOS(libraryHandle(session), keep, libraryHandle(file), mode, fileName, fileVersion, filePasswords,
+                       group, groupPasswords, sets, optionsA, optionsB);
+    }
+    int32_t LQNOV(QnHandle* session, int32_t keep, QnHandle* file, const char* mode, const char* method,
+                  const char* fileName, int32_t revision, const char* filePasswords, const char* group,
+                  const char* groupPasswords, int32_t recordNumber, int32_t* options) override
+    {
+        return ::LQNOV(libraryHandle(session), keep, libraryHandle(file), mode, method, fileName, revision,
+                       filePasswords, group, groupPasswords, recordNumber, options);
+    }
+    int32_t LQNCO(QnHandle* session, int32_t keep, QnHandle* file, const char* fileName, const char* fileWritePassword,
+                  const char* group, const char* groupWritePassword, const char* modelFileName, const char* sets,
+                  const int32_t* options) override
+    {
+        return ::LQNCO(libraryHandle(session), keep, libraryHandle(file), fileName, fileWritePassword, group,
+                       groupWritePassword, modelFileName, sets, options);
+    }
+    int32_t LQNR(QnHandle* file, void* buffer, int32_t size, int32_t* length) override
+    {
+        return ::LQNR(libraryHandle(file), buffer, size, length);
+    }
+    int32_t LQNRS(QnHandle* file, void* buffer, int32_t size, int32_t* length, int32_t* recordNumber) override
+    {
+        return ::LQNRS(libraryHandle(file), buffer, size, length, recordNumber);
+    }
+    int32_t LQNW(QnHandle* file, const void* buffer, int32_t length, int32_t* recordNumber) override
+    {
+        return ::LQNW(libraryHandle(file), buffer, length, recordNumber);
+    }
+    int32_t LQNCLO(QnHandle* file, int32_t abort) override { return ::LQNCLO(libraryHandle(file), abort); }
 };
 
 } // namespace

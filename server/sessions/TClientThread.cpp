@@ -44,6 +44,7 @@ TClientThread::~TClientThread()
 {
     // A session that never ran its thread (the dispatcher's tests) still ends its database sessions.
     endDatabaseSessions();
+    endFileTransfers();
     // The password of the session's sign-on is not left in freed memory.
     std::fill(m_password.begin(), m_password.end(), '\0');
 }
@@ -266,6 +267,7 @@ void TClientThread::Finish()
         // Before the session leaves the list: nothing of a port, the chat or a database session may reach its
         // NetId afterwards.
         endDatabaseSessions();
+        endFileTransfers();
         releasePortsAndChat();
         m_context->ClientThreadList.remove(this);
         if (!ServerFlags.isSet(SF_STOPPING) && detailedDebug()) {
@@ -392,8 +394,15 @@ void TClientThread::dispatch(std::span<const std::byte> record)
     case MT_ADMCALLHOME:
         HGAdminCallHomeConfig(record);
         break;
+    case MT_FXOPEN:
+    case MT_FXREAD:
+    case MT_FXWRITE:
+    case MT_FXCLOSE:
+    case MT_FXABORT:
+        QNCMFileXfer(record);
+        break;
     default:
-        // FIXME: the file-transfer requests are answered as unknown until their handler is built.
+        // Not a request of the console protocol.
         unknownRequest(type);
         break;
     }

@@ -40,6 +40,7 @@ struct ServerContext;
 class TQNThread;
 class QDDBThread;
 class TQDThreadList;
+class TFXferThread;
 
 //! The account of a session that has not signed on yet.
 inline constexpr std::string_view LoggingOnAccount = "Logging On";
@@ -169,6 +170,12 @@ private:
     //! Saves the registry once per session, before its first change.
     void backUpOnce();
 
+    // File transfers (ClientFileXferRequests.cpp).
+    void QNCMFileXfer(std::span<const std::byte> record);
+    void startFileTransfer(std::span<const std::byte> record);
+    //! The end of the session: stops every transfer it started.
+    void endFileTransfers();
+
     // The command relay (CommandRelay.cpp).
     void QNCMBuffer(std::span<const std::byte> record);
     void SendCommandThruAPI(const TCommandRec& request);
@@ -199,6 +206,10 @@ private:
     // The session's own thread only.
     bool m_adminRefusalLogged = false; // the first refused administration request has been logged
     bool m_configReplyCut = false;     // the last configuration reply left entries out: updates are refused
+
+    // The session's own thread only: the transfer that gets the requests (FXThread) and every transfer started.
+    std::shared_ptr<TFXferThread> m_fxThread;
+    std::vector<std::shared_ptr<TFXferThread>> m_fxThreads;
 
     // QDThreadList (with QDListLock inside): the session's database sessions.
     const std::shared_ptr<TQDThreadList> m_qdThreadList;

@@ -223,4 +223,25 @@ int16_t ConsoleTestClient::sendLabelRequest(uint16_t formId, std::string_view la
     return send(hgserver::buildLabelRequest(formId, labelText));
 }
 
+int16_t ConsoleTestClient::sendFileXferOpen(uint16_t formId, const hgserver::FileXferOpenValues& values)
+{
+    return send(hgserver::buildFileXferOpen(formId, values));
+}
+
+int16_t ConsoleTestClient::sendFileXferRead(uint16_t formId, int32_t recordsWanted)
+{
+    return send(hgserver::buildFileXferRead(formId, recordsWanted));
+}
+
+int16_t ConsoleTestClient::sendFileXferWrite(uint16_t formId, std::span<const std::byte> data,
+                                             std::optional<int32_t> count)
+{
+    return send(hgserver::buildFileXferWrite(formId, data, count));
+}
+
+int16_t ConsoleTestClient::sendFileXferControl(uint8_t msgType, uint16_t formId)
+{
+    return send(hgserver::buildFileXferControl(msgType, formId));
+}
+
 } // namespace hgconsole

@@ -8,6 +8,7 @@
 
 #include "platform/Result.h"
 #include "server/core/AdminRecords.h"
+#include "server/core/FileXferRecords.h"
 #include "server/testclient/ReplyAssembler.h"
 
 #include <chrono>
@@ -70,6 +71,13 @@ public:
     int16_t sendCallHome(uint16_t formId, uint16_t op, const hgserver::CallHomeValues& values = {});
     //! A label request (77 bytes); a text beginning with "TB" is a printer status query.
     int16_t sendLabelRequest(uint16_t formId, std::string_view labelText);
+    //! File transfer: the open (type 7), a read of some records (8), a write of one record (9, Count the data's
+    //! length unless given), and the close (10) or abort (11).
+    int16_t sendFileXferOpen(uint16_t formId, const hgserver::FileXferOpenValues& values);
+    int16_t sendFileXferRead(uint16_t formId, int32_t recordsWanted);
+    int16_t sendFileXferWrite(uint16_t formId, std::span<const std::byte> data,
+                              std::optional<int32_t> count = std::nullopt);
+    int16_t sendFileXferControl(uint8_t msgType, uint16_t formId);
 
 private:
     struct Notification

@@ -18,11 +18,22 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 namespace hgserver::testing {
+
+//! A scripted file: its records, whether it is a text file, and the largest record length its opens report
+//! (the longest record unless set).
+struct ScriptedFile
+{
+    std::vector<std::vector<std::byte>> records;
+    bool text = false;
+    std::optional<int32_t> reportedLength;
+};
 
 struct CommandScript
 {
@@ -61,6 +72,23 @@ public:
     {
         std::lock_guard guard(m_lock);
         m_lineHook = std::move(hook);
+    }
+
+    void addFile(const std::string& name, ScriptedFile file)
+    {
+        std::lock_guard guard(m_lock);
+        m_files[upperText(name)] = std::move(file);
+    }
+    std::optional<ScriptedFile> file(const std::string& name) const
+    {
+        std::lock_guard guard(m_lock);
+        auto it = m_files.find(upperText(name));
+        return it == m_files.end() ? std::nullopt : std::optional<ScriptedFile>(it->second);
+    }
+    int openFiles() const
+    {
+        std::lock_guard guard(m_lock);
+        return static_cast<int>(m_openFiles.size());
     }
 
     std::vector<std::string> calls() const
@@ -187,9 +215,104 @@ public:
         return line.size() > static_cast<size_t>(size) ? LQNRC_LINE_TRUNCATED : LQNRC_OK;
     }
 
+    int32_t LQNOS(QnHandle* session, int32_t, QnHandle* file, const char* mode, const char* fileName, int32_t,
+                  const char*, const char*, const char*, const char*, int32_t* optionsA,
+                  const int32_t* optionsB) override
+    {
+        const std::string name = upperText(fileName);
+        const bool reading = upperText(mode) == "READ";
+        record("OS " + upperText(mode) + " " + name + " A" + std::to_string(optionsA[0]) + " B" +
+               std::to_string(optionsB[0]));
+        if (sessionOf(session) == nullptr)
+            return 2946;
+        std::lock_guard guard(m_lock);
+        auto it = m_files.find(name);
+        if (reading) {
+            if (it == m_files.end())
+                return FileNotFound;
+            optionsA[2] = largestRecord(it->second);
+            optionsA[4] = it->second.text ? 1 : 0;
+        } else {
+            m_files[name] = ScriptedFile{};
+        }
+        openFile(file, name, !reading);
+        return LQNRC_OK;
+    }
+    int32_t LQNOV(QnHandle* session, int32_t, QnHandle* file, const char*, const char*, const char* fileName, int32_t,
+                  const char*, const char*, const char*, int32_t, int32_t* options) override
+    {
+        const std::string name = upperText(fileName);
+        record("OV " + name + " C" + std::to_string(options[0]));
+        if (sessionOf(session) == nullptr)
+            return 2946;
+        std::lock_guard guard(m_lock);
+        auto it = m_files.find(name);
+        if (it == m_files.end())
+            return FileNotFound;
+        options[1] = largestRecord(it->second);
+        openFile(file, name, false);
+        return LQNRC_OK;
+    }
+    int32_t LQNCO(QnHandle* session, int32_t, QnHandle* file, const char* fileName, const char*, const char*,
+                  const char*, const char*, const char*, const int32_t* options) override
+    {
+        const std::string name = upperText(fileName);
+        record("CO " + name + " C" + std::to_string(options[0]) + " SIZE" + std::to_string(options[3]));
+        if (sessionOf(session) == nullptr)
+            return 2946;
+        std::lock_guard guard(m_lock);
+        m_files[name] = ScriptedFile{};
+        openFile(file, name, true);
+        return LQNRC_OK;
+    }
+    int32_t LQNR(QnHandle* file, void* buffer, int32_t size, int32_t* length) override
+    {
+        int32_t recordNumber = 0;
+        return readNext(file, buffer, size, length, &recordNumber);
+    }
+    int32_t LQNRS(QnHandle* file, void* buffer, int32_t size, int32_t* length, int32_t* recordNumber) override
+    {
+        return readNext(file, buffer, size, length, recordNumber);
+    }
+    int32_t LQNW(QnHandle* file, const void* buffer, int32_t length, int32_t* recordNumber) override
+    {
+        std::lock_guard guard(m_lock);
+        OpenFile* open = openFileOf(file);
+        if (open == nullptr || !open->writing)
+            return 2946;
+        auto& records = m_files[open->name].records;
+        const auto* bytes = static_cast<const std::byte*>(buffer);
+        records.emplace_back(bytes, bytes + length);
+        *recordNumber = static_cast<int32_t>(records.size());
+        return LQNRC_OK;
+    }
+    int32_t LQNCLO(QnHandle* file, int32_t abort) override
+    {
+        record("CLO " + std::to_string(abort));
+        std::lock_guard guard(m_lock);
+        OpenFile* open = openFileOf(file);
+        if (open == nullptr)
+            return 2946;
+        int32_t status = LQNRC_OK;
+        if (open->writing && abort != 0) {
+            m_files.erase(open->name);
+            status = LQNRC_CLOSE_ABORTED;
+        } else if (!open->writing && (abort != 0 || open->next < m_files[open->name].records.size())) {
+            status = LQNRC_CLOSED_BEFORE_EOF;
+        }
+        std::erase_if(m_openFiles, [open](const auto& owned) { return owned.get() == open; });
+        std::memset(file->Storage, 0, sizeof file->Storage);
+        return status;
+    }
+
     int32_t LQNAB(QnHandle* handle) override
     {
         record("AB");
+        {
+            std::lock_guard guard(m_lock);
+            if (openFileOf(handle) != nullptr)
+                return 2989;
+        }
         Session* session = sessionOf(handle);
         if (session == nullptr)
             return 2946;
@@ -217,6 +340,61 @@ private:
         CommandScript script;
         size_t next = 0;
     };
+
+    static constexpr int32_t FileNotFound = 2031;
+
+    struct OpenFile
+    {
+        std::string name;
+        bool writing = false;
+        size_t next = 0; //!< the next record to read
+    };
+
+    static int32_t largestRecord(const ScriptedFile& file)
+    {
+        if (file.reportedLength)
+            return *file.reportedLength;
+        size_t largest = 0;
+        for (const auto& record : file.records)
+            largest = std::max(largest, record.size());
+        return static_cast<int32_t>(largest);
+    }
+    // With m_lock held.
+    void openFile(QnHandle* handle, const std::string& name, bool writing)
+    {
+        auto owned = std::make_unique<OpenFile>(OpenFile{name, writing, 0});
+        OpenFile* open = owned.get();
+        m_openFiles.push_back(std::move(owned));
+        std::memcpy(handle->Storage, &open, sizeof open);
+    }
+    // With m_lock held: the open file behind the handle, or null when it is no file handle.
+    OpenFile* openFileOf(QnHandle* handle) const
+    {
+        OpenFile* open = nullptr;
+        std::memcpy(&open, handle->Storage, sizeof open);
+        for (const auto& owned : m_openFiles) {
+            if (owned.get() == open)
+                return open;
+        }
+        return nullptr;
+    }
+    int32_t readNext(QnHandle* file, void* buffer, int32_t size, int32_t* length, int32_t* recordNumber)
+    {
+        std::lock_guard guard(m_lock);
+        *length = 0;
+        OpenFile* open = openFileOf(file);
+        if (open == nullptr || open->writing)
+            return 2946;
+        const auto& records = m_files[open->name].records;
+        if (open->next >= records.size())
+            return LQNRC_END_OF_FILE;
+        const auto& bytes = records[open->next++];
+        const size_t count = std::min(bytes.size(), static_cast<size_t>(std::max(size, 0)));
+        std::memcpy(buffer, bytes.data(), count);
+        *length = static_cast<int32_t>(count);
+        *recordNumber = static_cast<int32_t>(open->next);
+        return LQNRC_OK;
+    }
 
     static Session* sessionOf(QnHandle* handle)
     {
@@ -247,7 +425,9 @@ private:
     std::atomic<int32_t> m_signonStatus{0};
     std::atomic<bool> m_abortAsResult{false};
     std::atomic<int> m_open{0};
-    std::vector<std::unique_ptr<Session>> m_sessions; // guarded by m_lock
+    std::vector<std::unique_ptr<Session>> m_sessions;   // guarded by m_lock
+    std::map<std::string, ScriptedFile> m_files;        // guarded by m_lock
+    std::vector<std::unique_ptr<OpenFile>> m_openFiles; // guarded by m_lock
 };
 
 } // namespace hgserver::testing
