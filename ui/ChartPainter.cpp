@@ -212,8 +212,8 @@ ChartGeometry layoutChart(const QRectF& area, const ChartModel& model, const Cha
     double bottom = area.bottom() - textHeight * 2;
     double left = area.left() + textHeight * 1.5 + labelFont * 6;
     double right = area.right() - labelFont * 2;
-    if (geometry.kind != ChartKind::Pie && settings.labelStyle == 1 && !model.labelText(geometry.first).isEmpty())
-        bottom -= labelFont * 6; // upright labels need room below the axis
+    if (geometry.kind != ChartKind::Pie && model.labelStyle == 1 && model.numPoints() > 0)
+        bottom -= labelFont * 10; // upright labels need room below the axis
     else if (geometry.kind != ChartKind::Pie)
         bottom -= labelFont * 1.5;
     if (overlayShown(model, settings))
@@ -332,11 +332,11 @@ private:
             if (!labelShown(m_model, m_settings, point))
                 continue;
             const double x = m_g.pointX(point);
-            if (m_settings.labelStyle == 1) {
+            if (m_model.labelStyle == 1) {
                 m_painter.save();
                 m_painter.translate(x, m_g.plot.bottom() + labelFont / 2);
                 m_painter.rotate(-90);
-                m_painter.drawText(QRectF(-labelFont * 6, -labelFont, labelFont * 6, labelFont * 2),
+                m_painter.drawText(QRectF(-labelFont * 10, -labelFont, labelFont * 10, labelFont * 2),
                                    Qt::AlignRight | Qt::AlignVCenter, m_model.labelText(point));
                 m_painter.restore();
             } else {
