@@ -1,6 +1,7 @@
 #include "reports/ChartExport.h"
 
 #include "platform/AtomicWrite.h"
+#include "reports/ChartStyles.h"
 #include "reports/ReportDefs.h"
 
 #include <QDateTime>
@@ -12,13 +13,6 @@ namespace arkeo {
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
-
-QDateTime dateTimeOfDayCount(double dayCount)
-{
-    const double days = std::floor(dayCount);
-    const int minutes = int(std::lround((dayCount - days) * 24 * 60));
-    return QDateTime(QDate(1899, 12, 30).addDays(qint64(days)), QTime(0, 0)).addSecs(qint64(minutes) * 60);
-}
 
 std::string firstColumn(const ui::ChartModel& model, const TChartDef& def, const std::vector<double>& times,
                         const QLocale& locale, int point)

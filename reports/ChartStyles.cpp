@@ -18,14 +18,6 @@ QString text(std::string_view value)
     return QString::fromUtf8(value.data(), qsizetype(value.size()));
 }
 
-//! A day-count time (days since 1899-12-30, the time of day as the fraction), to the minute.
-QDateTime dateTimeOf(double dayCount)
-{
-    const double days = std::floor(dayCount);
-    const int minutes = int(std::lround((dayCount - days) * 24 * 60));
-    return QDateTime(QDate(1899, 12, 30).addDays(qint64(days)), QTime(0, 0)).addSecs(qint64(minutes) * 60);
-}
-
 //! The weekday from 1 (Sunday) to 7.
 int sundayFirstWeekday(const QDate& date)
 {
@@ -67,6 +59,13 @@ std::string trimmed(const std::string& value)
 }
 
 } // namespace
+
+QDateTime dateTimeOfDayCount(double dayCount)
+{
+    const double days = std::floor(dayCount);
+    const int minutes = int(std::lround((dayCount - days) * 24 * 60));
+    return QDateTime(QDate(1899, 12, 30).addDays(qint64(days)), QTime(0, 0)).addSecs(qint64(minutes) * 60);
+}
 
 std::string twoDigits(int value)
 {
@@ -327,7 +326,7 @@ bool TChartStyles::BuildTrend()
             if (time == 0) {
                 label = QStringLiteral("Missing");
             } else {
-                const QDateTime at = dateTimeOf(time);
+                const QDateTime at = dateTimeOfDayCount(time);
                 label = shortDate(at.date());
                 if (!dateOnly)
                     label += QStringLiteral("  ") + at.time().toString(QStringLiteral("hh:mm"));
@@ -361,7 +360,7 @@ bool TChartStyles::buildProfile(int32_t style)
         const double time = m_data.Times[size_t(p - 1)];
         if (time == 0)
             continue;
-        const QDateTime at = dateTimeOf(time);
+        const QDateTime at = dateTimeOfDayCount(time);
         int slot = 0;
         if (style == StyleDailyProfile)
             slot = quarters ? at.time().hour() * 4 + at.time().minute() / 15 + 1 : at.time().hour() + 1;
@@ -606,7 +605,7 @@ void TChartStyles::BuildSubtitle()
                 date.clear();
                 return;
             }
-            const QDateTime when = dateTimeOf(value);
+            const QDateTime when = dateTimeOfDayCount(value);
             time = QLocale::system().toString(when.time(), QLocale::ShortFormat).toStdString();
             date = shortDate(when.date());
         };

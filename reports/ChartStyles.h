@@ -8,6 +8,8 @@
 #include "reports/Collection.h"
 #include "ui/ChartModel.h"
 
+#include <QDateTime>
+
 #include <functional>
 #include <string>
 
@@ -80,6 +82,9 @@ private:
     int32_t m_libraries;
     ErrorBox m_errorBox;
 };
+
+//! A day-count time (days since 1899-12-30, the time of day as the fraction), to the minute.
+QDateTime dateTimeOfDayCount(double dayCount);
 
 //! "%2.2d": two digits with a leading zero below 10.
 std::string twoDigits(int value);
