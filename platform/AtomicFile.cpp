@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace platform::detail {
+namespace platform {
 
 namespace {
 
@@ -79,6 +79,8 @@ Result<void> writeFileAtomically(const std::filesystem::path& file, std::string_
     return result;
 }
 
+namespace detail {
+
 Result<std::string> readWholeFile(const std::filesystem::path& file)
 {
     Descriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
@@ -99,4 +101,6 @@ Result<std::string> readWholeFile(const std::filesystem::path& file)
     }
 }
 
-} // namespace platform::detail
+} // namespace detail
+
+} // namespace platform

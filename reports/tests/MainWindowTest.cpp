@@ -13,6 +13,8 @@
 #include "reports/URepts.h"
 
 #include "shell/shared/HGAbout.h"
+#include "ui/ChartWidget.h"
+#include "ui/FileChooser.h"
 #include "ui/Screen.h"
 #include "ui/Timer.h"
 #include "ui/testing/Screenshot.h"
@@ -175,7 +177,7 @@ TEST_F(MainWindowTest, MonitorsAndChartsShareTheNumbering)
 
     ASSERT_EQ(shell.intf->WindowList.size(), 3u);
     EXPECT_EQ(shell.intf->WindowList[0]->windowTitle(), QStringLiteral("1 - Activity on ARK1"));
-    EXPECT_EQ(shell.intf->WindowList[1]->windowTitle(), QStringLiteral("2 - Open Files"));
+    EXPECT_EQ(shell.intf->WindowList[1]->windowTitle(), QStringLiteral("2 - Open Files Trend"));
     EXPECT_EQ(shell.intf->WindowList[2]->windowTitle(), QStringLiteral("3 - Activity on ARK1"));
     EXPECT_EQ(main->WindowCount, 3);
     EXPECT_TRUE(m_boxes.texts().empty());
@@ -318,6 +320,71 @@ TEST_F(MainWindowTest, ZoomCommandsReachOnlyACharts)
     EXPECT_TRUE(main->aZoomIn->isEnabled());
     EXPECT_FALSE(main->aZoomOut->isEnabled());
     EXPECT_EQ(shell.lastState(main->aZoomIn, hgshared::MenuItemEnabled), 1);
+}
+
+TEST_F(MainWindowTest, NewReportDrawsTheChartAndExportsItsData)
+{
+    FakeShell shell;
+    TfrmMain* main = open(shell);
+    // Open Files: one series, which is what the least selection counts this far.
+    rememberReport(*main, 4);
+    main->LastReport.EndDay = 3; // three days of 15-minute periods
+    createWhenShown(main);
+    main->aNewReport->trigger();
+    auto* chart = dynamic_cast<TfrmChart*>(shell.intf->ActiveWindow.data());
+    ASSERT_NE(chart, nullptr);
+    EXPECT_EQ(chart->windowTitle(), QStringLiteral("1 - Open Files Trend"));
+    ASSERT_TRUE(chart->GSGraph1->isVisible());
+    const ui::ChartModel& model = chart->GSGraph1->model();
+    EXPECT_EQ(model.numPoints(), chart->ChartDef.PointCount);
+    EXPECT_EQ(model.leftTitle, QString::fromStdString(chart->ChartDef.YTitle));
+    EXPECT_EQ(chart->GSGraph1->settings().graphType, 6);
+    int drawn = 0;
+    double largest = 0;
+    for (int point = 1; point <= model.numPoints(); ++point)
+        if (const auto value = model.value(1, point)) {
+            ++drawn;
+            largest = std::max(largest, *value);
+        }
+    EXPECT_GT(drawn, 0);
+    EXPECT_GT(largest, 0);
+    EXPECT_EQ(chart->ChartDef.SubTitle.rfind("15 Min Intervals From 00:00 on ", 0), 0u) << chart->ChartDef.SubTitle;
+    EXPECT_FALSE(ui::testing::saveScreenshot(*chart, QStringLiteral("open-files-trend")).isEmpty());
+
+    // Export into the chosen file; the dialog starts in the data folder.
+    const std::filesystem::path file = m_folder.path() / "export.txt";
+    ui::FileRequest asked;
+    const ui::FileChooser previous = ui::setFileChooser([&](QWidget*, const ui::FileRequest& request) {
+        asked = request;
+        return std::optional<QStringList>(QStringList{QString::fromStdString(file.string())});
+    });
+    main->ExportData1Click();
+    EXPECT_EQ(asked.title, QStringLiteral("Save Exported Data"));
+    EXPECT_EQ(asked.folder.toStdString(), chart->ChartDef.DataPath);
+    std::ifstream in(file, std::ios::binary);
+    std::string first, second, header;
+    std::getline(in, first);
+    std::getline(in, second);
+    std::getline(in, header);
+    EXPECT_EQ(first, "Open Files Trend\r");
+    EXPECT_EQ(second, chart->ChartDef.SubTitle + "\r");
+    EXPECT_EQ(header, "Date,Start Time," + chart->ChartDef.YTitle + "\r");
+    size_t lines = 3;
+    for (std::string line; std::getline(in, line);)
+        ++lines;
+    EXPECT_EQ(lines, size_t(3 + model.numPoints()));
+    EXPECT_TRUE(m_boxes.texts().empty());
+
+    // A file that cannot be written is reported, and nothing is left in its place.
+    const std::filesystem::path blocked = m_folder.path() / "missing" / "export.txt";
+    ui::setFileChooser([&](QWidget*, const ui::FileRequest&) {
+        return std::optional<QStringList>(QStringList{QString::fromStdString(blocked.string())});
+    });
+    m_boxes.answer(ui::ModalResult::Ok);
+    main->ExportData1Click();
+    ui::setFileChooser(previous);
+    EXPECT_EQ(m_boxes.texts(), (std::vector<QString>{QStringLiteral("Unable to write to export file.")}));
+    EXPECT_FALSE(std::filesystem::exists(m_folder.path() / "missing"));
 }
 
 TEST_F(MainWindowTest, NewReportWithoutDataSourceShowsTheBoxes)
