@@ -225,6 +225,14 @@ public:
     void UpdateEditState();
     void ListViewSelectItem(ui::TListView* list);
 
+    // Printing (BasePrint.cpp).
+    //! pmRClick's Tag: the list kind of the pop-up actions and of printing.
+    int RClickKind = 0;
+    //! The file a volume search named (empty: none).
+    std::string VolumeFile;
+    //! Prints the list in front as a list report.
+    void PrintList();
+
     // Life cycle.
     void FormActivate() override;
     void FormDeactivate() override;

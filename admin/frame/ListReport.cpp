@@ -68,6 +68,15 @@ QString totalText(int count, const QString& totalTemplate)
     return digits + ' ' + (count == 1 ? totalTemplate.chopped(1) : totalTemplate);
 }
 
+std::optional<QString> reportSetupError(int columns, int listColumns)
+{
+    if (columns > listColumns)
+        return QStringLiteral("Coding Error: Report column count exceeds Listview column count");
+    if (columns > kReportColumns)
+        return QStringLiteral("Coding Error: Request exceeds report column count");
+    return std::nullopt;
+}
+
 ui::report::Report listReport(const ui::TListView& list, const ListReportSetup& setup)
 {
     ui::report::Report report;

@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 namespace arkadmin {
@@ -33,6 +34,9 @@ std::vector<PlacedColumn> placeColumns(const std::vector<int>& listWidths, doubl
 //! The total: the count grouped in thousands, a blank and the template, which loses its last character for
 //! exactly 1; empty without a template.
 QString totalText(int count, const QString& totalTemplate);
+
+//! The coding error of a report of N columns from a list of the column count; std::nullopt when it can be made.
+std::optional<QString> reportSetupError(int columns, int listColumns);
 
 struct ListReportSetup
 {

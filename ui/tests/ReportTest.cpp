@@ -3,6 +3,8 @@
 // are written as PDF and PNG into the test output folder for a person to look at.
 #include "ui/Report.h"
 
+#include "ui/testing/Screenshot.h"
+
 #include <QDir>
 #include <QFile>
 #include <QPrinter>
@@ -12,15 +14,6 @@
 namespace {
 
 using namespace ui::report;
-
-QString outputFolder()
-{
-    const QString folder = qEnvironmentVariableIsSet("HELMGATE_TEST_OUTPUT")
-                               ? qEnvironmentVariable("HELMGATE_TEST_OUTPUT")
-                               : QStringLiteral("test-output");
-    QDir().mkpath(folder);
-    return folder;
-}
 
 //! A report of the rows' numbers with a title, column header, summary and footer.
 Report numbersReport(int rows, int* next)
@@ -85,7 +78,7 @@ TEST(Report, PagesWithHeadersAndFooterWrittenAsPdfAndPng)
         }
     EXPECT_EQ(rows, 100);
 
-    const QString pdf = outputFolder() + "/report_numbers.pdf";
+    const QString pdf = ui::testing::outputFolder() + "/report_numbers.pdf";
     ASSERT_TRUE(writePdf(document, pdf));
     QFile file(pdf);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -93,7 +86,7 @@ TEST(Report, PagesWithHeadersAndFooterWrittenAsPdfAndPng)
     for (size_t index = 0; index < document.pages.size(); ++index) {
         const QImage image = renderPage(document, int(index), 96);
         EXPECT_EQ(image.size(), QSize(816, 1056));
-        EXPECT_TRUE(image.save(outputFolder() + QStringLiteral("/report_numbers_%1.png").arg(index + 1)));
+        EXPECT_TRUE(image.save(ui::testing::outputFolder() + QStringLiteral("/report_numbers_%1.png").arg(index + 1)));
     }
 }
 

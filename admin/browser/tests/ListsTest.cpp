@@ -2,7 +2,11 @@
 // accounts by their last access), row colours and the edit toolbar's state for the list in front.
 #include "BrowserFixture.h"
 
+#include "admin/browser/PrintKinds.h"
 #include "admin/frame/Main.h"
+
+#include "ui/Beep.h"
+#include "ui/Report.h"
 
 #include "ui/testing/Screenshot.h"
 
@@ -199,6 +203,113 @@ TEST_F(Lists, EditStateFollowsTheListInFront)
     main->SetEditState("DDDDDE");
     browser->FormActivate();
     EXPECT_EQ(editState(), "DDDDDE");
+}
+
+//! The texts of every page of the document.
+QStringList textsOf(const ui::report::Document& document)
+{
+    QStringList texts;
+    for (const ui::report::Page& page : document.pages)
+        for (const ui::report::PlacedText& text : page.texts)
+            texts << text.text;
+    return texts;
+}
+
+TEST_F(Lists, PrintingTheFixedListsOfTheSampleSite)
+{
+    std::vector<ui::report::Document> shown;
+    ui::report::setPresenter([&](const ui::report::Document& document) { shown.push_back(document); });
+    struct Case
+    {
+        const char* node;
+        int kind;
+        const char* title;
+        const char* total;
+    };
+    for (const Case& c :
+         {Case{"Accounts", 1, "Arkelon ARK1 Accounts", "5 Accounts"},
+          Case{"Groups", 16, "Arkelon ARK1 Groups", "3 Groups"}, Case{"VSETs", 37, "Arkelon ARK1 VSETs", "3 VSETs"}}) {
+        SCOPED_TRACE(c.node);
+        select(c.node);
+        answerChain();
+        browser->RClickKind = c.kind;
+        browser->PrintList();
+        ASSERT_FALSE(shown.empty());
+        const ui::report::Document& document = shown.back();
+        EXPECT_EQ(document.title, c.title);
+        const QStringList texts = textsOf(document);
+        EXPECT_TRUE(texts.contains(c.total)) << texts.join('|').toStdString();
+        EXPECT_TRUE(texts.contains("Arkelon System \"ARK1\""));
+        const auto* list = static_cast<const ui::TListView*>(browser->frontControl());
+        EXPECT_TRUE(texts.contains(list->column(0).caption));
+        EXPECT_TRUE(texts.contains(list->item(0)->Caption()));
+        const QString name = QStringLiteral("print_%1").arg(QString(c.node).toLower());
+        EXPECT_TRUE(ui::report::writePdf(document, ui::testing::outputFolder() + "/" + name + ".pdf"));
+        for (size_t page = 0; page < document.pages.size(); ++page)
+            ui::report::renderPage(document, int(page))
+                .save(ui::testing::outputFolder() + QStringLiteral("/%1_%2.png").arg(name).arg(page + 1));
+    }
+    ui::report::setPresenter({});
+}
+
+TEST_F(Lists, PrintingAnEmptyListOrAKindWithoutEntry)
+{
+    int presented = 0;
+    ui::report::setPresenter([&](const ui::report::Document&) { ++presented; });
+    browser->bringToFront(browser->lvGeneral);
+    browser->lvGeneral->clear();
+    m_boxes.answer(ui::ModalResult::Ok);
+    browser->RClickKind = 1;
+    browser->PrintList();
+    EXPECT_EQ(m_boxes.texts(), std::vector<QString>{"There are no items in the list to print."});
+    browser->tvQNObjects->setSelected(browser->tnRoot); // the root view: kind 21
+    ASSERT_GT(browser->lvGeneral->count(), 0);
+    browser->RClickKind = 21;
+    const uint64_t beeps = ui::beepCount();
+    browser->PrintList();
+    EXPECT_EQ(ui::beepCount(), beeps + 1);
+    EXPECT_EQ(presented, 0);
+    ui::report::setPresenter({});
+}
+
+TEST(PrintKinds, EntriesOfThePrintTable)
+{
+    const PrintNames names{"User Tables", "ARKDB1", "ORDERS", "V1", {}};
+    struct Case
+    {
+        int kind;
+        const char* total;
+        const char* subTitle;
+        bool database;
+        const char* suffix;
+        bool landscape;
+        int leftOut;
+        bool spread;
+    };
+    for (const Case& c :
+         {Case{7, "Columns", "All Database Columns", true, " DB \"ARKDB1\" Columns", true, 0, true},
+          Case{11, "DB Accounts", "Database Accounts", true, " DB \"ARKDB1\" Accounts", false, 0, false},
+          Case{18, "Indexes", "Table \"ORDERS\" Indexes", true, " Indexes", false, 1, false},
+          Case{27, "Tables", "User Tables", true, " User Tables", false, 0, true},
+          Case{34, "Accounts", "View \"V1\" Privileges", true, " View Privileges", false, 0, true},
+          Case{35, "Views", "Views", true, " Views", true, 1, false},
+          Case{36, "Volumes", "Volumes", false, " Volumes", false, 0, true},
+          Case{204, "Items", "Subspace Resources Test", true, " Subspace Integ Test", false, 0, true}}) {
+        SCOPED_TRACE(c.kind);
+        const std::optional<PrintEntry> entry = printEntry(c.kind, names);
+        ASSERT_TRUE(entry);
+        EXPECT_EQ(entry->totalCaption, c.total);
+        EXPECT_EQ(entry->subTitle, c.subTitle);
+        EXPECT_EQ(entry->database, c.database);
+        EXPECT_EQ(entry->titleSuffix, c.suffix);
+        EXPECT_EQ(entry->orientation == QPageLayout::Landscape, c.landscape);
+        EXPECT_EQ(entry->leftOut, c.leftOut);
+        EXPECT_EQ(entry->keepSpread, c.spread);
+    }
+    EXPECT_EQ(printEntry(33, names)->columns, 2);
+    EXPECT_EQ(printEntry(36, {.volumeFile = "DATA.F"})->subTitle, "Volumes Containing File: DATA.F");
+    for (int kind : {0, 21, 22, 99})
+        EXPECT_FALSE(printEntry(kind, names)) << kind;
 }
 
 } // namespace

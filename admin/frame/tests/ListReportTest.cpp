@@ -1,21 +1,14 @@
 // The list report: column placement across the band, totals, counted rows, and a printed list as PDF and PNG.
 #include "admin/frame/ListReport.h"
 
+#include "ui/testing/Screenshot.h"
+
 #include <QDir>
 
 #include <gtest/gtest.h>
 
 namespace arkadmin {
 namespace {
-
-QString outputFolder()
-{
-    const QString folder = qEnvironmentVariableIsSet("HELMGATE_TEST_OUTPUT")
-                               ? qEnvironmentVariable("HELMGATE_TEST_OUTPUT")
-                               : QStringLiteral("test-output");
-    QDir().mkpath(folder);
-    return folder;
-}
 
 TEST(ListReport, ColumnsInProportionInsideTheBand)
 {
@@ -45,6 +38,13 @@ TEST(ListReport, ColumnsInProportionInsideTheBand)
     EXPECT_DOUBLE_EQ(at144[1].left, fit[1].left);
     // Nothing left for the last column: it is dropped.
     EXPECT_EQ(placeColumns({96, 96}, 96, 0.05, false).size(), 1u);
+}
+
+TEST(ListReport, CodingErrors)
+{
+    EXPECT_EQ(reportSetupError(4, 3), "Coding Error: Report column count exceeds Listview column count");
+    EXPECT_EQ(reportSetupError(13, 14), "Coding Error: Request exceeds report column count");
+    EXPECT_EQ(reportSetupError(12, 12), std::nullopt);
 }
 
 TEST(ListReport, Totals)
@@ -113,10 +113,10 @@ TEST(ListReport, AWideListPrintsInsideTheBand)
         for (const ui::report::PlacedText& text : page.texts)
             EXPECT_LE(text.rect.right(), 11 - 0.5 + 1e-9) << text.text.toStdString();
     EXPECT_TRUE(textsOf(document).contains("60 Rows"));
-    EXPECT_TRUE(ui::report::writePdf(document, outputFolder() + "/list_report_wide.pdf"));
+    EXPECT_TRUE(ui::report::writePdf(document, ui::testing::outputFolder() + "/list_report_wide.pdf"));
     for (size_t page = 0; page < document.pages.size(); ++page)
         ui::report::renderPage(document, int(page))
-            .save(outputFolder() + QStringLiteral("/list_report_wide_%1.png").arg(page + 1));
+            .save(ui::testing::outputFolder() + QStringLiteral("/list_report_wide_%1.png").arg(page + 1));
 }
 
 } // namespace
