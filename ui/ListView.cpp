@@ -111,6 +111,11 @@ TListView::TListView(QWidget* parent)
     };
     connect(m_report, &QTreeWidget::doubleClicked, this, doubleClicked);
     connect(m_icons, &QListView::doubleClicked, this, doubleClicked);
+    m_report->header()->setSectionsClickable(true);
+    connect(m_report->header(), &QHeaderView::sectionClicked, this, [this](int column) {
+        if (OnColumnClick)
+            OnColumnClick(column);
+    });
     connect(m_report->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         if (OnSelectItem)
             OnSelectItem();

@@ -181,6 +181,8 @@ public:
     std::function<void()> OnDblClick;
     //! The selection changed.
     std::function<void()> OnSelectItem;
+    //! A column heading of the report style was clicked (the column's index).
+    std::function<void(int)> OnColumnClick;
 
 private:
     friend class TListItem;

@@ -24,6 +24,8 @@
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QVBoxLayout>
+#include <QGuiApplication>
+#include <QScreen>
 
 namespace arkadmin {
 
@@ -43,6 +45,8 @@ TfrmBase::TfrmBase(QWidget* parent)
     setObjectName(QStringLiteral("frmBase"));
     setWindowTitle(QStringLiteral("Arkelon Resources"));
     buildControls();
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        PixelsPerInch = int(screen->logicalDotsPerInch());
 }
 
 TfrmBase::~TfrmBase() = default;
@@ -54,6 +58,7 @@ ui::TListView* TfrmBase::makeList(const char* name, std::initializer_list<ui::TL
     list->setSmallImages(&imgSmall);
     list->setLargeImages(&imgLarge);
     list->setMultiSelect(multiSelect);
+    list->setGridLines(true); // the fixed lists; lvGeneral's come with its list kind
     for (const ui::TListColumn& column : columns)
         list->addColumn(column.caption, column.width, column.alignment);
     pnlBase->addWidget(list);
@@ -150,6 +155,10 @@ void TfrmBase::buildControls()
     pnlHardware->setPalette(hardware);
     pnlBase->addWidget(pnlHardware);
 
+    for (ui::TListView* list : {lvAccts, lvDBs, lvDevs, lvGroups, lvVSETs, lvSegments, lvGeneral}) {
+        list->OnColumnClick = [this, list](int column) { ListViewColumnClick(list, column); };
+        list->OnSelectItem = [this, list] { ListViewSelectItem(list); };
+    }
     lvAccts->OnDblClick = [this] { lvAcctsDblClick(); };
     lvDBs->OnDblClick = [this] { lvDBsDblClick(); };
     lvVSETs->OnDblClick = [this] { lvVSETsDblClick(); };
@@ -341,8 +350,10 @@ std::optional<BrowserLink::DatabaseNode> TfrmBase::currentDatabase() const
 
 void TfrmBase::FormActivate()
 {
-    // The edit commands follow the list in front once the lists have their edit states (the list kinds); until
-    // then every list keeps the state its reply set.
+    // The root view has no list kind: its edit state is the one its building set.
+    if (inFront(lvGeneral) && lvGeneral->viewStyle() == ui::ViewStyle::Icon)
+        return;
+    UpdateEditState();
 }
 
 void TfrmBase::FormDeactivate()

@@ -207,6 +207,32 @@ public:
     //! A request or reply whose reader comes later: the request ends without a change, the tree stays usable.
     void standIn(std::string_view what);
 
+    // Column layouts, sorting, row colours and the edit state (BaseLists.cpp).
+    //! The screen's pixels per inch for the scaled column widths (set from the screen when created).
+    int PixelsPerInch = 96;
+    //! The column last sorted and whether the next click on it sorts ascending (one for all lists).
+    int SortColumn = 0;
+    bool SortAscending = false;
+    //! Rebuilds lvGeneral's columns for the list kind; an unknown kind leaves none.
+    void SetListColumns(int kind);
+    //! Sorts the list by the column (a column without caption does not sort); also for lists of other forms.
+    void ListViewColumnClick(ui::TListView* list, int column);
+    //! Whether the list's current direction is ascending.
+    static bool sortedAscending(const ui::TListView* list);
+    //! The row's text colour from a stored colour value (0x00BBGGRR); 0 or below keeps the list's own colour.
+    static void setRowColour(ui::TListItem* row, int32_t stored);
+    //! The edit toolbar's state for the list in front.
+    void UpdateEditState();
+    void ListViewSelectItem(ui::TListView* list);
+
+    // Printing (BasePrint.cpp).
+    //! pmRClick's Tag: the list kind of the pop-up actions and of printing.
+    int RClickKind = 0;
+    //! The file a volume search named (empty: none).
+    std::string VolumeFile;
+    //! Prints the list in front as a list report.
+    void PrintList();
+
     // Life cycle.
     void FormActivate() override;
     void FormDeactivate() override;

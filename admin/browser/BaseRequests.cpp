@@ -2,6 +2,7 @@
 // from the tree, the database privilege test, and Cancel.
 #include "admin/browser/Base.h"
 
+#include "admin/browser/ListKinds.h"
 #include "admin/browser/ReqKinds.h"
 #include "admin/frame/Conversions.h"
 #include "admin/frame/Main.h"
@@ -13,15 +14,6 @@
 #include <QPushButton>
 
 namespace arkadmin {
-
-namespace {
-
-QString firstCaption(const char* name, std::string_view mask)
-{
-    return mask == "*" ? QString::fromLatin1(name) : QString::fromLatin1(name) + ": " + QString::fromUtf8(mask);
-}
-
-} // namespace
 
 void TfrmBase::clearList(ui::TListView* list)
 {
@@ -44,7 +36,7 @@ void TfrmBase::sendListCommand(uint8_t kind, ui::TListView* list, const std::str
 void TfrmBase::ListAccounts(std::string_view mask, bool show)
 {
     clearList(lvAccts); // the rows own their TAcctInfo
-    lvAccts->setColumnCaption(0, firstCaption("Account ID", mask));
+    lvAccts->setColumnCaption(0, filteredCaption("Account ID", mask));
     if (show) {
         setTitle("  Accounts");
         bringToFront(lvAccts);
@@ -60,7 +52,7 @@ void TfrmBase::ListAccounts(std::string_view mask, bool show)
 void TfrmBase::ListGroups(std::string_view mask, bool show)
 {
     clearList(lvGroups);
-    lvGroups->setColumnCaption(0, firstCaption("Group Name", mask));
+    lvGroups->setColumnCaption(0, filteredCaption("Group Name", mask));
     if (show) {
         setTitle("  Groups");
         bringToFront(lvGroups);
@@ -80,7 +72,7 @@ void TfrmBase::ListVSETs(std::string_view mask, bool show)
         setTitle("  Volume Sets");
         bringToFront(lvVSETs);
     }
-    lvVSETs->setColumnCaption(0, firstCaption("VSET Name", mask));
+    lvVSETs->setColumnCaption(0, filteredCaption("VSET Name", mask));
     setStatusText(" Requesting VSET information...");
     sendListCommand(ReqKind::VSETList, lvVSETs, "SHOW VSET " + std::string(mask) + " /XML");
 }

@@ -88,9 +88,7 @@ void TfrmBase::ListResources()
     setTitle("  " + QString::fromStdString(frmMain && frmMain->Intf() ? frmMain->Intf()->SystemName : "") +
              " Resources");
     clearList(lvGeneral);
-    lvGeneral->clearColumns();
-    lvGeneral->addColumn("Type", 530);
-    lvGeneral->setGridLines(false);
+    SetListColumns(kCategoryListKind);
     lvGeneral->setViewStyle(ui::ViewStyle::Icon);
     ListKind = kCategoryListKind;
     bringToFront(lvGeneral);
@@ -109,9 +107,7 @@ void TfrmBase::ListResources()
 void TfrmBase::categoryView(const QString& title, const std::vector<QString>& rows, const QString& status)
 {
     clearList(lvGeneral);
-    lvGeneral->clearColumns();
-    lvGeneral->addColumn("Type", 530);
-    lvGeneral->setGridLines(false);
+    SetListColumns(kCategoryListKind);
     ListKind = kCategoryListKind;
     setTitle(title);
     for (const QString& row : rows)

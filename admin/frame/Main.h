@@ -132,6 +132,9 @@ public:
     QPointer<ui::TForm> LastTask, LastSQLCons, LastCmdCons, LastTermWin, LastScrPlayer, LastLoadVol;
     TrecQNVer QNVer;
     TrecQDVer QDVer;
+    //! The file list's sub-item positions of the Group and VSET columns, which the file dialogs read.
+    int32_t FileGroupIndex = 3;
+    int32_t FileVSETIndex = 4;
     int32_t SQLRowLimit = 0;
     int32_t TagCounter = 0;
     QPointer<QWidget> HostWindow;

@@ -3,10 +3,10 @@
 #include "admin/frame/Advisory.h"
 #include "admin/frame/ModalScope.h"
 
+#include "ui/Beep.h"
 #include "ui/DialogService.h"
 #include "ui/Screen.h"
 
-#include <QApplication>
 
 namespace arkadmin::GenFuncs {
 
@@ -15,7 +15,7 @@ namespace {
 void beep(int times)
 {
     for (int i = 0; i < times; ++i)
-        QApplication::beep();
+        ui::beep();
 }
 
 void showBox(ui::MessageKind kind, const QString& text, int beeps)

@@ -2,12 +2,16 @@
 
 #include "admin/frame/AdminPrefs.h"
 #include "admin/frame/Main.h"
+#include "admin/frame/MemoReport.h"
 #include "admin/frame/MessageBoxes.h"
 #include "admin/frame/ModalScope.h"
 
 #include "ui/Handlers.h"
 
+#include <QDateTime>
 #include <QFileDialog>
+#include <QLocale>
+#include <QRegularExpression>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -194,7 +198,17 @@ void TfrmQNTask::btnPrintClick()
         GenFuncs::ShowErrorBox("There is nothing to print.");
         return;
     }
-    // FIXME: the memo report ("Arkelon <data source> Task") comes with the list and memo reports.
+    const std::string source = frmMain && frmMain->Intf() ? frmMain->Intf()->SystemName : std::string();
+    QStringList lines = QString::fromStdString(m_session->memo()).split(QRegularExpression("\\r?\\n"));
+    if (!lines.isEmpty() && lines.back().isEmpty())
+        lines.removeLast();
+    const MemoReportSetup setup{"Arkelon Task", QString::fromStdString(source),
+                                QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat)};
+    ui::report::Report report = memoReport(lines, setup);
+    report.title = QStringLiteral("Arkelon %1 Task").arg(setup.dataSource);
+    const ui::report::Document document = ui::report::layout(report);
+    if (frmMain)
+        ui::report::preview(document, frmMain->printer()); // modal: nothing of this window is touched after it
 }
 
 // --- QNTaskClient -------------------------------------------------------------------------------------------------

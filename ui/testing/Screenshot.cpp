@@ -6,13 +6,19 @@
 
 namespace ui::testing {
 
-QString saveScreenshot(QWidget& widget, const QString& name)
+QString outputFolder()
 {
     const QString configured = qEnvironmentVariable("HELMGATE_TEST_OUTPUT");
     const QDir folder(configured.isEmpty() ? QDir::current().filePath(QStringLiteral("test-output")) : configured);
-    if (!folder.mkpath(QStringLiteral(".")))
+    return folder.mkpath(QStringLiteral(".")) ? folder.absolutePath() : QString();
+}
+
+QString saveScreenshot(QWidget& widget, const QString& name)
+{
+    const QString folder = outputFolder();
+    if (folder.isEmpty())
         return {};
-    const QString path = folder.filePath(name + QStringLiteral(".png"));
+    const QString path = QDir(folder).filePath(name + QStringLiteral(".png"));
     return widget.grab().save(path, "PNG") ? path : QString();
 }
 

@@ -8,6 +8,9 @@ class QWidget;
 
 namespace ui::testing {
 
+//! The test's output folder, made when missing; empty when it cannot be made.
+QString outputFolder();
+
 //! Renders the widget (also when it is not shown) and saves it as "<name>.png". The path, empty on failure.
 QString saveScreenshot(QWidget& widget, const QString& name);
 

@@ -2,6 +2,7 @@
 #include "admin/frame/GenFuncs.h"
 #include "admin/frame/XMLData.h"
 
+#include "ui/Beep.h"
 #include "ui/Screen.h"
 #include "ui/testing/ScriptedResponder.h"
 
@@ -23,7 +24,9 @@ TEST(MessageBoxes, KindsTextsAndCursor)
     ScriptedResponder responder;
     responder.answer(ModalResult::Ok).answer(ModalResult::Ok).answer(ModalResult::Ok).answer(ModalResult::Ok);
     ui::Screen::instance().setCursor(ui::Cursor::HourGlass);
+    const uint64_t beeps = ui::beepCount();
     GenFuncs::ShowErrorBox("E1 failed");
+    EXPECT_EQ(ui::beepCount(), beeps + 2) << "an error box beeps twice, through the counted beep";
     EXPECT_EQ(ui::Screen::instance().cursor(), ui::Cursor::Default) << "a box sets the default cursor first";
     GenFuncs::ShowWarningBox(std::string("W1 ") + "warned");
     GenFuncs::ShowInfoBox(QStringLiteral("I1 told"));

@@ -5,6 +5,7 @@
 #include "admin/frame/ClientPanel.h"
 #include "admin/frame/QNTask.h"
 
+#include "ui/Report.h"
 #include "ui/Timer.h"
 
 #include <QLabel>
@@ -143,6 +144,20 @@ TEST_F(TaskWindow, OutputGoesToTheLogFileWhileLoggingIsOn)
     const std::string log = readFile(file);
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1);
     EXPECT_TRUE(log.ends_with(" 01-FEB-2024 10:00:00 \n")) << log;
+
+    // Print shows the memo report of the output.
+    std::vector<ui::report::Document> shown;
+    ui::report::setPresenter([&](const ui::report::Document& document) { shown.push_back(document); });
+    task->btnPrint->click();
+    ui::report::setPresenter({});
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].title, "Arkelon ARK1 Task");
+    QStringList texts;
+    for (const ui::report::PlacedText& text : shown[0].pages.at(0).texts)
+        texts << text.text;
+    for (const char* expected : {"Arkelon Task", "Arkelon System \"ARK1\"", "Page 1"})
+        EXPECT_TRUE(texts.contains(expected)) << expected << " in " << texts.join('|').toStdString();
+    EXPECT_TRUE(texts.filter("01-FEB-2024 10:00:00").size() == 1) << texts.join('|').toStdString();
 
     m_boxes.answer(ModalResult::Ok);
     TfrmQNTask* empty = main->OpenQNTask("SHOW TIME");
