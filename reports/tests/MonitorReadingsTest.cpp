@@ -11,11 +11,10 @@ namespace {
 //! A pushed monitor message: five leading bytes, then the text and a NUL.
 std::vector<uint8_t> pushed(const std::string& text, bool nul = true)
 {
-    std::vector<uint8_t> bytes = {13, 0, 0, 0, 2};
-    bytes.insert(bytes.end(), text.begin(), text.end());
+    std::string bytes = std::string("\x0d\0\0\0\x02", 5) + text;
     if (nul)
-        bytes.push_back(0);
-    return bytes;
+        bytes.push_back('\0');
+    return {bytes.begin(), bytes.end()};
 }
 
 std::string usage(const std::string& mounts, const std::string& read, const std::string& cpu = "7")

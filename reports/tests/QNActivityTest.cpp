@@ -11,10 +11,8 @@ namespace {
 
 std::vector<uint8_t> pushed(const std::string& text)
 {
-    std::vector<uint8_t> bytes = {13, 0, 0, 0, 2};
-    bytes.insert(bytes.end(), text.begin(), text.end());
-    bytes.push_back(0);
-    return bytes;
+    const std::string bytes = std::string("\x0d\0\0\0\x02", 5) + text + '\0';
+    return {bytes.begin(), bytes.end()};
 }
 
 TEST_F(MainWindowTest, TheMonitorShowsItsReadingsAndStoresTheLibraryCounts)
