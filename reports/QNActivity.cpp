@@ -7,6 +7,15 @@
 #include "shell/shared/THGInterface.h"
 #include "ui/DialogService.h"
 
+#include <QDateTime>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLocale>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "reports/actlog/LogTime.h"
+
 #include <algorithm>
 #include <cstring>
 #include <optional>
@@ -56,6 +65,96 @@ std::array<uint8_t, ViewerSignonSize> viewerSignonRecord(std::string_view storag
 TfrmQNActivity::TfrmQNActivity(QWidget* workArea) : TWorkingWindow(workArea)
 {
     setObjectName(QStringLiteral("frmQNActivity"));
+    sgMeasures = new QTableWidget(int(MeasureCount) + 1, 5, this);
+    sgMeasures->horizontalHeader()->hide();
+    sgMeasures->verticalHeader()->hide();
+    sgMeasures->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lblUpdateTime = new QLabel(this);
+    auto* layout = new QVBoxLayout(this);
+    layout->addStretch(1);
+    layout->addWidget(lblUpdateTime);
+    layout->addWidget(sgMeasures);
+    InitMeasures();
+    readings.OnMessage = [](const std::string& text) {
+        ui::messageBox(ui::MessageKind::Plain, QString::fromStdString(text));
+    };
+    readings.OnLibraryQuestion = [this](const std::string& question, int32_t libraries, int32_t devices) {
+        return askLibraries(question, libraries, devices);
+    };
+}
+
+namespace {
+
+void setCell(QTableWidget& grid, int row, int column, const QString& text)
+{
+    if (QTableWidgetItem* item = grid.item(row, column))
+        item->setText(text);
+    else
+        grid.setItem(row, column, new QTableWidgetItem(text));
+}
+
+QString number(double value)
+{
+    return QLocale().toString(value, 'g', 15);
+}
+
+QString percent(double value)
+{
+    return QLocale().toString(value, 'f', 1);
+}
+
+} // namespace
+
+void TfrmQNActivity::InitMeasures()
+{
+    const QStringList heads = {QString(), QStringLiteral("Selected"), QStringLiteral("Scale"),
+                               QStringLiteral("Current value"), QStringLiteral("Last value")};
+    for (int column = 0; column < int(heads.size()); ++column)
+        setCell(*sgMeasures, 0, column, heads[column]);
+    readings.Measures = MonitorMeasures();
+    for (size_t i = 1; i <= MeasureCount; ++i) {
+        const MonitorMeasure& m = readings.measure(i);
+        const int row = int(i);
+        setCell(*sgMeasures, row, 0, QString::fromStdString(m.Name));
+        setCell(*sgMeasures, row, 1, i >= 10 && !readings.DriveMeasures ? QStringLiteral("N/A") : QString());
+        setCell(*sgMeasures, row, 2, number(m.Scale));
+        setCell(*sgMeasures, row, 3, number(m.Current));
+        setCell(*sgMeasures, row, 4, number(m.Last));
+    }
+}
+
+void TfrmQNActivity::showReadings()
+{
+    for (size_t i = 1; i <= MeasureCount; ++i) {
+        const MonitorMeasure& m = readings.measure(i);
+        const bool inPercent = i >= 7;
+        const int row = int(i);
+        setCell(*sgMeasures, row, 3, inPercent ? percent(m.Current) : number(m.Current));
+        setCell(*sgMeasures, row, 4, inPercent ? percent(m.Last) : number(m.Last));
+        if (i >= 10 && readings.DriveMeasures && sgMeasures->item(row, 1)->text() == QStringLiteral("N/A"))
+            setCell(*sgMeasures, row, 1, QString());
+    }
+    lblUpdateTime->setText(QLocale().toString(QDateTime::currentDateTime(), QLocale().dateFormat(QLocale::ShortFormat) +
+                                                                                QLatin1Char(' ') +
+                                                                                actlog::localeLongTimeFormat()));
+}
+
+bool TfrmQNActivity::askLibraries(const std::string& question, int32_t libraries, int32_t devices)
+{
+    const QPointer<TfrmQNActivity> self(this);
+    const ui::ModalResult answer = ui::messageBox(ui::MessageKind::Confirmation, QString::fromStdString(question),
+                                                  {ui::ModalResult::Yes, ui::ModalResult::No});
+    if (!self || answer != ui::ModalResult::Yes)
+        return false;
+    TfrmMain* frame = main();
+    if (!frame)
+        return false;
+    const std::string key = dataSourceKey(DataSourceName);
+    frame->registry().writeDword(key, "Libraries", uint32_t(libraries));
+    frame->registry().writeDword(key, "Devices", uint32_t(devices));
+    Libraries = libraries;
+    Devices = devices;
+    return true;
 }
 
 bool TfrmQNActivity::Setup(TfrmMain& main)
@@ -79,6 +178,8 @@ bool TfrmQNActivity::Setup(TfrmMain& main)
     MonitorQN = textValue(registry, key, "QNName");
     Libraries = int32_t(registry.readDword(key, "Libraries").valueOr(0));
     Devices = int32_t(registry.readDword(key, "Devices").valueOr(0));
+    readings.Libraries = Libraries;
+    readings.Devices = Devices;
     if (address.empty() || address.front() == ',' || MonitorQN.empty()) {
         showError(QStringLiteral("One or more of the properties for data source ") +
                   QString::fromStdString(DataSourceName) +
@@ -108,8 +209,16 @@ void TfrmQNActivity::SendViewerSignon()
 
 void TfrmQNActivity::ProcessMonitorText(std::span<const uint8_t> message)
 {
-    // FIXME: the monitor's charts and grid come with its own work; the messages are kept meanwhile.
     monitorMessages.emplace_back(message.begin(), message.end());
+    // Read into a copy: the window may go while one of its boxes is shown.
+    const QPointer<TfrmQNActivity> self(this);
+    MonitorReadings working = readings;
+    const MonitorOutcome outcome = working.ProcessMonitorText(message);
+    if (!self)
+        return;
+    readings = std::move(working);
+    if (outcome == MonitorOutcome::Updated)
+        showReadings();
 }
 
 TfrmQNActivity::~TfrmQNActivity()

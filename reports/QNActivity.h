@@ -1,11 +1,13 @@
 // TfrmQNActivity: the real-time activity monitor of one storage manager. It opens a console-server connection of
 // its own, signs on there as a viewer and is then pushed the storage manager's monitor output. This far: the
 // choice of the data source (the first usable one), the connection, the viewer sign-on, the close, and the
-// entries that take pushed text and print, which record their calls.
+// readings the pushed monitor documents give, shown in the measures grid with the time of the last update. The
+// charts, the trend choice and the printout come later.
 //
 // Threading: GUI thread only.
 #pragma once
 
+#include "reports/MonitorReadings.h"
 #include "reports/WorkingWindow.h"
 
 #include <array>
@@ -14,6 +16,9 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+class QLabel;
+class QTableWidget;
 
 namespace arkeo {
 
@@ -37,6 +42,12 @@ public:
     int32_t Libraries = 0;
     int32_t Devices = 0;
 
+    // Controls.
+    QTableWidget* sgMeasures;
+    QLabel* lblUpdateTime;
+
+    MonitorReadings readings;
+
     bool Setup(TfrmMain& main) override;
     //! Sends the viewer sign-on on ConnNo (the connection has come up).
     void SendViewerSignon();
@@ -50,8 +61,14 @@ public:
     std::vector<std::vector<uint8_t>> monitorMessages; //!< the pushed messages taken so far
     int printCount = 0;
 
+    //! Fills the grid's names and starting values.
+    void InitMeasures();
+
 private:
     void endConnection();
+    void showReadings();
+    //! Yes to the question stores the counts as the data source's.
+    bool askLibraries(const std::string& question, int32_t libraries, int32_t devices);
 };
 
 } // namespace arkeo

@@ -127,16 +127,20 @@ QString localeLongTimeFormat()
     return result.simplified();
 }
 
-QString LogTimeToDisplay(const QString& logTime)
+QString DateTimeToDisplay(const QDateTime& value)
 {
-    if (isNoTime(logTime))
-        return logTime;
-    const QDateTime value = parseLogTime(logTime);
     const QString separator(localeDateSeparator());
     const QDate date = value.date();
     return twoDigits(date.month()) + separator + twoDigits(date.day()) + separator +
            QStringLiteral("%1").arg(date.year(), 4, 10, QLatin1Char('0')) + QLatin1Char(' ') +
            QLocale().toString(value.time(), localeLongTimeFormat());
+}
+
+QString LogTimeToDisplay(const QString& logTime)
+{
+    if (isNoTime(logTime))
+        return logTime;
+    return DateTimeToDisplay(parseLogTime(logTime));
 }
 
 QDateTime LogTimeToDateTime(const QString& logTime)

@@ -16,6 +16,8 @@ namespace actlog {
 inline constexpr std::array<const char*, 12> MonthNames = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
                                                            "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
 
+//! The display text of a date and time.
+QString DateTimeToDisplay(const QDateTime& value);
 //! "none" and empty come back unchanged.
 QString LogTimeToDisplay(const QString& logTime);
 //! "none" and empty give the current local date and time.

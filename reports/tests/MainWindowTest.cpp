@@ -1,3 +1,4 @@
+#include "ActLogFile.h"
 #include "FakeShell.h"
 
 #include "reports/Collection.h"
@@ -229,7 +230,10 @@ TEST_F(MainWindowTest, ActionStatesFollowTheActiveWindow)
     main->aRawData->trigger();
     main->aAlogReports->trigger();
     main->Combine1->trigger();
-    main->aActLogBrowser->trigger();
+    {
+        const ActLogChoice log(m_folder.path(), 5);
+        main->aActLogBrowser->trigger();
+    }
     rememberReport(*main, 4);
     createWhenShown(main);
     main->aNewReport->trigger();
@@ -591,11 +595,17 @@ TEST_F(MainWindowTest, PrintReachesEachWindowsOwnRoutine)
     FakeShell shell;
     TfrmMain* main = open(shell);
     main->aActivityMonitor->trigger();
-    main->aActLogBrowser->trigger();
+    {
+        const ActLogChoice log(m_folder.path(), 5);
+        main->aActLogBrowser->trigger();
+    }
     main->aAlogReports->trigger();
     auto* monitor = dynamic_cast<TfrmQNActivity*>(shell.intf->WindowList[0].data());
     auto* browser = dynamic_cast<TfrmALog*>(shell.intf->WindowList[1].data());
     auto* reports = dynamic_cast<TfrmURepts*>(shell.intf->WindowList[2].data());
+    const std::filesystem::path pdf = m_folder.path() / "browser-print.pdf";
+    main->printer().setOutputFormat(QPrinter::PdfFormat);
+    main->printer().setOutputFileName(QString::fromStdString(pdf.string()));
     for (QWidget* window :
          {static_cast<QWidget*>(monitor), static_cast<QWidget*>(browser), static_cast<QWidget*>(reports)}) {
         shell.intf->ActiveWindow = window;
@@ -604,7 +614,8 @@ TEST_F(MainWindowTest, PrintReachesEachWindowsOwnRoutine)
     }
     main->aExport->trigger(); // the report window is active
     EXPECT_EQ(monitor->printCount, 1);
-    EXPECT_EQ(browser->printCount, 1);
+    ASSERT_NE(browser, nullptr);
+    EXPECT_TRUE(std::filesystem::exists(pdf)); // the browser's record printout
     EXPECT_EQ(reports->printCount, 1);
     EXPECT_EQ(reports->exportCount, 1);
 }

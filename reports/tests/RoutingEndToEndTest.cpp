@@ -124,14 +124,19 @@ TEST_F(RoutingEndToEnd, TwoMonitorsTakeTheirPushesAndHearTheServerStop)
     EXPECT_EQ(m_shell->connections(), 2u);
 
     // The viewers are signed on when their connections come up; the server's next minute pushes the documents.
+    // The data source names no library counts, so each window asks once whether to take the site's.
+    m_boxes.answer(ui::ModalResult::No).answer(ui::ModalResult::No);
     ASSERT_TRUE(QTest::qWaitFor([&] { return hasPush(first) && hasPush(second); }, 150000)) << m_server->output();
-    EXPECT_TRUE(m_boxes.texts().empty());
+    ASSERT_EQ(m_boxes.texts().size(), 2u);
+    for (const QString& text : m_boxes.texts())
+        EXPECT_TRUE(text.startsWith(QStringLiteral("Arkelon reports that this system has "))) << text.toStdString();
 
     // Stopping the server ends both connections: one box per window, naming it.
     m_boxes.answer(ui::ModalResult::Ok).answer(ui::ModalResult::Ok);
     m_server->stop(40s);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_boxes.records().size() >= 2; }, 40000)) << m_server->output();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_boxes.records().size() >= 4; }, 40000)) << m_server->output();
     std::vector<QString> texts = m_boxes.texts();
+    texts.erase(texts.begin(), texts.begin() + 2); // the questions
     std::sort(texts.begin(), texts.end());
     EXPECT_EQ(texts[0], QStringLiteral("The HG Server for Window 1 - Activity on ARK1\nhas terminated the connection.  "
                                        "Monitoring has stopped."));
