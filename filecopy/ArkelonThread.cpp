@@ -309,14 +309,19 @@ bool TArkelonThread::CheckResult(intptr_t cmdObj, int32_t status, const char* fu
 {
     if (status == 0)
         return true;
-    if (isSessionLost(status) && m_connected) {
-        m_connected = false;
-        m_replyUnfinished = false;
-        m_owner.setSessionLost(true);
-        m_owner.raiseStatus(this, cmdObj, StatusSessionLost);
-    }
+    noteSessionLoss(cmdObj, status);
     m_owner.raiseError(this, cmdObj, status, badReturnText(function, status));
     return false;
+}
+
+void TArkelonThread::noteSessionLoss(intptr_t cmdObj, int32_t status)
+{
+    if (!isSessionLost(status) || !m_connected)
+        return;
+    m_connected = false;
+    m_replyUnfinished = false;
+    m_owner.setSessionLost(true);
+    m_owner.raiseStatus(this, cmdObj, StatusSessionLost);
 }
 
 void TArkelonThread::endQuery()
@@ -445,6 +450,8 @@ bool TArkelonThread::CheckFileResult(const std::shared_ptr<ArkelonFileState>& fi
         file->raiseFileStatus(this, StatusEndOfFile);
         return false;
     }
+    // A session lost under a file read or open is the session's loss too, whichever request meets it first.
+    noteSessionLoss(0, status);
     file->raiseFileError(this, status, badReturnText(function, status));
     if (file->Open && status != LibNoCloseNeeded)
         Post(std::make_unique<FILE_CMD>(RequestKind::CloseFile, file));

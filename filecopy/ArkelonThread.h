@@ -65,6 +65,8 @@ private:
     void closeFile(ArkelonFileState& file);
     void ReadFile(READ_CMD& request);
     bool CheckFileResult(const std::shared_ptr<ArkelonFileState>& file, const char* function, int32_t status);
+    //! A status that says the session is gone marks it lost and tells the owner, once.
+    void noteSessionLoss(intptr_t cmdObj, int32_t status);
 
     //! Reads and drops every queued message text of the handle.
     static void ReadSessionMessages(LQNHANDLE& handle);
