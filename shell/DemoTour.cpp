@@ -10,6 +10,7 @@
 #include "ui/Form.h"
 #include "ui/Screen.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -326,12 +327,62 @@ void DemoTour::tourReports()
     });
 }
 
+void DemoTour::tourServerAdmin()
+{
+    m_serverAdminToured = true;
+    TShortcutItem* admin = nullptr;
+    for (int i = 0; i < m_frame.slHG->items().count() && !admin; ++i)
+        if (TShortcutItem* item = m_frame.slHG->items().item(i);
+            item->caption().startsWith(QStringLiteral("HGAdmin Server")))
+            admin = item;
+    if (!admin) {
+        finish();
+        return;
+    }
+    m_frame.OpenByCaption(admin->caption());
+    // The page buttons are enabled once the server's configuration has arrived.
+    QElapsedTimer clock;
+    clock.start();
+    watch(this, [this, clock] {
+        const std::vector<TfrmDLL*> hosts = m_frame.hosts();
+        const hgshared::THGInterface* intf = hosts.empty() ? nullptr : hosts.back()->interfaceObject();
+        QWidget* main = intf ? intf->MainForm.data() : nullptr;
+        auto* server = main ? main->findChild<QAbstractButton*>(QStringLiteral("btnHGServer")) : nullptr;
+        auto* managers = main ? main->findChild<QAbstractButton*>(QStringLiteral("btnArkelons")) : nullptr;
+        const bool loaded = server && managers && server->isEnabled() && !QApplication::activeModalWidget();
+        if (!loaded && clock.elapsed() < LoginWait)
+            return false;
+        if (!loaded) {
+            shot(m_frame, QStringLiteral("tour-hgadmin"));
+            finish();
+            return true;
+        }
+        // The pages are shown from a timer of their own: the watch must not run again while the tour waits.
+        QTimer::singleShot(StepPause, this, [this, server = QPointer(server), managers = QPointer(managers)] {
+            if (server)
+                server->click();
+            pause(StepPause);
+            shot(m_frame, QStringLiteral("tour-hgadmin-server"));
+            if (managers)
+                managers->click();
+            pause(StepPause);
+            shot(m_frame, QStringLiteral("tour-hgadmin-arkelons"));
+            finish();
+        });
+        return true;
+    });
+}
+
 void DemoTour::finish()
 {
     if (m_finished)
         return;
     if (!m_reportsToured) {
         tourReports();
+        return;
+    }
+    if (!m_serverAdminToured) {
+        tourServerAdmin();
         return;
     }
     m_finished = true;
