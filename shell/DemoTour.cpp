@@ -286,14 +286,18 @@ void DemoTour::tourWizard()
     m_frame.ConfigurationWizard1->trigger();
 }
 
+TShortcutItem* DemoTour::shortcutNamed(const QString& module) const
+{
+    for (int i = 0; i < m_frame.slHG->items().count(); ++i)
+        if (TShortcutItem* item = m_frame.slHG->items().item(i); item->caption().startsWith(module))
+            return item;
+    return nullptr;
+}
+
 void DemoTour::tourReports()
 {
     m_reportsToured = true;
-    TShortcutItem* reports = nullptr;
-    for (int i = 0; i < m_frame.slHG->items().count() && !reports; ++i)
-        if (TShortcutItem* item = m_frame.slHG->items().item(i);
-            item->caption().startsWith(QStringLiteral("Arkelon EO")))
-            reports = item;
+    TShortcutItem* reports = shortcutNamed(QStringLiteral("Arkelon EO"));
     if (!reports) {
         finish();
         return;
@@ -330,11 +334,7 @@ void DemoTour::tourReports()
 void DemoTour::tourServerAdmin()
 {
     m_serverAdminToured = true;
-    TShortcutItem* admin = nullptr;
-    for (int i = 0; i < m_frame.slHG->items().count() && !admin; ++i)
-        if (TShortcutItem* item = m_frame.slHG->items().item(i);
-            item->caption().startsWith(QStringLiteral("HGAdmin Server")))
-            admin = item;
+    TShortcutItem* admin = shortcutNamed(QStringLiteral("HGAdmin Server"));
     if (!admin) {
         finish();
         return;

@@ -19,6 +19,7 @@ class QWidget;
 namespace hgframe {
 
 class ScreenshotRecorder;
+class TShortcutItem;
 class TfrmMain;
 
 class DemoTour : public QObject
@@ -41,6 +42,8 @@ private:
     void tourModule();
     void signOn(QWidget& login);
     void awaitSignedOn();
+    //! The first shortcut whose caption starts with the module's name (its data source follows), or none.
+    TShortcutItem* shortcutNamed(const QString& module) const;
     //! The report plug-in's shortcut, when there is one: its raw data window on the data source's data.
     void tourReports();
     //! The server administration plug-in's shortcut, when there is one: two of its configuration pages.
