@@ -10,6 +10,7 @@
 #include "ui/Form.h"
 #include "ui/Screen.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -285,14 +286,18 @@ void DemoTour::tourWizard()
     m_frame.ConfigurationWizard1->trigger();
 }
 
+TShortcutItem* DemoTour::shortcutNamed(const QString& module) const
+{
+    for (int i = 0; i < m_frame.slHG->items().count(); ++i)
+        if (TShortcutItem* item = m_frame.slHG->items().item(i); item->caption().startsWith(module))
+            return item;
+    return nullptr;
+}
+
 void DemoTour::tourReports()
 {
     m_reportsToured = true;
-    TShortcutItem* reports = nullptr;
-    for (int i = 0; i < m_frame.slHG->items().count() && !reports; ++i)
-        if (TShortcutItem* item = m_frame.slHG->items().item(i);
-            item->caption().startsWith(QStringLiteral("Arkelon EO")))
-            reports = item;
+    TShortcutItem* reports = shortcutNamed(QStringLiteral("Arkelon EO"));
     if (!reports) {
         finish();
         return;
@@ -326,12 +331,58 @@ void DemoTour::tourReports()
     });
 }
 
+void DemoTour::tourServerAdmin()
+{
+    m_serverAdminToured = true;
+    TShortcutItem* admin = shortcutNamed(QStringLiteral("HGAdmin Server"));
+    if (!admin) {
+        finish();
+        return;
+    }
+    m_frame.OpenByCaption(admin->caption());
+    // The page buttons are enabled once the server's configuration has arrived.
+    QElapsedTimer clock;
+    clock.start();
+    watch(this, [this, clock] {
+        const std::vector<TfrmDLL*> hosts = m_frame.hosts();
+        const hgshared::THGInterface* intf = hosts.empty() ? nullptr : hosts.back()->interfaceObject();
+        QWidget* main = intf ? intf->MainForm.data() : nullptr;
+        auto* server = main ? main->findChild<QAbstractButton*>(QStringLiteral("btnHGServer")) : nullptr;
+        auto* managers = main ? main->findChild<QAbstractButton*>(QStringLiteral("btnArkelons")) : nullptr;
+        const bool loaded = server && managers && server->isEnabled() && !QApplication::activeModalWidget();
+        if (!loaded && clock.elapsed() < LoginWait)
+            return false;
+        if (!loaded) {
+            shot(m_frame, QStringLiteral("tour-hgadmin"));
+            finish();
+            return true;
+        }
+        // The pages are shown from a timer of their own: the watch must not run again while the tour waits.
+        QTimer::singleShot(StepPause, this, [this, server = QPointer(server), managers = QPointer(managers)] {
+            if (server)
+                server->click();
+            pause(StepPause);
+            shot(m_frame, QStringLiteral("tour-hgadmin-server"));
+            if (managers)
+                managers->click();
+            pause(StepPause);
+            shot(m_frame, QStringLiteral("tour-hgadmin-arkelons"));
+            finish();
+        });
+        return true;
+    });
+}
+
 void DemoTour::finish()
 {
     if (m_finished)
         return;
     if (!m_reportsToured) {
         tourReports();
+        return;
+    }
+    if (!m_serverAdminToured) {
+        tourServerAdmin();
         return;
     }
     m_finished = true;

@@ -19,6 +19,7 @@ class QWidget;
 namespace hgframe {
 
 class ScreenshotRecorder;
+class TShortcutItem;
 class TfrmMain;
 
 class DemoTour : public QObject
@@ -41,8 +42,12 @@ private:
     void tourModule();
     void signOn(QWidget& login);
     void awaitSignedOn();
+    //! The first shortcut whose caption starts with the module's name (its data source follows), or none.
+    TShortcutItem* shortcutNamed(const QString& module) const;
     //! The report plug-in's shortcut, when there is one: its raw data window on the data source's data.
     void tourReports();
+    //! The server administration plug-in's shortcut, when there is one: two of its configuration pages.
+    void tourServerAdmin();
     void finish();
     void shot(QWidget& widget, const QString& name);
     //! Runs `steps` in the next modal window once it is up; what they leave open is cancelled.
@@ -55,6 +60,7 @@ private:
     QString m_password; // held only until it is typed
     bool m_finished = false;
     bool m_reportsToured = false;
+    bool m_serverAdminToured = false;
 };
 
 } // namespace hgframe

@@ -1,6 +1,7 @@
 // The server administration plug-in through the real console server in front of the simulated storage manager:
 // a changed definition reaches the server with the command it asks for and reads back, a renamed one signs on
-// with its typed password and keeps it out of the logs, and the sign-on form when no host may administer.
+// with its typed password and keeps it out of the logs, an older storage manager and the serial ports show their
+// icons, and the sign-on form when no host may administer.
 #include "serveradmin/forms/Config.h"
 #include "serveradmin/forms/Main.h"
 #include "serveradmin/forms/QNAdd.h"
@@ -10,6 +11,7 @@
 #include "shell/testing/ChildProgram.h"
 #include "shell/testing/NetworkShell.h"
 #include "shell/testing/WhenShown.h"
+#include "sim/peers/ConsolePeer.h"
 #include "ui/testing/ScriptedResponder.h"
 
 #include <QCheckBox>
@@ -24,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 using namespace hgadmin;
 using namespace hgtesting;
@@ -33,40 +36,100 @@ namespace {
 
 constexpr const char* s_qn1 = "Software\\Quorvane\\hg\\Server2\\QNList\\QN1";
 constexpr const char* s_qn2 = "Software\\Quorvane\\hg\\Server2\\QNList\\QN2";
+constexpr const char* s_qn3 = "Software\\Quorvane\\hg\\Server2\\QNList\\QN3";
+
+//! What start() defines beside QN1.
+struct Definitions
+{
+    bool qn2 = false;         //!< QN2 on localhost, the same storage manager
+    bool qn3 = false;         //!< QN3 on a second storage manager of release 4.2.1
+    bool serialPorts = false; //!< QN1's ports COM3 on a simulated console and COM4 with no device
+};
 
 class ServerAdminEndToEnd : public ::testing::Test
 {
 protected:
+    //! Starts a storage manager on the site file; its port number is `port`.
+    void startStorageManager(std::unique_ptr<ChildProgram>& program, const std::string& site, const std::string& name,
+                             std::string& port)
+    {
+        const std::filesystem::path home = m_serverHome.path().toStdString();
+        const std::filesystem::path ready = home / (name + ".port");
+        program = std::make_unique<ChildProgram>(buildProgram("qnsim"),
+                                                 QStringList{"--port", "0", "--model", QString::fromStdString(site),
+                                                             "--ready-file", QString::fromStdString(ready.string())},
+                                                 m_serverHome.path(), home / (name + ".out"));
+        ASSERT_TRUE(pollUntil([&] { return !fileText(ready).empty(); }, 20s)) << program->output();
+        port = std::to_string(std::stoi(fileText(ready)));
+    }
+
+    //! A copy of the sample site in the server's folder whose storage manager reports release 4.2.1.
+    std::string olderSite()
+    {
+        std::string site = fileText(sampleSite());
+        const std::string release = "RELEASE = \"5.6\"";
+        const size_t at = site.find(release);
+        EXPECT_NE(at, std::string::npos);
+        if (at != std::string::npos)
+            site.replace(at, release.size(), "RELEASE = \"4.2.1\"");
+        const std::filesystem::path copy = std::filesystem::path(m_serverHome.path().toStdString()) / "older.model";
+        std::ofstream(copy, std::ios::binary) << site;
+        return copy.string();
+    }
+
+    static std::string sampleSite()
+    {
+        const char* source = std::getenv("HELMGATE_SOURCE");
+        return std::string(source ? source : ".") + "/sim/sites/sample.model";
+    }
+
+    //! Writes a definition on a storage manager that signs on with the sample's account.
+    static void define(platform::Registry& registry, const std::string& key, const std::string& host,
+                       const std::string& port)
+    {
+        ASSERT_TRUE(registry.writeString(key, "DNSName", host));
+        ASSERT_TRUE(registry.writeString(key, "DAZEVPort", port));
+        ASSERT_TRUE(registry.writeString(key, "Account", "ADMIN"));
+        ASSERT_TRUE(registry.writeString(key, "Password", "ADMIN1"));
+        ASSERT_TRUE(registry.writeString(key, "ReconnectInterval", "1"));
+    }
+
     //! Starts the storage manager and the server with QN1 defined; `settings` are set with -set first.
-    void start(const std::vector<std::pair<QString, QString>>& settings = {}, bool withQN2 = false)
+    void start(const std::vector<std::pair<QString, QString>>& settings = {}, Definitions definitions = {})
     {
         ASSERT_TRUE(m_serverHome.isValid() && m_pluginHome.isValid());
         const std::filesystem::path home = m_serverHome.path().toStdString();
-        const char* source = std::getenv("HELMGATE_SOURCE");
-        const std::string site = std::string(source ? source : ".") + "/sim/sites/sample.model";
-        m_storageManager = std::make_unique<ChildProgram>(
-            buildProgram("qnsim"),
-            QStringList{"--port", "0", "--model", QString::fromStdString(site), "--ready-file",
-                        QString::fromStdString((home / "qnsim.port").string())},
-            m_serverHome.path(), home / "qnsim.out");
-        ASSERT_TRUE(pollUntil([&] { return !fileText(home / "qnsim.port").empty(); }, 20s))
-            << m_storageManager->output();
-        const std::string qnsimPort = std::to_string(std::stoi(fileText(home / "qnsim.port")));
+        std::string qnsimPort;
+        startStorageManager(m_storageManager, sampleSite(), "qnsim", qnsimPort);
+        ASSERT_FALSE(HasFatalFailure());
+        std::string olderPort;
+        if (definitions.qn3) {
+            startStorageManager(m_olderStorageManager, olderSite(), "older", olderPort);
+            ASSERT_FALSE(HasFatalFailure());
+        }
         {
             platform::Registry registry(home / "registry.db");
             ASSERT_TRUE(registry.writeString(s_serverKey, "ListenPort", "0"));
-            ASSERT_TRUE(registry.writeString(s_qn1, "DNSName", "127.0.0.1"));
-            ASSERT_TRUE(registry.writeString(s_qn1, "DAZEVPort", qnsimPort));
-            ASSERT_TRUE(registry.writeString(s_qn1, "Account", "ADMIN"));
-            ASSERT_TRUE(registry.writeString(s_qn1, "Password", "ADMIN1"));
-            ASSERT_TRUE(registry.writeString(s_qn1, "ReconnectInterval", "1"));
+            define(registry, s_qn1, "127.0.0.1", qnsimPort);
             ASSERT_TRUE(registry.writeString(s_qn1, "MonitorInterval", "5"));
-            if (withQN2) {
-                ASSERT_TRUE(registry.writeString(s_qn2, "DNSName", "localhost"));
-                ASSERT_TRUE(registry.writeString(s_qn2, "DAZEVPort", qnsimPort));
-                ASSERT_TRUE(registry.writeString(s_qn2, "Account", "ADMIN"));
-                ASSERT_TRUE(registry.writeString(s_qn2, "Password", "ADMIN1"));
-                ASSERT_TRUE(registry.writeString(s_qn2, "ReconnectInterval", "1"));
+            if (definitions.qn2)
+                define(registry, s_qn2, "localhost", qnsimPort);
+            if (definitions.qn3) {
+                define(registry, s_qn3, "127.0.0.1", olderPort);
+                ASSERT_TRUE(registry.writeString(s_qn3, "MonitorInterval", "1"));
+            }
+            if (definitions.serialPorts) {
+                // COM3 is a simulated console on a pseudo-terminal, found by the server under the port's name in
+                // a device folder of the test's own; COM4 has no device there.
+                auto console = simpeers::ConsolePeer::create();
+                ASSERT_TRUE(console) << console.error().text;
+                m_console = std::move(console.value());
+                ASSERT_TRUE(m_deviceFolder.isValid());
+                std::filesystem::create_symlink(m_console->slavePath(),
+                                                std::filesystem::path(m_deviceFolder.path().toStdString()) / "COM3");
+                ASSERT_TRUE(registry.writeString(s_serverKey, "PortDeviceDir", m_deviceFolder.path().toStdString()));
+                ASSERT_TRUE(registry.writeString(std::string(s_qn1) + "\\SerialPorts", "COM3", "Console,9600"));
+                ASSERT_TRUE(registry.writeString(std::string(s_qn1) + "\\SerialPorts", "COM4", "Spare,19200"));
             }
         }
         for (const auto& [name, value] : settings) {
@@ -93,6 +156,8 @@ protected:
         }
         if (m_storageManager)
             m_storageManager->stop();
+        if (m_olderStorageManager)
+            m_olderStorageManager->stop();
     }
 
     bool waitForLog(const std::string& text, std::chrono::milliseconds limit = 30s)
@@ -148,14 +213,33 @@ protected:
     //! Refreshes every second until the row shows the icon.
     bool waitForIcon(const QString& name, int icon)
     {
+        return waitForRefreshed([&] { return m_main->frmConfig->rowIcon(rowOf(name)) == icon; });
+    }
+
+    //! The icon of a serial port's row, -1 without the row.
+    int portIcon(const QString& port)
+    {
+        QTreeWidget* list = m_main->frmConfig->SPListView;
+        for (int row = 0; row < list->topLevelItemCount(); ++row)
+            if (list->topLevelItem(row)->text(SPColPort) == port)
+                return list->topLevelItem(row)->data(SPColPort, Qt::UserRole).toInt();
+        return -1;
+    }
+
+    bool waitForPortIcon(const QString& port, int icon)
+    {
+        return waitForRefreshed([&] { return portIcon(port) == icon; });
+    }
+
+    bool waitForRefreshed(const std::function<bool()>& shown)
+    {
         return QTest::qWaitFor(
             [&] {
-                TfrmConfig& config = *m_main->frmConfig;
-                if (config.rowIcon(rowOf(name)) == icon)
+                if (shown())
                     return true;
-                config.btnRefreshStatsClick();
+                m_main->frmConfig->btnRefreshStatsClick();
                 QTest::qWait(1000);
-                return config.rowIcon(rowOf(name)) == icon;
+                return shown();
             },
             60000);
     }
@@ -168,7 +252,10 @@ protected:
 
     QTemporaryDir m_serverHome;
     QTemporaryDir m_pluginHome;
+    QTemporaryDir m_deviceFolder;
+    std::unique_ptr<simpeers::ConsolePeer> m_console;
     std::unique_ptr<ChildProgram> m_storageManager;
+    std::unique_ptr<ChildProgram> m_olderStorageManager;
     std::unique_ptr<ChildProgram> m_server;
     std::unique_ptr<platform::Registry> m_registry;
     std::unique_ptr<NetworkShell> m_shell;
@@ -222,7 +309,7 @@ TEST_F(ServerAdminEndToEnd, ARenamedDefinitionSignsOnWithItsTypedPasswordKeptOut
 
 TEST_F(ServerAdminEndToEnd, DisconnectConnectAndRemoveOfASecondDefinition)
 {
-    start({}, true);
+    start({}, {.qn2 = true});
     ASSERT_FALSE(HasFatalFailure()); // a failed start leaves nothing to open
     ASSERT_TRUE(waitForLog("Logged on to Arkelon QN2")) << m_server->output();
     ASSERT_TRUE(openLoaded()) << m_server->output();
@@ -256,6 +343,24 @@ TEST_F(ServerAdminEndToEnd, DisconnectConnectAndRemoveOfASecondDefinition)
     config.QNRemove();
     EXPECT_TRUE(waitForLog("Disconnecting from Arkelon QN2")) << m_server->output();
     EXPECT_EQ(rowOf("QN2"), -1);
+}
+
+TEST_F(ServerAdminEndToEnd, AnOlderStorageManagerHasNoActivityLogIconAndThePortsShowTheirDevices)
+{
+    start({}, {.qn3 = true, .serialPorts = true});
+    ASSERT_FALSE(HasFatalFailure()); // a failed start leaves nothing to open
+    ASSERT_TRUE(waitForLog("Logged on to Arkelon QN3")) << m_server->output();
+    ASSERT_TRUE(openLoaded()) << m_server->output();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowOf("QN3") >= 0; }, 10000));
+    // The release is asked at the first monitor tick; below 5 there is no activity log to report.
+    EXPECT_TRUE(waitForIcon("QN3", 4)) << m_server->output();
+
+    // The port with its console runs; the one without a device is shown stopped.
+    EXPECT_TRUE(waitForPortIcon("COM3", 0)) << m_server->output();
+    EXPECT_TRUE(waitForPortIcon("COM4", 3)) << m_server->output();
+    QTreeWidget* ports = m_main->frmConfig->SPListView;
+    for (int row = 0; row < ports->topLevelItemCount(); ++row)
+        EXPECT_EQ(ports->topLevelItem(row)->text(SPColQN), "QN1");
 }
 
 TEST_F(ServerAdminEndToEnd, WithoutAnAdministrationHostTheSignOnFormAppears)

@@ -1,7 +1,9 @@
 // The configuration exchange: a reply loads every header control, Apply builds the update from them byte for byte,
-// the refusals send nothing and keep the edits pending, Refresh keeps edits, Undo and damaged replies.
+// the refusals send nothing and keep the edits pending (an update over the server's limit among them), Refresh keeps
+// edits, Undo and damaged replies, and the Restart question.
 #include "PluginFixture.h"
 
+#include "serveradmin/records/AdminRequests.h"
 #include "serveradmin/records/ConfigRules.h"
 
 #include "ui/FileChooser.h"
@@ -381,3 +383,70 @@ TEST_F(ConfigExchange, RestoreOfABackup)
 }
 
 } // namespace
+
+TEST_F(ConfigExchange, AnUpdateOverTheServersLimitIsRefused)
+{
+    // One storage manager with as many ports as fit under the limit; one more port row is over it.
+    AdminConfig big = oneQNConfig();
+    const size_t fitting = (kConfigMaxSize - kConfigHeaderSize - kQNEntrySize) / kPortEntrySize;
+    big.Entries[0].Ports.clear();
+    for (size_t port = 0; port < fitting; ++port)
+        big.Entries[0].Ports.push_back({"COM" + std::to_string(port + 10), "P", "QN1", 0, 0, 0, 9600});
+    big.Header.PrinterPort.clear();
+    loaded(big);
+    TfrmConfig& w = config();
+    ASSERT_EQ(size_t(w.SPListView->topLevelItemCount()), fitting);
+    w.TurnOnButtons();
+    const std::optional<Bytes> fits = apply();
+    ASSERT_TRUE(fits);
+    EXPECT_LE(fits->size(), kConfigMaxSize);
+
+    delete main.data();
+    loaded(big);
+    TfrmConfig& over = config();
+    QTreeWidgetItem* extra = over.SPListView->topLevelItem(0)->clone();
+    extra->setText(SPColPort, "COM9");
+    over.SPListView->addTopLevelItem(extra);
+    over.TurnOnButtons();
+    m_boxes.answer(ModalResult::Ok).answer(ModalResult::Ok);
+    over.btnApplyClick();
+    EXPECT_TRUE(sentRecords().empty());
+    ASSERT_FALSE(m_boxes.records().empty());
+    EXPECT_EQ(m_boxes.records().back().text,
+              "The configuration is too large to send.  Remove some Arkelon or serial port definitions.");
+    EXPECT_TRUE(main->ChangesPending);
+    EXPECT_TRUE(over.btnApply->isEnabled());
+}
+
+TEST_F(ConfigExchange, TheRestartQuestionCountsTheActiveUsers)
+{
+    const struct
+    {
+        int clients;
+        ModalResult answer;
+        const char* question;
+    } cases[] = {
+        {1, ModalResult::Cancel, " Restart HG Server arkhost?"},
+        {4, ModalResult::Cancel,
+         "There are 4 users still active (including you). \r Restart HG Server arkhost anyway?"},
+        {4, ModalResult::Ok, "There are 4 users still active (including you). \r Restart HG Server arkhost anyway?"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.clients);
+        delete main.data();
+        loaded();
+        main->ClientCount = c.clients;
+        m_boxes.answer(c.answer);
+        config().btnRestartClick();
+        ASSERT_FALSE(m_boxes.records().empty());
+        EXPECT_EQ(m_boxes.records().back().text, c.question);
+        const std::vector<Bytes> sent = sentRecords();
+        if (c.answer == ModalResult::Ok) {
+            ASSERT_EQ(sent.size(), 1u);
+            EXPECT_EQ(sent[0], restartRequest());
+            EXPECT_FALSE(config().btnRestart->isEnabled());
+        } else {
+            EXPECT_TRUE(sent.empty());
+        }
+    }
+}
