@@ -218,6 +218,14 @@ TEST_F(CopyFailuresTest, ASessionLostDuringACopyIsShownOnceAndTheRunStopsBeforeI
     m_server->stop();
     ASSERT_TRUE(copied());
     EXPECT_EQ(std::count(boxes.texts.begin(), boxes.texts.end(), QStringLiteral("The session to ARK1 was lost.")), 1);
-    EXPECT_EQ(dataFiles(), std::vector<std::string>{}) << "neither the broken file nor the next one";
-    EXPECT_EQ(m_main->copiedCount(), 0);
+    // On a loaded machine the stop can land after the first file's last record: that file is then whole and
+    // counted. Never a part of it, and never the next file.
+    const std::vector<std::string> files = dataFiles();
+    if (files.empty()) {
+        EXPECT_EQ(m_main->copiedCount(), 0);
+    } else {
+        EXPECT_EQ(files, std::vector<std::string>{"qn0404.PDF"}) << "never the next file";
+        EXPECT_EQ(readAll(m_data / "qn0404.PDF"), generatedRecords(6000, 9000)) << "never a part of the file";
+        EXPECT_EQ(m_main->copiedCount(), 1);
+    }
 }

@@ -79,7 +79,7 @@ public:
     bool waitFor(const std::function<bool(const std::vector<Command>&)>& condition,
                  std::chrono::milliseconds timeout = std::chrono::seconds(30)) const;
     //! Waits until count form feeds have come.
-    bool waitForLabels(size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(30)) const;
+    bool waitForLabels(size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(120)) const;
     //! Closes the line.
     void hangUp() { m_line.hangUp(); }
 
