@@ -406,9 +406,12 @@ void TArkelonThread::closeFile(ArkelonFileState& file)
     const int32_t status = LQNCLO(&file.Handle, 0);
     PassMessages(file.Handle, 0);
     file.Open = false;
-    // A failed close still ends the file: the library has let go of it, and the owner waits for this status.
-    if (status != 0 && status != LibClosedBeforeEof)
+    // A failed close still ends the file: the library has let go of it, and the owner waits for this status. A
+    // data link that broke with the session leaves the loss to the close, which must end the run like any other.
+    if (status != 0 && status != LibClosedBeforeEof) {
+        noteSessionLoss(0, status);
         file.raiseFileError(this, status, badReturnText("LQNCLO", status));
+    }
     file.raiseFileStatus(this, StatusClosed);
 }
 
