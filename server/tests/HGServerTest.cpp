@@ -243,7 +243,8 @@ TEST_F(ServerHarness, FiftyClientsAtOnceEachGetTheirOwnOutputWhole)
         auto client = signedOnClient();
         ASSERT_TRUE(client);
         client->sendCommand(2, "SHOW LEAVER");
-        std::this_thread::sleep_for(30ms);
+        // Gone while its command runs: before it reached the storage manager there would be nothing to abort.
+        EXPECT_TRUE(waitUntil([this] { return qn->count("SCI SHOW LEAVER") >= 1; }));
     });
 
     std::atomic<int> whole{0};
@@ -267,7 +268,7 @@ TEST_F(ServerHarness, FiftyClientsAtOnceEachGetTheirOwnOutputWhole)
     leaver.join();
     EXPECT_EQ(whole.load(), Clients);
     EXPECT_TRUE(waitUntil([this] { return context->ClientThreadList.empty(); }));
-    EXPECT_GE(qn->count("AB"), 1u); // the leaver's command was aborted
+    EXPECT_TRUE(waitUntil([this] { return qn->count("AB") >= 1; })) << "the leaver's command was aborted";
 }
 
 TEST_F(ServerHarness, LostStorageManagerVoidsTheSignonsAndComesBackAtTheTick)
