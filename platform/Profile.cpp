@@ -2,6 +2,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/InstallFolder.h"
+#include "platform/TrimmedText.h"
 
 #include <algorithm>
 #include <cctype>
@@ -19,16 +20,6 @@ bool equalNoCase(std::string_view left, std::string_view right)
 {
     return std::equal(left.begin(), left.end(), right.begin(), right.end(),
                       [](unsigned char a, unsigned char b) { return std::tolower(a) == std::tolower(b); });
-}
-
-std::string_view trimmed(std::string_view text)
-{
-    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-    while (!text.empty() && blank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && blank(text.back()))
-        text.remove_suffix(1);
-    return text;
 }
 
 //! One INI file as lines, so that a write changes only the lines it must and keeps comments and layout.

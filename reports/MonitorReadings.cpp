@@ -1,5 +1,7 @@
 #include "reports/MonitorReadings.h"
 
+#include "platform/TrimmedText.h"
+
 #include <pugixml.hpp>
 
 #include <algorithm>
@@ -9,17 +11,9 @@
 namespace arkeo {
 namespace {
 
-constexpr size_t TextStart = 5; // the kind byte and the length come first
+using platform::trimmed;
 
-std::string_view trimmed(std::string_view text)
-{
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    while (!text.empty() && blank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && blank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
+constexpr size_t TextStart = 5; // the kind byte and the length come first
 
 //! A decimal whole number, a "," standing between two digits dropped (storage managers write digit groups).
 int64_t wholeNumber(std::string_view text)

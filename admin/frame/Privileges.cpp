@@ -1,23 +1,13 @@
 #include "admin/frame/Privileges.h"
 
+#include "platform/TrimmedText.h"
+
 #include <algorithm>
 #include <string>
 
 namespace arkadmin {
 
-namespace {
-
-std::string_view trimmed(std::string_view text)
-{
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    while (!text.empty() && blank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && blank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
-} // namespace
+using platform::trimmed;
 
 bool HasPrivs(uint32_t privs, uint32_t required, int mode)
 {
