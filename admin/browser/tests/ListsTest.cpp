@@ -2,6 +2,7 @@
 // accounts by their last access), row colours and the edit toolbar's state for the list in front.
 #include "BrowserFixture.h"
 
+#include "admin/browser/ListKinds.h"
 #include "admin/browser/PrintKinds.h"
 #include "admin/frame/Main.h"
 
@@ -57,6 +58,28 @@ protected:
         }
     }
 };
+
+TEST_F(Lists, AFilterRequestMarksTheFixedListFiltered)
+{
+    for (auto [list, kind] : {std::pair{browser->lvAccts, 1}, {browser->lvGroups, 16}, {browser->lvVSETs, 37}})
+        EXPECT_FALSE(isFilteredList(*list, kind)) << kind; // as the form builds them
+    browser->ListAccounts("A*", true);
+    EXPECT_EQ(browser->lvAccts->column(0).caption, "Account ID: A*");
+    EXPECT_TRUE(isFilteredList(*browser->lvAccts, 1));
+    browser->ListGroups("*", true);
+    EXPECT_FALSE(isFilteredList(*browser->lvGroups, 16));
+    browser->ListVSETs("P*", true);
+    EXPECT_TRUE(isFilteredList(*browser->lvVSETs, 37));
+
+    // lvGeneral: the first caption of its layout is the plain one; a filter on it marks the list filtered.
+    browser->SetListColumns(15);
+    EXPECT_FALSE(isFilteredList(*browser->lvGeneral, 15));
+    browser->lvGeneral->setColumnCaption(0, filteredCaption("FSET Name", "D*", false));
+    EXPECT_TRUE(isFilteredList(*browser->lvGeneral, 15));
+    EXPECT_FALSE(isFilteredList(*browser->lvGeneral, 18)); // a kind without a filter
+    browser->SetListColumns(999);
+    EXPECT_FALSE(isFilteredList(*browser->lvGeneral, 15)); // no columns
+}
 
 TEST_F(Lists, SetListColumnsOnTheForm)
 {
