@@ -118,8 +118,9 @@ TEST(Report, APictureOfTheTitleBandIsPlacedAndPainted)
     EXPECT_EQ(document.pages[0].pictures[0].rect, QRectF(6.5, 0.5, 1, 0.8)); // from the paper's corner
     // The picture is taller than the band's own height: the page header starts below it.
     for (const PlacedText& text : document.pages[0].texts) {
-        if (text.text == "first page only")
+        if (text.text == "first page only") {
             EXPECT_GE(text.rect.top(), 0.5 + 0.8 - 1e-9);
+        }
     }
     const QImage page = renderPage(document, 0, 96);
     EXPECT_EQ(page.pixelColor(int(7 * 96), int(0.9 * 96)), QColor(Qt::red));
