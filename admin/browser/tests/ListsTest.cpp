@@ -3,7 +3,9 @@
 #include "BrowserFixture.h"
 
 #include "admin/browser/ListKinds.h"
+#include "admin/browser/ListSort.h"
 #include "admin/browser/PrintKinds.h"
+#include "admin/frame/Conversions.h"
 #include "admin/frame/Main.h"
 
 #include "ui/Beep.h"
@@ -58,6 +60,46 @@ protected:
         }
     }
 };
+
+TEST(SortList, KeysReadOnceGiveTheOrderOfCompareListItems)
+{
+    // Dates with "never" and unreadable texts, numbers with texts that are none, equal values: a stable sort by
+    // CompareListItems is the order expected, ties included.
+    const QString early = QString::fromStdString(GenFuncs::QNDateToStr("01-JAN-2020 10:00:00"));
+    const QString late = QString::fromStdString(GenFuncs::QNDateToStr("05-DEC-2026 14:30:00"));
+    const std::vector<QStringList> rows = {
+        {"delta", late, "1,200", "10,2"}, {"alpha", "never", "900", "9,4"}, {"Echo", "garbage", "n/a", "x"},
+        {"bravo", early, "900", "10,2"},  {"charlie", "NEVER", "", "9,40"}, {"alpha", late, " 12 ", "1"},
+    };
+    ui::TListView list;
+    for (const char* caption : {"Name", "Modified", "Size KB", "Length"})
+        list.addColumn(caption, 80);
+    for (int code : {0, 101, 202, 303, 401}) {
+        for (bool ascending : {true, false}) {
+            SCOPED_TRACE(::testing::Message() << code << (ascending ? " ascending" : " descending"));
+            list.clear();
+            for (const QStringList& texts : rows) {
+                ui::TListItem* item = list.add(texts[0]);
+                for (int sub = 1; sub < 4; ++sub)
+                    item->setSubItem(sub - 1, texts[sub]);
+            }
+            std::vector<const ui::TListItem*> expected;
+            for (int index = 0; index < list.count(); ++index)
+                expected.push_back(list.item(index));
+            const int sign = ascending ? 1 : -1;
+            std::stable_sort(expected.begin(), expected.end(), [&](const ui::TListItem* a, const ui::TListItem* b) {
+                return sign * CompareListItems(*a, *b, code) < 0;
+            });
+            list.item(2)->setSelected(true);
+            const ui::TListItem* selected = list.item(2);
+            sortList(list, code, ascending);
+            ASSERT_EQ(list.count(), int(expected.size()));
+            for (int index = 0; index < list.count(); ++index)
+                EXPECT_EQ(list.item(index), expected[size_t(index)]) << index;
+            EXPECT_EQ(list.selected(), selected);
+        }
+    }
+}
 
 TEST_F(Lists, AFilterRequestMarksTheFixedListFiltered)
 {
