@@ -317,6 +317,84 @@ TEST_F(Lists, PrintingTheFixedListsOfTheSampleSite)
     ui::report::setPresenter({});
 }
 
+TEST_F(Lists, PrintingEachKindOfTheGeneralList)
+{
+    std::vector<ui::report::Document> shown;
+    ui::report::setPresenter([&](const ui::report::Document& document) { shown.push_back(document); });
+    ui::TTreeNode* database = browser->tvQNObjects->addChild(browser->tnRoot, "ARKDB1");
+    browser->tnCurrDB = database;
+    browser->tnCurrTbl = browser->tvQNObjects->addChild(database, "ORDERS");
+    browser->tnCurrView = browser->tvQNObjects->addChild(database, "V1");
+    browser->VolumeFile = "DATA.F";
+    const double bandRight = 0.5 + 7.5; // portrait; landscape adds 2.5
+    struct Case
+    {
+        int kind;
+        const char* title;
+        const char* total;
+        const char* subTitle;
+        bool database;
+        const char* suffix;
+        bool landscape;
+        int printed; //!< columns printed (-1: all)
+        bool spread;
+    };
+    const Case cases[] = {
+        {7, "  Database Columns: ARKDB1", "1 Column", "All Database Columns", true, " DB \"ARKDB1\" Columns", true, -1,
+         true},
+        {11, "  Database Accounts", "1 DB Account", "Database Accounts", true, " DB \"ARKDB1\" Accounts", false, -1,
+         false},
+        {14, "  Files", "1 File", "Files", false, " Files", true, -1, true},
+        {18, "  Indexes", "1 Indexe", "Table \"ORDERS\" Indexes", true, " Indexes", false, 7, false},
+        {25, "  Synonyms", "1 Synonym", "Synonyms", true, " Synonyms", false, 5, false},
+        {27, "  User Tables", "1 Table", "User Tables", true, " User Tables", false, -1, true},
+        {28, "  Table Columns", "1 Column", "Table \"ORDERS\" Columns", true, " Columns", true, -1, true},
+        {33, "  Tablespaces", "1 Tablespace", "Tablespaces", true, " Tablespaces", false, 2, true},
+        {34, "  View Privileges", "1 Account", "View \"V1\" Privileges", true, " View Privileges", false, -1, true},
+        {35, "  Views", "1 View", "Views", true, " Views", true, 4, false},
+        {36, "  Volumes", "1 Volume", "Volumes Containing File: DATA.F", false, " Volumes", false, -1, true},
+        {203, "  Segment Integrity Test", "1 Item", "Segment Integrity Test", true, " Seg Integ Test", false, -1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        browser->lvGeneral->clear();
+        browser->SetListColumns(c.kind);
+        browser->bringToFront(browser->lvGeneral);
+        browser->setTitle(c.title);
+        const int columns = browser->lvGeneral->columnCount();
+        ui::TListItem* row = browser->lvGeneral->add("value1");
+        for (int column = 1; column < columns; ++column)
+            row->setSubItem(column - 1, QStringLiteral("value%1").arg(column + 1));
+        browser->RClickKind = c.kind;
+        shown.clear();
+        browser->PrintList();
+        ASSERT_EQ(shown.size(), 1u);
+        const ui::report::Document& document = shown[0];
+        EXPECT_EQ(document.title, "Arkelon ARK1" + QString(c.suffix));
+        EXPECT_EQ(document.orientation == QPageLayout::Landscape, c.landscape);
+        const QStringList texts = textsOf(document);
+        EXPECT_TRUE(texts.contains(c.total)) << texts.join('|').toStdString();
+        EXPECT_TRUE(texts.contains(c.subTitle));
+        EXPECT_EQ(texts.contains("Database: ARKDB1"), c.database);
+        const int printed = c.printed < 0 ? columns : c.printed;
+        EXPECT_TRUE(texts.contains(QStringLiteral("value%1").arg(printed)));
+        EXPECT_FALSE(texts.contains(QStringLiteral("value%1").arg(printed + 1)));
+        // Without spread the last printed column takes the rest of the band; with it, no column is wider than
+        // its list width.
+        const double listInches = browser->lvGeneral->column(printed - 1).width / double(browser->PixelsPerInch);
+        for (const ui::report::PlacedText& text : document.pages.at(0).texts) {
+            if (text.text != QStringLiteral("value%1").arg(printed))
+                continue;
+            if (c.spread) {
+                EXPECT_LE(text.rect.width(), listInches + 1e-6);
+            } else {
+                EXPECT_NEAR(text.rect.right(), bandRight + (c.landscape ? 2.5 : 0), 1e-6);
+            }
+        }
+    }
+    ui::report::setPresenter({});
+}
+
 TEST_F(Lists, PrintingAnEmptyListOrAKindWithoutEntry)
 {
     int presented = 0;
