@@ -11,13 +11,14 @@
 #include "ui/Beep.h"
 #include "ui/Report.h"
 
-#include "ui/testing/Screenshot.h"
+#include "ui/testing/ReportPages.h"
 
 #include <QHeaderView>
 #include <QLabel>
 
 using namespace arkadmin;
 using namespace arkadmin::testing;
+using ui::testing::textsOf;
 
 namespace {
 
@@ -270,16 +271,6 @@ TEST_F(Lists, EditStateFollowsTheListInFront)
     EXPECT_EQ(editState(), "DDDDDE");
 }
 
-//! The texts of every page of the document.
-QStringList textsOf(const ui::report::Document& document)
-{
-    QStringList texts;
-    for (const ui::report::Page& page : document.pages)
-        for (const ui::report::PlacedText& text : page.texts)
-            texts << text.text;
-    return texts;
-}
-
 TEST_F(Lists, PrintingTheFixedListsOfTheSampleSite)
 {
     std::vector<ui::report::Document> shown;
@@ -308,11 +299,7 @@ TEST_F(Lists, PrintingTheFixedListsOfTheSampleSite)
         const auto* list = static_cast<const ui::TListView*>(browser->frontControl());
         EXPECT_TRUE(texts.contains(list->column(0).caption));
         EXPECT_TRUE(texts.contains(list->item(0)->Caption()));
-        const QString name = QStringLiteral("print_%1").arg(QString(c.node).toLower());
-        EXPECT_TRUE(ui::report::writePdf(document, ui::testing::outputFolder() + "/" + name + ".pdf"));
-        for (size_t page = 0; page < document.pages.size(); ++page)
-            ui::report::renderPage(document, int(page))
-                .save(ui::testing::outputFolder() + QStringLiteral("/%1_%2.png").arg(name).arg(page + 1));
+        EXPECT_TRUE(ui::testing::savePages(document, QStringLiteral("print_%1").arg(QString(c.node).toLower())));
     }
     ui::report::setPresenter({});
 }

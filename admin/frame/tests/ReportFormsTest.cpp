@@ -8,7 +8,7 @@
 #include "admin/frame/QRptMM.h"
 
 #include "ui/Report.h"
-#include "ui/testing/Screenshot.h"
+#include "ui/testing/ReportPages.h"
 
 using namespace arkadmin;
 using namespace arkadmin::testing;
@@ -16,14 +16,7 @@ using ui::ModalResult;
 
 namespace {
 
-QStringList textsOf(const ui::report::Document& document)
-{
-    QStringList texts;
-    for (const ui::report::Page& page : document.pages)
-        for (const ui::report::PlacedText& text : page.texts)
-            texts << text.text;
-    return texts;
-}
+using ui::testing::textsOf;
 
 class ReportForms : public PluginTest
 {
@@ -93,8 +86,7 @@ TEST_F(ReportForms, TheListReportInItsCallingOrder)
     ASSERT_EQ(document.pages.size(), 1u);
     EXPECT_EQ(document.pages[0].pictures.size(), 1u); // the title block's picture
     EXPECT_EQ(formsLeft(), 0);
-    EXPECT_TRUE(ui::report::writePdf(document, ui::testing::outputFolder() + "/report_form_list.pdf"));
-    ui::report::renderPage(document, 0).save(ui::testing::outputFolder() + "/report_form_list_1.png");
+    EXPECT_TRUE(ui::testing::savePages(document, "report_form_list"));
 }
 
 TEST_F(ReportForms, CodingErrorsCloseTheListReportForm)
