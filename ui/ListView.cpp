@@ -287,16 +287,15 @@ void TListView::endUpdate()
 
 void TListView::customSort(const std::function<int(const TListItem&, const TListItem&)>& compare)
 {
-    std::vector<TListItem*> rows;
     std::vector<TListItem*> wasSelected = selectedItems();
     TListItem* focused = itemFocused();
     beginUpdate();
-    while (count() > 0)
-        rows.push_back(static_cast<TListItem*>(m_report->takeTopLevelItem(0)));
-    std::stable_sort(rows.begin(), rows.end(),
-                     [&compare](const TListItem* a, const TListItem* b) { return compare(*a, *b) < 0; });
-    for (TListItem* row : rows)
-        m_report->addTopLevelItem(row);
+    // All rows are taken out and put back at once: one at a time costs a shift of the rest for every row.
+    QList<QTreeWidgetItem*> rows = m_report->invisibleRootItem()->takeChildren();
+    std::stable_sort(rows.begin(), rows.end(), [&compare](const QTreeWidgetItem* a, const QTreeWidgetItem* b) {
+        return compare(*static_cast<const TListItem*>(a), *static_cast<const TListItem*>(b)) < 0;
+    });
+    m_report->addTopLevelItems(rows);
     for (TListItem* row : wasSelected)
         row->setSelected(true);
     if (focused)

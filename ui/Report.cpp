@@ -60,6 +60,8 @@ double heightOf(const Band& band)
     double height = band.height;
     for (const Label& label : band.labels)
         height = std::max(height, measured(label).bottom());
+    for (const Picture& picture : band.pictures)
+        height = std::max(height, picture.rect.bottom());
     return height;
 }
 
@@ -81,6 +83,9 @@ public:
             const QRectF rect = measured(label).translated(m_report.margin, m_top);
             m_pages.back().texts.push_back({rect, label.caption, label.alignment, label.wordWrap, fontOf(label)});
         }
+        for (const Picture& picture : band.pictures)
+            if (!picture.image.isNull())
+                m_pages.back().pictures.push_back({picture.image, picture.rect.translated(m_report.margin, m_top)});
         m_top += heightOf(band);
     }
     void newPage()
@@ -145,13 +150,18 @@ Document layout(Report& report)
 
 void paintPage(QPainter& painter, const Page& page, double dotsPerInch)
 {
+    const auto onDevice = [dotsPerInch](const QRectF& inches) {
+        return QRectF(inches.left() * dotsPerInch, inches.top() * dotsPerInch, inches.width() * dotsPerInch,
+                      inches.height() * dotsPerInch);
+    };
     painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    for (const Picture& picture : page.pictures)
+        painter.drawImage(onDevice(picture.rect), picture.image);
     painter.setPen(Qt::black);
     for (const PlacedText& text : page.texts) {
         painter.setFont(text.font);
-        const QRectF rect(text.rect.left() * dotsPerInch, text.rect.top() * dotsPerInch,
-                          text.rect.width() * dotsPerInch, text.rect.height() * dotsPerInch);
-        painter.drawText(rect, flagsOf(text.alignment, text.wordWrap), text.text);
+        painter.drawText(onDevice(text.rect), flagsOf(text.alignment, text.wordWrap), text.text);
     }
     painter.restore();
 }

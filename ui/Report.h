@@ -1,7 +1,7 @@
 // A small report engine on Qt Print Support: a report of bands (title, page header on the first page, column
 // header on every page, a detail band repeated per data row, summary, page footer on the last page) holding
-// labels. The report is laid out once into pages of placed texts; one routine paints a page to the preview, the
-// printer and PDF. Units are inches on Letter paper, portrait or landscape.
+// labels and pictures. The report is laid out once into pages of placed texts; one routine paints a page to the
+// preview, the printer and PDF. Units are inches on Letter paper, portrait or landscape.
 //
 // The preview (zoom 75 %) prints on the printer it is given. Tests replace it with a presenter hook that receives
 // the laid-out pages, and render them to PDF and PNG without a modal window.
@@ -38,11 +38,19 @@ struct Label
     double pointSize = 9;
 };
 
+//! A picture of a band, drawn scaled into its rectangle (inches from the band's top left corner).
+struct Picture
+{
+    QImage image;
+    QRectF rect;
+};
+
 struct Band
 {
     double height = 0.25; //!< inches, before stretching
     std::vector<Label> labels;
-    bool empty() const { return labels.empty(); }
+    std::vector<Picture> pictures;
+    bool empty() const { return labels.empty() && pictures.empty(); }
 };
 
 //! A report: its bands and the data source that fills the detail band once per row.
@@ -78,6 +86,7 @@ struct PlacedText
 struct Page
 {
     std::vector<PlacedText> texts;
+    std::vector<Picture> pictures; //!< placed in inches from the paper's top left corner
 };
 
 struct Document

@@ -61,9 +61,7 @@ void TfrmBase::ListViewColumnClick(ui::TListView* list, int column)
     const int code = sortCode(column, list->column(column).caption);
     SortAscending = column == SortColumn ? !SortAscending : false;
     list->setProperty(kAscendingProperty, SortAscending);
-    const int sign = SortAscending ? 1 : -1;
-    list->customSort(
-        [code, sign](const ui::TListItem& a, const ui::TListItem& b) { return sign * CompareListItems(a, b, code); });
+    sortList(*list, code, SortAscending);
     SortColumn = column;
 }
 

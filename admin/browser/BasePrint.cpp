@@ -2,16 +2,14 @@
 #include "admin/browser/Base.h"
 
 #include "admin/browser/PrintKinds.h"
-#include "admin/frame/ListReport.h"
+#include "admin/frame/ClientPanel.h"
 #include "admin/frame/Main.h"
 #include "admin/frame/MessageBoxes.h"
+#include "admin/frame/QRptLV.h"
 
 #include "ui/Beep.h"
-#include "ui/Report.h"
 
-#include <QDateTime>
-#include <QLocale>
-#include <QStackedWidget>
+#include <QPointer>
 
 namespace arkadmin {
 
@@ -30,30 +28,21 @@ void TfrmBase::PrintList()
         ui::beep();
         return;
     }
-    const int columns = entry->columns > 0 ? entry->columns : list->columnCount() - entry->leftOut;
-    if (const std::optional<QString> error = reportSetupError(columns, list->columnCount())) {
-        GenFuncs::ShowErrorBox(error->toStdString());
-        return;
-    }
-    const QString source =
-        QString::fromStdString(frmMain && frmMain->Intf() ? frmMain->Intf()->SystemName : std::string());
-    ListReportSetup setup;
-    setup.titleTop = entry->database ? "Database: " + names.database : QString();
-    setup.title = entry->subTitle;
-    setup.dataSource = source;
-    setup.columns = columns;
-    setup.spread = entry->keepSpread;
-    setup.totalTemplate = entry->totalCaption;
-    setup.orientation = entry->orientation;
-    setup.pixelsPerInch = PixelsPerInch;
-    setup.printedAt = QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat);
-    ui::report::Report report = listReport(*list, setup);
-    report.title = "Arkelon " + source + entry->titleSuffix;
-    const ui::report::Document document = ui::report::layout(report);
     if (!frmMain)
         return;
+    const int columns = entry->columns > 0 ? entry->columns : list->columnCount() - entry->leftOut;
+    const QString source = QString::fromStdString(frmMain->Intf() ? frmMain->Intf()->SystemName : std::string());
+    auto* report = new TfrmQRptLV(frmMain->pnlClient);
+    report->frmMain = frmMain;
+    report->Spread = entry->keepSpread;
+    report->TotalCaption = entry->totalCaption;
+    report->Orientation = entry->orientation;
+    report->PixelsPerInch = PixelsPerInch;
+    const QString titleTop = entry->database ? "Database: " + names.database : QString();
+    if (!report->SetupReport(titleTop, entry->subTitle, columns, list))
+        return; // the coding error closed the report form
     const QPointer<TfrmBase> alive(this);
-    ui::report::preview(document, frmMain->printer()); // modal: the browser may have closed meanwhile
+    previewAndRelease(report, "Arkelon " + source + entry->titleSuffix); // modal: the browser may close meanwhile
     if (alive)
         tvQNObjects->setFocus();
 }

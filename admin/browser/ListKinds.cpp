@@ -158,4 +158,30 @@ QString filteredCaption(const QString& caption, std::string_view filter, bool st
     return caption + ": " + QString::fromUtf8(filter.data(), qsizetype(filter.size()));
 }
 
+QString plainFirstCaption(int kind)
+{
+    switch (kind) {
+    case BaseListKind::Accounts:
+        return QStringLiteral("Account ID");
+    case BaseListKind::Groups:
+        return QStringLiteral("Group Name");
+    case BaseListKind::VSETs:
+        return QStringLiteral("VSET Name");
+    case BaseListKind::FSETs:
+    case BaseListKind::Synonyms:
+    case BaseListKind::Tables:
+    case BaseListKind::Views:
+    case BaseListKind::Volumes:
+        return listLayout(kind, {}).columns.front().caption; // the first caption depends on no release
+    default:
+        return {};
+    }
+}
+
+bool isFilteredList(const ui::TListView& list, int kind)
+{
+    const QString plain = plainFirstCaption(kind);
+    return !plain.isEmpty() && list.columnCount() > 0 && list.column(0).caption != plain;
+}
+
 } // namespace arkadmin

@@ -75,4 +75,12 @@ FileColumnIndexes fileColumnIndexes(const std::string& qnRelease);
 //! (everything) leaves the caption plain. A first caption that differs from the layout's marks a filtered list.
 QString filteredCaption(const QString& caption, std::string_view filter, bool starIsPlain = true);
 
+//! The unfiltered first caption of a list kind whose list a filter can change: the fixed lists of accounts, groups
+//! and VSETs (1, 16, 37) and the FSET, synonym, table, view and volume lists (15, 25, 27, 35, 36); empty for others.
+QString plainFirstCaption(int kind);
+
+//! The list of the kind is filtered: its first caption is no longer the plain one. Kinds without a filter, and a list
+//! without columns, are never filtered.
+bool isFilteredList(const ui::TListView& list, int kind);
+
 } // namespace arkadmin

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 namespace arkadmin {
 
@@ -47,16 +48,9 @@ std::optional<double> decimalNumber(QString text)
     return ok ? std::optional<double>(value) : std::nullopt;
 }
 
-int compareDates(const QString& a, const QString& b)
+bool isNever(const QString& text)
 {
-    const bool aNever = a.compare(QLatin1String("never"), Qt::CaseInsensitive) == 0;
-    const bool bNever = b.compare(QLatin1String("never"), Qt::CaseInsensitive) == 0;
-    if (aNever || bNever)
-        return order(!aNever, !bNever);
-    auto read = [](const QString& text) {
-        return GenFuncs::readPCDateTime(text.toStdString()).value_or(GenFuncs::defaultPCDateTime());
-    };
-    return order(read(a), read(b));
+    return text.compare(QLatin1String("never"), Qt::CaseInsensitive) == 0;
 }
 
 } // namespace
@@ -78,22 +72,69 @@ QString sortText(const ui::TListItem& item, int code)
     return column == 0 ? item.Caption() : item.SubItem(column - 1);
 }
 
+SortKey sortKey(const ui::TListItem& item, int code)
+{
+    SortKey key;
+    if (code >= 400)
+        return key;
+    const QString text = sortText(item, code);
+    if (code < 100) {
+        key.kind = SortKey::Kind::Text;
+        key.text = text;
+    } else if (code < 200) {
+        key.kind = SortKey::Kind::Date;
+        key.never = isNever(text);
+        if (!key.never)
+            key.date = GenFuncs::readPCDateTime(text.toStdString()).value_or(GenFuncs::defaultPCDateTime());
+    } else if (code < 300) {
+        if (const auto value = wholeNumber(text)) {
+            key.kind = SortKey::Kind::Whole;
+            key.whole = *value;
+        }
+    } else if (const auto value = decimalNumber(text)) {
+        key.kind = SortKey::Kind::Decimal;
+        key.decimal = *value;
+    }
+    return key;
+}
+
+int compareKeys(const SortKey& a, const SortKey& b)
+{
+    if (a.kind != b.kind || a.kind == SortKey::Kind::None)
+        return 0; // a number that cannot be read makes the pair equal
+    switch (a.kind) {
+    case SortKey::Kind::Text:
+        return QString::localeAwareCompare(a.text, b.text);
+    case SortKey::Kind::Date:
+        if (a.never || b.never)
+            return order(!a.never, !b.never);
+        return order(a.date, b.date);
+    case SortKey::Kind::Whole:
+        return order(a.whole, b.whole);
+    case SortKey::Kind::Decimal:
+        return order(a.decimal, b.decimal);
+    case SortKey::Kind::None:
+        break;
+    }
+    return 0;
+}
+
 int CompareListItems(const ui::TListItem& first, const ui::TListItem& second, int code)
 {
-    if (code >= 400)
-        return 0;
-    const QString a = sortText(first, code);
-    const QString b = sortText(second, code);
-    if (code < 100)
-        return QString::localeAwareCompare(a, b);
-    if (code < 200)
-        return compareDates(a, b);
-    if (code < 300) {
-        const auto x = wholeNumber(a), y = wholeNumber(b);
-        return x && y ? order(*x, *y) : 0;
-    }
-    const auto x = decimalNumber(a), y = decimalNumber(b);
-    return x && y ? order(*x, *y) : 0;
+    return compareKeys(sortKey(first, code), sortKey(second, code));
+}
+
+void sortList(ui::TListView& list, int code, bool ascending)
+{
+    // Each row's key is read once: reading dates and numbers at every comparison made a large list slow to sort.
+    std::unordered_map<const ui::TListItem*, SortKey> keys;
+    keys.reserve(size_t(list.count()));
+    for (int index = 0; index < list.count(); ++index)
+        keys.emplace(list.item(index), sortKey(*list.item(index), code));
+    const int sign = ascending ? 1 : -1;
+    list.customSort([&keys, sign](const ui::TListItem& a, const ui::TListItem& b) {
+        return sign * compareKeys(keys.at(&a), keys.at(&b));
+    });
 }
 
 } // namespace arkadmin

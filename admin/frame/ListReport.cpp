@@ -1,5 +1,7 @@
 #include "admin/frame/ListReport.h"
 
+#include "admin/frame/ReportTitle.h"
+
 #include <algorithm>
 #include <memory>
 #include <numeric>
@@ -10,17 +12,6 @@ namespace {
 
 constexpr double kGap = 0.1;
 constexpr double kLineHeight = 0.2;
-
-ui::report::Label text(const QString& caption, double left, double top, double width, bool bold = false,
-                       double pointSize = 9)
-{
-    ui::report::Label label;
-    label.caption = caption;
-    label.rect = QRectF(left, top, width, kLineHeight);
-    label.bold = bold;
-    label.pointSize = pointSize;
-    return label;
-}
 
 } // namespace
 
@@ -84,21 +75,7 @@ ui::report::Report listReport(const ui::TListView& list, const ListReportSetup& 
     report.orientation = setup.orientation;
     const double band = report.bandWidth();
 
-    double top = 0;
-    if (!setup.titleTop.isEmpty()) {
-        report.titleBand.labels.push_back(text(setup.titleTop, 0, top, band, true, 10));
-        top += 0.25;
-    }
-    report.titleBand.labels.push_back(text(setup.title, 0, top, band * 0.6, true, 14));
-    ui::report::Label product = text("Arkelon/Admin", band * 0.6, top, band * 0.4, true, 10);
-    product.alignment = Qt::AlignRight;
-    report.titleBand.labels.push_back(product);
-    top += 0.3;
-    report.titleBand.labels.push_back(text("Arkelon System \"" + setup.dataSource + '"', 0, top, band * 0.6));
-    ui::report::Label printed = text(setup.printedAt, band * 0.6, top, band * 0.4);
-    printed.alignment = Qt::AlignRight;
-    report.titleBand.labels.push_back(printed);
-    report.titleBand.height = top + 0.35;
+    report.titleBand = reportTitleBand({setup.titleTop, setup.title, setup.dataSource, setup.printedAt}, band);
 
     std::vector<int> widths;
     for (int column = 0; column < setup.columns; ++column)
@@ -107,11 +84,11 @@ ui::report::Report listReport(const ui::TListView& list, const ListReportSetup& 
     const size_t printedColumns = placed.size();
     for (size_t column = 0; column < printedColumns; ++column) {
         const Qt::Alignment alignment = list.column(int(column)).alignment;
-        ui::report::Label header =
-            text(list.column(int(column)).caption, placed[column].left, 0, placed[column].width, true);
+        ui::report::Label header = reportLabel(list.column(int(column)).caption,
+                                               {placed[column].left, 0, placed[column].width, kLineHeight}, true);
         header.alignment = alignment;
         report.columnHeader.labels.push_back(header);
-        ui::report::Label detail = text({}, placed[column].left, 0, placed[column].width);
+        ui::report::Label detail = reportLabel({}, {placed[column].left, 0, placed[column].width, kLineHeight});
         detail.alignment = alignment;
         detail.wordWrap = column < 3;
         detail.stretch = detail.wordWrap;
@@ -141,7 +118,7 @@ ui::report::Report listReport(const ui::TListView& list, const ListReportSetup& 
         return true;
     };
     report.summary.height = 0.4;
-    report.summary.labels.push_back(text({}, 0, 0.15, band, true));
+    report.summary.labels.push_back(reportLabel({}, {0, 0.15, band, kLineHeight}, true));
     report.beforeSummary = [progress, tmpl = setup.totalTemplate](ui::report::Band& summary) {
         summary.labels[0].caption = totalText(progress->counted, tmpl);
     };

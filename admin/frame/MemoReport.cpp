@@ -1,5 +1,7 @@
 #include "admin/frame/MemoReport.h"
 
+#include "admin/frame/ReportTitle.h"
+
 #include <memory>
 
 namespace arkadmin {
@@ -8,18 +10,6 @@ namespace {
 
 constexpr double kLineHeight = 0.2;
 
-ui::report::Label line(const QString& caption, double left, double top, double width, bool bold = false,
-                       double pointSize = 9, Qt::Alignment alignment = Qt::AlignLeft)
-{
-    ui::report::Label label;
-    label.caption = caption;
-    label.rect = QRectF(left, top, width, kLineHeight);
-    label.bold = bold;
-    label.pointSize = pointSize;
-    label.alignment = alignment;
-    return label;
-}
-
 } // namespace
 
 ui::report::Report memoReport(const QStringList& lines, const MemoReportSetup& setup)
@@ -27,16 +17,10 @@ ui::report::Report memoReport(const QStringList& lines, const MemoReportSetup& s
     ui::report::Report report;
     report.title = setup.title;
     const double band = report.bandWidth();
-    report.titleBand.labels = {
-        line(setup.title, 0, 0, band * 0.6, true, 14),
-        line("Arkelon/Admin", band * 0.6, 0, band * 0.4, true, 10, Qt::AlignRight),
-        line("Arkelon System \"" + setup.dataSource + '"', 0, 0.3, band * 0.6),
-        line(setup.printedAt, band * 0.6, 0.3, band * 0.4, false, 9, Qt::AlignRight),
-    };
-    report.titleBand.height = 0.65;
+    report.titleBand = reportTitleBand({{}, setup.title, setup.dataSource, setup.printedAt}, band);
 
     // One detail band per memo line, so that a long memo breaks between its lines.
-    ui::report::Label detail = line({}, 0, 0, band);
+    ui::report::Label detail = reportLabel({}, {0, 0, band, kLineHeight});
     detail.wordWrap = detail.stretch = true;
     detail.pointSize = 8;
     report.detail.labels = {detail};
@@ -50,7 +34,7 @@ ui::report::Report memoReport(const QStringList& lines, const MemoReportSetup& s
         band.labels[0].caption = text.isEmpty() ? QStringLiteral(" ") : text;
         return true;
     };
-    report.pageFooter.labels = {line({}, 0, 0, band, false, 9, Qt::AlignRight)};
+    report.pageFooter.labels = {reportLabel({}, {0, 0, band, kLineHeight}, false, 9, Qt::AlignRight)};
     report.beforeFooter = [](ui::report::Band& footer, int page) {
         footer.labels[0].caption = QStringLiteral("Page %1").arg(page);
     };

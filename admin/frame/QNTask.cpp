@@ -1,21 +1,20 @@
 #include "admin/frame/QNTask.h"
 
 #include "admin/frame/AdminPrefs.h"
+#include "admin/frame/ClientPanel.h"
 #include "admin/frame/Main.h"
-#include "admin/frame/MemoReport.h"
 #include "admin/frame/MessageBoxes.h"
 #include "admin/frame/ModalScope.h"
+#include "admin/frame/QRptMM.h"
 
 #include "ui/Handlers.h"
 
-#include <QDateTime>
 #include <QFileDialog>
-#include <QLocale>
-#include <QRegularExpression>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStatusBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -198,17 +197,17 @@ void TfrmQNTask::btnPrintClick()
         GenFuncs::ShowErrorBox("There is nothing to print.");
         return;
     }
-    const std::string source = frmMain && frmMain->Intf() ? frmMain->Intf()->SystemName : std::string();
+    if (!frmMain)
+        return;
     QStringList lines = QString::fromStdString(m_session->memo()).split(QRegularExpression("\\r?\\n"));
     if (!lines.isEmpty() && lines.back().isEmpty())
         lines.removeLast();
-    const MemoReportSetup setup{"Arkelon Task", QString::fromStdString(source),
-                                QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat)};
-    ui::report::Report report = memoReport(lines, setup);
-    report.title = QStringLiteral("Arkelon %1 Task").arg(setup.dataSource);
-    const ui::report::Document document = ui::report::layout(report);
-    if (frmMain)
-        ui::report::preview(document, frmMain->printer()); // modal: nothing of this window is touched after it
+    const std::string source = frmMain->Intf() ? frmMain->Intf()->SystemName : std::string();
+    auto* report = new TfrmQRptMM(frmMain->pnlClient);
+    report->frmMain = frmMain;
+    report->SetupReport(QStringLiteral("Arkelon Task"), lines);
+    // Modal: nothing of this window is touched after it.
+    previewAndRelease(report, QStringLiteral("Arkelon %1 Task").arg(QString::fromStdString(source)));
 }
 
 // --- QNTaskClient -------------------------------------------------------------------------------------------------

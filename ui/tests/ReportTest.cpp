@@ -105,6 +105,28 @@ TEST(Report, StretchedLabelsGrowAndLandscapeWidens)
     EXPECT_EQ(renderPage(document, 0, 96).size(), QSize(1056, 816));
 }
 
+TEST(Report, APictureOfTheTitleBandIsPlacedAndPainted)
+{
+    int next = 0;
+    Report report = numbersReport(3, &next);
+    QImage square(8, 8, QImage::Format_RGB32);
+    square.fill(Qt::red);
+    report.titleBand.pictures = {{square, {6, 0, 1, 0.8}}};
+    const Document document = layout(report);
+    ASSERT_EQ(document.pages.size(), 1u);
+    ASSERT_EQ(document.pages[0].pictures.size(), 1u);
+    EXPECT_EQ(document.pages[0].pictures[0].rect, QRectF(6.5, 0.5, 1, 0.8)); // from the paper's corner
+    // The picture is taller than the band's own height: the page header starts below it.
+    for (const PlacedText& text : document.pages[0].texts) {
+        if (text.text == "first page only") {
+            EXPECT_GE(text.rect.top(), 0.5 + 0.8 - 1e-9);
+        }
+    }
+    const QImage page = renderPage(document, 0, 96);
+    EXPECT_EQ(page.pixelColor(int(7 * 96), int(0.9 * 96)), QColor(Qt::red));
+    EXPECT_EQ(page.pixelColor(int(5 * 96), int(0.9 * 96)), QColor(Qt::white));
+}
+
 TEST(Report, EmptyReportsPrintNothingAndThePresenterReceivesThePages)
 {
     int next = 0;

@@ -143,5 +143,18 @@ TEST(ListLayouts, FilteredCaptions)
     EXPECT_EQ(filteredCaption("FSET Name", "*", false), "FSET Name: *");
 }
 
+TEST(ListLayouts, PlainFirstCaptionsOfTheListsAFilterChanges)
+{
+    struct Case
+    {
+        int kind;
+        const char* plain;
+    };
+    for (const Case& c : {Case{1, "Account ID"}, Case{16, "Group Name"}, Case{37, "VSET Name"}, Case{15, "FSET Name"},
+                          Case{25, "Synonym Name"}, Case{27, "Table Name"}, Case{35, "View Name"},
+                          Case{36, "Volume ID"}, Case{18, ""}, Case{21, ""}, Case{999, ""}})
+        EXPECT_EQ(plainFirstCaption(c.kind), c.plain) << c.kind;
+}
+
 } // namespace
 } // namespace arkadmin

@@ -2,19 +2,23 @@
 // accounts by their last access), row colours and the edit toolbar's state for the list in front.
 #include "BrowserFixture.h"
 
+#include "admin/browser/ListKinds.h"
+#include "admin/browser/ListSort.h"
 #include "admin/browser/PrintKinds.h"
+#include "admin/frame/Conversions.h"
 #include "admin/frame/Main.h"
 
 #include "ui/Beep.h"
 #include "ui/Report.h"
 
-#include "ui/testing/Screenshot.h"
+#include "ui/testing/ReportPages.h"
 
 #include <QHeaderView>
 #include <QLabel>
 
 using namespace arkadmin;
 using namespace arkadmin::testing;
+using ui::testing::textsOf;
 
 namespace {
 
@@ -57,6 +61,68 @@ protected:
         }
     }
 };
+
+TEST(SortList, KeysReadOnceGiveTheOrderOfCompareListItems)
+{
+    // Dates with "never" and unreadable texts, numbers with texts that are none, equal values: a stable sort by
+    // CompareListItems is the order expected, ties included.
+    const QString early = QString::fromStdString(GenFuncs::QNDateToStr("01-JAN-2020 10:00:00"));
+    const QString late = QString::fromStdString(GenFuncs::QNDateToStr("05-DEC-2026 14:30:00"));
+    const std::vector<QStringList> rows = {
+        {"delta", late, "1,200", "10,2"}, {"alpha", "never", "900", "9,4"}, {"Echo", "garbage", "n/a", "x"},
+        {"bravo", early, "900", "10,2"},  {"charlie", "NEVER", "", "9,40"}, {"alpha", late, " 12 ", "1"},
+    };
+    ui::TListView list;
+    for (const char* caption : {"Name", "Modified", "Size KB", "Length"})
+        list.addColumn(caption, 80);
+    for (int code : {0, 101, 202, 303, 401}) {
+        for (bool ascending : {true, false}) {
+            SCOPED_TRACE(::testing::Message() << code << (ascending ? " ascending" : " descending"));
+            list.clear();
+            for (const QStringList& texts : rows) {
+                ui::TListItem* item = list.add(texts[0]);
+                for (int sub = 1; sub < 4; ++sub)
+                    item->setSubItem(sub - 1, texts[sub]);
+            }
+            std::vector<const ui::TListItem*> expected;
+            for (int index = 0; index < list.count(); ++index)
+                expected.push_back(list.item(index));
+            const int sign = ascending ? 1 : -1;
+            std::stable_sort(expected.begin(), expected.end(), [&](const ui::TListItem* a, const ui::TListItem* b) {
+                return sign * CompareListItems(*a, *b, code) < 0;
+            });
+            list.item(2)->setSelected(true);
+            const ui::TListItem* selected = list.item(2);
+            sortList(list, code, ascending);
+            ASSERT_EQ(list.count(), int(expected.size()));
+            for (int index = 0; index < list.count(); ++index)
+                EXPECT_EQ(list.item(index), expected[size_t(index)]) << index;
+            EXPECT_EQ(list.selected(), selected);
+        }
+    }
+}
+
+TEST_F(Lists, AFilterRequestMarksTheFixedListFiltered)
+{
+    for (auto [list, kind] : {std::pair{browser->lvAccts, 1}, {browser->lvGroups, 16}, {browser->lvVSETs, 37}})
+        EXPECT_FALSE(isFilteredList(*list, kind)) << kind; // as the form builds them
+    browser->ListAccounts("A*", true);
+    EXPECT_EQ(browser->lvAccts->column(0).caption, "Account ID: A*");
+    EXPECT_TRUE(isFilteredList(*browser->lvAccts, 1));
+    browser->ListGroups("*", true);
+    EXPECT_FALSE(isFilteredList(*browser->lvGroups, 16));
+    browser->ListVSETs("P*", true);
+    EXPECT_TRUE(isFilteredList(*browser->lvVSETs, 37));
+
+    // lvGeneral: the first caption of its layout is the plain one; a filter on it marks the list filtered.
+    browser->SetListColumns(15);
+    EXPECT_FALSE(isFilteredList(*browser->lvGeneral, 15));
+    browser->lvGeneral->setColumnCaption(0, filteredCaption("FSET Name", "D*", false));
+    EXPECT_TRUE(isFilteredList(*browser->lvGeneral, 15));
+    EXPECT_FALSE(isFilteredList(*browser->lvGeneral, 18)); // a kind without a filter
+    browser->SetListColumns(999);
+    EXPECT_FALSE(isFilteredList(*browser->lvGeneral, 15)); // no columns
+}
 
 TEST_F(Lists, SetListColumnsOnTheForm)
 {
@@ -205,16 +271,6 @@ TEST_F(Lists, EditStateFollowsTheListInFront)
     EXPECT_EQ(editState(), "DDDDDE");
 }
 
-//! The texts of every page of the document.
-QStringList textsOf(const ui::report::Document& document)
-{
-    QStringList texts;
-    for (const ui::report::Page& page : document.pages)
-        for (const ui::report::PlacedText& text : page.texts)
-            texts << text.text;
-    return texts;
-}
-
 TEST_F(Lists, PrintingTheFixedListsOfTheSampleSite)
 {
     std::vector<ui::report::Document> shown;
@@ -243,11 +299,85 @@ TEST_F(Lists, PrintingTheFixedListsOfTheSampleSite)
         const auto* list = static_cast<const ui::TListView*>(browser->frontControl());
         EXPECT_TRUE(texts.contains(list->column(0).caption));
         EXPECT_TRUE(texts.contains(list->item(0)->Caption()));
-        const QString name = QStringLiteral("print_%1").arg(QString(c.node).toLower());
-        EXPECT_TRUE(ui::report::writePdf(document, ui::testing::outputFolder() + "/" + name + ".pdf"));
-        for (size_t page = 0; page < document.pages.size(); ++page)
-            ui::report::renderPage(document, int(page))
-                .save(ui::testing::outputFolder() + QStringLiteral("/%1_%2.png").arg(name).arg(page + 1));
+        EXPECT_TRUE(ui::testing::savePages(document, QStringLiteral("print_%1").arg(QString(c.node).toLower())));
+    }
+    ui::report::setPresenter({});
+}
+
+TEST_F(Lists, PrintingEachKindOfTheGeneralList)
+{
+    std::vector<ui::report::Document> shown;
+    ui::report::setPresenter([&](const ui::report::Document& document) { shown.push_back(document); });
+    ui::TTreeNode* database = browser->tvQNObjects->addChild(browser->tnRoot, "ARKDB1");
+    browser->tnCurrDB = database;
+    browser->tnCurrTbl = browser->tvQNObjects->addChild(database, "ORDERS");
+    browser->tnCurrView = browser->tvQNObjects->addChild(database, "V1");
+    browser->VolumeFile = "DATA.F";
+    const double bandRight = 0.5 + 7.5; // portrait; landscape adds 2.5
+    struct Case
+    {
+        int kind;
+        const char* title;
+        const char* total;
+        const char* subTitle;
+        bool database;
+        const char* suffix;
+        bool landscape;
+        int printed; //!< columns printed (-1: all)
+        bool spread;
+    };
+    const Case cases[] = {
+        {7, "  Database Columns: ARKDB1", "1 Column", "All Database Columns", true, " DB \"ARKDB1\" Columns", true, -1,
+         true},
+        {11, "  Database Accounts", "1 DB Account", "Database Accounts", true, " DB \"ARKDB1\" Accounts", false, -1,
+         false},
+        {14, "  Files", "1 File", "Files", false, " Files", true, -1, true},
+        {18, "  Indexes", "1 Indexe", "Table \"ORDERS\" Indexes", true, " Indexes", false, 7, false},
+        {25, "  Synonyms", "1 Synonym", "Synonyms", true, " Synonyms", false, 5, false},
+        {27, "  User Tables", "1 Table", "User Tables", true, " User Tables", false, -1, true},
+        {28, "  Table Columns", "1 Column", "Table \"ORDERS\" Columns", true, " Columns", true, -1, true},
+        {33, "  Tablespaces", "1 Tablespace", "Tablespaces", true, " Tablespaces", false, 2, true},
+        {34, "  View Privileges", "1 Account", "View \"V1\" Privileges", true, " View Privileges", false, -1, true},
+        {35, "  Views", "1 View", "Views", true, " Views", true, 4, false},
+        {36, "  Volumes", "1 Volume", "Volumes Containing File: DATA.F", false, " Volumes", false, -1, true},
+        {203, "  Segment Integrity Test", "1 Item", "Segment Integrity Test", true, " Seg Integ Test", false, -1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        browser->lvGeneral->clear();
+        browser->SetListColumns(c.kind);
+        browser->bringToFront(browser->lvGeneral);
+        browser->setTitle(c.title);
+        const int columns = browser->lvGeneral->columnCount();
+        ui::TListItem* row = browser->lvGeneral->add("value1");
+        for (int column = 1; column < columns; ++column)
+            row->setSubItem(column - 1, QStringLiteral("value%1").arg(column + 1));
+        browser->RClickKind = c.kind;
+        shown.clear();
+        browser->PrintList();
+        ASSERT_EQ(shown.size(), 1u);
+        const ui::report::Document& document = shown[0];
+        EXPECT_EQ(document.title, "Arkelon ARK1" + QString(c.suffix));
+        EXPECT_EQ(document.orientation == QPageLayout::Landscape, c.landscape);
+        const QStringList texts = textsOf(document);
+        EXPECT_TRUE(texts.contains(c.total)) << texts.join('|').toStdString();
+        EXPECT_TRUE(texts.contains(c.subTitle));
+        EXPECT_EQ(texts.contains("Database: ARKDB1"), c.database);
+        const int printed = c.printed < 0 ? columns : c.printed;
+        EXPECT_TRUE(texts.contains(QStringLiteral("value%1").arg(printed)));
+        EXPECT_FALSE(texts.contains(QStringLiteral("value%1").arg(printed + 1)));
+        // Without spread the last printed column takes the rest of the band; with it, no column is wider than
+        // its list width.
+        const double listInches = browser->lvGeneral->column(printed - 1).width / double(browser->PixelsPerInch);
+        for (const ui::report::PlacedText& text : document.pages.at(0).texts) {
+            if (text.text != QStringLiteral("value%1").arg(printed))
+                continue;
+            if (c.spread) {
+                EXPECT_LE(text.rect.width(), listInches + 1e-6);
+            } else {
+                EXPECT_NEAR(text.rect.right(), bandRight + (c.landscape ? 2.5 : 0), 1e-6);
+            }
+        }
     }
     ui::report::setPresenter({});
 }

@@ -1,7 +1,7 @@
 // The list report: column placement across the band, totals, counted rows, and a printed list as PDF and PNG.
 #include "admin/frame/ListReport.h"
 
-#include "ui/testing/Screenshot.h"
+#include "ui/testing/ReportPages.h"
 
 #include <QDir>
 
@@ -9,6 +9,8 @@
 
 namespace arkadmin {
 namespace {
+
+using ui::testing::textsOf;
 
 TEST(ListReport, ColumnsInProportionInsideTheBand)
 {
@@ -54,15 +56,6 @@ TEST(ListReport, Totals)
     EXPECT_EQ(totalText(5, "Accounts"), "5 Accounts");
     EXPECT_EQ(totalText(1234567, "Files"), "1,234,567 Files");
     EXPECT_EQ(totalText(3, ""), "");
-}
-
-QStringList textsOf(const ui::report::Document& document)
-{
-    QStringList texts;
-    for (const ui::report::Page& page : document.pages)
-        for (const ui::report::PlacedText& text : page.texts)
-            texts << text.text;
-    return texts;
 }
 
 TEST(ListReport, RowsCountedAndPrinted)
@@ -113,10 +106,7 @@ TEST(ListReport, AWideListPrintsInsideTheBand)
         for (const ui::report::PlacedText& text : page.texts)
             EXPECT_LE(text.rect.right(), 11 - 0.5 + 1e-9) << text.text.toStdString();
     EXPECT_TRUE(textsOf(document).contains("60 Rows"));
-    EXPECT_TRUE(ui::report::writePdf(document, ui::testing::outputFolder() + "/list_report_wide.pdf"));
-    for (size_t page = 0; page < document.pages.size(); ++page)
-        ui::report::renderPage(document, int(page))
-            .save(ui::testing::outputFolder() + QStringLiteral("/list_report_wide_%1.png").arg(page + 1));
+    EXPECT_TRUE(ui::testing::savePages(document, "list_report_wide"));
 }
 
 } // namespace

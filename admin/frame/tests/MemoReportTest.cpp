@@ -1,7 +1,7 @@
 // The memo report: every line printed, "Page <n>" on the last page only, nothing for an empty memo.
 #include "admin/frame/MemoReport.h"
 
-#include "ui/testing/Screenshot.h"
+#include "ui/testing/ReportPages.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -11,13 +11,7 @@
 namespace arkadmin {
 namespace {
 
-QStringList textsOf(const ui::report::Page& page)
-{
-    QStringList texts;
-    for (const ui::report::PlacedText& text : page.texts)
-        texts << text.text;
-    return texts;
-}
+using ui::testing::textsOf;
 
 TEST(MemoReport, EveryLineAndThePageNumberOnTheLastPage)
 {
