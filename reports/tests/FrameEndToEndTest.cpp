@@ -1,0 +1,237 @@
+// The report plug-in end to end in the console shell, under the offscreen platform: the shell opens the report
+// shortcut, whose module is the plug-in with a first report's settings taken from the shortcut's parameter text
+// (EndToEndModule.cpp). New Report and Create build an Availability Trend from generated files; the chart is
+// numbered and listed in the shell's window list, a mouse drag zooms it, a click with the value readout on fills
+// the status panels, Print and Export write their files, and the pop-up's "Change Report Definition ..." opens
+// the selection again.
+#include "shell/TfrmDLL.h"
+#include "shell/TfrmMain.h"
+
+#include "platform/Registry.h"
+#include "reports/tools/PerfGen.h"
+#include "shell/shared/THGInterface.h"
+#include "ui/ChartWidget.h"
+#include "ui/FileChooser.h"
+#include "ui/testing/Screenshot.h"
+#include "ui/testing/ScriptedResponder.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+constexpr const char* s_consoles = "Software\\Quorvane\\HG\\Consoles";
+constexpr const char* s_systems = "Software\\Quorvane\\HG\\Systems";
+
+std::filesystem::path builtModule()
+{
+    const char* folder = std::getenv("HELMGATE_LIB");
+    return std::filesystem::path(folder ? folder : ".") / "libarkeo_e2e.so";
+}
+
+QAction* menuItem(QMenuBar* bar, const QString& menu, const QString& caption)
+{
+    for (QAction* top : bar->actions())
+        if (top->text() == menu && top->menu())
+            for (QAction* item : top->menu()->actions())
+                if (item->text() == caption)
+                    return item;
+    return nullptr;
+}
+
+//! Where a data position (X in the displayed range, Y on the left axis) is drawn on the chart now.
+QPoint viewAt(const ui::ChartWidget& chart, double x, double y)
+{
+    const ui::ChartGeometry geometry = chart.geometryNow();
+    return QPointF(geometry.plot.left() + (x + 0.5) * geometry.slotWidth(), geometry.valueY(y, geometry.leftMax))
+        .toPoint();
+}
+
+class ReportFrameEndToEnd : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const char* home = std::getenv("HELMGATE_HOME");
+        ASSERT_NE(home, nullptr) << "the test runs in an installation folder of its own";
+        m_home = home;
+        const std::filesystem::path folder = m_home / "modules";
+        std::filesystem::create_directories(folder);
+        const std::filesystem::path module = folder / "libarkeo_e2e.so";
+        std::filesystem::remove(module);
+        std::filesystem::copy_file(builtModule(), module);
+        std::filesystem::remove(printFile());
+
+        platform::Registry& registry = platform::Registry::machine();
+        registry.deleteTree("Software\\Quorvane\\HG");
+        registry.deleteTree("Software\\Quorvane\\ArkelonEO");
+        const std::string shortcut = std::string(s_consoles) + "\\Arkelon EO";
+        registry.writeString(shortcut, "ExePath", module.string());
+        registry.writeDword(shortcut, "NeedsSystem", 1);
+        registry.writeString(shortcut + "\\ARK1", "System", "ARK1");
+        // Availability (report 2) as a Trend of 15-minute periods on 3 March 2025.
+        registry.writeString(shortcut + "\\ARK1", "Params",
+                             "report=2;style=2;level=0;format=3;from=2025-03-03;to=2025-03-03;print=" +
+                                 printFile().string());
+        registry.writeString(std::string(s_systems) + "\\ARK1", "QNName", "ARK1");
+        registry.writeString(std::string(s_systems) + "\\ARK1", "ServerAddress", "127.0.0.1,1");
+        arkeo::perfgen::Options data;
+        data.Folder = m_home / "data";
+        data.StartYear = 2025;
+        data.StartMonth = 3;
+        data.Plausible = true;
+        ASSERT_TRUE(arkeo::perfgen::generate(data));
+        registry.writeString(std::string(s_systems) + "\\ARK1", "DataPath", data.Folder.string());
+
+        m_frame = std::make_unique<hgframe::TfrmMain>(registry);
+        m_frame->resize(1000, 720);
+        m_frame->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_frame.get()));
+    }
+
+    void TearDown() override
+    {
+        m_frame.reset();
+        ui::testing::runPendingEvents();
+    }
+
+    std::filesystem::path printFile() const { return m_home / "chart.pdf"; }
+
+    //! Clicks the selection dialog's Create once it is shown; `seen` counts the dialogs shown.
+    static void createWhenShown(int& seen, bool create = true)
+    {
+        QTimer::singleShot(0, [&seen, create] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            if (!dialog || dialog->objectName() != QStringLiteral("frmSelect"))
+                return;
+            ++seen;
+            dialog->findChild<QPushButton*>(create ? QStringLiteral("btnCreate") : QStringLiteral("btnCancel"))
+                ->click();
+        });
+    }
+
+    std::filesystem::path m_home;
+    ui::testing::ScriptedResponder m_boxes;
+    std::unique_ptr<hgframe::TfrmMain> m_frame;
+};
+
+TEST_F(ReportFrameEndToEnd, NewReportZoomReadoutPrintExportAndChangeDefinition)
+{
+    m_frame->OpenShortcut("Arkelon EO", "ARK1");
+    const auto hosts = m_frame->hosts();
+    ASSERT_EQ(hosts.size(), 1u) << "the shell did not open the shortcut";
+    hgshared::THGInterface* intf = hosts.front()->interfaceObject();
+    ASSERT_TRUE(intf && intf->MainForm);
+    QWidget* main = intf->MainForm;
+    ui::testing::runPendingEvents();
+
+    QAction* newReport = menuItem(m_frame->mnuMain, QStringLiteral("&Display"), QStringLiteral("&New Report ..."));
+    ASSERT_NE(newReport, nullptr);
+    int selections = 0;
+    createWhenShown(selections);
+    newReport->trigger();
+    ui::testing::runPendingEvents();
+    EXPECT_EQ(selections, 1);
+    ASSERT_EQ(intf->WindowList.size(), 1u) << (m_boxes.texts().empty() ? "" : m_boxes.texts()[0].toStdString());
+    QWidget* window = intf->WindowList.front();
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("1 - Availability Trend"));
+    EXPECT_GE(m_frame->cbWinList->findText(QStringLiteral("1 - Availability Trend")), 0);
+    auto* chart = window->findChild<ui::ChartWidget*>(QStringLiteral("GSGraph1"));
+    ASSERT_NE(chart, nullptr);
+    ASSERT_TRUE(chart->isVisible());
+    ASSERT_EQ(chart->model().numPoints(), 96);
+    ui::testing::saveScreenshot(*m_frame, QStringLiteral("arkeo-frame-chart"));
+
+    // Zoom In from the merged menu, then a drag from 2.3 to 6.5 shows points 4 to 7.
+    QAction* zoomIn = menuItem(m_frame->mnuMain, QStringLiteral("&Options"), QStringLiteral("Zoom &In"));
+    ASSERT_TRUE(zoomIn && zoomIn->isEnabled());
+    zoomIn->trigger();
+    const double middle = chart->model().leftAxis.maximum / 2;
+    const QPoint from = viewAt(*chart, 2.3, middle / 2);
+    const QPoint to = viewAt(*chart, 6.5, middle * 1.9);
+    QTest::mousePress(chart, Qt::LeftButton, {}, from);
+    QTest::mouseMove(chart, to);
+    EXPECT_TRUE(chart->selection());
+    QTest::mouseRelease(chart, Qt::LeftButton, {}, to);
+    ui::testing::runPendingEvents();
+    EXPECT_TRUE(m_boxes.texts().empty());
+    EXPECT_EQ(chart->model().firstPoint, 4);
+    EXPECT_EQ(chart->model().lastPoint, 7);
+    EXPECT_TRUE(menuItem(m_frame->mnuMain, QStringLiteral("&Options"), QStringLiteral("Zoom &Out"))->isEnabled());
+
+    // The value readout on; a click on the second displayed point fills the status panels.
+    QAction* readout = menuItem(m_frame->mnuMain, QStringLiteral("&Options"), QStringLiteral("Show &Value At Point"));
+    ASSERT_NE(readout, nullptr);
+    readout->trigger();
+    ui::testing::runPendingEvents();
+    ASSERT_TRUE(chart->hotHit);
+    const double value = chart->model().value(1, 5).value_or(0);
+    const ui::ChartGeometry geometry = chart->geometryNow();
+    QTest::mouseClick(chart, Qt::LeftButton, {},
+                      QPointF(geometry.pointX(5), geometry.valueY(value, geometry.leftMax)).toPoint());
+    auto* status = main->findChild<QStatusBar*>(QStringLiteral("sbStatus"));
+    ASSERT_NE(status, nullptr);
+    const QList<QLabel*> panels = status->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
+    ASSERT_GE(panels.size(), 3);
+    EXPECT_TRUE(panels[0]->text().startsWith(QStringLiteral("Summary starts "))) << panels[0]->text().toStdString();
+    EXPECT_TRUE(panels[0]->text().endsWith(QStringLiteral("01:00"))) << panels[0]->text().toStdString();
+    EXPECT_TRUE(panels[1]->text().startsWith(chart->model().leftTitle + " : ")) << panels[1]->text().toStdString();
+    ui::testing::saveScreenshot(*m_frame, QStringLiteral("arkeo-frame-zoomed-readout"));
+
+    // Print writes the chart into the printer's file.
+    auto* print = main->findChild<QAction*>(QStringLiteral("aPrint"));
+    ASSERT_TRUE(print && print->isEnabled());
+    print->trigger();
+    QFile pdf(QString::fromStdString(printFile().string()));
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pdf.read(5) == "%PDF-");
+    EXPECT_GT(pdf.size(), 1000);
+
+    // Export writes every point, whatever the zoom.
+    const std::filesystem::path exported = m_home / "export.txt";
+    std::filesystem::remove(exported);
+    const ui::FileChooser previous = ui::setFileChooser([&](QWidget*, const ui::FileRequest&) {
+        return std::optional<QStringList>(QStringList{QString::fromStdString(exported.string())});
+    });
+    menuItem(m_frame->mnuMain, QStringLiteral("&Options"), QStringLiteral("&Export Data ..."))->trigger();
+    ui::setFileChooser(previous);
+    std::ifstream in(exported, std::ios::binary);
+    size_t lines = 0;
+    for (std::string line; std::getline(in, line);)
+        ++lines;
+    EXPECT_EQ(lines, 3u + 96u);
+
+    // A right click opens the chart's pop-up; "Change Report Definition ..." opens the selection again.
+    QTest::mousePress(chart, Qt::RightButton, {}, from);
+    QTest::mouseRelease(chart, Qt::RightButton, {}, from);
+    auto* popup = window->findChild<QMenu*>(QStringLiteral("puChart"));
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(popup->isVisible());
+    QAction* change = nullptr;
+    for (QAction* item : popup->actions())
+        if (item->text() == QStringLiteral("Change Report Definition ..."))
+            change = item;
+    ASSERT_NE(change, nullptr);
+    popup->hide();
+    createWhenShown(selections, false);
+    change->trigger();
+    ui::testing::runPendingEvents();
+    EXPECT_EQ(selections, 2);
+    EXPECT_EQ(intf->WindowList.size(), 1u);
+}
+
+} // namespace
