@@ -26,6 +26,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace arkeo {
@@ -417,8 +418,15 @@ void TfrmChart::activate()
     TfrmMain* frame = main();
     if (!frame)
         return;
-    if (hgshared::THGInterface* intf = frame->Intf())
+    hgshared::THGInterface* intf = frame->Intf();
+    if (!intf || std::find(intf->WindowList.begin(), intf->WindowList.end(), this) == intf->WindowList.end())
+        return; // not registered yet: the report is still being built
+    if (intf->ActiveWindow != this) {
+        // Through the shell, so that its window list follows.
+        if (intf->SelectWorkingWindow)
+            intf->SelectWorkingWindow(windowTitle());
         intf->ActiveWindow = this;
+    }
     frame->UpdateActions();
     if (QWidget* area = parentWidget(); area && size() != area->size())
         setGeometry(area->rect());
@@ -546,7 +554,6 @@ void TfrmChart::endZoomSelection()
     // A corner dragged past the last point counts as the edge of its slot.
     const int shown = GSGraph1->geometryNow().shownCount();
     x2 = std::min(x2, shown - 0.5);
-    const QPointer<TfrmChart> self(this);
     const auto postWarning = [this](const char* text) {
         QMetaObject::invokeMethod(
             this, [text] { ui::messageBox(ui::MessageKind::Warning, QString::fromLatin1(text)); },

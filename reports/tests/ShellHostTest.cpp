@@ -336,6 +336,16 @@ TEST_F(ReportFrameEndToEnd, NewReportZoomReadoutPrintExportAndChangeDefinition)
     ui::testing::runPendingEvents();
     EXPECT_EQ(selections, 2);
     EXPECT_EQ(intf->WindowList.size(), 1u);
+
+    // A second chart; a click on the first makes it the active one again, in the shell's window list too.
+    createWhenShown(selections);
+    newReport->trigger();
+    ui::testing::runPendingEvents();
+    ASSERT_EQ(intf->WindowList.size(), 2u);
+    EXPECT_EQ(m_frame->cbWinList->currentText(), QStringLiteral("2 - Availability Trend"));
+    QTest::mouseClick(chart, Qt::LeftButton, {}, QPoint(3, 3));
+    EXPECT_EQ(intf->ActiveWindow, window);
+    EXPECT_EQ(m_frame->cbWinList->currentText(), QStringLiteral("1 - Availability Trend"));
 }
 
 } // namespace
