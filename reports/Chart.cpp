@@ -6,17 +6,28 @@
 #include "reports/Main.h"
 #include "reports/PluginState.h"
 
+#include "ui/ChartTools.h"
 #include "ui/ChartWidget.h"
 #include "ui/DialogService.h"
 #include "ui/FileChooser.h"
+#include "ui/Handlers.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDateTime>
-#include <QGuiApplication>
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QMenu>
 #include <QPainter>
 #include <QPointer>
+#include <QPrinter>
 #include <QScreen>
+#include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace arkeo {
 
@@ -25,6 +36,26 @@ namespace {
 void informationBox(const char* text)
 {
     ui::messageBox(ui::MessageKind::Information, QString::fromLatin1(text));
+}
+
+bool isOneOf(int number, std::initializer_list<int> numbers)
+{
+    return std::find(numbers.begin(), numbers.end(), number) != numbers.end();
+}
+
+//! "#,###,###,##0.00": two decimals with digit groups, in the locale's separators.
+QString readoutNumber(double value)
+{
+    QLocale locale = QLocale::system();
+    locale.setNumberOptions({});
+    return locale.toString(value, 'f', 2);
+}
+
+//! The focus is on the window or inside it.
+bool hasFocusWithin(const QWidget& window)
+{
+    const QWidget* focus = QApplication::focusWidget();
+    return focus && (focus == &window || window.isAncestorOf(focus));
 }
 
 //! The form's initial settings of the chart control.
@@ -50,8 +81,25 @@ TfrmChart::TfrmChart(QWidget* workArea) : TWorkingWindow(workArea)
     GSGraph1->setObjectName(QStringLiteral("GSGraph1"));
     GSGraph1->hide();
     initialSettings(*GSGraph1);
-    GSGraph1->afterPaint = [this](QPainter& painter, const ui::ChartGeometry&) { paintTexts(painter); };
+    GSGraph1->setFocusPolicy(Qt::ClickFocus);
+    setFocusProxy(GSGraph1);
+    GSGraph1->installEventFilter(this);
+    GSGraph1->afterPaint = [this](QPainter& painter, const ui::ChartGeometry& drawn) { paintTexts(painter, drawn); };
+    GSGraph1->onHotHit = [this](const ui::ChartHit& hit) {
+        GSGraph1HotHit(hit.set, hit.point - GSGraph1->geometryNow().first + 1);
+    };
+    GSGraph1->onPress = [this](ui::ChartPress code, QPointF data) { GSGraph1SDKPress(code, data); };
+    GSGraph1->onTrack = [this](QPointF data) { GSGraph1SDKTrack(data); };
     layout->addWidget(GSGraph1);
+
+    SaveDialog1.kind = ui::FileRequest::Kind::Save;
+    SaveDialog1.title = QStringLiteral("Save Exported Data");
+    SaveDialog1.filter = QStringLiteral("Text File (*.txt)|*.txt");
+    SaveDialog1.defaultExtension = QStringLiteral("txt");
+    SaveDialog2.kind = ui::FileRequest::Kind::Save;
+    SaveDialog2.title = QStringLiteral("Save Layout");
+    SaveDialog2.filter = QStringLiteral("Quorvane EO Layout(*.qpl)|*.QPL");
+    SaveDialog2.defaultExtension = QStringLiteral("qpl");
 }
 
 TfrmChart::~TfrmChart() = default;
@@ -63,13 +111,49 @@ const TReportData* TfrmChart::reportData() const
 
 bool TfrmChart::Setup(TfrmMain& main)
 {
-    return TWorkingWindow::Setup(main);
+    TWorkingWindow::Setup(main);
+    ZoomArmed = false;
+    Zoomed = false;
+    MouseState = ChartMouseState::None;
+    FirstMove = false;
+    buildPopupMenu();
+    return true;
+}
+
+void TfrmChart::buildPopupMenu()
+{
+    TfrmMain* frame = main();
+    delete puChart;
+    puChart = new QMenu(this);
+    puChart->setObjectName(QStringLiteral("puChart"));
+    puChart->addActions(
+        {frame->aReportTools, frame->aZoomIn, frame->aZoomOut, frame->aPoint, frame->aExport, frame->aSaveLayout});
+    puChart->addSeparator();
+    puChart->addAction(frame->aPrint);
+    puChart->addSeparator();
+    mnuChangeSource = puChart->addAction(QStringLiteral("Change Data Source ..."));
+    mnuChangeDefinition = puChart->addAction(QStringLiteral("Change Report Definition ..."));
+    mnuChangeLayout = puChart->addAction(QStringLiteral("Change Layout ..."));
+    mnuChangeSource->setObjectName(QStringLiteral("mnuChangeSource"));
+    mnuChangeDefinition->setObjectName(QStringLiteral("mnuChangeDefinition"));
+    mnuChangeLayout->setObjectName(QStringLiteral("mnuChangeLayout"));
+    ui::connect(mnuChangeSource, &QAction::triggered, this, [this] { reopenSelection(0); });
+    ui::connect(mnuChangeDefinition, &QAction::triggered, this, [this] { reopenSelection(1); });
+    ui::connect(mnuChangeLayout, &QAction::triggered, this, [this] { reopenSelection(2); });
+}
+
+void TfrmChart::reopenSelection(int32_t page)
+{
+    TfrmMain* frame = main();
+    if (!frame)
+        return;
+    frame->LastReport = ChartDef; // the settings of this chart, whichever was active before
+    frame->LastReport.SetupPage = page;
+    frame->aNewReport->trigger();
 }
 
 bool TfrmChart::BuildReport()
 {
-    // FIXME: the chart drawing comes with the chart's own work; the window collects the report's data and shows
-    // its title meanwhile.
     if (ChartDef.ReportNumber != ActivityLogGraphReport && !collectData())
         return false;
     static const TReportData noData;
@@ -81,8 +165,8 @@ bool TfrmChart::BuildReport()
     const bool built = styles.BuildChartStyle();
     if (!self || !built)
         return false;
-    m_xMax = styles.XMax;
-    m_yMax = styles.YMax;
+    m_xMax = SavedXMax = styles.XMax;
+    m_yMax = SavedYMax = styles.YMax;
     m_labelCount = styles.LabelCount;
     const QDateTime now = QDateTime::currentDateTime();
     const QLocale locale = QLocale::system();
@@ -94,9 +178,13 @@ bool TfrmChart::BuildReport()
     setTitles();
     if (ChartDef.ReportNumber != ActivityLogGraphReport)
         styles.BuildSubtitle();
-    GSGraph1->mouseEvents = true;
+    if (ChartDef.LayoutApplied)
+        ApplyLayout();
     GSGraph1->show();
     GSGraph1->redraw();
+    updateMainActions();
+    GSGraph1->mouseEvents = true;
+    ZoomArmed = false;
     return true;
 }
 
@@ -214,36 +302,47 @@ void TfrmChart::setTitles()
     settings.fontSize[1] = -100;
 }
 
-void TfrmChart::paintTexts(QPainter& painter)
+void TfrmChart::paintTexts(QPainter& painter, const ui::ChartGeometry& drawn)
 {
-    // Sized from the view, so that screen, page and picture look alike.
-    const QRect view = painter.viewport();
+    // Sized from the chart's area, so that screen, page and picture look alike.
+    const QRectF view = drawn.area;
     const double height = std::max(view.height() / 40.0, 4.0);
     QFont font;
     font.setPixelSize(std::max(1, int(height)));
+    painter.save();
     painter.setFont(font);
     painter.setPen(Qt::black);
-    const double x = view.width() * 5.0 / 1000;
-    painter.drawText(QPointF(x, height * 1.1),
+    const double x = view.left() + view.width() * 5.0 / 1000;
+    painter.drawText(QPointF(x, view.top() + height * 1.1),
                      QString::fromStdString("Created: " + ChartDef.CreatedDate + " " + ChartDef.CreatedTime));
-    painter.drawText(QPointF(x, height * 2.2), QString::fromStdString("For: " + ChartDef.SourceName));
+    painter.drawText(QPointF(x, view.top() + height * 2.2), QString::fromStdString("For: " + ChartDef.SourceName));
     font.setPixelSize(std::max(1, int(height * 1.2)));
     painter.setFont(font);
-    const ui::ChartGeometry geometry = GSGraph1->geometryNow();
-    // Centred on the plot area, and wider than it where the text needs.
-    painter.drawText(QRectF(geometry.plot.center().x() - view.width(), view.height() - height * 1.6, 2.0 * view.width(),
-                            height * 1.5),
-                     Qt::AlignHCenter | Qt::AlignBottom, QString::fromStdString(ChartDef.SubTitle));
-    GSGraph1->mouseMode = m_pointReadout ? ui::ChartMouseMode::PointReadout : ui::ChartMouseMode::Normal;
+    const QRectF line(view.left(), view.bottom() - height * 1.6, view.width(), height * 1.5);
+    const QString subtitle = QString::fromStdString(ChartDef.SubTitle);
+    // At the plot area's left for pies, else centred on it; moved inwards where it would run past the edge, and
+    // smaller where it is wider than the chart.
+    double width = QFontMetricsF(font).horizontalAdvance(subtitle);
+    if (width > view.width() && width > 0) {
+        font.setPixelSize(std::max(1, int(font.pixelSize() * view.width() / width)));
+        painter.setFont(font);
+        width = QFontMetricsF(font).horizontalAdvance(subtitle);
+    }
+    const double anchor =
+        isOneOf(GSGraph1->settings().graphType, {1, 2, 10}) ? drawn.plot.left() : drawn.plot.center().x() - width / 2;
+    const double left = std::max(view.left(), std::min(anchor, view.right() - width));
+    painter.drawText(QRectF(left, line.top(), view.right() - left, line.height()), Qt::AlignLeft | Qt::AlignBottom,
+                     subtitle);
+    painter.restore();
+    // A repaint between Zoom In and the press keeps the zoom selection waiting.
+    GSGraph1->mouseMode = ZoomArmed          ? ui::ChartMouseMode::ZoomSelection
+                          : GSGraph1->hotHit ? ui::ChartMouseMode::PointReadout
+                                             : ui::ChartMouseMode::Normal;
 }
 
 void TfrmChart::ExportData()
 {
-    ui::FileRequest request;
-    request.kind = ui::FileRequest::Kind::Save;
-    request.title = QStringLiteral("Save Exported Data");
-    request.filter = QStringLiteral("Text File (*.txt)|*.txt");
-    request.defaultExtension = QStringLiteral("txt");
+    ui::FileRequest request = SaveDialog1;
     request.folder = QString::fromStdString(ChartDef.DataPath);
     QPointer<TfrmChart> self(this);
     const std::optional<QString> file = ui::chooseFile(this, request);
@@ -279,28 +378,340 @@ bool TfrmChart::collectData()
     return true;
 }
 
+void TfrmChart::updateMainActions()
+{
+    if (TfrmMain* frame = main())
+        frame->UpdateActions();
+}
+
 void TfrmChart::UpdateChartActions()
 {
     TfrmMain* frame = main();
     if (!frame)
         return;
-    for (QAction* action :
-         {frame->aReportTools, frame->aExport, frame->aPrint, frame->aSaveLayout, frame->aPoint, frame->aHelp})
+    frame->aPoint->setEnabled(true);
+    frame->aPoint->setChecked(GSGraph1->hotHit);
+    const bool zoomable = isOneOf(GSGraph1->settings().graphType, {3, 6, 7, 8, 15, 16}) && ChartDef.Continuous &&
+                          ChartDef.Style != StyleCorrelation && ChartDef.Style != StyleDistribution;
+    frame->aZoomIn->setEnabled(zoomable);
+    frame->aZoomOut->setEnabled(zoomable && Zoomed);
+    for (QAction* action : {frame->aReportTools, frame->aExport, frame->aPrint})
         action->setEnabled(true);
-    frame->aZoomIn->setEnabled(false);
-    frame->aZoomOut->setEnabled(false);
-    frame->aPoint->setChecked(m_pointReadout);
+    frame->aHelp->setEnabled(false);
+    const bool layouts = ChartDef.ReportNumber != ActivityLogGraphReport;
+    for (QAction* action : {frame->aSaveLayout, mnuChangeSource, mnuChangeDefinition, mnuChangeLayout})
+        if (action)
+            action->setEnabled(layouts);
+}
+
+// --- window events ----------------------------------------------------------------------------------------------
+
+bool TfrmChart::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == GSGraph1 && event->type() == QEvent::FocusIn)
+        activate();
+    return TWorkingWindow::eventFilter(watched, event);
+}
+
+void TfrmChart::activate()
+{
+    TfrmMain* frame = main();
+    if (!frame)
+        return;
+    hgshared::THGInterface* intf = frame->Intf();
+    if (!intf || std::find(intf->WindowList.begin(), intf->WindowList.end(), this) == intf->WindowList.end())
+        return; // not registered yet: the report is still being built
+    if (intf->ActiveWindow != this) {
+        // Through the shell, so that its window list follows.
+        if (intf->SelectWorkingWindow)
+            intf->SelectWorkingWindow(windowTitle());
+        intf->ActiveWindow = this;
+    }
+    frame->UpdateActions();
+    if (QWidget* area = parentWidget(); area && size() != area->size())
+        setGeometry(area->rect());
+    frame->LastReport = ChartDef;
+}
+
+void TfrmChart::FormActivate()
+{
+    // Every chart in the host hears the host's activation; the one with the focus is the user's.
+    if (hasFocusWithin(*this))
+        activate();
+}
+
+void TfrmChart::FormResize()
+{
+    if (QWidget* area = parentWidget(); area && size() != area->size())
+        setGeometry(area->rect());
+}
+
+void TfrmChart::FormClose(ui::CloseAction& action)
+{
+    m_collector.reset();
+    TWorkingWindow::FormClose(action);
+}
+
+// --- zoom -------------------------------------------------------------------------------------------------------
+
+TChartStyles TfrmChart::styles()
+{
+    static const TReportData noData;
+    return TChartStyles(
+        GSGraph1->model(), ChartDef, m_collector ? m_collector->Data : noData,
+        m_collector ? m_collector->PeriodCount : 0, pluginState().Current.Libraries,
+        [](const std::string& text) { ui::messageBox(ui::MessageKind::Error, QString::fromStdString(text)); });
+}
+
+void TfrmChart::setZoomButtonDown(bool down)
+{
+    TfrmMain* frame = main();
+    if (!frame)
+        return;
+    if (auto* button = qobject_cast<QToolButton*>(frame->ToolBar1->widgetForAction(frame->aZoomIn)))
+        button->setDown(down);
+}
+
+void TfrmChart::ZoomIn()
+{
+    GSGraph1->mouseMode = ui::ChartMouseMode::ZoomSelection;
+    ZoomArmed = true;
+    setZoomButtonDown(true);
+}
+
+void TfrmChart::ZoomOut()
+{
+    Zoomed = false;
+    GSGraph1->mouseMode = ui::ChartMouseMode::Normal;
+    ui::ChartModel& model = GSGraph1->model();
+    model.firstPoint = 0;
+    model.lastPoint = 0;
+    m_xMax = SavedXMax;
+    m_yMax = SavedYMax;
+    StartScreen = CurrentScreen = StartData = CurrentData = QPointF();
+    TChartStyles chartStyles = styles();
+    chartStyles.ScaleAxis(1, m_yMax);
+    chartStyles.BuildSubtitle();
+    GSGraph1->redraw();
+    setZoomButtonDown(false);
+    if (TfrmMain* frame = main())
+        frame->aZoomOut->setEnabled(false);
+}
+
+void TfrmChart::GSGraph1SDKPress(ui::ChartPress code, QPointF data)
+{
+    if (code != ui::ChartPress::Release) {
+        if (TfrmMain* frame = main(); frame && frame->Intf() && frame->Intf()->ActiveWindow != this)
+            activate();
+    }
+    switch (code) {
+    case ui::ChartPress::Left:
+        if (!ZoomArmed)
+            return;
+        if (data.x() < 0 || data.y() < 0) {
+            GSGraph1->cancelSelection();
+            return;
+        }
+        MouseState = ChartMouseState::LeftDrag;
+        StartScreen = CurrentScreen = GSGraph1->lastPosition();
+        StartData = CurrentData = data;
+        FirstMove = true;
+        return;
+    case ui::ChartPress::Right:
+        MouseState = ChartMouseState::RightPress;
+        return;
+    case ui::ChartPress::Release:
+        break;
+    }
+    const ChartMouseState state = MouseState;
+    MouseState = ChartMouseState::None;
+    if (state == ChartMouseState::LeftDrag) {
+        GSGraph1SDKTrack(data);
+        endZoomSelection();
+    } else if (state == ChartMouseState::RightPress && !ZoomArmed && puChart) {
+        puChart->popup(GSGraph1->mapToGlobal(GSGraph1->lastPosition().toPoint()));
+    }
+}
+
+void TfrmChart::GSGraph1SDKTrack(QPointF data)
+{
+    if (MouseState != ChartMouseState::LeftDrag)
+        return;
+    // The chart control draws the rectangle between the corners; here only the corners are kept.
+    FirstMove = false;
+    CurrentScreen = GSGraph1->lastPosition();
+    CurrentData = QPointF(data.x(), std::max(data.y(), 0.0));
+}
+
+void TfrmChart::endZoomSelection()
+{
+    GSGraph1->cancelSelection();
+    double x1 = std::min(StartData.x(), CurrentData.x());
+    double x2 = std::max(StartData.x(), CurrentData.x());
+    const double y2 = std::max(StartData.y(), CurrentData.y());
+    if (x1 < 0)
+        x1 = 0;
+    // A corner dragged past the last point counts as the edge of its slot.
+    const int shown = GSGraph1->geometryNow().shownCount();
+    x2 = std::min(x2, shown - 0.5);
+    const auto postWarning = [this](const char* text) {
+        QMetaObject::invokeMethod(
+            this, [text] { ui::messageBox(ui::MessageKind::Warning, QString::fromLatin1(text)); },
+            Qt::QueuedConnection);
+    };
+    if (x1 < 1 && x2 < 1)
+        postWarning("You may not zoom this report any further.");
+    else if (int(x2) - (int(x1) + 1) < 1)
+        postWarning("You must include at least two points in your selection.");
+    else
+        zoomTo(x1, x2, y2);
+    GSGraph1->mouseMode = ui::ChartMouseMode::Normal;
+    ZoomArmed = false;
+    GSGraph1->redraw();
+    setZoomButtonDown(false);
+    updateMainActions();
+}
+
+void TfrmChart::zoomTo(double x1, double x2, double y2)
+{
+    ui::ChartModel& model = GSGraph1->model();
+    const int first = model.firstPoint;
+    const int last = model.lastPoint;
+    TChartStyles chartStyles = styles();
+    if (!(first > x1 && last < x2)) {
+        // Positions count within the displayed range: while zoomed its first point is `first`, at position 0.
+        const int base = Zoomed ? first - 1 : first;
+        model.firstPoint = base + int(x1) + 2;
+        model.lastPoint = base + int(x2) + 1;
+        chartStyles.ScaleAxis(1, y2);
+    }
+    if (TfrmMain* frame = main())
+        frame->aZoomOut->setEnabled(true);
+    if (ChartDef.Style == StyleDistribution || ChartDef.Style == StyleTrend)
+        chartStyles.BuildSubtitle();
+    Zoomed = true;
+}
+
+// --- value at point ---------------------------------------------------------------------------------------------
+
+bool TfrmChart::pointReadout() const
+{
+    return GSGraph1->hotHit;
 }
 
 bool TfrmChart::PointReadoutAllowed()
 {
-    // FIXME: the chart styles that allow the readout are decided with the chart drawing; until then none does.
-    return false;
+    if (isOneOf(GSGraph1->settings().graphType, {8, 13, 14})) {
+        ui::messageBox(ui::MessageKind::Error,
+                       QStringLiteral("Graph styles such as area do not\nsupport examination of point values.  "
+                                      "You\nmay change the graph style using the Report\nTools."));
+        return false;
+    }
+    return true;
+}
+
+void TfrmChart::SetPointReadout(bool on)
+{
+    if (!on) {
+        GSGraph1->hotHit = false;
+        GSGraph1->redraw();
+        GSGraph1->mouseMode = ui::ChartMouseMode::Normal;
+        if (TfrmMain* frame = main())
+            frame->ClearStatus();
+        return;
+    }
+    GSGraph1->hotHit = true;
+    GSGraph1->mouseMode = ui::ChartMouseMode::PointReadout;
+    GSGraph1->redraw();
+    if (GSGraph1->settings().overlayGraph != 0)
+        ui::messageBox(ui::MessageKind::Warning,
+                       QStringLiteral("You may only select points associated with\nthe left-hand Y axis main graph.  "
+                                      "Turn\noff the overlay graph using the Report Tool\nproperty page to see the "
+                                      "values of points\non the main graph."));
+}
+
+void TfrmChart::GSGraph1HotHit(int set, int point)
+{
+    TfrmMain* frame = main();
+    ui::ChartModel& model = GSGraph1->model();
+    model.setThisSet(set);
+    const int p = Zoomed ? point + model.firstPoint - 1 : point;
+    const int t = p - 1;
+    if (!frame)
+        return;
+    const QString value = readoutNumber(model.value(set, p).value_or(0));
+    const QString legend = model.numSets() >= 2 ? model.legendText(set) : QString();
+    frame->setPanelText(1, model.leftTitle + " " + legend + ": " + value);
+    frame->setPanelText(2, GSGraph1->settings().graphType == 9 && ChartDef.Style == StyleCorrelation
+                               ? model.bottomTitle + ": " + readoutNumber(model.xValue(p))
+                               : QString());
+    const TReportData* data = reportData();
+    const auto start = [&](const QString& format) {
+        if (!data || t < 0 || size_t(t) >= data->Times.size())
+            return QString();
+        const QDateTime when = dateTimeOfDayCount(data->Times[size_t(t)]);
+        return QLocale::system().toString(when, format);
+    };
+    const QString label = model.labelText(p);
+    QString first;
+    switch (ChartDef.Style) {
+    case StyleDistribution:
+        first = model.bottomTitle + " " + label;
+        break;
+    case StyleTrend:
+        first =
+            "Summary starts " + start(QLocale::system().dateFormat(QLocale::ShortFormat) + QStringLiteral(" HH:mm"));
+        break;
+    case StyleDailyProfile:
+        first = "Summary starts " + start(QStringLiteral("HH:mm"));
+        break;
+    case StyleWeeklyProfile:
+    case StyleUnitSummary:
+        first = "Summary for " + label;
+        break;
+    case StyleMonthlyProfile:
+        first = "Summary for day " + label;
+        break;
+    case StyleActivityLogGraph:
+        first = label;
+        break;
+    default:
+        break;
+    }
+    frame->setPanelText(0, first);
+}
+
+// --- printing and report tools ----------------------------------------------------------------------------------
+
+void TfrmChart::PrintChart(QPrinter& printer)
+{
+    ui::ChartSettings& settings = GSGraph1->settings();
+    const int screenStyle = settings.printStyle;
+    settings.printStyle = printer.colorMode() == QPrinter::GrayScale || printer.colorCount() < 3 ? 2 : 3;
+    printer.setDocName(QStringLiteral("Arkelon/EO Report"));
+    const double pageWidth = printer.width();
+    const double pageHeight = printer.height();
+    const double left = std::floor((pageWidth - 0.9 * pageWidth) / 2);
+    const double top = std::floor((pageHeight - 0.9 * pageHeight) / 2);
+    const double width = std::round(0.9 * pageWidth);
+    // No height of its own: the chart keeps the window's proportions, within the page.
+    double height = GSGraph1->width() > 0 ? width * GSGraph1->height() / GSGraph1->width() : 0.9 * pageHeight;
+    height = std::min(height, pageHeight - 2 * top);
+    GSGraph1->printTo(printer, QRectF(left, top, width, height));
+    settings.printStyle = screenStyle;
 }
 
 void TfrmChart::PrintWindow(QPrinter& printer)
 {
-    printImage(printer);
+    PrintChart(printer);
+}
+
+void TfrmChart::ShowReportTools()
+{
+    const QPointer<TfrmChart> self(this);
+    ui::showChartTools(this, *GSGraph1);
+    if (self)
+        updateMainActions();
 }
 
 } // namespace arkeo

@@ -743,7 +743,7 @@ template <typename Command> void quietly(Command&& command)
 void TfrmMain::btnToolsClick()
 {
     if (TfrmChart* chart = activeAs<TfrmChart>(Intf()))
-        quietly([&] { chart->ReportTools(); });
+        quietly([&] { chart->ShowReportTools(); });
 }
 
 void TfrmMain::ZoomIn1Click()
@@ -769,13 +769,14 @@ void TfrmMain::Normal1Click()
 
 void TfrmMain::mnuHotGraphClick()
 {
-    // The action has toggled its own check mark already; it is set here from what the chart accepts.
-    const bool wanted = aPoint->isChecked();
+    // The new state is the opposite of the chart's: the tool button has toggled the check mark already, the
+    // shell's merged copy of the item has not. The mark is set here from what the chart accepts.
     TfrmChart* chart = activeAs<TfrmChart>(Intf());
     if (!chart) {
-        aPoint->setChecked(!wanted);
+        aPoint->setChecked(false);
         return;
     }
+    const bool wanted = !chart->pointReadout();
     const QPointer<TfrmMain> self(this);
     const bool allowed = !wanted || chart->PointReadoutAllowed(); // a refusal shows the chart's box
     if (!self)
@@ -790,7 +791,9 @@ void TfrmMain::mnuHotGraphClick()
         aPoint->setChecked(false);
         return;
     }
-    chart->SetPointReadout(wanted);
+    chart->SetPointReadout(wanted); // its overlay warning is modal
+    if (!self)
+        return;
     aPoint->setChecked(wanted);
     PushMenuStates();
 }

@@ -59,12 +59,50 @@ QFont chartFont(double pixelSize, int style)
     return font;
 }
 
-bool hasLegend(const ChartModel& model)
+//! A pie of one set has a slice for each displayed point, named by its label; a pie of several sets has a
+//! slice for each set at the first displayed point, named by its legend.
+bool pieOfPoints(ChartKind kind, const ChartModel& model)
 {
-    for (int set = 1; set <= model.numSets(); ++set)
-        if (!model.legendText(set).isEmpty())
-            return true;
-    return false;
+    return kind == ChartKind::Pie && model.numSets() == 1;
+}
+
+struct PieSlice
+{
+    double value = 0;
+    ChartHit hit;
+    int colour = 1; //!< the set colour it takes
+};
+
+std::vector<PieSlice> pieSlices(const ChartModel& model, int first, int last)
+{
+    std::vector<PieSlice> slices;
+    if (first < 1)
+        return slices;
+    if (model.numSets() == 1) {
+        for (int point = first; point <= last; ++point)
+            slices.push_back({std::max(model.value(1, point).value_or(0), 0.0), {1, point}, point - first + 1});
+    } else {
+        for (int set = 1; set <= model.numSets(); ++set)
+            slices.push_back({std::max(model.value(set, first).value_or(0), 0.0), {set, first}, set});
+    }
+    return slices;
+}
+
+//! The legend's entries: the sets' legends, or the slices' labels of a pie of points.
+std::vector<QString> legendEntries(ChartKind kind, const ChartModel& model)
+{
+    std::vector<QString> entries;
+    const bool points = pieOfPoints(kind, model);
+    const int first = model.numPoints() > 0 ? model.firstShown() : 1;
+    const int count = points ? (model.numPoints() > 0 ? model.lastShown() - first + 1 : 0) : model.numSets();
+    bool any = false;
+    for (int i = 1; i <= count; ++i) {
+        entries.push_back(points ? model.labelText(first + i - 1) : model.legendText(i));
+        any = any || !entries.back().isEmpty();
+    }
+    if (!any)
+        entries.clear();
+    return entries;
 }
 
 bool overlayShown(const ChartModel& model, const ChartSettings& settings)
@@ -144,9 +182,10 @@ std::optional<ChartHit> ChartGeometry::hitAt(QPointF view, const ChartModel& mod
         const QPointF d = view - centre;
         if (std::hypot(d.x(), d.y()) > radius)
             return std::nullopt;
+        const std::vector<PieSlice> slices = pieSlices(model, first, last);
         double total = 0;
-        for (int set = 1; set <= model.numSets(); ++set)
-            total += std::max(model.value(set, first).value_or(0), 0.0);
+        for (const PieSlice& slice : slices)
+            total += slice.value;
         if (total <= 0)
             return std::nullopt;
         // Slices run counter-clockwise from three o'clock; the view's Y grows downwards.
@@ -154,16 +193,17 @@ std::optional<ChartHit> ChartGeometry::hitAt(QPointF view, const ChartModel& mod
         if (angle < 0)
             angle += 2 * std::numbers::pi;
         double start = 0;
-        for (int set = 1; set <= model.numSets(); ++set) {
-            start += std::max(model.value(set, first).value_or(0), 0.0) / total * 2 * std::numbers::pi;
-            if (angle <= start)
-                return ChartHit{set, first};
+        for (const PieSlice& slice : slices) {
+            start += slice.value / total * 2 * std::numbers::pi;
+            if (slice.value > 0 && angle <= start)
+                return slice.hit;
         }
         return std::nullopt;
     }
-    if (!plot.contains(view))
-        return std::nullopt;
     constexpr double kReach = 6;
+    // Points above the axis maximum are drawn on the plot's edge, and are hit there too.
+    if (!plot.adjusted(-kReach, -kReach, kReach, kReach).contains(view))
+        return std::nullopt;
     std::optional<ChartHit> best;
     double bestDistance = kReach;
     for (int point = first; point <= last; ++point) {
@@ -218,7 +258,7 @@ ChartGeometry layoutChart(const QRectF& area, const ChartModel& model, const Cha
         bottom -= labelFont * 1.5;
     if (overlayShown(model, settings))
         right -= textHeight * 1.5 + labelFont * 6;
-    if (hasLegend(model))
+    if (!legendEntries(geometry.kind, model).empty())
         right -= area.width() * 0.18;
     geometry.plot = QRectF(QPointF(left, top), QPointF(std::max(right, left + 1), std::max(bottom, top + 1)));
     return geometry;
@@ -493,9 +533,10 @@ private:
 
     void drawPie()
     {
+        const std::vector<PieSlice> slices = pieSlices(m_model, m_g.first, m_g.last);
         double total = 0;
-        for (int set = 1; set <= m_model.numSets(); ++set)
-            total += std::max(m_model.value(set, m_g.first).value_or(0), 0.0);
+        for (const PieSlice& slice : slices)
+            total += slice.value;
         const double radius = std::min(m_g.plot.width(), m_g.plot.height()) / 2;
         const QRectF circle(m_g.plot.center().x() - radius, m_g.plot.center().y() - radius, 2 * radius, 2 * radius);
         m_painter.setPen(QPen(foreground(), penWidth(0) / 2));
@@ -506,11 +547,11 @@ private:
         const double labelFont = fontFor(m_g, m_settings, 2, 1.0);
         m_painter.setFont(chartFont(labelFont, m_settings.fontStyle[2]));
         double start = 0;
-        for (int set = 1; set <= m_model.numSets(); ++set) {
-            const double share = std::max(m_model.value(set, m_g.first).value_or(0), 0.0) / total;
+        for (const PieSlice& slice : slices) {
+            const double share = slice.value / total;
             if (share <= 0)
                 continue;
-            m_painter.setBrush(setBrush(set, m_settings));
+            m_painter.setBrush(setBrush(slice.colour, m_settings));
             m_painter.drawPie(circle, int(std::lround(start * 360 * 16)), int(std::lround(share * 360 * 16)));
             if (m_settings.pieLabels) {
                 const double middle = (start + share / 2) * 2 * std::numbers::pi;
@@ -526,19 +567,20 @@ private:
 
     void drawLegend()
     {
-        if (!hasLegend(m_model))
+        const std::vector<QString> entries = legendEntries(m_g.kind, m_model);
+        if (entries.empty())
             return;
         const double font = fontFor(m_g, m_settings, 3, 1.0);
         m_painter.setFont(chartFont(font, m_settings.fontStyle[3]));
         const double left = m_g.area.right() - m_g.area.width() * 0.18 + font;
         double y = m_g.plot.top();
-        for (int set = 1; set <= m_model.numSets(); ++set) {
+        for (int entry = 1; entry <= int(entries.size()); ++entry) {
             const QRectF swatch(left, y + font * 0.2, font * 1.2, font);
-            m_painter.fillRect(swatch, setBrush(set, m_settings));
+            m_painter.fillRect(swatch, setBrush(entry, m_settings));
             m_painter.setPen(QPen(foreground(), penWidth(0) / 2));
             m_painter.drawRect(swatch);
             m_painter.drawText(QRectF(left + font * 1.6, y, m_g.area.right() - left - font * 1.6, font * 1.4),
-                               Qt::AlignLeft | Qt::AlignVCenter, m_model.legendText(set));
+                               Qt::AlignLeft | Qt::AlignVCenter, entries[size_t(entry - 1)]);
             y += font * 1.6;
         }
     }

@@ -49,9 +49,19 @@ void ChartWidget::recordTo(QPicture& picture)
     paintOn(painter, QRectF(rect()));
 }
 
+void ChartWidget::cancelSelection()
+{
+    m_dragStart.reset();
+    if (m_selection) {
+        m_selection.reset();
+        update();
+    }
+}
+
 void ChartWidget::mousePressEvent(QMouseEvent* event)
 {
     const QPointF at = event->position();
+    m_lastPosition = at;
     if (hotHit && event->button() == Qt::LeftButton && onHotHit) {
         if (const auto hit = geometryNow().hitAt(at, m_model))
             onHotHit(*hit);
@@ -70,6 +80,7 @@ void ChartWidget::mousePressEvent(QMouseEvent* event)
 void ChartWidget::mouseMoveEvent(QMouseEvent* event)
 {
     const QPointF at = event->position();
+    m_lastPosition = at;
     if (m_dragStart) {
         m_selection = QRectF(*m_dragStart, at);
         update();
@@ -80,6 +91,7 @@ void ChartWidget::mouseMoveEvent(QMouseEvent* event)
 
 void ChartWidget::mouseReleaseEvent(QMouseEvent* event)
 {
+    m_lastPosition = event->position();
     const bool dragging = m_dragStart.has_value();
     m_dragStart.reset();
     if (dragging) {

@@ -68,6 +68,10 @@ public:
     ChartGeometry geometryNow() const;
     //! The drag rectangle shown while zoom selection is dragging, in widget coordinates.
     std::optional<QRectF> selection() const { return m_selection; }
+    //! Takes away the drag rectangle of a press that the owner does not take as a zoom selection.
+    void cancelSelection();
+    //! Where the mouse was last pressed, moved or released, in widget coordinates.
+    QPointF lastPosition() const { return m_lastPosition; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -82,6 +86,7 @@ private:
     ChartSettings m_settings;
     std::optional<QPointF> m_dragStart;
     std::optional<QRectF> m_selection;
+    QPointF m_lastPosition;
 };
 
 } // namespace ui

@@ -255,7 +255,7 @@ TEST_F(MainWindowTest, ActionStatesFollowTheActiveWindow)
     } cases[] = {
         {"chart",
          chart,
-         {main->aReportTools, main->aPoint, main->aExport, main->aSaveLayout, main->aPrint, main->aHelp}},
+         {main->aReportTools, main->aZoomIn, main->aPoint, main->aExport, main->aSaveLayout, main->aPrint}},
         {"raw data", raw, {main->aPrint, main->aHelp}},
         {"combination", combination, {main->aPrint, main->aHelp}},
         {"browser", browser, {main->aPrint, main->aHelp}},
@@ -263,7 +263,7 @@ TEST_F(MainWindowTest, ActionStatesFollowTheActiveWindow)
         {"none", nullptr, {}},
         {"chart again",
          chart,
-         {main->aReportTools, main->aPoint, main->aExport, main->aSaveLayout, main->aPrint, main->aHelp}},
+         {main->aReportTools, main->aZoomIn, main->aPoint, main->aExport, main->aSaveLayout, main->aPrint}},
     };
     for (const auto& c : cases) {
         shell.intf->ActiveWindow = c.active;
@@ -301,10 +301,17 @@ TEST_F(MainWindowTest, RefusedValueReadoutLeavesTheCheckMarkOff)
     FakeShell shell;
     TfrmMain* main = open(shell);
     rememberReport(*main, 4);
+    main->LastReport.EndDay = 1; // 96 periods as an area
+    main->LastReport.Format = 1;
     createWhenShown(main);
     main->aNewReport->trigger();
+    ASSERT_EQ(dynamic_cast<TfrmChart*>(shell.intf->ActiveWindow.data())->GSGraph1->settings().graphType, 8);
     ASSERT_TRUE(main->aPoint->isEnabled());
+    m_boxes.answer(ui::ModalResult::Ok);
     main->aPoint->trigger();
+    EXPECT_EQ(m_boxes.texts(), std::vector<QString>{QStringLiteral(
+                                   "Graph styles such as area do not\nsupport examination of point values.  You\nmay "
+                                   "change the graph style using the Report\nTools.")});
     EXPECT_FALSE(main->aPoint->isChecked());
     EXPECT_EQ(shell.lastState(main->aPoint, hgshared::MenuItemChecked), 0);
     EXPECT_FALSE(dynamic_cast<TfrmChart*>(shell.intf->ActiveWindow.data())->pointReadout());

@@ -1,7 +1,8 @@
 // The report module in the console shell, under the offscreen platform: the shell opens a report shortcut and
 // loads libarkeo.so, the main window fills the host window, the menus merge into the frame's menu bar with the
 // chart commands disabled, and a raw data window opens in the work area with Print offered, shows the data
-// source's file of a chosen day and beeps when stepped past the last record.
+// source's file of a chosen day and beeps when stepped past the last record. The plug-in end to end builds,
+// zooms, reads out, prints and exports a chart (ReportFrameEndToEnd).
 #include "shell/TfrmDLL.h"
 #include "shell/TfrmMain.h"
 
@@ -9,15 +10,21 @@
 #include "reports/tools/PerfGen.h"
 #include "shell/shared/THGInterface.h"
 #include "ui/Beep.h"
+#include "ui/ChartWidget.h"
+#include "ui/FileChooser.h"
 #include "ui/testing/Screenshot.h"
 #include "ui/testing/ScriptedResponder.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDateEdit>
+#include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -26,16 +33,17 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
 constexpr const char* s_consoles = "Software\\Quorvane\\HG\\Consoles";
 constexpr const char* s_systems = "Software\\Quorvane\\HG\\Systems";
 
-std::filesystem::path builtModule()
+std::filesystem::path builtModule(const std::string& name)
 {
     const char* folder = std::getenv("HELMGATE_LIB");
-    return std::filesystem::path(folder ? folder : ".") / "libarkeo.so";
+    return std::filesystem::path(folder ? folder : ".") / name;
 }
 
 QAction* itemOf(const QList<QAction*>& items, const QString& caption)
@@ -49,6 +57,10 @@ QAction* itemOf(const QList<QAction*>& items, const QString& caption)
 class ReportShellHost : public ::testing::Test
 {
 protected:
+    //! The module the shortcut opens, and the shortcut's parameter text.
+    virtual std::string moduleName() const { return "libarkeo.so"; }
+    virtual std::string shortcutParams() const { return ""; }
+
     void SetUp() override
     {
         const char* home = std::getenv("HELMGATE_HOME");
@@ -56,10 +68,10 @@ protected:
         m_home = home;
         const std::filesystem::path folder = m_home / "modules";
         std::filesystem::create_directories(folder);
-        const std::filesystem::path module = folder / "libarkeo.so";
+        const std::filesystem::path module = folder / moduleName();
         // A fresh copy, never written over in place while a mapping of an earlier run may exist.
         std::filesystem::remove(module);
-        std::filesystem::copy_file(builtModule(), module);
+        std::filesystem::copy_file(builtModule(moduleName()), module);
 
         platform::Registry& registry = platform::Registry::machine();
         registry.deleteTree("Software\\Quorvane\\HG");
@@ -68,7 +80,7 @@ protected:
         registry.writeString(shortcut, "ExePath", module.string());
         registry.writeDword(shortcut, "NeedsSystem", 1);
         registry.writeString(shortcut + "\\ARK1", "System", "ARK1");
-        registry.writeString(shortcut + "\\ARK1", "Params", "");
+        registry.writeString(shortcut + "\\ARK1", "Params", shortcutParams());
         registry.writeString(std::string(s_systems) + "\\ARK1", "QNName", "ARK1");
         registry.writeString(std::string(s_systems) + "\\ARK1", "ServerAddress", "127.0.0.1,1");
         // The data source's performance data: March 2025 as the file copy leaves it.
@@ -167,6 +179,173 @@ TEST_F(ReportShellHost, TheShellHostsTheModuleWithItsMenusMerged)
     auto* printAction = main->findChild<QAction*>(QStringLiteral("aPrint"));
     ASSERT_NE(printAction, nullptr);
     EXPECT_TRUE(printAction->isEnabled());
+}
+
+//! The merged menu's item of that caption in the menu of that title.
+QAction* menuItem(QMenuBar* bar, const QString& menu, const QString& caption)
+{
+    QAction* top = itemOf(bar->actions(), menu);
+    return top && top->menu() ? itemOf(top->menu()->actions(), caption) : nullptr;
+}
+
+//! Where a data position (X in the displayed range, Y on the left axis) is drawn on the chart now.
+QPoint viewAt(const ui::ChartWidget& chart, double x, double y)
+{
+    const ui::ChartGeometry geometry = chart.geometryNow();
+    return QPointF(geometry.plot.left() + (x + 0.5) * geometry.slotWidth(), geometry.valueY(y, geometry.leftMax))
+        .toPoint();
+}
+
+// The plug-in end to end: the shortcut's module is the plug-in with a first report's settings taken from the
+// parameter text (EndToEndModule.cpp). New Report and Create build an Availability Trend from the generated
+// files; the chart is numbered and listed in the shell's window list, a mouse drag zooms it, a click with the
+// value readout on fills the status panels, Print and Export write their files, and the pop-up's "Change Report
+// Definition ..." opens the selection again.
+class ReportFrameEndToEnd : public ReportShellHost
+{
+protected:
+    std::string moduleName() const override { return "libarkeo_e2e.so"; }
+    std::string shortcutParams() const override
+    {
+        // Availability (report 2) as a Trend of 15-minute periods on 3 March 2025.
+        return "report=2;style=2;level=0;format=3;from=2025-03-03;to=2025-03-03;print=" + printFile().string();
+    }
+
+    void SetUp() override
+    {
+        ReportShellHost::SetUp();
+        std::filesystem::remove(printFile());
+    }
+
+    std::filesystem::path printFile() const { return m_home / "chart.pdf"; }
+
+    //! Clicks the selection dialog's Create (or Cancel) once it is shown; `seen` counts the dialogs shown.
+    static void createWhenShown(int& seen, bool create = true)
+    {
+        QTimer::singleShot(0, [&seen, create] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            if (!dialog || dialog->objectName() != QStringLiteral("frmSelect"))
+                return;
+            ++seen;
+            dialog->findChild<QPushButton*>(create ? QStringLiteral("btnCreate") : QStringLiteral("btnCancel"))
+                ->click();
+        });
+    }
+};
+
+TEST_F(ReportFrameEndToEnd, NewReportZoomReadoutPrintExportAndChangeDefinition)
+{
+    m_frame->OpenShortcut("Arkelon EO", "ARK1");
+    const auto hosts = m_frame->hosts();
+    ASSERT_EQ(hosts.size(), 1u) << "the shell did not open the shortcut";
+    hgshared::THGInterface* intf = hosts.front()->interfaceObject();
+    ASSERT_TRUE(intf && intf->MainForm);
+    QWidget* main = intf->MainForm;
+    ui::testing::runPendingEvents();
+
+    QAction* newReport = menuItem(m_frame->mnuMain, QStringLiteral("&Display"), QStringLiteral("&New Report ..."));
+    ASSERT_NE(newReport, nullptr);
+    int selections = 0;
+    createWhenShown(selections);
+    newReport->trigger();
+    ui::testing::runPendingEvents();
+    EXPECT_EQ(selections, 1);
+    ASSERT_EQ(intf->WindowList.size(), 1u) << (m_boxes.texts().empty() ? "" : m_boxes.texts()[0].toStdString());
+    QWidget* window = intf->WindowList.front();
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("1 - Availability Trend"));
+    EXPECT_GE(m_frame->cbWinList->findText(QStringLiteral("1 - Availability Trend")), 0);
+    auto* chart = window->findChild<ui::ChartWidget*>(QStringLiteral("GSGraph1"));
+    ASSERT_NE(chart, nullptr);
+    ASSERT_TRUE(chart->isVisible());
+    ASSERT_EQ(chart->model().numPoints(), 96);
+    ui::testing::saveScreenshot(*m_frame, QStringLiteral("arkeo-frame-chart"));
+
+    // Zoom In from the merged menu, then a drag from 2.3 to 6.5 shows points 4 to 7.
+    QAction* zoomIn = menuItem(m_frame->mnuMain, QStringLiteral("&Options"), QStringLiteral("Zoom &In"));
+    ASSERT_TRUE(zoomIn && zoomIn->isEnabled());
+    zoomIn->trigger();
+    const double middle = chart->model().leftAxis.maximum / 2;
+    const QPoint from = viewAt(*chart, 2.3, middle / 2);
+    const QPoint to = viewAt(*chart, 6.5, middle * 1.9);
+    QTest::mousePress(chart, Qt::LeftButton, {}, from);
+    QTest::mouseMove(chart, to);
+    EXPECT_TRUE(chart->selection());
+    QTest::mouseRelease(chart, Qt::LeftButton, {}, to);
+    ui::testing::runPendingEvents();
+    EXPECT_TRUE(m_boxes.texts().empty());
+    EXPECT_EQ(chart->model().firstPoint, 4);
+    EXPECT_EQ(chart->model().lastPoint, 7);
+    EXPECT_TRUE(menuItem(m_frame->mnuMain, QStringLiteral("&Options"), QStringLiteral("Zoom &Out"))->isEnabled());
+
+    // The value readout on; a click on the second displayed point fills the status panels.
+    QAction* readout = menuItem(m_frame->mnuMain, QStringLiteral("&Options"), QStringLiteral("Show &Value At Point"));
+    ASSERT_NE(readout, nullptr);
+    readout->trigger();
+    ui::testing::runPendingEvents();
+    ASSERT_TRUE(chart->hotHit);
+    const double value = chart->model().value(1, 5).value_or(0);
+    const ui::ChartGeometry geometry = chart->geometryNow();
+    QTest::mouseClick(chart, Qt::LeftButton, {},
+                      QPointF(geometry.pointX(5), geometry.valueY(value, geometry.leftMax)).toPoint());
+    auto* status = main->findChild<QStatusBar*>(QStringLiteral("sbStatus"));
+    ASSERT_NE(status, nullptr);
+    const QList<QLabel*> panels = status->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
+    ASSERT_GE(panels.size(), 3);
+    EXPECT_TRUE(panels[0]->text().startsWith(QStringLiteral("Summary starts "))) << panels[0]->text().toStdString();
+    EXPECT_TRUE(panels[0]->text().endsWith(QStringLiteral("01:00"))) << panels[0]->text().toStdString();
+    EXPECT_TRUE(panels[1]->text().startsWith(chart->model().leftTitle + " : ")) << panels[1]->text().toStdString();
+    ui::testing::saveScreenshot(*m_frame, QStringLiteral("arkeo-frame-zoomed-readout"));
+
+    // Print writes the chart into the printer's file.
+    auto* print = main->findChild<QAction*>(QStringLiteral("aPrint"));
+    ASSERT_TRUE(print && print->isEnabled());
+    print->trigger();
+    QFile pdf(QString::fromStdString(printFile().string()));
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pdf.read(5) == "%PDF-");
+    EXPECT_GT(pdf.size(), 1000);
+
+    // Export writes every point, whatever the zoom.
+    const std::filesystem::path exported = m_home / "export.txt";
+    std::filesystem::remove(exported);
+    const ui::FileChooser previous = ui::setFileChooser([&](QWidget*, const ui::FileRequest&) {
+        return std::optional<QStringList>(QStringList{QString::fromStdString(exported.string())});
+    });
+    menuItem(m_frame->mnuMain, QStringLiteral("&Options"), QStringLiteral("&Export Data ..."))->trigger();
+    ui::setFileChooser(previous);
+    std::ifstream in(exported, std::ios::binary);
+    size_t lines = 0;
+    for (std::string line; std::getline(in, line);)
+        ++lines;
+    EXPECT_EQ(lines, 3u + 96u);
+
+    // A right click opens the chart's pop-up; "Change Report Definition ..." opens the selection again.
+    QTest::mousePress(chart, Qt::RightButton, {}, from);
+    QTest::mouseRelease(chart, Qt::RightButton, {}, from);
+    auto* popup = window->findChild<QMenu*>(QStringLiteral("puChart"));
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(popup->isVisible());
+    QAction* change = nullptr;
+    for (QAction* item : popup->actions())
+        if (item->text() == QStringLiteral("Change Report Definition ..."))
+            change = item;
+    ASSERT_NE(change, nullptr);
+    popup->hide();
+    createWhenShown(selections, false);
+    change->trigger();
+    ui::testing::runPendingEvents();
+    EXPECT_EQ(selections, 2);
+    EXPECT_EQ(intf->WindowList.size(), 1u);
+
+    // A second chart; a click on the first makes it the active one again, in the shell's window list too.
+    createWhenShown(selections);
+    newReport->trigger();
+    ui::testing::runPendingEvents();
+    ASSERT_EQ(intf->WindowList.size(), 2u);
+    EXPECT_EQ(m_frame->cbWinList->currentText(), QStringLiteral("2 - Availability Trend"));
+    QTest::mouseClick(chart, Qt::LeftButton, {}, QPoint(3, 3));
+    EXPECT_EQ(intf->ActiveWindow, window);
+    EXPECT_EQ(m_frame->cbWinList->currentText(), QStringLiteral("1 - Availability Trend"));
 }
 
 } // namespace

@@ -235,6 +235,10 @@ TEST(ChartHits, BySetAndPointForBarsLinesAndPie)
     const double missingAt = geometry.valueY(10, geometry.leftMax);
     const auto gapHit = geometry.hitAt(QPointF(geometry.pointX(6), missingAt), model);
     EXPECT_TRUE(!gapHit || gapHit->set != 1) << "a missing point is never hit";
+    model.setThisSet(2);
+    model.setGraphData(7, geometry.leftMax * 3);
+    EXPECT_EQ(geometry.hitAt(QPointF(geometry.pointX(7), geometry.plot.top() - 1), model), (ChartHit{2, 7}))
+        << "a point above the maximum is drawn, and hit, on the plot's edge";
 
     // A pie of point 1 with equal slices: a quarter turn counter-clockwise from three o'clock is set 1's,
     // just below three o'clock the last set's.
@@ -253,6 +257,31 @@ TEST(ChartHits, BySetAndPointForBarsLinesAndPie)
     EXPECT_EQ(geometry.hitAt(centre + QPointF(-radius / 2, -radius / 4), pie), (ChartHit{2, 1}));
     EXPECT_EQ(geometry.hitAt(centre + QPointF(radius / 2, radius / 4), pie), (ChartHit{4, 1}));
     EXPECT_FALSE(geometry.hitAt(centre + QPointF(radius * 1.1, 0), pie));
+
+    // A pie of one set, as a chart of one period turns its sets into: a slice for each point.
+    ChartModel turned;
+    turned.setNumSets(1);
+    turned.setNumPoints(4);
+    for (int point = 1; point <= 4; ++point) {
+        turned.setGraphData(point, 5);
+        turned.setLabelText(point, QStringLiteral("Slice %1").arg(point));
+    }
+    geometry = layoutChart(kArea, turned, settings);
+    const QPointF middle = geometry.plot.center();
+    const double reach = std::min(geometry.plot.width(), geometry.plot.height()) / 2;
+    EXPECT_EQ(geometry.hitAt(middle + QPointF(reach / 2, -reach / 4), turned), (ChartHit{1, 1}));
+    EXPECT_EQ(geometry.hitAt(middle + QPointF(-reach / 2, -reach / 4), turned), (ChartHit{1, 2}));
+    EXPECT_EQ(geometry.hitAt(middle + QPointF(reach / 2, reach / 4), turned), (ChartHit{1, 4}));
+    QImage image(kArea.size().toSize(), QImage::Format_RGB32);
+    {
+        QPainter painter(&image);
+        paintChart(painter, kArea, turned, settings);
+    }
+    // Four slices in four colours, and the labels in the legend at the right.
+    EXPECT_EQ(image.pixelColor((middle + QPointF(reach / 2, -reach / 4)).toPoint()), setColour(1, settings));
+    EXPECT_EQ(image.pixelColor((middle + QPointF(reach / 2, reach / 4)).toPoint()), setColour(4, settings));
+    EXPECT_LT(geometry.plot.right(), kArea.right() * 0.85) << "room for the legend";
+    savedImage(image, QStringLiteral("chart-pie-of-points"));
 }
 
 TEST(ChartWidget, ZoomSelectionShowsWhileDraggingAndReportsInDataCoordinates)
