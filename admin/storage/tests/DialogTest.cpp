@@ -128,8 +128,10 @@ TEST_F(Dialogs, RefusedFieldsShowTheirBoxTakeTheFocusAndSendNothing)
         dialog.edtMemo->setText(QString::fromStdString(c.memo));
         dialog.btnOK->setEnabled(true);
         dialog.edtMemo->setFocus();
+        const size_t before = m_boxes.records().size();
         m_boxes.answer(ModalResult::Ok);
         dialog.btnOK->click();
+        ASSERT_EQ(m_boxes.records().size(), before + 1) << c.name << c.memo;
         const QString box = m_boxes.texts().back();
         EXPECT_EQ(box.toStdString(), c.text) << c.name << c.memo;
         EXPECT_TRUE(shell.takeSent().empty()) << c.name;
