@@ -92,13 +92,18 @@ void CommandLine::refuse(std::optional<Refusal> refusal)
         m_refusal = std::move(refusal);
 }
 
+void CommandLine::addChecked(std::string_view field, std::string_view value, ValueUse use, KeyFilter filter,
+                             const std::string& part)
+{
+    refuse(checkValue(field, value, use, filter));
+    if (!m_refusal)
+        add(part);
+}
+
 CommandLine& CommandLine::operand(std::string_view field, std::string_view value, KeyFilter filter)
 {
-    if (!take())
-        return *this;
-    refuse(checkValue(field, value, ValueUse::Bare, filter));
-    if (!m_refusal)
-        add(value);
+    if (take())
+        addChecked(field, value, ValueUse::Bare, filter, std::string(value));
     return *this;
 }
 
@@ -107,50 +112,37 @@ CommandLine& CommandLine::quoted(std::string_view field, std::string_view value,
     if (!take())
         return *this;
     const std::string text = removeQuotes ? GenFuncs::RemoveChar('"', value) : std::string(value);
-    refuse(checkValue(field, text, ValueUse::Quoted));
-    if (!m_refusal)
-        add("\"" + text + "\"");
+    addChecked(field, text, ValueUse::Quoted, KeyFilter::None, "\"" + text + "\"");
     return *this;
 }
 
 CommandLine& CommandLine::volume(std::string_view field, std::string_view value, KeyFilter filter)
 {
-    if (!take())
-        return *this;
-    refuse(checkValue(field, value, ValueUse::Bare, filter));
-    if (!m_refusal)
-        add(GenFuncs::QuoteVolID(value));
+    if (take())
+        addChecked(field, value, ValueUse::Bare, filter, GenFuncs::QuoteVolID(value));
     return *this;
 }
 
 CommandLine& CommandLine::value(std::string_view name, std::string_view field, std::string_view value, KeyFilter filter)
 {
-    if (!take() || value.empty())
-        return *this;
-    refuse(checkValue(field, value, ValueUse::Bare, filter));
-    if (!m_refusal)
-        add("/" + std::string(name) + "=" + std::string(value));
+    if (take() && !value.empty())
+        addChecked(field, value, ValueUse::Bare, filter, "/" + std::string(name) + "=" + std::string(value));
     return *this;
 }
 
 CommandLine& CommandLine::quotedValue(std::string_view name, std::string_view field, std::string_view value)
 {
-    if (!take() || value.empty())
-        return *this;
-    refuse(checkValue(field, value, ValueUse::Quoted));
-    if (!m_refusal)
-        add("/" + std::string(name) + "=\"" + std::string(value) + "\"");
+    if (take() && !value.empty())
+        addChecked(field, value, ValueUse::Quoted, KeyFilter::None,
+                   "/" + std::string(name) + "=\"" + std::string(value) + "\"");
     return *this;
 }
 
 CommandLine& CommandLine::volumeValue(std::string_view name, std::string_view field, std::string_view value,
                                       KeyFilter filter)
 {
-    if (!take() || value.empty())
-        return *this;
-    refuse(checkValue(field, value, ValueUse::Bare, filter));
-    if (!m_refusal)
-        add("/" + std::string(name) + "=" + GenFuncs::QuoteVolID(value));
+    if (take() && !value.empty())
+        addChecked(field, value, ValueUse::Bare, filter, "/" + std::string(name) + "=" + GenFuncs::QuoteVolID(value));
     return *this;
 }
 

@@ -89,6 +89,9 @@ private:
     bool take(); // whether the next part goes in (its release gate), clearing the gate
     void add(std::string_view part);
     void refuse(std::optional<Refusal> refusal);
+    //! Checks the value as typed and, when it may go in, adds the part written from it.
+    void addChecked(std::string_view field, std::string_view value, ValueUse use, KeyFilter filter,
+                    const std::string& part);
     std::optional<std::string> finish(const std::string& line);
 
     std::string m_release;
