@@ -236,6 +236,20 @@ TEST_F(SyncLists, RowsAnswerTheChecksAndFillTheNamesInCatalogueOrder)
     EXPECT_EQ(browser->TablespaceNames, (std::vector<std::string>{"SYSTEM", "TEMP", "USERS"}));
 }
 
+TEST_F(SyncLists, TheRangeIndexCheckIsReadWithoutAWait)
+{
+    for (const auto& [columns, expected] :
+         std::vector<std::pair<std::vector<std::string>, bool>>{{{"ID"}, true}, {{}, false}}) {
+        browser->ReqKind = 61;
+        browser->Tag = main->NextTag();
+        ui::Screen::instance().setCursor(ui::Cursor::SQLWait);
+        reply(sqlPiece(uint16_t(browser->Tag), SEQ_ONLY, columns,
+                       columns.empty() ? std::vector<std::string>{} : std::vector<std::string>{"4"}));
+        EXPECT_EQ(browser->HasRangeIndexes, expected);
+        EXPECT_EQ(cursor(), ui::Cursor::Default);
+    }
+}
+
 TEST_F(SyncLists, NamesWithQuotesGoDoubledAndColumnsOutsideTheSetNeverReachTheWire)
 {
     currentDatabase();

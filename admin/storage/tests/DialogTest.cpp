@@ -158,6 +158,18 @@ TEST_F(Dialogs, RefusedFieldsShowTheirBoxTakeTheFocusAndSendNothing)
     EXPECT_TRUE(shell.takeSent().empty());
 }
 
+TEST_F(Dialogs, AQuestionFirstHasCancelAsItsDefaultAndCancelStops)
+{
+    TfrmTestGroup& dialog = shown();
+    m_boxes.answer(ModalResult::Cancel);
+    EXPECT_FALSE(dialog.confirm("Remove group G1?"));
+    m_boxes.answer(ModalResult::Ok);
+    EXPECT_TRUE(dialog.confirm("Remove group G1?"));
+    ASSERT_EQ(m_boxes.records().size(), 2u);
+    EXPECT_EQ(m_boxes.records()[0].defaultButton, ModalResult::Cancel);
+    EXPECT_TRUE(shell.takeSent().empty());
+}
+
 TEST_F(Dialogs, TypedKeysOutsideAFilterAreDroppedAndBackspacePasses)
 {
     TfrmTestGroup& dialog = shown();
