@@ -7,12 +7,6 @@ namespace arkadmin::storage {
 
 namespace {
 
-bool isControl(char ch)
-{
-    const auto code = static_cast<unsigned char>(ch);
-    return code < 0x20 || code == 0x7F;
-}
-
 //! What the character is called in a refusal; empty when the use allows it.
 std::string_view refusedCharacter(char ch, ValueUse use)
 {

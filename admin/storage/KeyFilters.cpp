@@ -14,13 +14,13 @@ bool isLetter(char ch)
     return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z');
 }
 
+} // namespace
+
 bool isControl(char ch)
 {
     const auto code = static_cast<unsigned char>(ch);
     return code < 0x20 || code == 0x7F;
 }
-
-} // namespace
 
 bool inFilter(KeyFilter filter, char ch)
 {

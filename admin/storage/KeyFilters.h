@@ -20,6 +20,8 @@ enum class KeyFilter
     DigitsAndWildcards, //!< digits, "*", "-"
 };
 
+//! A control character (below a blank, or DEL): backspace and the like, line breaks, tabs.
+bool isControl(char ch);
 //! Whether the character is in the filter's set.
 bool inFilter(KeyFilter filter, char ch);
 //! Whether a typed key goes into the edit box: in the set, or a control key (backspace and the like).
