@@ -207,6 +207,34 @@ public:
     //! A request or reply whose reader comes later: the request ends without a change, the tree stays usable.
     void standIn(std::string_view what);
 
+    // Synchronous lists and checks for the dialogs (SyncLists.cpp). Each waits for its reply in an event loop that
+    // holds user input (WaitForReply), so no second browser request starts meanwhile.
+    int GetAccountList(std::vector<std::string>& list);
+    int GetGroupList(std::vector<std::string>& list);
+    int GetVSETList(std::vector<std::string>& list);
+    int GetFSETList(std::string_view vset, std::vector<std::string>& list);
+    //! Appends every listed account holding any of the privileges, and SYSADM; sends nothing.
+    void GetPrivAccountList(uint32_t privileges, std::vector<std::string>& list) const;
+    void GetColumnNames(std::string_view owner, std::string_view table);
+    void GetTablespaceNames();
+    bool HasObjectPrivilege(ui::TTreeNode* table, std::string_view account, std::string_view column);
+    bool HasDBAuthority(std::string_view account, std::string_view column);
+    bool IsIndexOwner(std::string_view account, std::string_view index);
+    bool IsTableOwner(std::string_view account, std::string_view table);
+    bool TableHasData(std::string_view tableId);
+    //! Runs the wait of a synchronous caller until WaitingReply is cleared, the plug-in closes or TimeOutSecs pass
+    //! (0: no time-out). False when the browser went meanwhile: the caller must not touch it then.
+    bool WaitForReply();
+    void ParseFSETNames(std::span<const uint8_t> message);
+    void ParseColumnNames(std::span<const uint8_t> message);
+    void ParseTablespaceNames(std::span<const uint8_t> message);
+    void ParseExistence(std::span<const uint8_t> message);
+    void ParseRangeIndexes(std::span<const uint8_t> message);
+    bool ExistenceResult = false;
+    bool HasRangeIndexes = false;
+    //! Whether a synchronous wait runs (user input is held).
+    bool InSyncWait = false;
+
     // Column layouts, sorting, row colours and the edit state (BaseLists.cpp).
     //! The screen's pixels per inch for the scaled column widths (set from the screen when created).
     int PixelsPerInch = 96;
@@ -243,6 +271,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Synchronous lists (SyncLists.cpp).
+    std::vector<std::string> m_fsetNames; // filled by the FSET names reply
+    XMLCollector m_fsetBuffer;            // the FSET names reply, kept when cut at the limit
+    SQLValueWalker m_nameWalker;
+    int listAgainIfFiltered(ui::TListView* list, const QString& caption, std::vector<std::string>& names);
+    bool sendQuery(uint8_t kind, const std::string& sql);
+    bool existenceCheck(const std::optional<std::string>& sql);
+    void readNames(std::span<const uint8_t> message, std::vector<std::string>& names);
     void buildControls();
     ui::TListView* makeList(const char* name, std::initializer_list<ui::TListColumn> columns, bool multiSelect);
     void setEditState(std::string_view mask);

@@ -94,6 +94,21 @@ void TfrmBase::ProcessMsg(std::span<const uint8_t> message)
     case ReqKind::DBNames:
         ParseDBNames(message);
         break;
+    case ReqKind::ColumnNames:
+        ParseColumnNames(message);
+        break;
+    case ReqKind::FSETNames:
+        ParseFSETNames(message);
+        break;
+    case ReqKind::Existence:
+        ParseExistence(message);
+        break;
+    case ReqKind::RangeIndexes:
+        ParseRangeIndexes(message);
+        break;
+    case ReqKind::TablespaceNames:
+        ParseTablespaceNames(message);
+        break;
     default:
         break;
     }

@@ -89,7 +89,8 @@ constexpr std::array<std::string_view, 76> s_readers = {
 constexpr bool readHere(uint8_t kind)
 {
     return kind == ReqKind::AccountList || kind == ReqKind::DBNames || kind == ReqKind::GroupList ||
-           kind == ReqKind::VSETList;
+           kind == ReqKind::VSETList || kind == ReqKind::ColumnNames || kind == ReqKind::FSETNames ||
+           kind == ReqKind::Existence || kind == ReqKind::RangeIndexes || kind == ReqKind::TablespaceNames;
 }
 
 } // namespace

@@ -11,13 +11,18 @@ namespace arkadmin {
 
 namespace ReqKind {
 inline constexpr uint8_t AccountList = 2;
+inline constexpr uint8_t ColumnNames = 4;
 inline constexpr uint8_t DBConnect = 8;
 inline constexpr uint8_t DBNames = 9;
 inline constexpr uint8_t FileExtents = 23;
 inline constexpr uint8_t FileList = 25;
 inline constexpr uint8_t VolumeFiles = 26;
 inline constexpr uint8_t FSETList = 27;
+inline constexpr uint8_t FSETNames = 28;
 inline constexpr uint8_t GroupList = 29;
+inline constexpr uint8_t Existence = 49;
+inline constexpr uint8_t RangeIndexes = 61;
+inline constexpr uint8_t TablespaceNames = 66;
 inline constexpr uint8_t OwnPrivileges = 67;
 inline constexpr uint8_t VolumeList = 74;
 inline constexpr uint8_t VSETList = 75;

@@ -16,7 +16,10 @@ XMLCollector::Step XMLCollector::add(std::span<const uint8_t> message)
         return Step::Dropped;
     }
     if (piece.size() > m_limit - m_text.size()) {
-        clear();
+        if (m_keepPartial)
+            m_open = false;
+        else
+            clear();
         return Step::TooMuch;
     }
     m_text += piece;

@@ -1,6 +1,8 @@
 // The XML text of one command reply, collected from its pieces: the text of a first or only piece starts it, next
 // and last pieces add theirs, and the reply is complete at its last or only piece. A reply that grows past the
-// limit is abandoned: its later pieces are dropped until the next reply starts.
+// limit is abandoned: its later pieces are dropped until the next reply starts. A collector that keeps partial
+// replies (for a reader that can use a partial list) keeps the text collected before the limit until the next
+// reply or clear().
 #pragma once
 
 #include <cstddef>
@@ -27,6 +29,7 @@ public:
 
     explicit XMLCollector(size_t limit = kDefaultXMLLimit) : m_limit(limit) {}
     void setLimit(size_t limit) { m_limit = limit; }
+    void setKeepPartial(bool keep) { m_keepPartial = keep; }
 
     //! Takes one piece (a command reply record).
     Step add(std::span<const uint8_t> message);
@@ -40,6 +43,7 @@ private:
     std::string m_text;
     bool m_open = false;
     bool m_first = false;
+    bool m_keepPartial = false;
 };
 
 } // namespace arkadmin

@@ -591,16 +591,18 @@ void TfrmMain::stopReplyTimer()
     tmrMsg->setEnabled(false);
 }
 
-void TfrmMain::SendCLRequest(bool WaitReply, int32_t Code, int32_t Tag, std::string_view Cmd)
+bool TfrmMain::SendCLRequest(bool WaitReply, int32_t Code, int32_t Tag, std::string_view Cmd)
 {
     const BrowserLink* link = browser();
     setScreenCursor(link && link->listLoading() ? ui::Cursor::AppStart : ui::Cursor::HourGlass);
     const Bytes record = buildCommandRequest(uint16_t(Tag & 0xFFFF), Code, Cmd);
-    if (const int16_t result = netSend(mainSession(), record); result != 0)
+    const int16_t result = netSend(mainSession(), record);
+    if (result != 0)
         GenFuncs::ShowErrorBox("SendCLRequest failed, returning Error Code " + std::to_string(result));
     if (WaitReply)
         armReplyTimer(ReplyWatch::CommandLanguage);
     LogDebug("\r\n>> F" + std::to_string(Tag) + ": " + std::string(Cmd));
+    return result == 0;
 }
 
 void TfrmMain::SendSQLRequest(int32_t Kind, int32_t ConnID, int32_t Tag, std::string_view SQL)

@@ -193,7 +193,8 @@ public:
 
     // Requests on the main session.
     int32_t NextTag();
-    void SendCLRequest(bool WaitReply, int32_t Code, int32_t Tag, std::string_view Cmd);
+    //! False when the shell refused the record (after the box that says so): no reply will come.
+    bool SendCLRequest(bool WaitReply, int32_t Code, int32_t Tag, std::string_view Cmd);
     void SendSQLRequest(int32_t Kind, int32_t ConnID, int32_t Tag, std::string_view SQL);
     void RequestStatusUpdate(int32_t Code);
     //! Arms tmrMsg for the request kind with the interval in milliseconds (0 keeps it stopped).
