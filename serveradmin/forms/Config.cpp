@@ -1,6 +1,8 @@
 #include "serveradmin/forms/Config.h"
 
+#include "serveradmin/forms/DebugWindow.h"
 #include "serveradmin/forms/KeyFilter.h"
+#include "serveradmin/forms/ListScaling.h"
 #include "serveradmin/forms/Main.h"
 #include "serveradmin/forms/QNAdd.h"
 #include "serveradmin/forms/QNStatus.h"
@@ -136,8 +138,8 @@ TfrmConfig::TfrmConfig(QWidget* parent) : ui::TForm(parent, ui::FormKind::Child)
     buildArkelonsPage();
     buildSerialPortsPage();
     buildDiagnosticsPage();
-    makePage(nbConfig, "Clients", QStringLiteral("Clients"), {});
-    makePage(nbConfig, "Performance", QStringLiteral("Performance"), {});
+    buildClientsPage();
+    buildPerformancePage();
     buildStrip();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -416,11 +418,11 @@ void TfrmConfig::buildDiagnosticsPage()
     cbDebugOutput->addItems({"File", "Window", "File & Window", ""});
     form->addRow(lblDebugOutput, cbDebugOutput);
     btnCallHome = new QPushButton(QStringLiteral("Configure Call Home Support"), page);
-    lbDebug = new QListWidget(page);
+    DebugWindow = new DebugLineView(page);
     auto* layout = static_cast<QVBoxLayout*>(page->layout());
     layout->addLayout(form);
     layout->addWidget(btnCallHome, 0, Qt::AlignLeft);
-    layout->addWidget(lbDebug, 1);
+    layout->addWidget(DebugWindow, 1);
 
     for (QCheckBox* box : {cbMsgContent, cbLogEvents})
         connect(box, &QCheckBox::toggled, this, [this] { ui::guarded(this, [this] { AnyChange(); }); });
@@ -434,12 +436,8 @@ void TfrmConfig::buildDiagnosticsPage()
     connect(btnEditorNameBrowse, &QPushButton::clicked, this,
             [this] { ui::guarded(this, [this] { btnEditorNameBrowseClick(); }); });
     connect(btnCallHome, &QPushButton::clicked, this, [this] { ui::guarded(this, [this] { btnCallHomeClick(); }); });
-    connect(btnLogReset, &QPushButton::clicked, this, [this] {
-        ui::guarded(this, [this] {
-            if (m_main)
-                m_main->Send(logResetRequest(), true);
-        });
-    });
+    connect(btnLogReset, &QPushButton::clicked, this,
+            [this] { ui::guarded(this, [this] { btnResetLogFileClick(); }); });
 }
 
 void TfrmConfig::buildStrip()
@@ -466,7 +464,8 @@ void TfrmConfig::buildStrip()
     connect(btnUndo, &QPushButton::clicked, this, [this] { ui::guarded(this, [this] { btnUndoClick(); }); });
     connect(btnRefreshDisplay, &QPushButton::clicked, this,
             [this] { ui::guarded(this, [this] { btnRefreshStatsClick(); }); });
-    connect(btnClearListbox, &QPushButton::clicked, this, [this] { ui::guarded(this, [this] { lbDebug->clear(); }); });
+    connect(btnClearListbox, &QPushButton::clicked, this,
+            [this] { ui::guarded(this, [this] { btnClearListboxClick(); }); });
 }
 
 // --- window -----------------------------------------------------------------------------------------------------
@@ -495,6 +494,13 @@ QString TfrmConfig::currentPageName() const
 
 void TfrmConfig::FormShow()
 {
+    // The lists' widths are laid out for 96 pixels per inch; a second show must not scale them again.
+    if (!m_listsScaled) {
+        const double ratio = screenScale(*this);
+        for (QTreeWidget* list : {QNListView, SPListView})
+            scaleListWidths(*list, ratio);
+        m_listsScaled = true;
+    }
     btnCallHome->hide();
 }
 
@@ -615,8 +621,8 @@ void TfrmConfig::nbConfigPageChanged(int page)
         break;
     case 3: {
         const bool window = level() >= 3;
-        lbDebug->setVisible(window);
-        lbDebug->setEnabled(window);
+        DebugWindow->setVisible(window);
+        DebugWindow->setEnabled(window);
         btnClearListbox->setVisible(window);
         btnClearListbox->setEnabled(window);
         ebLogFile->setToolTip(ebLogFile->text());
@@ -1341,17 +1347,7 @@ void TfrmConfig::btnCallHomeClick()
     // The call-home dialog comes with the statistics and call-home pages; until then nothing changes here.
 }
 
-// --- what the later pages take ----------------------------------------------------------------------------------
-
-void TfrmConfig::UpdateStats(std::span<const uint8_t> record)
-{
-    if (m_main)
-        m_main->ClientCount = readInt16(record, 6);
-}
-
-void TfrmConfig::ShowClients(std::span<const uint8_t>) {}
-
-void TfrmConfig::AddDebugLine(std::span<const uint8_t>) {}
+// --- call-home settings ---------------------------------------------------------------------------------------
 
 void TfrmConfig::UpdateCallHome(std::span<const uint8_t> record)
 {

@@ -29,6 +29,7 @@ class QPrinter;
 class QPushButton;
 class QRadioButton;
 class QStackedWidget;
+class QTableWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -38,6 +39,7 @@ struct FileRequest;
 
 namespace hgadmin {
 
+class DebugLineView;
 class TfrmMain;
 
 //! What a storage-manager row keeps that the list does not show. Typed passwords live here only, in memory, and
@@ -188,7 +190,21 @@ public:
     QLabel* lblDebugOutput;
     QComboBox* cbDebugOutput;
     QPushButton* btnCallHome;
-    QListWidget* lbDebug;
+    DebugLineView* DebugWindow;
+
+    // Clients page.
+    QTableWidget* lvClients;
+
+    // Performance page.
+    QTreeWidget* lvTraffic;
+    QLabel* lblServerUp;
+    QLabel* lblClientsActive;
+    QLabel* lblQNsActive;
+    QLabel* lblPortsActive;
+    QLabel* lblServerBuild;
+    QLabel* lblNetBuild;
+    QLabel* lblQNBuild;
+    QLabel* lblALogBuild;
 
     // State.
     uint32_t ServerFlags = 0;
@@ -217,7 +233,7 @@ public:
     void PrintWindow(QPrinter& printer, const QString& serverAddress);
     void RequestClients();
 
-    // What the statistics, clients and diagnostics pages take (their own issue fills them).
+    // What the statistics, clients and diagnostics pages take.
     void UpdateStats(std::span<const uint8_t> record);
     void ShowClients(std::span<const uint8_t> record);
     void AddDebugLine(std::span<const uint8_t> record);
@@ -232,6 +248,8 @@ public:
     void btnBCDefaultsClick();
     void btnTimeoutDefaultClick();
     void btnCallHomeClick();
+    void btnResetLogFileClick();
+    void btnClearListboxClick();
     void btnEditorNameBrowseClick();
     void btnLogfileBrowseClick();
     void btnLogoBrowseClick();
@@ -267,6 +285,8 @@ private:
     void buildArkelonsPage();
     void buildSerialPortsPage();
     void buildDiagnosticsPage();
+    void buildClientsPage();
+    void buildPerformancePage();
     void buildStrip();
     void loadHeader(const AdminConfig& config);
     void refreshIcons(const AdminConfig& config);
@@ -285,6 +305,7 @@ private:
     TfrmMain* m_main = nullptr;
     //! Counts the full loads: a dialog opened before one edits a row that is gone.
     unsigned m_loadGeneration = 0;
+    bool m_listsScaled = false;
     //! The texts each header box was loaded with: an unchanged loaded value passes the box's filter.
     std::vector<std::pair<QLineEdit*, QString>> m_loaded;
 };
