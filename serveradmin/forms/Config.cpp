@@ -1,5 +1,6 @@
 #include "serveradmin/forms/Config.h"
 
+#include "serveradmin/forms/CallHome.h"
 #include "serveradmin/forms/DebugWindow.h"
 #include "serveradmin/forms/KeyFilter.h"
 #include "serveradmin/forms/ListScaling.h"
@@ -1342,18 +1343,37 @@ void TfrmConfig::btnSPLogBrowseClick()
     TurnOnButtons();
 }
 
+// --- call-home settings ---------------------------------------------------------------------------------------
+
 void TfrmConfig::btnCallHomeClick()
 {
-    // The call-home dialog comes with the statistics and call-home pages; until then nothing changes here.
+    if (!m_main)
+        return;
+    QPointer<TfrmConfig> self(this);
+    TfrmCallHome dialog(this, m_main);
+    m_main->CenterOver(m_main, &dialog);
+    dialog.fill(CallHome.value_or(AdminCallHome{}));
+    const ui::ModalResult result = m_main->ShowModalForm(dialog);
+    if (!self || !m_main || result != ui::ModalResult::Ok || !dialog.changed())
+        return;
+    const AdminCallHome sent = dialog.settings();
+    m_main->Send(callHomeUpdateRequest(sent), false);
+    // The kept copy is what was sent until the read reply replaces it: a lost reply must not show a disabled
+    // setting as enabled, nor switch call-home off with the next configuration update.
+    keepCallHome(sent);
+    m_main->RequestCallHome();
 }
 
-// --- call-home settings ---------------------------------------------------------------------------------------
+void TfrmConfig::keepCallHome(const AdminCallHome& settings)
+{
+    CallHome = settings;
+    // The update replaces the server's flags: the copy must carry the call-home switch as the server has it now.
+    ServerFlags = CallHome->Enabled ? ServerFlags | SF_CALLHOME : ServerFlags & ~SF_CALLHOME;
+}
 
 void TfrmConfig::UpdateCallHome(std::span<const uint8_t> record)
 {
-    CallHome = readCallHome(record);
-    // The update replaces the server's flags: the copy must carry the call-home switch as the server has it now.
-    ServerFlags = CallHome->Enabled ? ServerFlags | SF_CALLHOME : ServerFlags & ~SF_CALLHOME;
+    keepCallHome(readCallHome(record));
 }
 
 // --- printing ---------------------------------------------------------------------------------------------------

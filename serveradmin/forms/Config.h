@@ -238,6 +238,8 @@ public:
     void ShowClients(std::span<const uint8_t> record);
     void AddDebugLine(std::span<const uint8_t> record);
     void UpdateCallHome(std::span<const uint8_t> record);
+    //! Keeps the call-home settings and the flags copy's call-home switch.
+    void keepCallHome(const AdminCallHome& settings);
 
     // Handlers.
     void btnApplyClick();
