@@ -292,10 +292,16 @@ void TfrmConfig::buildArkelonsPage()
     miSeparator2 = pmActions->addSeparator();
     miRemove = pmActions->addAction(QStringLiteral("&Remove"));
     miStatus = pmActions->addAction(QStringLiteral("&Status"));
-    connect(miAdd, &QAction::triggered, this, [this] { ui::guarded(this, [this] { QNAdd(); }); });
+    // The menu serves both lists: its items act on the list it was opened for.
+    const auto forList = [this](void (TfrmConfig::*onQN)(), void (TfrmConfig::*onPort)()) {
+        return [this, onQN, onPort] {
+            ui::guarded(this, [this, onQN, onPort] { (this->*(PopupList == SPListView ? onPort : onQN))(); });
+        };
+    };
+    connect(miAdd, &QAction::triggered, this, forList(&TfrmConfig::QNAdd, &TfrmConfig::SPAdd));
     connect(btnQNAdd, &QPushButton::clicked, this, [this] { ui::guarded(this, [this] { QNAdd(); }); });
-    connect(miProperties, &QAction::triggered, this, [this] { ui::guarded(this, [this] { QNProperties(); }); });
-    connect(miRemove, &QAction::triggered, this, [this] { ui::guarded(this, [this] { QNRemove(); }); });
+    connect(miProperties, &QAction::triggered, this, forList(&TfrmConfig::QNProperties, &TfrmConfig::SPProperties));
+    connect(miRemove, &QAction::triggered, this, forList(&TfrmConfig::QNRemove, &TfrmConfig::SPRemove));
     connect(miConnect, &QAction::triggered, this, [this] { ui::guarded(this, [this] { QNConnect(); }); });
     connect(miDisconnect, &QAction::triggered, this, [this] { ui::guarded(this, [this] { QNDisconnect(); }); });
     connect(miStatus, &QAction::triggered, this, [this] { ui::guarded(this, [this] { QNStatus(); }); });
@@ -327,6 +333,15 @@ void TfrmConfig::buildSerialPortsPage()
          {"- Server is connected to the Arkelon serial port", "- Server is not connected to the serial pot",
           "- New port definition not yet saved at server"})
         layout->addWidget(new QLabel(QString::fromLatin1(text), page));
+    btnSPAdd = new QPushButton(QStringLiteral("Add new Serial Port"), page);
+    layout->addWidget(btnSPAdd, 0, Qt::AlignLeft);
+    connect(btnSPAdd, &QPushButton::clicked, this, [this] { ui::guarded(this, [this] { SPAdd(); }); });
+    connect(SPListView, &QTreeWidget::itemDoubleClicked, this,
+            [this] { ui::guarded(this, [this] { SPProperties(); }); });
+    SPListView->viewport()->installEventFilter(new PopupRelease(SPListView, [this](QPoint at) {
+        prepareSPPopup();
+        pmActions->popup(at);
+    }));
 
     auto* timeouts = new QHBoxLayout;
     auto* read = new QGroupBox(QStringLiteral("Read parameters -"), page);

@@ -159,6 +159,7 @@ public:
 
     // SerialPorts page.
     QTreeWidget* SPListView;
+    QPushButton* btnSPAdd;
     QLineEdit* ebReadInterval;
     QLineEdit* ebReadConstant;
     QLineEdit* ebReadMultiplier;
@@ -273,6 +274,17 @@ public:
     //! Prepares the action menu for the current selection (the list's right-button release opens it).
     void preparePopup();
     int rowIcon(int row) const;
+
+    // Serial-port definitions.
+    void SPAdd();
+    void SPProperties();
+    void SPRemove();
+    //! Prepares the action menu for the port list's selection and marks it as the port list's.
+    void prepareSPPopup();
+    //! The list the action menu was last opened for.
+    QTreeWidget* PopupList = nullptr;
+    //! The port list's row of that port, if there is one.
+    QTreeWidgetItem* findPortRow(const QString& port) const;
     //! The list's row as an entry of an update; the port count and ports are the caller's.
     AdminQNEntry qnRowEntry(int row) const;
     void addQNRow(const AdminQNEntry& entry, int icon);
@@ -303,6 +315,10 @@ private:
     void resetCommandWords();
     void applyQNDialogResult(int row, class TfrmQNAdd& dialog, const std::vector<QString>& shownNumbers, bool sqlShown);
     int level() const;
+    std::vector<QString> qnRowNames() const;
+    //! The port of a port row of that storage manager whose port equals the description, the edited row left out.
+    std::optional<std::string> portNamedLike(const QString& qnName, const QString& description,
+                                             const QTreeWidgetItem* edited) const;
 
     TfrmMain* m_main = nullptr;
     //! Counts the full loads: a dialog opened before one edits a row that is gone.

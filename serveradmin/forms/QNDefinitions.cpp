@@ -34,6 +34,7 @@ void TfrmConfig::preparePopup()
     for (QAction* item : pmActions->actions())
         item->setVisible(false);
     miAdd->setVisible(true);
+    PopupList = QNListView;
     if (QNListView->selectedItems().size() != 1)
         return;
     for (QAction* item : {miProperties, miSeparator1, miSeparator2, miRemove, miStatus})

@@ -5,6 +5,9 @@
 #include "serveradmin/records/ConfigRules.h"
 
 #include <array>
+#include <functional>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace hgadmin {
@@ -22,5 +25,27 @@ inline bool validPortDescription(std::string_view text)
 {
     return onlyCharacters(text, kPortDescriptionCharacters);
 }
+
+//! The box a refused port definition names.
+enum class PortField
+{
+    QNName,
+    Description,
+    Baud,
+};
+
+struct PortRefusal
+{
+    PortField field;
+    std::string message;
+};
+
+//! The checks of the port wizard's "Finish" and the properties dialog's "OK", in their order: the storage
+//! manager, the descriptive name (empty, over 20, a character the server's store cannot take, a port of that
+//! storage manager named like it), the baud rate. `portNamed` gives the port of a row of that storage manager
+//! whose port equals the name (the edited row left out), if there is one. Texts are trimmed by the caller.
+std::optional<PortRefusal> checkPortDefinition(std::string_view qnName, std::string_view description,
+                                               std::string_view baud,
+                                               const std::function<std::optional<std::string>()>& portNamed);
 
 } // namespace hgadmin

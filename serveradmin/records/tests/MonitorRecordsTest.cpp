@@ -253,3 +253,44 @@ TEST(PortRules, DescriptionCharacters)
 }
 
 } // namespace
+
+namespace {
+
+TEST(PortRules, DefinitionChecksInTheirOrder)
+{
+    const auto none = [] { return std::optional<std::string>(); };
+    const auto named = [] { return std::optional<std::string>("A-Port"); };
+    const struct
+    {
+        const char* qn;
+        const char* description;
+        const char* baud;
+        bool taken;
+        std::optional<PortField> field;
+        const char* message;
+    } cases[] = {
+        {"", "", "", true, PortField::QNName,
+         "You must provide the name of the Arkelon system to\rwhich this port is attached."},
+        {"QN1", "", "", true, PortField::Description,
+         "You must provide a descriptive name such as A-Port, B-Port, etc."},
+        {"QN1", "ABCDEFGHIJKLMNOPQRSTU", "", true, PortField::Description,
+         "Descriptive names cannot exceed 20 characters."},
+        {"QN1", "A,19200", "19200", false, PortField::Description,
+         "Descriptive names may hold only letters, digits and the characters $ * - . _"},
+        {"QN1", "A-Port", "", true, PortField::Description,
+         "The port named \"A-Port\" is already in use for the Arkelon named QN1."},
+        {"QN1", "A-Port", "", false, PortField::Baud, "You must select a baud rate."},
+        {"QN1", "ABCDEFGHIJKLMNOPQRST", "300", false, std::nullopt, ""},
+    };
+    for (const auto& c : cases) {
+        const auto refusal = checkPortDefinition(c.qn, c.description, c.baud,
+                                                 c.taken ? std::function(named) : std::function(none));
+        ASSERT_EQ(refusal.has_value(), c.field.has_value()) << c.description;
+        if (refusal) {
+            EXPECT_EQ(refusal->field, *c.field) << c.description;
+            EXPECT_EQ(refusal->message, c.message);
+        }
+    }
+}
+
+} // namespace
