@@ -257,6 +257,9 @@ TEST_F(SerialPorts, PropertiesKeepAnUnofferedRateAndApplyAChangeAtOnce)
         dialog.cbxAutoStart->setChecked(true);
         dialog.cbSPQNName->setCurrentText("QN2");
         dialog.btnOK->click();
+        EXPECT_EQ(dialog.Hint, "Added");
+        if (dialog.modalResult() == ModalResult::None) // refused: end the dialog so the test can report it
+            dialog.btnCancel->click();
     });
     m_boxes.answer(ModalResult::Ok); // the Apply question
     config().SPProperties();
