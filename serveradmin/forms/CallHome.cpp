@@ -1,5 +1,6 @@
 #include "serveradmin/forms/CallHome.h"
 
+#include "serveradmin/forms/FormText.h"
 #include "serveradmin/forms/Main.h"
 #include "serveradmin/records/CallHomeRules.h"
 #include "serveradmin/records/ConfigRules.h"
@@ -20,16 +21,6 @@
 namespace hgadmin {
 
 namespace {
-
-QString qt(const std::string& text)
-{
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
-std::string utf8(const QString& text)
-{
-    return text.toUtf8().toStdString();
-}
 
 const QString kTooLong = QStringLiteral(" cannot exceed 127 characters or hold control characters.");
 

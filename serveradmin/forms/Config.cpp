@@ -1,7 +1,9 @@
 #include "serveradmin/forms/Config.h"
 
 #include "serveradmin/forms/CallHome.h"
+#include "serveradmin/forms/ConfigPage.h"
 #include "serveradmin/forms/DebugWindow.h"
+#include "serveradmin/forms/FormText.h"
 #include "serveradmin/forms/KeyFilter.h"
 #include "serveradmin/forms/ListScaling.h"
 #include "serveradmin/forms/Main.h"
@@ -44,39 +46,8 @@ namespace hgadmin {
 
 namespace {
 
-QString qt(const std::string& text)
-{
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
-std::string utf8(const QString& text)
-{
-    return text.toUtf8().toStdString();
-}
-
 const QString kDigitKeys = QStringLiteral("0123456789");
 const QString kSignedKeys = QStringLiteral("-0123456789");
-
-//! A page of the notebook: its header and text above its controls.
-QWidget* makePage(QStackedWidget* book, const char* name, const QString& header, const QString& text)
-{
-    auto* page = new QWidget(book);
-    page->setObjectName(QString::fromLatin1(name));
-    auto* layout = new QVBoxLayout(page);
-    auto* title = new QLabel(header, page);
-    QFont bold = title->font();
-    bold.setBold(true);
-    bold.setPointSize(bold.pointSize() + 2);
-    title->setFont(bold);
-    layout->addWidget(title);
-    if (!text.isEmpty()) {
-        auto* description = new QLabel(text, page);
-        description->setWordWrap(true);
-        layout->addWidget(description);
-    }
-    book->addWidget(page);
-    return page;
-}
 
 QLineEdit* numberBox(QWidget* parent, const QString& keys, int typingLimit = 0)
 {

@@ -2,7 +2,9 @@
 // diagnostics window, and the log reset.
 #include "serveradmin/forms/Config.h"
 
+#include "serveradmin/forms/ConfigPage.h"
 #include "serveradmin/forms/DebugWindow.h"
+#include "serveradmin/forms/FormText.h"
 #include "serveradmin/forms/Main.h"
 #include "serveradmin/records/AdminMonitorRecords.h"
 #include "serveradmin/records/AdminRequests.h"
@@ -27,37 +29,17 @@ namespace hgadmin {
 
 namespace {
 
-QString qt(const std::string& text)
-{
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
 //! "###,###,##0": the locale's digit grouping, "0" for zero.
 QString grouped(uint64_t value)
 {
     return QLocale().toString(qulonglong(value));
 }
 
-QWidget* monitorPage(QStackedWidget* book, const char* name, const QString& header)
-{
-    auto* page = new QWidget(book);
-    page->setObjectName(QString::fromLatin1(name));
-    auto* layout = new QVBoxLayout(page);
-    auto* title = new QLabel(header, page);
-    QFont bold = title->font();
-    bold.setBold(true);
-    bold.setPointSize(bold.pointSize() + 2);
-    title->setFont(bold);
-    layout->addWidget(title);
-    book->addWidget(page);
-    return page;
-}
-
 } // namespace
 
 void TfrmConfig::buildClientsPage()
 {
-    QWidget* page = monitorPage(nbConfig, "Clients", QStringLiteral("Clients"));
+    QWidget* page = makePage(nbConfig, "Clients", QStringLiteral("Clients"), {});
     lvClients = new QTableWidget(0, 9, page);
     lvClients->setObjectName(QStringLiteral("lvClients"));
     lvClients->setHorizontalHeaderLabels({"Account", "Arkelon", "Login time", "Serial Port", "Recv KB", "Sent KB",
@@ -72,7 +54,7 @@ void TfrmConfig::buildClientsPage()
 
 void TfrmConfig::buildPerformancePage()
 {
-    QWidget* page = monitorPage(nbConfig, "Performance", QStringLiteral("Performance"));
+    QWidget* page = makePage(nbConfig, "Performance", QStringLiteral("Performance"), {});
     lvTraffic = new QTreeWidget(page);
     lvTraffic->setObjectName(QStringLiteral("lvTraffic"));
     lvTraffic->setRootIsDecorated(false);

@@ -2,6 +2,7 @@
 
 #include "serveradmin/forms/KeyFilter.h"
 #include "serveradmin/forms/Main.h"
+#include "serveradmin/forms/PortChecks.h"
 #include "serveradmin/records/PortRules.h"
 
 #include "ui/ExceptionRoute.h"
@@ -108,23 +109,14 @@ void TfrmPortAdd::btnOKClick()
         setModalResult(ui::ModalResult::Ok);
         return;
     }
-    const QString qn = cbSPQNName->currentText().trimmed();
-    const QString description = ebQNPortName->text().trimmed();
-    const std::optional<PortRefusal> refusal =
-        checkPortDefinition(qn.toStdString(), description.toStdString(), cbBaud->currentText().toStdString(),
-                            [&] { return portNamed ? portNamed(qn, description) : std::nullopt; });
-    if (refusal) {
-        QWidget* box = refusal->field == PortField::QNName        ? static_cast<QWidget*>(cbSPQNName)
-                       : refusal->field == PortField::Description ? static_cast<QWidget*>(ebQNPortName)
-                                                                  : static_cast<QWidget*>(cbBaud);
+    if (const auto refusal = checkPortBoxes(cbSPQNName, ebQNPortName, cbBaud, portNamed)) {
         QPointer<TfrmPortAdd> self(this);
         if (m_main)
-            m_main->ErrorBox(QString::fromStdString(refusal->message));
+            m_main->ErrorBox(refusal->message);
         if (self)
-            box->setFocus();
+            refusal->box->setFocus();
         return;
     }
-    ebQNPortName->setText(description);
     Hint = QStringLiteral("Added");
     setModalResult(ui::ModalResult::Ok);
 }

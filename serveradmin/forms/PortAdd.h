@@ -5,6 +5,8 @@
 // Threading: GUI thread only.
 #pragma once
 
+#include "serveradmin/forms/PortChecks.h"
+
 #include "ui/Form.h"
 
 #include <functional>
@@ -35,7 +37,7 @@ public:
     QPushButton* btnCancel;
 
     //! The port of another row of that storage manager whose port equals the descriptive name, if any.
-    std::function<std::optional<std::string>(const QString& qnName, const QString& description)> portNamed;
+    PortNamed portNamed;
 
     //! Fills the dialog from the row; a rate that is not one of the offered ones is added and selected, so that an
     //! unrelated change keeps it.

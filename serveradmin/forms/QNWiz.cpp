@@ -1,5 +1,6 @@
 #include "serveradmin/forms/QNWiz.h"
 
+#include "serveradmin/forms/FormText.h"
 #include "serveradmin/forms/KeyFilter.h"
 #include "serveradmin/forms/Main.h"
 #include "serveradmin/records/ConfigRules.h"
@@ -27,11 +28,6 @@ const QString kFinish = QStringLiteral("Finish");
 QString latin(std::string_view text)
 {
     return QString::fromLatin1(text.data(), qsizetype(text.size()));
-}
-
-std::string utf8(const QString& text)
-{
-    return text.toUtf8().toStdString();
 }
 
 QVBoxLayout* wizardPage(QStackedWidget* book, const char* name, const QString& text)

@@ -2,6 +2,7 @@
 
 #include "serveradmin/forms/KeyFilter.h"
 #include "serveradmin/forms/Main.h"
+#include "serveradmin/forms/PortChecks.h"
 #include "serveradmin/records/PortRules.h"
 
 #include "ui/ExceptionRoute.h"
@@ -177,21 +178,12 @@ void TfrmSPWiz::fail(QWidget* box, const QString& text)
 void TfrmSPWiz::Finish()
 {
     const QString port = cbSPName->currentText().trimmed();
-    const QString description = ebQNPortName->text().trimmed();
-    const QString qn = cbSPQNName->currentText().trimmed();
     if (port.isEmpty()) {
         btnCancelClick();
         return;
     }
-    ebQNPortName->setText(description);
-    const std::optional<PortRefusal> refusal =
-        checkPortDefinition(qn.toStdString(), description.toStdString(), cbBaud->currentText().toStdString(),
-                            [&] { return portNamed ? portNamed(qn, description) : std::nullopt; });
-    if (refusal) {
-        QWidget* box = refusal->field == PortField::QNName        ? static_cast<QWidget*>(cbSPQNName)
-                       : refusal->field == PortField::Description ? static_cast<QWidget*>(ebQNPortName)
-                                                                  : static_cast<QWidget*>(cbBaud);
-        fail(box, QString::fromStdString(refusal->message));
+    if (const auto refusal = checkPortBoxes(cbSPQNName, ebQNPortName, cbBaud, portNamed)) {
+        fail(refusal->box, refusal->message);
         return;
     }
     // By its text: a load while the wizard was open rebuilds the free ports.

@@ -5,6 +5,8 @@
 // Threading: GUI thread only.
 #pragma once
 
+#include "serveradmin/forms/PortChecks.h"
+
 #include "ui/Form.h"
 
 #include <functional>
@@ -44,7 +46,7 @@ public:
     QString ChosenPort;
 
     //! The port of a row of that storage manager whose port equals the descriptive name, if any.
-    std::function<std::optional<std::string>(const QString& qnName, const QString& description)> portNamed;
+    PortNamed portNamed;
 
     void AnyChange();
     void btnNextClick();
