@@ -46,6 +46,7 @@ void TfrmConfig::buildClientsPage()
                                           "Recv Msgs", "Sent Msgs", "Fail Msgs"});
     lvClients->verticalHeader()->hide();
     lvClients->setShowGrid(true);
+    lvClients->setWordWrap(false);
     lvClients->setSelectionBehavior(QAbstractItemView::SelectRows);
     lvClients->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lvClients->horizontalHeader()->setStretchLastSection(true);
@@ -132,6 +133,7 @@ void TfrmConfig::ShowClients(std::span<const uint8_t> record)
             lvClients->item(row, 0)->setIcon(m_main->StatusImages[7]);
     }
     lvClients->sortItems(0, Qt::AscendingOrder);
+    lvClients->resizeColumnsToContents();
 }
 
 void TfrmConfig::AddDebugLine(std::span<const uint8_t> record)

@@ -87,6 +87,7 @@ TfrmQNWiz::TfrmQNWiz(QWidget* owner, TfrmMain* main) : ui::TForm(owner, ui::Form
     buttons->addWidget(btnNext);
     buttons->addWidget(btnCancel);
     auto* layout = new QVBoxLayout(this);
+    setMinimumWidth(460);
     layout->addWidget(nbWizard, 1);
     layout->addLayout(buttons);
 

@@ -106,6 +106,7 @@ TfrmSPWiz::TfrmSPWiz(QWidget* owner, TfrmMain* main, std::vector<std::string>& f
     buttons->addWidget(btnNext);
     buttons->addWidget(btnCancel);
     auto* layout = new QVBoxLayout(this);
+    setMinimumWidth(460);
     layout->addWidget(nbWizard, 1);
     layout->addLayout(buttons);
 
