@@ -6,10 +6,12 @@
 #include "serveradmin/forms/CallHome.h"
 #include "serveradmin/forms/DebugWindow.h"
 #include "serveradmin/forms/QNWiz.h"
+#include "serveradmin/forms/SPWiz.h"
 
 #include "server/sessions/PortRequestRecords.h"
 #include "server/testclient/ConsoleTestClient.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QRegularExpression>
@@ -206,6 +208,66 @@ TEST_F(ActivityEndToEnd, AWizardsDefinitionSignsOnWithItsTypedPassword)
     ASSERT_TRUE(waitForLog("Logged on to Arkelon QN4", 60s)) << m_server->output();
     EXPECT_TRUE(waitForIcon("QN4", 1)) << m_server->output();
     EXPECT_EQ(m_server->output().find("ADMIN1"), std::string::npos);
+}
+
+TEST_F(ActivityEndToEnd, AWizardsPortRunsLogsAndIsRemovedAgain)
+{
+    // COM5 is a second simulated console; the port log file is one the test made.
+    auto console = simpeers::ConsolePeer::create();
+    ASSERT_TRUE(console) << console.error().text;
+    std::unique_ptr<simpeers::ConsolePeer> com5 = std::move(console.value());
+    ASSERT_TRUE(m_deviceFolder.isValid());
+    std::filesystem::create_symlink(com5->slavePath(),
+                                    std::filesystem::path(m_deviceFolder.path().toStdString()) / "COM5");
+    const std::filesystem::path logs = std::filesystem::path(m_serverHome.path().toStdString()) / "portlogs";
+    std::filesystem::create_directories(logs);
+    const std::filesystem::path logFile = logs / "C-Port on QN1";
+    std::ofstream(logFile).flush();
+    start({{"PortLogDir", QString::fromStdString(logs.string())}}, {.serialPorts = true});
+    ASSERT_FALSE(HasFatalFailure()); // a failed start leaves nothing to open
+    ASSERT_TRUE(openLoaded()) << m_server->output();
+    TfrmConfig& config = *m_main->frmConfig;
+
+    m_watch.whenShown<TfrmSPWiz>([](TfrmSPWiz& wiz) {
+        wiz.cbSPName->setCurrentText("COM5");
+        wiz.ebQNPortName->setText("C-Port");
+        wiz.cbSPQNName->setCurrentText("QN1");
+        wiz.btnNext->click();
+        wiz.cbxLogged->setChecked(true);
+        wiz.btnNext->click();
+    });
+    config.SPAdd();
+    ASSERT_EQ(portIcon("COM5"), 6);
+    m_boxes.answer(ui::ModalResult::Ok);
+    config.btnApplyClick();
+    EXPECT_TRUE(waitForPortIcon("COM5", 0)) << m_server->output();
+    EXPECT_EQ(serverValue(std::string(s_qn1) + "\\SerialPorts", "COM5").rfind("C-Port,19200", 0), 0u)
+        << serverValue(std::string(s_qn1) + "\\SerialPorts", "COM5");
+
+    // A signed-on session is offered the port.
+    auto session = signedOnSession();
+    ASSERT_TRUE(session);
+    session->send(hgserver::buildPortListRequest(2));
+    const auto list = session->receiveReply(2, 20s);
+    ASSERT_TRUE(list && !list->pieces.empty());
+    const auto& bytes = list->pieces.front();
+    EXPECT_NE(std::search(bytes.begin(), bytes.end(), reinterpret_cast<const std::byte*>("C-Port"),
+                          reinterpret_cast<const std::byte*>("C-Port") + 6),
+              bytes.end());
+
+    // What the console prints reaches the port log.
+    ASSERT_TRUE(com5->write("CONSOLE LINE FOR THE LOG\r\n"));
+    EXPECT_TRUE(pollUntil([&] { return fileText(logFile).find("CONSOLE LINE FOR THE LOG") != std::string::npos; }, 20s))
+        << m_server->output();
+
+    // Removed and applied, the definition leaves the server's registry.
+    config.SPListView->clearSelection();
+    config.findPortRow("COM5")->setSelected(true);
+    m_boxes.answer(ui::ModalResult::Yes).answer(ui::ModalResult::Ok);
+    config.SPRemove();
+    config.btnApplyClick();
+    EXPECT_TRUE(pollUntil([&] { return serverValue(std::string(s_qn1) + "\\SerialPorts", "COM5") == "<none>"; }, 20s));
+    EXPECT_TRUE(waitForRefreshed([&] { return portIcon("COM5") == -1 && portIcon("COM3") == 0; }));
 }
 
 } // namespace
