@@ -241,6 +241,30 @@ TEST_F(MonitorPages, TheLogResetAsksSendsAndTheNextStatisticsEnableTheButton)
     EXPECT_FALSE(w.btnLogReset->isEnabled());
 }
 
+TEST_F(MonitorPages, LevelBoundControlsShowWhereTheServersLevelLetsThem)
+{
+    const struct
+    {
+        uint8_t level;
+        bool window; // the diagnostics window and "Clear List"
+        bool logReset;
+    } cases[] = {{2, false, true}, {3, true, true}, {20, true, true}, {22, true, false}};
+    for (const auto& c : cases) {
+        AdminConfig withDebug = oneQNConfig();
+        withDebug.Header.ServerFlags |= SF_DEBUG;
+        loaded(withDebug, c.level);
+        TfrmConfig& w = config();
+        w.showPage(QStringLiteral("Diagnostics"));
+        EXPECT_EQ(w.DebugWindow->isVisibleTo(&w), c.window) << int(c.level);
+        EXPECT_EQ(w.btnClearListbox->isVisibleTo(&w), c.window) << int(c.level);
+        EXPECT_EQ(w.btnLogReset->isVisibleTo(&w), c.logReset) << int(c.level);
+        watch.cancel();
+        delete main.data();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        shell.takeSent();
+    }
+}
+
 TEST(ListScaling, WidthsFollowTheScreensPixelsPerInch)
 {
     QTreeWidget list;
