@@ -3,13 +3,13 @@
 #include "serveradmin/forms/FormText.h"
 #include "serveradmin/forms/KeyFilter.h"
 #include "serveradmin/forms/Main.h"
+#include "serveradmin/forms/WizardFrame.h"
 #include "serveradmin/records/ConfigRules.h"
 
 #include "ui/ExceptionRoute.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -22,8 +22,8 @@ namespace hgadmin {
 
 namespace {
 
-const QString kNext = QStringLiteral("Next  >");
-const QString kFinish = QStringLiteral("Finish");
+const QString& kNext = kWizardNext;
+const QString& kFinish = kWizardFinish;
 
 QString latin(std::string_view text)
 {
@@ -75,21 +75,10 @@ TfrmQNWiz::TfrmQNWiz(QWidget* owner, TfrmMain* main) : ui::TForm(owner, ui::Form
     setWindowTitle(QStringLiteral("Arkelon Definition Wizard"));
     nbWizard = new QStackedWidget(this);
     buildPages();
-    btnPrev = new QPushButton(QStringLiteral("<  Previous"), this);
-    btnNext = new QPushButton(kNext, this);
-    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    btnPrev->setEnabled(false);
-    btnNext->setEnabled(false);
-    setCancelButton(btnCancel);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnPrev);
-    buttons->addWidget(btnNext);
-    buttons->addWidget(btnCancel);
-    auto* layout = new QVBoxLayout(this);
-    setMinimumWidth(460);
-    layout->addWidget(nbWizard, 1);
-    layout->addLayout(buttons);
+    const WizardButtons buttons = layOutWizard(*this, nbWizard, QStringLiteral("<  Previous"));
+    btnPrev = buttons.prev;
+    btnNext = buttons.next;
+    btnCancel = buttons.cancel;
 
     for (QLineEdit* box : {ebQNName, ebQNDNSName, ebQNIPPort})
         connect(box, &QLineEdit::textChanged, this, [this] { AddressChange(); });

@@ -3,13 +3,13 @@
 #include "serveradmin/forms/KeyFilter.h"
 #include "serveradmin/forms/Main.h"
 #include "serveradmin/forms/PortChecks.h"
+#include "serveradmin/forms/WizardFrame.h"
 #include "serveradmin/records/PortRules.h"
 
 #include "ui/ExceptionRoute.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -23,8 +23,8 @@ namespace hgadmin {
 
 namespace {
 
-const QString kNext = QStringLiteral("Next  >");
-const QString kFinish = QStringLiteral("Finish");
+const QString& kNext = kWizardNext;
+const QString& kFinish = kWizardFinish;
 
 QString latin(std::string_view text)
 {
@@ -94,21 +94,10 @@ TfrmSPWiz::TfrmSPWiz(QWidget* owner, TfrmMain* main, std::vector<std::string>& f
             cbxLogged);
     static_cast<QVBoxLayout*>(options->layout())->addStretch();
 
-    btnPrev = new QPushButton(QStringLiteral("<  Prev"), this);
-    btnNext = new QPushButton(kNext, this);
-    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    btnPrev->setEnabled(false);
-    btnNext->setEnabled(false);
-    setCancelButton(btnCancel);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnPrev);
-    buttons->addWidget(btnNext);
-    buttons->addWidget(btnCancel);
-    auto* layout = new QVBoxLayout(this);
-    setMinimumWidth(460);
-    layout->addWidget(nbWizard, 1);
-    layout->addLayout(buttons);
+    const WizardButtons buttons = layOutWizard(*this, nbWizard, QStringLiteral("<  Prev"));
+    btnPrev = buttons.prev;
+    btnNext = buttons.next;
+    btnCancel = buttons.cancel;
 
     for (QComboBox* box : {cbSPName, cbBaud, cbSPQNName})
         connect(box, &QComboBox::currentIndexChanged, this, [this] { AnyChange(); });
