@@ -1,6 +1,11 @@
 #include "serveradmin/forms/Config.h"
 
+#include "serveradmin/forms/CallHome.h"
+#include "serveradmin/forms/ConfigPage.h"
+#include "serveradmin/forms/DebugWindow.h"
+#include "serveradmin/forms/FormText.h"
 #include "serveradmin/forms/KeyFilter.h"
+#include "serveradmin/forms/ListScaling.h"
 #include "serveradmin/forms/Main.h"
 #include "serveradmin/forms/QNAdd.h"
 #include "serveradmin/forms/QNStatus.h"
@@ -41,39 +46,8 @@ namespace hgadmin {
 
 namespace {
 
-QString qt(const std::string& text)
-{
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
-std::string utf8(const QString& text)
-{
-    return text.toUtf8().toStdString();
-}
-
 const QString kDigitKeys = QStringLiteral("0123456789");
 const QString kSignedKeys = QStringLiteral("-0123456789");
-
-//! A page of the notebook: its header and text above its controls.
-QWidget* makePage(QStackedWidget* book, const char* name, const QString& header, const QString& text)
-{
-    auto* page = new QWidget(book);
-    page->setObjectName(QString::fromLatin1(name));
-    auto* layout = new QVBoxLayout(page);
-    auto* title = new QLabel(header, page);
-    QFont bold = title->font();
-    bold.setBold(true);
-    bold.setPointSize(bold.pointSize() + 2);
-    title->setFont(bold);
-    layout->addWidget(title);
-    if (!text.isEmpty()) {
-        auto* description = new QLabel(text, page);
-        description->setWordWrap(true);
-        layout->addWidget(description);
-    }
-    book->addWidget(page);
-    return page;
-}
 
 QLineEdit* numberBox(QWidget* parent, const QString& keys, int typingLimit = 0)
 {
@@ -136,8 +110,8 @@ TfrmConfig::TfrmConfig(QWidget* parent) : ui::TForm(parent, ui::FormKind::Child)
     buildArkelonsPage();
     buildSerialPortsPage();
     buildDiagnosticsPage();
-    makePage(nbConfig, "Clients", QStringLiteral("Clients"), {});
-    makePage(nbConfig, "Performance", QStringLiteral("Performance"), {});
+    buildClientsPage();
+    buildPerformancePage();
     buildStrip();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -289,10 +263,16 @@ void TfrmConfig::buildArkelonsPage()
     miSeparator2 = pmActions->addSeparator();
     miRemove = pmActions->addAction(QStringLiteral("&Remove"));
     miStatus = pmActions->addAction(QStringLiteral("&Status"));
-    connect(miAdd, &QAction::triggered, this, [this] { ui::guarded(this, [this] { QNAdd(); }); });
+    // The menu serves both lists: its items act on the list it was opened for.
+    const auto forList = [this](void (TfrmConfig::*onQN)(), void (TfrmConfig::*onPort)()) {
+        return [this, onQN, onPort] {
+            ui::guarded(this, [this, onQN, onPort] { (this->*(PopupList == SPListView ? onPort : onQN))(); });
+        };
+    };
+    connect(miAdd, &QAction::triggered, this, forList(&TfrmConfig::QNAdd, &TfrmConfig::SPAdd));
     connect(btnQNAdd, &QPushButton::clicked, this, [this] { ui::guarded(this, [this] { QNAdd(); }); });
-    connect(miProperties, &QAction::triggered, this, [this] { ui::guarded(this, [this] { QNProperties(); }); });
-    connect(miRemove, &QAction::triggered, this, [this] { ui::guarded(this, [this] { QNRemove(); }); });
+    connect(miProperties, &QAction::triggered, this, forList(&TfrmConfig::QNProperties, &TfrmConfig::SPProperties));
+    connect(miRemove, &QAction::triggered, this, forList(&TfrmConfig::QNRemove, &TfrmConfig::SPRemove));
     connect(miConnect, &QAction::triggered, this, [this] { ui::guarded(this, [this] { QNConnect(); }); });
     connect(miDisconnect, &QAction::triggered, this, [this] { ui::guarded(this, [this] { QNDisconnect(); }); });
     connect(miStatus, &QAction::triggered, this, [this] { ui::guarded(this, [this] { QNStatus(); }); });
@@ -324,6 +304,15 @@ void TfrmConfig::buildSerialPortsPage()
          {"- Server is connected to the Arkelon serial port", "- Server is not connected to the serial pot",
           "- New port definition not yet saved at server"})
         layout->addWidget(new QLabel(QString::fromLatin1(text), page));
+    btnSPAdd = new QPushButton(QStringLiteral("Add new Serial Port"), page);
+    layout->addWidget(btnSPAdd, 0, Qt::AlignLeft);
+    connect(btnSPAdd, &QPushButton::clicked, this, [this] { ui::guarded(this, [this] { SPAdd(); }); });
+    connect(SPListView, &QTreeWidget::itemDoubleClicked, this,
+            [this] { ui::guarded(this, [this] { SPProperties(); }); });
+    SPListView->viewport()->installEventFilter(new PopupRelease(SPListView, [this](QPoint at) {
+        prepareSPPopup();
+        pmActions->popup(at);
+    }));
 
     auto* timeouts = new QHBoxLayout;
     auto* read = new QGroupBox(QStringLiteral("Read parameters -"), page);
@@ -416,11 +405,11 @@ void TfrmConfig::buildDiagnosticsPage()
     cbDebugOutput->addItems({"File", "Window", "File & Window", ""});
     form->addRow(lblDebugOutput, cbDebugOutput);
     btnCallHome = new QPushButton(QStringLiteral("Configure Call Home Support"), page);
-    lbDebug = new QListWidget(page);
+    DebugWindow = new DebugLineView(page);
     auto* layout = static_cast<QVBoxLayout*>(page->layout());
     layout->addLayout(form);
     layout->addWidget(btnCallHome, 0, Qt::AlignLeft);
-    layout->addWidget(lbDebug, 1);
+    layout->addWidget(DebugWindow, 1);
 
     for (QCheckBox* box : {cbMsgContent, cbLogEvents})
         connect(box, &QCheckBox::toggled, this, [this] { ui::guarded(this, [this] { AnyChange(); }); });
@@ -434,12 +423,8 @@ void TfrmConfig::buildDiagnosticsPage()
     connect(btnEditorNameBrowse, &QPushButton::clicked, this,
             [this] { ui::guarded(this, [this] { btnEditorNameBrowseClick(); }); });
     connect(btnCallHome, &QPushButton::clicked, this, [this] { ui::guarded(this, [this] { btnCallHomeClick(); }); });
-    connect(btnLogReset, &QPushButton::clicked, this, [this] {
-        ui::guarded(this, [this] {
-            if (m_main)
-                m_main->Send(logResetRequest(), true);
-        });
-    });
+    connect(btnLogReset, &QPushButton::clicked, this,
+            [this] { ui::guarded(this, [this] { btnResetLogFileClick(); }); });
 }
 
 void TfrmConfig::buildStrip()
@@ -466,7 +451,8 @@ void TfrmConfig::buildStrip()
     connect(btnUndo, &QPushButton::clicked, this, [this] { ui::guarded(this, [this] { btnUndoClick(); }); });
     connect(btnRefreshDisplay, &QPushButton::clicked, this,
             [this] { ui::guarded(this, [this] { btnRefreshStatsClick(); }); });
-    connect(btnClearListbox, &QPushButton::clicked, this, [this] { ui::guarded(this, [this] { lbDebug->clear(); }); });
+    connect(btnClearListbox, &QPushButton::clicked, this,
+            [this] { ui::guarded(this, [this] { btnClearListboxClick(); }); });
 }
 
 // --- window -----------------------------------------------------------------------------------------------------
@@ -495,6 +481,13 @@ QString TfrmConfig::currentPageName() const
 
 void TfrmConfig::FormShow()
 {
+    // The lists' widths are laid out for 96 pixels per inch; a second show must not scale them again.
+    if (!m_listsScaled) {
+        const double ratio = screenScale(*this);
+        for (QTreeWidget* list : {QNListView, SPListView})
+            scaleListWidths(*list, ratio);
+        m_listsScaled = true;
+    }
     btnCallHome->hide();
 }
 
@@ -615,8 +608,8 @@ void TfrmConfig::nbConfigPageChanged(int page)
         break;
     case 3: {
         const bool window = level() >= 3;
-        lbDebug->setVisible(window);
-        lbDebug->setEnabled(window);
+        DebugWindow->setVisible(window);
+        DebugWindow->setEnabled(window);
         btnClearListbox->setVisible(window);
         btnClearListbox->setEnabled(window);
         ebLogFile->setToolTip(ebLogFile->text());
@@ -1336,28 +1329,37 @@ void TfrmConfig::btnSPLogBrowseClick()
     TurnOnButtons();
 }
 
+// --- call-home settings ---------------------------------------------------------------------------------------
+
 void TfrmConfig::btnCallHomeClick()
 {
-    // The call-home dialog comes with the statistics and call-home pages; until then nothing changes here.
+    if (!m_main)
+        return;
+    QPointer<TfrmConfig> self(this);
+    TfrmCallHome dialog(this, m_main);
+    m_main->CenterOver(m_main, &dialog);
+    dialog.fill(CallHome.value_or(AdminCallHome{}));
+    const ui::ModalResult result = m_main->ShowModalForm(dialog);
+    if (!self || !m_main || result != ui::ModalResult::Ok || !dialog.changed())
+        return;
+    const AdminCallHome sent = dialog.settings();
+    m_main->Send(callHomeUpdateRequest(sent), false);
+    // The kept copy is what was sent until the read reply replaces it: a lost reply must not show a disabled
+    // setting as enabled, nor switch call-home off with the next configuration update.
+    keepCallHome(sent);
+    m_main->RequestCallHome();
 }
 
-// --- what the later pages take ----------------------------------------------------------------------------------
-
-void TfrmConfig::UpdateStats(std::span<const uint8_t> record)
+void TfrmConfig::keepCallHome(const AdminCallHome& settings)
 {
-    if (m_main)
-        m_main->ClientCount = readInt16(record, 6);
+    CallHome = settings;
+    // The update replaces the server's flags: the copy must carry the call-home switch as the server has it now.
+    ServerFlags = CallHome->Enabled ? ServerFlags | SF_CALLHOME : ServerFlags & ~SF_CALLHOME;
 }
-
-void TfrmConfig::ShowClients(std::span<const uint8_t>) {}
-
-void TfrmConfig::AddDebugLine(std::span<const uint8_t>) {}
 
 void TfrmConfig::UpdateCallHome(std::span<const uint8_t> record)
 {
-    CallHome = readCallHome(record);
-    // The update replaces the server's flags: the copy must carry the call-home switch as the server has it now.
-    ServerFlags = CallHome->Enabled ? ServerFlags | SF_CALLHOME : ServerFlags & ~SF_CALLHOME;
+    keepCallHome(readCallHome(record));
 }
 
 // --- printing ---------------------------------------------------------------------------------------------------

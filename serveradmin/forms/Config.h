@@ -29,6 +29,7 @@ class QPrinter;
 class QPushButton;
 class QRadioButton;
 class QStackedWidget;
+class QTableWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -38,6 +39,7 @@ struct FileRequest;
 
 namespace hgadmin {
 
+class DebugLineView;
 class TfrmMain;
 
 //! What a storage-manager row keeps that the list does not show. Typed passwords live here only, in memory, and
@@ -157,6 +159,7 @@ public:
 
     // SerialPorts page.
     QTreeWidget* SPListView;
+    QPushButton* btnSPAdd;
     QLineEdit* ebReadInterval;
     QLineEdit* ebReadConstant;
     QLineEdit* ebReadMultiplier;
@@ -188,7 +191,21 @@ public:
     QLabel* lblDebugOutput;
     QComboBox* cbDebugOutput;
     QPushButton* btnCallHome;
-    QListWidget* lbDebug;
+    DebugLineView* DebugWindow;
+
+    // Clients page.
+    QTableWidget* lvClients;
+
+    // Performance page.
+    QTreeWidget* lvTraffic;
+    QLabel* lblServerUp;
+    QLabel* lblClientsActive;
+    QLabel* lblQNsActive;
+    QLabel* lblPortsActive;
+    QLabel* lblServerBuild;
+    QLabel* lblNetBuild;
+    QLabel* lblQNBuild;
+    QLabel* lblALogBuild;
 
     // State.
     uint32_t ServerFlags = 0;
@@ -217,11 +234,13 @@ public:
     void PrintWindow(QPrinter& printer, const QString& serverAddress);
     void RequestClients();
 
-    // What the statistics, clients and diagnostics pages take (their own issue fills them).
+    // What the statistics, clients and diagnostics pages take.
     void UpdateStats(std::span<const uint8_t> record);
     void ShowClients(std::span<const uint8_t> record);
     void AddDebugLine(std::span<const uint8_t> record);
     void UpdateCallHome(std::span<const uint8_t> record);
+    //! Keeps the call-home settings and the flags copy's call-home switch.
+    void keepCallHome(const AdminCallHome& settings);
 
     // Handlers.
     void btnApplyClick();
@@ -232,6 +251,8 @@ public:
     void btnBCDefaultsClick();
     void btnTimeoutDefaultClick();
     void btnCallHomeClick();
+    void btnResetLogFileClick();
+    void btnClearListboxClick();
     void btnEditorNameBrowseClick();
     void btnLogfileBrowseClick();
     void btnLogoBrowseClick();
@@ -253,6 +274,17 @@ public:
     //! Prepares the action menu for the current selection (the list's right-button release opens it).
     void preparePopup();
     int rowIcon(int row) const;
+
+    // Serial-port definitions.
+    void SPAdd();
+    void SPProperties();
+    void SPRemove();
+    //! Prepares the action menu for the port list's selection and marks it as the port list's.
+    void prepareSPPopup();
+    //! The list the action menu was last opened for.
+    QTreeWidget* PopupList = nullptr;
+    //! The port list's row of that port, if there is one.
+    QTreeWidgetItem* findPortRow(const QString& port) const;
     //! The list's row as an entry of an update; the port count and ports are the caller's.
     AdminQNEntry qnRowEntry(int row) const;
     void addQNRow(const AdminQNEntry& entry, int icon);
@@ -267,6 +299,8 @@ private:
     void buildArkelonsPage();
     void buildSerialPortsPage();
     void buildDiagnosticsPage();
+    void buildClientsPage();
+    void buildPerformancePage();
     void buildStrip();
     void loadHeader(const AdminConfig& config);
     void refreshIcons(const AdminConfig& config);
@@ -281,10 +315,15 @@ private:
     void resetCommandWords();
     void applyQNDialogResult(int row, class TfrmQNAdd& dialog, const std::vector<QString>& shownNumbers, bool sqlShown);
     int level() const;
+    std::vector<QString> qnRowNames() const;
+    //! The port of a port row of that storage manager whose port equals the description, the edited row left out.
+    std::optional<std::string> portNamedLike(const QString& qnName, const QString& description,
+                                             const QTreeWidgetItem* edited) const;
 
     TfrmMain* m_main = nullptr;
     //! Counts the full loads: a dialog opened before one edits a row that is gone.
     unsigned m_loadGeneration = 0;
+    bool m_listsScaled = false;
     //! The texts each header box was loaded with: an unchanged loaded value passes the box's filter.
     std::vector<std::pair<QLineEdit*, QString>> m_loaded;
 };

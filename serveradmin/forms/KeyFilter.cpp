@@ -1,5 +1,6 @@
 #include "serveradmin/forms/KeyFilter.h"
 
+#include <QComboBox>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -39,7 +40,31 @@ private:
     int m_limit;
 };
 
+class ArrowKeysOnly : public QObject
+{
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        // The dialog's own keys (Tab, Return, Escape) still reach it.
+        for (const int passes :
+             {Qt::Key_Up, Qt::Key_Down, Qt::Key_Tab, Qt::Key_Backtab, Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape})
+            if (key == passes)
+                return false;
+        return true;
+    }
+};
+
 } // namespace
+
+void arrowKeysOnly(QComboBox* box)
+{
+    box->installEventFilter(new ArrowKeysOnly(box));
+}
 
 void filterKeys(QLineEdit* box, const QString& allowed, int typingLimit)
 {

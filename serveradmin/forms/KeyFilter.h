@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QString>
 
+class QComboBox;
 class QLineEdit;
 
 namespace hgadmin {
@@ -15,5 +16,7 @@ namespace hgadmin {
 //! Installs the filter on the box: `allowed` empty lets every printable character through; `typingLimit` 0 sets
 //! no limit.
 void filterKeys(QLineEdit* box, const QString& allowed, int typingLimit = 0);
+//! A drop-down that takes no typed characters and, of the keys, only the up and down arrows (Tab still moves on).
+void arrowKeysOnly(QComboBox* box);
 
 } // namespace hgadmin

@@ -34,6 +34,7 @@ void TfrmConfig::preparePopup()
     for (QAction* item : pmActions->actions())
         item->setVisible(false);
     miAdd->setVisible(true);
+    PopupList = QNListView;
     if (QNListView->selectedItems().size() != 1)
         return;
     for (QAction* item : {miProperties, miSeparator1, miSeparator2, miRemove, miStatus})
@@ -48,9 +49,54 @@ void TfrmConfig::QNAdd()
 {
     if (!m_main)
         return;
-    TfrmQNWiz wizard(this);
+    QPointer<TfrmConfig> self(this);
+    TfrmQNWiz wizard(this, m_main);
+    wizard.nameTaken = [this](const QString& name) {
+        for (int row = 0; row < QNListView->topLevelItemCount(); ++row)
+            if (QNListView->topLevelItem(row)->text(ColName).compare(name, Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    };
     m_main->CenterOver(m_main, &wizard);
     m_main->ShowModalForm(wizard);
+    if (!self || wizard.Hint != QStringLiteral("Added"))
+        return; // the prepared parameters go with the wizard
+    TurnOnButtons();
+    const bool alog = wizard.cbxALogEnable->isChecked();
+    const QString cells[QNColumnCount] = {
+        wizard.QNName,
+        wizard.ebQNDNSName->text(),
+        wizard.ebQNIPPort->text(),
+        wizard.ebAccount->text(),
+        wizard.seMonitor->text(),
+        wizard.seStatistics->text(),
+        wizard.seReconnect->text(),
+        wizard.seMaxQD->text(),
+        // Switched off, the activity log has no port: the server would otherwise link to it.
+        alog ? wizard.ebALogPort->text() : QStringLiteral("0"),
+        wizard.cbxCatchUp->isChecked() ? QStringLiteral("Yes") : QStringLiteral("No"),
+        QStringLiteral("No"),
+        QString(),
+        QString(),
+        QString(),
+        QStringLiteral("Not Implemented"),
+        QStringLiteral("Not Implemented"),
+        QStringLiteral("0"),
+        QStringLiteral("Secondary"),
+    };
+    auto* item = new QTreeWidgetItem(QNListView);
+    for (int column = 0; column < QNColumnCount; ++column)
+        item->setText(column, cells[column]);
+    item->setData(ColName, Qt::UserRole, int(IconNotSaved));
+    if (m_main->StatusImages.size() > size_t(IconNotSaved))
+        item->setIcon(ColName, m_main->StatusImages[size_t(IconNotSaved)]);
+    // The placeholder cells are for show: the row's alternate server goes out empty.
+    TNonVisibleParams params = wizard.Params;
+    params.Command = wizard.cbxStartQN->isChecked() ? "QNCM_STARTQN" : "QNCM_NOTHING";
+    params.Password = wizard.ebPassword->text().left(32).toStdString();
+    params.SQLPassword.clear();
+    QNParams.push_back(std::move(params));
+    btnApplyClick();
 }
 
 void TfrmConfig::QNConnect()
