@@ -1,6 +1,7 @@
 #include "reports/ALog.h"
 
 #include "reports/ALogPrint.h"
+#include "reports/Filter.h"
 #include "reports/Main.h"
 #include "reports/PluginState.h"
 #include "reports/Settings.h"
@@ -29,6 +30,8 @@
 #include <QRadioButton>
 #include <QSplitter>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace arkeo {
 namespace {
@@ -62,7 +65,11 @@ TfrmALog::TfrmALog(QWidget* workArea) : TWorkingWindow(workArea)
     buildControls();
 }
 
-TfrmALog::~TfrmALog() = default;
+TfrmALog::~TfrmALog()
+{
+    // An open filter dialog works on this window's log and lists: it goes before they do.
+    qDeleteAll(findChildren<TfrmFilter*>(Qt::FindDirectChildrenOnly));
+}
 
 void TfrmALog::buildControls()
 {
@@ -144,10 +151,33 @@ void TfrmALog::buildControls()
     ui::connect(btnRead, &QPushButton::clicked, this, &TfrmALog::btnReadClick);
     ui::connect(btnCheck, &QPushButton::clicked, this, &TfrmALog::btnCheckClick);
     ui::connect(btnUncheck, &QPushButton::clicked, this, &TfrmALog::btnUncheckClick);
+    ui::connect(btnFilter, &QPushButton::clicked, this, &TfrmALog::btnFilterClick);
     ui::connect(edStartTime, &QLineEdit::editingFinished, this, &TfrmALog::edStartTimeExit);
     ui::connect(edEndTime, &QLineEdit::editingFinished, this, &TfrmALog::edEndTimeExit);
     lvRecs->OnSelectItem = [this] { lvRecsSelectItem(); };
     lvFields->OnSelectItem = [this] { lvFieldsSelectItem(); };
+    setHelpContexts();
+}
+
+void TfrmALog::setHelpContexts()
+{
+    const std::pair<QWidget*, int> contexts[] = {
+        {btnRead, 1001},     {rgReadFrom, 1002},  {btnCheck, 1005},  {btnUncheck, 1006},
+        {cbRecFilter, 1007}, {edStartTime, 1008}, {edEndTime, 1009}, {lvRecs, 1010},
+        {lvFields, 1011},    {memField, 1012},    {btnFilter, 632},
+    };
+    // No help file exists: the hint is what F1 and the context-help mode show.
+    for (const auto& [control, context] : contexts) {
+        control->setProperty("HelpContext", context);
+        control->setWhatsThis(control->toolTip());
+    }
+}
+
+void TfrmALog::FormResize()
+{
+    // The window and its panes fill the work panel.
+    if (QWidget* area = parentWidget(); area && geometry() != area->rect())
+        setGeometry(area->rect());
 }
 
 bool TfrmALog::Setup(TfrmMain& main)
@@ -432,6 +462,19 @@ void TfrmALog::btnUncheckClick()
 {
     for (int i = 0; i < cbRecFilter->count(); ++i)
         cbRecFilter->item(i)->setCheckState(Qt::Unchecked);
+}
+
+void TfrmALog::btnFilterClick()
+{
+    if (!m_log)
+        return;
+    std::vector<FilterEntry> checked;
+    for (int i = 0; i < cbRecFilter->count(); ++i)
+        if (cbRecFilter->item(i)->checkState() == Qt::Checked)
+            checked.push_back({cbRecFilter->item(i)->text(), cbRecFilter->item(i)->data(Qt::UserRole).toInt()});
+    const QPointer<TfrmFilter> dialog = new TfrmFilter(this, *m_log, Filters, checked, FileStart, FileEnd);
+    dialog->ShowModal();
+    delete dialog.data(); // gone already when this window went meanwhile
 }
 
 void TfrmALog::showStatus()

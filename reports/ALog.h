@@ -95,6 +95,8 @@ public:
     void edEndTimeExit();
     void btnCheckClick();
     void btnUncheckClick();
+    //! The filter dialog over the checked record types; it changes Filters.
+    void btnFilterClick();
     bool RecordPasses(int32_t type) const;
 
     ReadFrom readFrom() const;
@@ -107,10 +109,12 @@ public:
     void PrintWindow(QPrinter& printer) override;
 
     void FormActivate() override;
+    void FormResize() override;
     void FormClose(ui::CloseAction& action) override;
 
 private:
     void buildControls();
+    void setHelpContexts();
     bool typeChecked(int32_t type) const;
     void AddRecordRow();
     void AddFieldRows(int32_t definition);
