@@ -1,6 +1,7 @@
 #include "reports/QNActivity.h"
 
 #include "reports/Main.h"
+#include "reports/QNSelect.h"
 #include "reports/Settings.h"
 
 #include "platform/Registry.h"
@@ -10,6 +11,7 @@
 #include <QDateTime>
 #include <QHeaderView>
 #include <QLabel>
+#include <QListWidget>
 #include <QLocale>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -34,15 +36,16 @@ std::string textValue(platform::Registry& registry, std::string_view key, std::s
     return text ? *text : std::string();
 }
 
-//! The first data source whose key gives a storage manager and a server address.
-std::optional<std::string> firstUsableDataSource(platform::Registry& registry)
+//! The data sources whose keys give a storage manager and a server address.
+std::vector<std::string> usableDataSources(platform::Registry& registry)
 {
+    std::vector<std::string> names;
     for (const std::string& name : registry.subkeyNames(SystemsKey)) {
         const std::string key = dataSourceKey(name);
         if (!textValue(registry, key, "QNName").empty() && !textValue(registry, key, "ServerAddress").empty())
-            return name;
+            names.push_back(name);
     }
-    return std::nullopt;
+    return names;
 }
 
 void showError(const QString& text)
@@ -165,11 +168,17 @@ bool TfrmQNActivity::Setup(TfrmMain& main)
         showError(QStringLiteral("Unable to use registry."));
         return false;
     }
-    // FIXME: with several usable data sources the user chooses one; the first is taken until that dialog exists.
-    const std::optional<std::string> name = firstUsableDataSource(registry);
-    if (!name) {
+    const std::vector<std::string> sources = usableDataSources(registry);
+    if (sources.empty()) {
         showError(QStringLiteral("No data sources are configured with a Arkelon system\nand HG server. Realtime "
                                  "monitoring is not possible."));
+        return false;
+    }
+    const std::optional<std::string> name = sources.size() == 1 ? sources.front() : chooseDataSource(sources);
+    if (!name)
+        return false; // cancelled, or the window went meanwhile
+    if (name->empty()) {
+        showError(QStringLiteral("No QN or Arkelon selected to provide data."));
         return false;
     }
     DataSourceName = *name;
@@ -187,6 +196,12 @@ bool TfrmQNActivity::Setup(TfrmMain& main)
                                  "real-time monitoring is possible."));
         return false;
     }
+    // The sign-on holds 7 characters and a NUL: a cut name would sign on to another storage manager.
+    if (MonitorQN.size() > SignonNameField - 1) {
+        showError(QStringLiteral("The Arkelon name of data source ") + QString::fromStdString(DataSourceName) +
+                  QStringLiteral(" is longer than 7 characters."));
+        return false;
+    }
     setWindowTitle(QStringLiteral("Activity on ") + QString::fromStdString(DataSourceName));
     hgshared::THGInterface* intf = main.Intf();
     ConnNo = intf && intf->NetConnect ? intf->NetConnect(&main, address) : 0;
@@ -195,6 +210,23 @@ bool TfrmQNActivity::Setup(TfrmMain& main)
         return false;
     }
     return true;
+}
+
+std::optional<std::string> TfrmQNActivity::chooseDataSource(const std::vector<std::string>& names)
+{
+    const QPointer<TfrmQNActivity> self(this);
+    const QPointer<TfrmQNSelect> dialog = new TfrmQNSelect(this);
+    for (const std::string& name : names)
+        dialog->lbSMs->addItem(QString::fromStdString(name));
+    dialog->lbSMs->setCurrentRow(0);
+    const ui::ModalResult result = dialog->ShowModal();
+    if (!self || !dialog)
+        return std::nullopt;
+    const std::string chosen = dialog->selectedName().toStdString();
+    delete dialog.data();
+    if (result != ui::ModalResult::Ok)
+        return std::nullopt;
+    return chosen;
 }
 
 void TfrmQNActivity::SendViewerSignon()

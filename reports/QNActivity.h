@@ -1,7 +1,7 @@
 // TfrmQNActivity: the real-time activity monitor of one storage manager. It opens a console-server connection of
 // its own, signs on there as a viewer and is then pushed the storage manager's monitor output. This far: the
-// choice of the data source (the first usable one), the connection, the viewer sign-on, the close, and the
-// readings the pushed monitor documents give, shown in the measures grid with the time of the last update. The
+// choice of the data source, the connection, the viewer sign-on, the close, and the
+// readings the pushed monitor texts give, shown in the measures grid with the time of the last update. The
 // charts, the trend choice and the printout come later.
 //
 // Threading: GUI thread only.
@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -69,6 +70,8 @@ private:
     void showReadings();
     //! Yes to the question stores the counts as the data source's.
     bool askLibraries(const std::string& question, int32_t libraries, int32_t devices);
+    //! The data source the user chooses from several; none when cancelled; empty when none was selected.
+    std::optional<std::string> chooseDataSource(const std::vector<std::string>& names);
 };
 
 } // namespace arkeo
