@@ -6,21 +6,26 @@
 
 #include "platform/Registry.h"
 #include "shell/shared/THGInterface.h"
+#include "ui/ChartWidget.h"
 #include "ui/DialogService.h"
+#include "ui/Handlers.h"
 
+#include <QComboBox>
 #include <QDateTime>
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
 #include <QLocale>
+#include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
-#include <QVBoxLayout>
 
 #include "reports/actlog/LogTime.h"
 
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 namespace arkeo {
 
@@ -68,15 +73,7 @@ std::array<uint8_t, ViewerSignonSize> viewerSignonRecord(std::string_view storag
 TfrmQNActivity::TfrmQNActivity(QWidget* workArea) : TWorkingWindow(workArea)
 {
     setObjectName(QStringLiteral("frmQNActivity"));
-    sgMeasures = new QTableWidget(int(MeasureCount) + 1, 5, this);
-    sgMeasures->horizontalHeader()->hide();
-    sgMeasures->verticalHeader()->hide();
-    sgMeasures->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lblUpdateTime = new QLabel(this);
-    auto* layout = new QVBoxLayout(this);
-    layout->addStretch(1);
-    layout->addWidget(lblUpdateTime);
-    layout->addWidget(sgMeasures);
+    buildControls();
     InitMeasures();
     readings.OnMessage = [](const std::string& text) {
         ui::messageBox(ui::MessageKind::Plain, QString::fromStdString(text));
@@ -84,6 +81,64 @@ TfrmQNActivity::TfrmQNActivity(QWidget* workArea) : TWorkingWindow(workArea)
     readings.OnLibraryQuestion = [this](const std::string& question, int32_t libraries, int32_t devices) {
         return askLibraries(question, libraries, devices);
     };
+}
+
+void TfrmQNActivity::buildControls()
+{
+    pnlCharts = new QWidget(this);
+    GSGraph1 = new ui::ChartWidget(pnlCharts);
+    GSGraph2 = new ui::ChartWidget(pnlCharts);
+    GSGraph1->settings().graphType = 6;
+    GSGraph2->settings().graphType = 3;
+    // The measures' names and the trend's times stand upright under their points, so that long ones do not meet.
+    GSGraph1->model().labelStyle = 1;
+    GSGraph2->model().labelStyle = 1;
+    for (ui::ChartWidget* chart : {GSGraph1, GSGraph2})
+        chart->hide();
+
+    pnlLowerLeft = new QWidget(this);
+    lblUpdateTime = new QLabel(pnlLowerLeft);
+    lblUpdateTime->setAlignment(Qt::AlignCenter);
+    lblUpdateTime->setFrameShape(QFrame::Panel);
+    lblUpdateTime->setFrameShadow(QFrame::Sunken);
+    spLine = new QPushButton(QStringLiteral("Show Activity Trend"), pnlLowerLeft);
+    spBar = new QPushButton(QStringLiteral("Show Activity Bar Graph"), pnlLowerLeft);
+    btnApply = new QPushButton(QStringLiteral("Apply Changes"), pnlLowerLeft);
+    btnApply->setToolTip(QStringLiteral("Select measures and click to begin trending."));
+    for (QPushButton* button : {spLine, spBar, btnApply})
+        button->setEnabled(false);
+
+    sgMeasures = new QTableWidget(int(MeasureCount) + 1, 5, this);
+    sgMeasures->horizontalHeader()->hide();
+    sgMeasures->verticalHeader()->hide();
+    sgMeasures->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    sgMeasures->setSelectionMode(QAbstractItemView::SingleSelection);
+    sgMeasures->verticalHeader()->setDefaultSectionSize(sgMeasures->fontMetrics().height() + 6);
+    cbScales = new QComboBox(sgMeasures->viewport());
+    for (const char* scale : {"0.0000001", "0.000001", "0.00001", "0.0001", "0.001", "0.01", "0.1", "1", "10", "100",
+                              "1,000", "10,000", "100,000", "1,000,000"})
+        cbScales->addItem(QString::fromLatin1(scale));
+    cbScales->hide();
+    setHelpContexts();
+
+    ui::connect(sgMeasures, &QTableWidget::cellClicked, this, &TfrmQNActivity::sgMeasuresSelectCell);
+    for (QScrollBar* bar : {sgMeasures->verticalScrollBar(), sgMeasures->horizontalScrollBar()})
+        ui::connect(bar, &QScrollBar::valueChanged, this, [this] { cbScales->hide(); });
+    ui::connect(cbScales, &QComboBox::activated, this, &TfrmQNActivity::cbScalesChange);
+    ui::connect(btnApply, &QPushButton::clicked, this, &TfrmQNActivity::btnApplyClick);
+    ui::connect(spLine, &QPushButton::clicked, this, &TfrmQNActivity::spLineClick);
+    ui::connect(spBar, &QPushButton::clicked, this, &TfrmQNActivity::spBarClick);
+}
+
+void TfrmQNActivity::setHelpContexts()
+{
+    const std::pair<QWidget*, int> contexts[] = {{GSGraph1, 5},  {GSGraph2, 4}, {sgMeasures, 6}, {lblUpdateTime, 11},
+                                                 {btnApply, 12}, {spBar, 13},   {spLine, 14},    {cbScales, 621}};
+    // No help file exists: the hint is what F1 and the context-help mode show.
+    for (const auto& [control, context] : contexts) {
+        control->setProperty("HelpContext", context);
+        control->setWhatsThis(control->toolTip());
+    }
 }
 
 namespace {
@@ -123,6 +178,7 @@ void TfrmQNActivity::InitMeasures()
         setCell(*sgMeasures, row, 2, number(m.Scale));
         setCell(*sgMeasures, row, 3, number(m.Current));
         setCell(*sgMeasures, row, 4, number(m.Last));
+        GSGraph2->model().setLabelText(row, QString::fromStdString(m.Name));
     }
 }
 
@@ -203,6 +259,12 @@ bool TfrmQNActivity::Setup(TfrmMain& main)
         return false;
     }
     setWindowTitle(QStringLiteral("Activity on ") + QString::fromStdString(DataSourceName));
+    NoTrend = true;
+    TrendList.clear();
+    readings.DriveMeasures = false;
+    initCharts();
+    InitMeasures();
+    LayoutGrid();
     hgshared::THGInterface* intf = main.Intf();
     ConnNo = intf && intf->NetConnect ? intf->NetConnect(&main, address) : 0;
     if (ConnNo <= 0) {
@@ -249,8 +311,10 @@ void TfrmQNActivity::ProcessMonitorText(std::span<const uint8_t> message)
     if (!self)
         return;
     readings = std::move(working);
-    if (outcome == MonitorOutcome::Updated)
+    if (outcome == MonitorOutcome::Updated) {
         showReadings();
+        UpdateCharts();
+    }
 }
 
 TfrmQNActivity::~TfrmQNActivity()
