@@ -199,7 +199,15 @@ bool TfrmALog::OpenLog(TfrmMain& main)
     if (!self || !owner || !chosen)
         return false;
 
-    auto log = std::make_unique<actlog::TALog>(chosen->toStdString());
+    if (!OpenFile(*chosen))
+        return false;
+    SaveLastLogDir(main.registry(), pluginState().Current, chosen->toStdString());
+    return true;
+}
+
+bool TfrmALog::OpenFile(const QString& file)
+{
+    auto log = std::make_unique<actlog::TALog>(file.toStdString());
     const QString invalid = QStringLiteral("The selected file is not a valid Arkelon Activity Log file.");
     if (log->TypeCount() == 0) {
         errorBox(invalid);
@@ -211,7 +219,7 @@ bool TfrmALog::OpenLog(TfrmMain& main)
         errorBox(invalid + QStringLiteral("\nIt holds no dated record."));
         return false;
     }
-    const QString end = actlog::LogFileNameTime(QFileInfo(*chosen).fileName());
+    const QString end = actlog::LogFileNameTime(QFileInfo(file).fileName());
     if (end == QLatin1String(actlog::InvalidLogFileNameText)) {
         errorBox(invalid + QStringLiteral("\nIts name carries no time stamp."));
         return false;
@@ -242,7 +250,6 @@ bool TfrmALog::OpenLog(TfrmMain& main)
     }
     lblSysId->setText(QString::fromStdString(m_log->SystemId()));
     OpenFailed = false;
-    SaveLastLogDir(main.registry(), pluginState().Current, chosen->toStdString());
     return true;
 }
 

@@ -87,6 +87,9 @@ public:
     //! cancelled.
     bool Setup(TfrmMain& main) override;
     bool OpenLog(TfrmMain& main);
+    //! Opens that file (the box shown when it gives no window); what OpenLog does once a file is chosen, but for
+    //! remembering its folder.
+    bool OpenFile(const QString& file);
 
     void btnReadClick();
     void lvRecsSelectItem();
