@@ -31,6 +31,9 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
+#include <chrono>
+#include <optional>
+#include <string>
 #include <utility>
 
 namespace arkeo {
@@ -38,6 +41,9 @@ namespace {
 
 constexpr const char* LastRecText = "Last rec read: ";
 constexpr int StatusEvery = 10; // records between status updates and event processing
+// Event processing, a poll of the window system each time, costs more than reading ten records: after the first
+// time it runs at most this often, which keeps "Stop read" as quick to answer as a frame of the screen.
+constexpr std::chrono::milliseconds PauseEvery{20};
 
 //! What a row of lvRecs keeps: the position of the record's body part.
 struct RecordRowData : ui::ItemData
@@ -49,6 +55,16 @@ struct RecordRowData : ui::ItemData
 QString headerValue(const actlog::TALog& log, int32_t index)
 {
     return QString::fromStdString(log.FieldValue(0, index));
+}
+
+//! Whether the batch pauses for the status and the window messages now; the first time it always does.
+bool pauseDue(std::optional<std::chrono::steady_clock::time_point>& last)
+{
+    const auto now = std::chrono::steady_clock::now();
+    if (last && now - *last < PauseEvery)
+        return false;
+    last = now;
+    return true;
 }
 
 void errorBox(const QString& text)
@@ -314,7 +330,12 @@ bool TfrmALog::readBatch(int64_t position)
     int added = 0;
     int64_t read = 0;
     int64_t next = position;
-    QString lastTime;
+    std::string lastTime;
+    bool anyRead = false;
+    std::optional<std::chrono::steady_clock::time_point> lastPause;
+    // From and To as sort keys, taken again after each pause, where the user may have changed them.
+    int64_t from = actlog::DateTimeSortKey(StartTime);
+    int64_t to = actlog::DateTimeSortKey(EndTime);
     m_log->SeekTo(next);
     bool atEnd = m_log->AtEnd();
     while (!atEnd && added < MaxRecsPerRead && !StopRead) {
@@ -323,11 +344,12 @@ bool TfrmALog::readBatch(int64_t position)
         try {
             const actlog::TALog::DataRecord record = m_log->ReadDataRecord();
             next = m_log->CurrentPos();
-            lastTime = headerValue(*m_log, 4);
-            const QDateTime time = actlog::LogTimeToDateTime(lastTime);
-            if (time > EndTime) {
+            lastTime.assign(m_log->FieldValueView(0, 4));
+            anyRead = true;
+            const int64_t time = actlog::LogTimeSortKey(lastTime);
+            if (time > to) {
                 StopRead = true;
-            } else if (time >= StartTime && record.bodyRead && typeChecked(record.type) && RecordPasses(record.type)) {
+            } else if (time >= from && record.bodyRead && typeChecked(record.type) && RecordPasses(record.type)) {
                 AddRecordRow();
                 ++added;
             }
@@ -344,17 +366,19 @@ bool TfrmALog::readBatch(int64_t position)
         }
         m_log->SeekTo(next);
         atEnd = m_log->AtEnd();
-        if (++read % StatusEvery == 0) {
+        if (++read % StatusEvery == 0 && pauseDue(lastPause)) {
             if (TfrmMain* owner = main())
-                owner->setPanelText(0, QLatin1String(LastRecText) + lastTime);
+                owner->setPanelText(0, QLatin1String(LastRecText) + QString::fromStdString(lastTime));
             QApplication::processEvents();
             if (!self)
                 return false;
             m_log->SeekTo(next);
+            from = actlog::DateTimeSortKey(StartTime);
+            to = actlog::DateTimeSortKey(EndTime);
         }
     }
-    if (!lastTime.isNull() || read > 0)
-        StatusText = QLatin1String(LastRecText) + lastTime;
+    if (anyRead)
+        StatusText = QLatin1String(LastRecText) + QString::fromStdString(lastTime);
     endBatch(atEnd, next);
     return true;
 }
