@@ -2,6 +2,7 @@
 
 #include "reports/ALogPrint.h"
 #include "reports/Filter.h"
+#include "reports/HelpContexts.h"
 #include "reports/Main.h"
 #include "reports/PluginState.h"
 #include "reports/Settings.h"
@@ -177,16 +178,17 @@ void TfrmALog::buildControls()
 
 void TfrmALog::setHelpContexts()
 {
-    const std::pair<QWidget*, int> contexts[] = {
-        {btnRead, 1001},     {rgReadFrom, 1002},  {btnCheck, 1005},  {btnUncheck, 1006},
-        {cbRecFilter, 1007}, {edStartTime, 1008}, {edEndTime, 1009}, {lvRecs, 1010},
-        {lvFields, 1011},    {memField, 1012},    {btnFilter, 632},
-    };
-    // No help file exists: the hint is what F1 and the context-help mode show.
-    for (const auto& [control, context] : contexts) {
-        control->setProperty("HelpContext", context);
-        control->setWhatsThis(control->toolTip());
-    }
+    arkeo::setHelpContexts({{btnRead, 1001},
+                            {rgReadFrom, 1002},
+                            {btnCheck, 1005},
+                            {btnUncheck, 1006},
+                            {cbRecFilter, 1007},
+                            {edStartTime, 1008},
+                            {edEndTime, 1009},
+                            {lvRecs, 1010},
+                            {lvFields, 1011},
+                            {memField, 1012},
+                            {btnFilter, 632}});
 }
 
 void TfrmALog::FormResize()

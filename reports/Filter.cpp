@@ -156,54 +156,45 @@ void TfrmFilter::buildControls()
     ui::connect(btnOK, &QPushButton::clicked, this, &TfrmFilter::btnOKClick);
 }
 
-QWidget* TfrmFilter::buildTextPage()
+QWidget* TfrmFilter::buildEditPage(const QString& name, int helpContext, const QString& text, QLineEdit*& edit,
+                                   QPushButton*& clear)
 {
     auto* page = new QWidget(pgFilters);
-    page->setObjectName(QStringLiteral("Text"));
-    setHelp(page, 636);
+    page->setObjectName(name);
+    setHelp(page, helpContext);
     auto* layout = new QVBoxLayout(page);
-    layout->addWidget(wrappedLabel(QStringLiteral("Enter a text string to search for.  Multiple strings must be "
-                                                  "quoted and separated by a space, i.e. \"migrate blank\" \"move "
-                                                  "vol\"."),
-                                   page));
+    layout->addWidget(wrappedLabel(text, page));
     auto* row = new QHBoxLayout;
-    edTextFilter = new QLineEdit(page);
-    btnTextClear = new QPushButton(QStringLiteral("Clear"), page);
-    row->addWidget(edTextFilter, 1);
-    row->addWidget(btnTextClear);
+    edit = new QLineEdit(page);
+    clear = new QPushButton(QStringLiteral("Clear"), page);
+    row->addWidget(edit, 1);
+    row->addWidget(clear);
     layout->addLayout(row);
     layout->addStretch();
-    ui::connect(edTextFilter, &QLineEdit::textChanged, this, [this](const QString& text) {
+    QLineEdit* const typed = edit;
+    ui::connect(typed, &QLineEdit::textChanged, this, [this](const QString& value) {
         if (!m_filling)
-            setRowText(text);
+            setRowText(value);
     });
-    ui::connect(btnTextClear, &QPushButton::clicked, this, [this] { edTextFilter->clear(); });
+    ui::connect(clear, &QPushButton::clicked, this, [typed] { typed->clear(); });
     return page;
+}
+
+QWidget* TfrmFilter::buildTextPage()
+{
+    return buildEditPage(QStringLiteral("Text"), 636,
+                         QStringLiteral("Enter a text string to search for.  Multiple strings must be quoted and "
+                                        "separated by a space, i.e. \"migrate blank\" \"move vol\"."),
+                         edTextFilter, btnTextClear);
 }
 
 QWidget* TfrmFilter::buildNumericPage()
 {
-    auto* page = new QWidget(pgFilters);
-    page->setObjectName(QStringLiteral("Numeric"));
-    setHelp(page, 635);
-    auto* layout = new QVBoxLayout(page);
-    layout->addWidget(wrappedLabel(QStringLiteral("Enter individual numeric values to search for separated by a "
-                                                  "space or enter a range separated by a hypen, i.e. 12 36 75 or "
-                                                  "10-30."),
-                                   page));
-    auto* row = new QHBoxLayout;
-    edNumFilter = new QLineEdit(page);
+    QWidget* page = buildEditPage(QStringLiteral("Numeric"), 635,
+                                  QStringLiteral("Enter individual numeric values to search for separated by a space "
+                                                 "or enter a range separated by a hypen, i.e. 12 36 75 or 10-30."),
+                                  edNumFilter, btnNumClear);
     edNumFilter->installEventFilter(this);
-    btnNumClear = new QPushButton(QStringLiteral("Clear"), page);
-    row->addWidget(edNumFilter, 1);
-    row->addWidget(btnNumClear);
-    layout->addLayout(row);
-    layout->addStretch();
-    ui::connect(edNumFilter, &QLineEdit::textChanged, this, [this](const QString& text) {
-        if (!m_filling)
-            setRowText(text);
-    });
-    ui::connect(btnNumClear, &QPushButton::clicked, this, [this] { edNumFilter->clear(); });
     return page;
 }
 
@@ -370,24 +361,24 @@ QDateTime TfrmFilter::endValue() const
     return QDateTime(dtpEndDate->date(), dtpEndTime->time());
 }
 
-void TfrmFilter::setStart(const QDateTime& value)
+void TfrmFilter::setPickers(QDateEdit* date, QTimeEdit* time, const QDateTime& value)
 {
-    if (value.date() > dtpStartDate->maximumDate() || value.date() < dtpStartDate->minimumDate()) {
+    if (value.date() > date->maximumDate() || value.date() < date->minimumDate()) {
         ui::beep();
         return;
     }
-    dtpStartDate->setDate(value.date());
-    dtpStartTime->setTime(value.time());
+    date->setDate(value.date());
+    time->setTime(value.time());
+}
+
+void TfrmFilter::setStart(const QDateTime& value)
+{
+    setPickers(dtpStartDate, dtpStartTime, value);
 }
 
 void TfrmFilter::setEnd(const QDateTime& value)
 {
-    if (value.date() > dtpEndDate->maximumDate() || value.date() < dtpEndDate->minimumDate()) {
-        ui::beep();
-        return;
-    }
-    dtpEndDate->setDate(value.date());
-    dtpEndTime->setTime(value.time());
+    setPickers(dtpEndDate, dtpEndTime, value);
 }
 
 void TfrmFilter::enableEnd(bool enabled)

@@ -96,6 +96,9 @@ protected:
 
 private:
     void buildControls();
+    //! A page of one filter edit with its hint above it and its "Clear" button.
+    QWidget* buildEditPage(const QString& name, int helpContext, const QString& text, QLineEdit*& edit,
+                           QPushButton*& clear);
     QWidget* buildTextPage();
     QWidget* buildNumericPage();
     QWidget* buildDatePage();
@@ -105,6 +108,8 @@ private:
     void setRowText(const QString& text);
     void showDateText(const QString& text);
     void resetDates();
+    //! Sets the pickers; a value they refuse beeps.
+    void setPickers(QDateEdit* date, QTimeEdit* time, const QDateTime& value);
     void setStart(const QDateTime& value);
     void setEnd(const QDateTime& value);
     QDateTime startValue() const;

@@ -1,5 +1,6 @@
 #include "reports/QNActivity.h"
 
+#include "reports/HelpContexts.h"
 #include "reports/Main.h"
 #include "reports/QNSelect.h"
 #include "reports/Settings.h"
@@ -132,13 +133,14 @@ void TfrmQNActivity::buildControls()
 
 void TfrmQNActivity::setHelpContexts()
 {
-    const std::pair<QWidget*, int> contexts[] = {{GSGraph1, 5},  {GSGraph2, 4}, {sgMeasures, 6}, {lblUpdateTime, 11},
-                                                 {btnApply, 12}, {spBar, 13},   {spLine, 14},    {cbScales, 621}};
-    // No help file exists: the hint is what F1 and the context-help mode show.
-    for (const auto& [control, context] : contexts) {
-        control->setProperty("HelpContext", context);
-        control->setWhatsThis(control->toolTip());
-    }
+    arkeo::setHelpContexts({{GSGraph1, 5},
+                            {GSGraph2, 4},
+                            {sgMeasures, 6},
+                            {lblUpdateTime, 11},
+                            {btnApply, 12},
+                            {spBar, 13},
+                            {spLine, 14},
+                            {cbScales, 621}});
 }
 
 namespace {

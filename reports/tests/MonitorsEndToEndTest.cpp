@@ -93,6 +93,9 @@ TEST_F(MonitorsEndToEnd, TwoStorageManagersTwoWindowsEachItsOwnReadings)
     m_registry->writeString(second, "QNName", "ARK2");
     m_registry->writeString(second, "ServerAddress",
                             "127.0.0.1," + std::to_string(*m_server->listeningPorts().begin()));
+    m_shell->host.resize(900, 650);
+    m_main->resize(m_shell->host.size());
+    m_shell->host.show();
     TfrmQNActivity* one = openOn(QStringLiteral("ARK1"));
     TfrmQNActivity* two = openOn(QStringLiteral("ARK2"));
     ASSERT_TRUE(one && two) << m_boxes.texts().size();
@@ -118,8 +121,13 @@ TEST_F(MonitorsEndToEnd, TwoStorageManagersTwoWindowsEachItsOwnReadings)
     EXPECT_EQ(one->GSGraph2->model().numPoints(), 11);
     EXPECT_TRUE(two->GSGraph2->isHidden());
     EXPECT_TRUE(two->GSGraph1->model().value(1, TrendPoints).has_value());
-    ui::testing::saveScreenshot(*one, QStringLiteral("monitors-ark1-bars"));
-    ui::testing::saveScreenshot(*two, QStringLiteral("monitors-ark2-trend"));
+    for (TfrmQNActivity* window : {one, two}) {
+        window->show();
+        window->raise();
+        window->FormResize();
+    }
+    EXPECT_FALSE(ui::testing::saveScreenshot(*one, QStringLiteral("monitors-ark1-bars")).isEmpty());
+    EXPECT_FALSE(ui::testing::saveScreenshot(*two, QStringLiteral("monitors-ark2-trend")).isEmpty());
     const QString pdf = QDir(ui::testing::outputFolder()).filePath(QStringLiteral("monitors-ark2-print.pdf"));
     QFile::remove(pdf);
     QPrinter& printer = m_main->printer();
