@@ -1,6 +1,8 @@
 #include "reports/ALog.h"
 
 #include "reports/ALogPrint.h"
+#include "reports/Filter.h"
+#include "reports/HelpContexts.h"
 #include "reports/Main.h"
 #include "reports/PluginState.h"
 #include "reports/Settings.h"
@@ -30,11 +32,19 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
+#include <chrono>
+#include <optional>
+#include <string>
+#include <utility>
+
 namespace arkeo {
 namespace {
 
 constexpr const char* LastRecText = "Last rec read: ";
 constexpr int StatusEvery = 10; // records between status updates and event processing
+// Event processing, a poll of the window system each time, costs more than reading ten records: after the first
+// time it runs at most this often, which keeps "Stop read" as quick to answer as a frame of the screen.
+constexpr std::chrono::milliseconds PauseEvery{20};
 
 //! What a row of lvRecs keeps: the position of the record's body part.
 struct RecordRowData : ui::ItemData
@@ -46,6 +56,16 @@ struct RecordRowData : ui::ItemData
 QString headerValue(const actlog::TALog& log, int32_t index)
 {
     return QString::fromStdString(log.FieldValue(0, index));
+}
+
+//! Whether the batch pauses for the status and the window messages now; the first time it always does.
+bool pauseDue(std::optional<std::chrono::steady_clock::time_point>& last)
+{
+    const auto now = std::chrono::steady_clock::now();
+    if (last && now - *last < PauseEvery)
+        return false;
+    last = now;
+    return true;
 }
 
 void errorBox(const QString& text)
@@ -62,7 +82,11 @@ TfrmALog::TfrmALog(QWidget* workArea) : TWorkingWindow(workArea)
     buildControls();
 }
 
-TfrmALog::~TfrmALog() = default;
+TfrmALog::~TfrmALog()
+{
+    // An open filter dialog works on this window's log and lists: it goes before they do.
+    qDeleteAll(findChildren<TfrmFilter*>(Qt::FindDirectChildrenOnly));
+}
 
 void TfrmALog::buildControls()
 {
@@ -144,10 +168,34 @@ void TfrmALog::buildControls()
     ui::connect(btnRead, &QPushButton::clicked, this, &TfrmALog::btnReadClick);
     ui::connect(btnCheck, &QPushButton::clicked, this, &TfrmALog::btnCheckClick);
     ui::connect(btnUncheck, &QPushButton::clicked, this, &TfrmALog::btnUncheckClick);
+    ui::connect(btnFilter, &QPushButton::clicked, this, &TfrmALog::btnFilterClick);
     ui::connect(edStartTime, &QLineEdit::editingFinished, this, &TfrmALog::edStartTimeExit);
     ui::connect(edEndTime, &QLineEdit::editingFinished, this, &TfrmALog::edEndTimeExit);
     lvRecs->OnSelectItem = [this] { lvRecsSelectItem(); };
     lvFields->OnSelectItem = [this] { lvFieldsSelectItem(); };
+    setHelpContexts();
+}
+
+void TfrmALog::setHelpContexts()
+{
+    arkeo::setHelpContexts({{btnRead, 1001},
+                            {rgReadFrom, 1002},
+                            {btnCheck, 1005},
+                            {btnUncheck, 1006},
+                            {cbRecFilter, 1007},
+                            {edStartTime, 1008},
+                            {edEndTime, 1009},
+                            {lvRecs, 1010},
+                            {lvFields, 1011},
+                            {memField, 1012},
+                            {btnFilter, 632}});
+}
+
+void TfrmALog::FormResize()
+{
+    // The window and its panes fill the work panel.
+    if (QWidget* area = parentWidget(); area && geometry() != area->rect())
+        setGeometry(area->rect());
 }
 
 bool TfrmALog::Setup(TfrmMain& main)
@@ -169,7 +217,15 @@ bool TfrmALog::OpenLog(TfrmMain& main)
     if (!self || !owner || !chosen)
         return false;
 
-    auto log = std::make_unique<actlog::TALog>(chosen->toStdString());
+    if (!OpenFile(*chosen))
+        return false;
+    SaveLastLogDir(main.registry(), pluginState().Current, chosen->toStdString());
+    return true;
+}
+
+bool TfrmALog::OpenFile(const QString& file)
+{
+    auto log = std::make_unique<actlog::TALog>(file.toStdString());
     const QString invalid = QStringLiteral("The selected file is not a valid Arkelon Activity Log file.");
     if (log->TypeCount() == 0) {
         errorBox(invalid);
@@ -181,7 +237,7 @@ bool TfrmALog::OpenLog(TfrmMain& main)
         errorBox(invalid + QStringLiteral("\nIt holds no dated record."));
         return false;
     }
-    const QString end = actlog::LogFileNameTime(QFileInfo(*chosen).fileName());
+    const QString end = actlog::LogFileNameTime(QFileInfo(file).fileName());
     if (end == QLatin1String(actlog::InvalidLogFileNameText)) {
         errorBox(invalid + QStringLiteral("\nIts name carries no time stamp."));
         return false;
@@ -212,7 +268,6 @@ bool TfrmALog::OpenLog(TfrmMain& main)
     }
     lblSysId->setText(QString::fromStdString(m_log->SystemId()));
     OpenFailed = false;
-    SaveLastLogDir(main.registry(), pluginState().Current, chosen->toStdString());
     return true;
 }
 
@@ -277,7 +332,12 @@ bool TfrmALog::readBatch(int64_t position)
     int added = 0;
     int64_t read = 0;
     int64_t next = position;
-    QString lastTime;
+    std::string lastTime;
+    bool anyRead = false;
+    std::optional<std::chrono::steady_clock::time_point> lastPause;
+    // From and To as sort keys, taken again after each pause, where the user may have changed them.
+    int64_t from = actlog::DateTimeSortKey(StartTime);
+    int64_t to = actlog::DateTimeSortKey(EndTime);
     m_log->SeekTo(next);
     bool atEnd = m_log->AtEnd();
     while (!atEnd && added < MaxRecsPerRead && !StopRead) {
@@ -286,11 +346,12 @@ bool TfrmALog::readBatch(int64_t position)
         try {
             const actlog::TALog::DataRecord record = m_log->ReadDataRecord();
             next = m_log->CurrentPos();
-            lastTime = headerValue(*m_log, 4);
-            const QDateTime time = actlog::LogTimeToDateTime(lastTime);
-            if (time > EndTime) {
+            lastTime.assign(m_log->FieldValueView(0, 4));
+            anyRead = true;
+            const int64_t time = actlog::LogTimeSortKey(lastTime);
+            if (time > to) {
                 StopRead = true;
-            } else if (time >= StartTime && record.bodyRead && typeChecked(record.type) && RecordPasses(record.type)) {
+            } else if (time >= from && record.bodyRead && typeChecked(record.type) && RecordPasses(record.type)) {
                 AddRecordRow();
                 ++added;
             }
@@ -307,17 +368,19 @@ bool TfrmALog::readBatch(int64_t position)
         }
         m_log->SeekTo(next);
         atEnd = m_log->AtEnd();
-        if (++read % StatusEvery == 0) {
+        if (++read % StatusEvery == 0 && pauseDue(lastPause)) {
             if (TfrmMain* owner = main())
-                owner->setPanelText(0, QLatin1String(LastRecText) + lastTime);
+                owner->setPanelText(0, QLatin1String(LastRecText) + QString::fromStdString(lastTime));
             QApplication::processEvents();
             if (!self)
                 return false;
             m_log->SeekTo(next);
+            from = actlog::DateTimeSortKey(StartTime);
+            to = actlog::DateTimeSortKey(EndTime);
         }
     }
-    if (!lastTime.isNull() || read > 0)
-        StatusText = QLatin1String(LastRecText) + lastTime;
+    if (anyRead)
+        StatusText = QLatin1String(LastRecText) + QString::fromStdString(lastTime);
     endBatch(atEnd, next);
     return true;
 }
@@ -432,6 +495,19 @@ void TfrmALog::btnUncheckClick()
 {
     for (int i = 0; i < cbRecFilter->count(); ++i)
         cbRecFilter->item(i)->setCheckState(Qt::Unchecked);
+}
+
+void TfrmALog::btnFilterClick()
+{
+    if (!m_log)
+        return;
+    std::vector<FilterEntry> checked;
+    for (int i = 0; i < cbRecFilter->count(); ++i)
+        if (cbRecFilter->item(i)->checkState() == Qt::Checked)
+            checked.push_back({cbRecFilter->item(i)->text(), cbRecFilter->item(i)->data(Qt::UserRole).toInt()});
+    const QPointer<TfrmFilter> dialog = new TfrmFilter(this, *m_log, Filters, checked, FileStart, FileEnd);
+    dialog->ShowModal();
+    delete dialog.data(); // gone already when this window went meanwhile
 }
 
 void TfrmALog::showStatus()

@@ -87,6 +87,9 @@ public:
     //! cancelled.
     bool Setup(TfrmMain& main) override;
     bool OpenLog(TfrmMain& main);
+    //! Opens that file (the box shown when it gives no window); what OpenLog does once a file is chosen, but for
+    //! remembering its folder.
+    bool OpenFile(const QString& file);
 
     void btnReadClick();
     void lvRecsSelectItem();
@@ -95,6 +98,8 @@ public:
     void edEndTimeExit();
     void btnCheckClick();
     void btnUncheckClick();
+    //! The filter dialog over the checked record types; it changes Filters.
+    void btnFilterClick();
     bool RecordPasses(int32_t type) const;
 
     ReadFrom readFrom() const;
@@ -107,10 +112,12 @@ public:
     void PrintWindow(QPrinter& printer) override;
 
     void FormActivate() override;
+    void FormResize() override;
     void FormClose(ui::CloseAction& action) override;
 
 private:
     void buildControls();
+    void setHelpContexts();
     bool typeChecked(int32_t type) const;
     void AddRecordRow();
     void AddFieldRows(int32_t definition);

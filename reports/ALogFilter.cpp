@@ -17,14 +17,9 @@ QString padded(const QString& number)
     return number.size() >= NumericWidth ? number : QString(NumericWidth - number.size(), QLatin1Char('0')) + number;
 }
 
-//! The locale's short date, its year in four digits (a two-digit year would read back in the 1900s), and its
-//! long time.
 QString dateTimeFormat()
 {
-    QString date = QLocale().dateFormat(QLocale::ShortFormat);
-    if (!date.contains(QStringLiteral("yyyy")))
-        date.replace(QStringLiteral("yy"), QStringLiteral("yyyy"));
-    return date + QLatin1Char(' ') + actlog::localeLongTimeFormat();
+    return FilterDateFormat() + QLatin1Char(' ') + actlog::localeLongTimeFormat();
 }
 
 QDateTime readDateTime(const QString& text)
@@ -64,6 +59,15 @@ bool listPasses(const FilterLists& filters, int32_t type, const actlog::TALog& l
 }
 
 } // namespace
+
+QString FilterDateFormat()
+{
+    // A two-digit year would read back in the 1900s.
+    QString date = QLocale().dateFormat(QLocale::ShortFormat);
+    if (!date.contains(QStringLiteral("yyyy")))
+        date.replace(QStringLiteral("yy"), QStringLiteral("yyyy"));
+    return date;
+}
 
 bool TextPatternMatches(const QString& pattern, const QString& value)
 {

@@ -56,6 +56,8 @@ QStringList ParseNumericValues(const QString& text);
 //! actlog::ConversionError for a text that is not.
 void ParseDateRange(const QString& text, QDateTime& from, QDateTime& to);
 
+//! The locale's short date form with its year in four digits.
+QString FilterDateFormat();
 //! The locale's short date and long time form ("ddddd tt").
 QString FilterDateTimeText(const QDateTime& value);
 //! The filter text the dialog shows for an item.

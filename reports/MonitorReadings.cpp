@@ -5,8 +5,12 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
+#include <cmath>
 #include <cstring>
+#include <type_traits>
+#include <vector>
 
 namespace arkeo {
 namespace {
@@ -15,8 +19,8 @@ using platform::trimmed;
 
 constexpr size_t TextStart = 5; // the kind byte and the length come first
 
-//! A decimal whole number, a "," standing between two digits dropped (storage managers write digit groups).
-int64_t wholeNumber(std::string_view text)
+//! The text with every "," that stands between two digits dropped (storage managers write digit groups).
+std::string withoutDigitGroups(std::string_view text)
 {
     std::string digits;
     for (size_t i = 0; i < text.size(); ++i) {
@@ -25,10 +29,73 @@ int64_t wholeNumber(std::string_view text)
         if (!group)
             digits += text[i];
     }
-    int64_t value = 0;
+    return digits;
+}
+
+//! The whole text as a number of type T, digit groups dropped; 0 when it is none.
+template <typename T> T numberOf(std::string_view text)
+{
+    const std::string digits = withoutDigitGroups(text);
+    T value = 0;
     const char* end = digits.data() + digits.size();
     const auto [stop, error] = std::from_chars(digits.data(), end, value);
+    if constexpr (std::is_floating_point_v<T>)
+        if (!std::isfinite(value)) // "inf" and "nan" are no readings
+            return 0;
     return error == std::errc() && stop == end ? value : 0;
+}
+
+//! A plain-text value as a floating-point number; 0 when it is none.
+double plainNumber(std::string_view text)
+{
+    return numberOf<double>(trimmed(text));
+}
+
+//! The report's lines: each ends at a backslash; what follows the last one is not read. The line ends a
+//! report may put after a backslash are not part of the next line.
+std::vector<std::string_view> reportLines(std::string_view text)
+{
+    std::vector<std::string_view> lines;
+    for (size_t end = text.find('\\'); end != std::string_view::npos; end = text.find('\\')) {
+        std::string_view line = text.substr(0, end);
+        while (!line.empty() && (line.front() == '\r' || line.front() == '\n'))
+            line.remove_prefix(1);
+        lines.push_back(line);
+        text.remove_prefix(end + 1);
+    }
+    return lines;
+}
+
+bool contains(std::string_view text, std::string_view part)
+{
+    return text.find(part) != std::string_view::npos;
+}
+
+std::string upperCase(std::string_view text)
+{
+    std::string upper(text);
+    for (char& c : upper)
+        c = char(std::toupper(uint8_t(c)));
+    return upper;
+}
+
+//! The piece of `text` after its `index`-th "/" (counting from 0 for the piece before the first one), up to
+//! the next "/"; empty when there is no such piece.
+std::string_view slashPiece(std::string_view text, size_t index)
+{
+    for (size_t i = 0; i < index; ++i) {
+        const size_t slash = text.find('/');
+        if (slash == std::string_view::npos)
+            return {};
+        text.remove_prefix(slash + 1);
+    }
+    return text.substr(0, text.find('/'));
+}
+
+std::string_view after(std::string_view text, char mark)
+{
+    const size_t at = text.find(mark);
+    return at == std::string_view::npos ? std::string_view() : text.substr(at + 1);
 }
 
 size_t countChildren(const pugi::xml_node& root, const char* name)
@@ -92,7 +159,7 @@ int64_t ElementNumber(const pugi::xml_node& element, const char* name)
     std::string_view text = whole;
     if (const size_t kb = text.find("KB"); kb != std::string_view::npos)
         text = trimmed(text.substr(0, kb));
-    return wholeNumber(text);
+    return numberOf<int64_t>(text);
 }
 
 MonitorReadings::MonitorReadings() : Measures(MonitorMeasures()) {}
@@ -113,7 +180,7 @@ MonitorOutcome MonitorReadings::ProcessMonitorText(std::span<const uint8_t> mess
     const std::string_view text(start, nul ? size_t(static_cast<const char*>(nul) - start) : available);
     if (text.starts_with('<'))
         return ParseMonitorXML(text);
-    return MonitorOutcome::Ignored; // the plain-text report: not read yet
+    return ParseStatsText(text);
 }
 
 MonitorOutcome MonitorReadings::ParseMonitorXML(std::string_view text)
@@ -153,6 +220,11 @@ void MonitorReadings::checkLibraries(const pugi::xml_node& root)
     if (libraries == 0)
         return;
     LibsChecked = true;
+    askLibraries(libraries, devices);
+}
+
+void MonitorReadings::askLibraries(int64_t libraries, int64_t devices)
+{
     if (libraries == Libraries && devices == Devices)
         return;
     const std::string question = "Arkelon reports that this system has " + std::to_string(libraries) +
@@ -161,8 +233,9 @@ void MonitorReadings::checkLibraries(const pugi::xml_node& root)
                                  " libraries and a maximum of " + std::to_string(Devices) +
                                  " devices in any library.  Would you like to update your preferences?";
     const auto asked = int32_t(std::clamp<int64_t>(devices, INT32_MIN, INT32_MAX));
-    if (OnLibraryQuestion && OnLibraryQuestion(question, int32_t(libraries), asked)) {
-        Libraries = int32_t(libraries);
+    const auto counted = int32_t(std::clamp<int64_t>(libraries, INT32_MIN, INT32_MAX));
+    if (OnLibraryQuestion && OnLibraryQuestion(question, counted, asked)) {
+        Libraries = counted;
         Devices = asked;
     }
 }
@@ -192,6 +265,131 @@ void MonitorReadings::readStorage(const pugi::xml_node& storage)
     StorePercent(7, double(ElementNumber(storage, "LFREE")), double(ElementNumber(storage, "LTOTAL")));
     StorePercent(8, double(ElementNumber(storage, "FFREE")), double(ElementNumber(storage, "FTOTAL")));
     StorePercent(9, double(ElementNumber(storage, "VOLSBLANK")), double(ElementNumber(storage, "VOLSTOTAL")));
+}
+
+MonitorOutcome MonitorReadings::ParseStatsText(std::string_view text)
+{
+    if (text.starts_with("DEVICE=")) {
+        if (!LibsChecked)
+            readDeviceList(text);
+        return MonitorOutcome::Ignored;
+    }
+    if (!text.starts_with("COMMAND"))
+        return MonitorOutcome::Ignored;
+    const size_t perf = text.find("PERF");
+    readPerformance(perf == std::string_view::npos ? std::string_view() : text.substr(perf));
+    FirstReading = false;
+    UpdateDrivePercents();
+    return MonitorOutcome::Updated;
+}
+
+void MonitorReadings::readDeviceList(std::string_view text)
+{
+    constexpr size_t KindAt = 7; // the character after "DEVICE="
+    constexpr size_t RoleAt = 10;
+    int64_t libraries = 0;
+    int64_t devices = 0; // of the current library
+    int64_t most = 0;
+    for (const std::string_view line : reportLines(text)) {
+        if (!line.starts_with("DEVICE=") || line.size() <= KindAt)
+            continue;
+        if (line[KindAt] == 'L' && line.size() > RoleAt && line[RoleAt] == ' ') {
+            most = std::max(most, devices);
+            ++libraries;
+            devices = 0;
+        } else if (line[KindAt] == 'L' && line.size() > RoleAt && line[RoleAt] == 'D') {
+            ++devices;
+        } else if (line[KindAt] == 'S' && libraries > 0) {
+            LibsChecked = true;
+            askLibraries(libraries, std::max(most, devices));
+            return;
+        }
+    }
+}
+
+void MonitorReadings::readPerformance(std::string_view text)
+{
+    enum class Section
+    {
+        None,
+        Storage,
+        Usage,
+        Network,
+        Drives,
+        Libraries,
+    };
+    Section section = Section::None;
+    for (const std::string_view line : reportLines(text)) {
+        if (contains(line, "|") || contains(line, "---"))
+            continue;
+        if (contains(line, "STOR")) {
+            section = Section::Storage;
+        } else if (contains(line, "USAG")) {
+            section = Section::Usage;
+        } else if (contains(line, "NETW")) {
+            section = Section::Network;
+        } else if (contains(line, "DRIV")) {
+            section = Section::Drives;
+            DriveMeasures = true;
+            DrivesAvail = DrivesBusy = DrivesTotal = 0;
+        } else if (contains(line, "LIBR")) {
+            section = Section::Libraries;
+        } else {
+            const std::string upper = upperCase(line);
+            switch (section) {
+            case Section::Storage:
+                if (contains(upper, "L:"))
+                    StorePercentText(7, after(upper, ':'));
+                else if (contains(upper, "F:"))
+                    StorePercentText(8, after(upper, ':'));
+                else if (contains(upper, "BLANK"))
+                    StorePercentText(9, after(upper, ':'));
+                break;
+            case Section::Usage:
+                if (contains(upper, "TOTAL MOUNTS"))
+                    StoreTextValue(Reading::Counter, 1, upper);
+                else if (contains(upper, "MEGABYTES READ"))
+                    StoreTextValue(Reading::Counter, 2, upper);
+                else if (contains(upper, "MEGABYTES WRITTEN"))
+                    StoreTextValue(Reading::Counter, 3, upper);
+                else if (contains(upper, "SHELF"))
+                    StoreTextValue(Reading::Counter, 4, upper);
+                else if (contains(upper, "OPENS"))
+                    StoreTextValue(Reading::Counter, 5, upper);
+                else if (contains(upper, "CPU"))
+                    StoreTextValue(Reading::Level, 6, upper);
+                break;
+            case Section::Drives:
+                if (upper.starts_with('L')) {
+                    DrivesTotal += 1;
+                    if (contains(upper, "UP") && !contains(upper, "NA"))
+                        DrivesAvail += 1;
+                    if (contains(upper, "BUSY"))
+                        DrivesBusy += 1;
+                }
+                break;
+            case Section::None:
+            case Section::Network:
+            case Section::Libraries:
+                break;
+            }
+        }
+    }
+}
+
+void MonitorReadings::StorePercentText(size_t number, std::string_view text)
+{
+    const size_t totalPiece = number == 9 ? 2 : 1; // volumes: blank / used / total
+    StorePercent(number, plainNumber(slashPiece(text, 0)), plainNumber(slashPiece(text, totalPiece)));
+}
+
+void MonitorReadings::StoreTextValue(Reading kind, size_t number, std::string_view line)
+{
+    constexpr size_t ValueLength = 80;
+    std::string_view value = after(line, '=').substr(0, ValueLength);
+    if (kind == Reading::Level)
+        value = value.substr(0, value.find('%'));
+    StoreReading(kind, number, plainNumber(value));
 }
 
 void MonitorReadings::StoreReading(Reading kind, size_t number, double value)

@@ -75,6 +75,9 @@ public:
     //! A pushed message: its text from byte 5 to its NUL or the message's end.
     MonitorOutcome ProcessMonitorText(std::span<const uint8_t> message);
     MonitorOutcome ParseMonitorXML(std::string_view text);
+    //! The plain-text report: lines each ended by a backslash, either the device list (read once, for the library
+    //! question) or the performance report from its "PERF" line on.
+    MonitorOutcome ParseStatsText(std::string_view text);
 
     //! Measure `number` (1 to 11).
     MonitorMeasure& measure(size_t number) { return Measures.at(number - 1); }
@@ -88,10 +91,18 @@ public:
     };
     void StoreReading(Reading kind, size_t number, double value);
     void StorePercent(size_t number, double free, double total);
+    //! A storage line's text after its ":": "free/total", or for the volumes "blank/.../total".
+    void StorePercentText(size_t number, std::string_view text);
+    //! A usage line: the value after its "=" (at most 80 characters); a level is read before its "%".
+    void StoreTextValue(Reading kind, size_t number, std::string_view line);
     void UpdateDrivePercents();
 
 private:
     void checkLibraries(const pugi::xml_node& root);
+    //! Asks whether to take the counts the storage manager reports when they differ from the data source's.
+    void askLibraries(int64_t libraries, int64_t devices);
+    void readDeviceList(std::string_view text);
+    void readPerformance(std::string_view text);
     void readDrives(const pugi::xml_node& root);
     void readUsage(const pugi::xml_node& usage);
     void readStorage(const pugi::xml_node& storage);

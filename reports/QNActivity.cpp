@@ -1,24 +1,32 @@
 #include "reports/QNActivity.h"
 
+#include "reports/HelpContexts.h"
 #include "reports/Main.h"
+#include "reports/QNSelect.h"
 #include "reports/Settings.h"
 
 #include "platform/Registry.h"
 #include "shell/shared/THGInterface.h"
+#include "ui/ChartWidget.h"
 #include "ui/DialogService.h"
+#include "ui/Handlers.h"
 
+#include <QComboBox>
 #include <QDateTime>
 #include <QHeaderView>
 #include <QLabel>
+#include <QListWidget>
 #include <QLocale>
+#include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
-#include <QVBoxLayout>
 
 #include "reports/actlog/LogTime.h"
 
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 namespace arkeo {
 
@@ -34,15 +42,16 @@ std::string textValue(platform::Registry& registry, std::string_view key, std::s
     return text ? *text : std::string();
 }
 
-//! The first data source whose key gives a storage manager and a server address.
-std::optional<std::string> firstUsableDataSource(platform::Registry& registry)
+//! The data sources whose keys give a storage manager and a server address.
+std::vector<std::string> usableDataSources(platform::Registry& registry)
 {
+    std::vector<std::string> names;
     for (const std::string& name : registry.subkeyNames(SystemsKey)) {
         const std::string key = dataSourceKey(name);
         if (!textValue(registry, key, "QNName").empty() && !textValue(registry, key, "ServerAddress").empty())
-            return name;
+            names.push_back(name);
     }
-    return std::nullopt;
+    return names;
 }
 
 void showError(const QString& text)
@@ -65,15 +74,7 @@ std::array<uint8_t, ViewerSignonSize> viewerSignonRecord(std::string_view storag
 TfrmQNActivity::TfrmQNActivity(QWidget* workArea) : TWorkingWindow(workArea)
 {
     setObjectName(QStringLiteral("frmQNActivity"));
-    sgMeasures = new QTableWidget(int(MeasureCount) + 1, 5, this);
-    sgMeasures->horizontalHeader()->hide();
-    sgMeasures->verticalHeader()->hide();
-    sgMeasures->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lblUpdateTime = new QLabel(this);
-    auto* layout = new QVBoxLayout(this);
-    layout->addStretch(1);
-    layout->addWidget(lblUpdateTime);
-    layout->addWidget(sgMeasures);
+    buildControls();
     InitMeasures();
     readings.OnMessage = [](const std::string& text) {
         ui::messageBox(ui::MessageKind::Plain, QString::fromStdString(text));
@@ -81,6 +82,65 @@ TfrmQNActivity::TfrmQNActivity(QWidget* workArea) : TWorkingWindow(workArea)
     readings.OnLibraryQuestion = [this](const std::string& question, int32_t libraries, int32_t devices) {
         return askLibraries(question, libraries, devices);
     };
+}
+
+void TfrmQNActivity::buildControls()
+{
+    pnlCharts = new QWidget(this);
+    GSGraph1 = new ui::ChartWidget(pnlCharts);
+    GSGraph2 = new ui::ChartWidget(pnlCharts);
+    GSGraph1->settings().graphType = 6;
+    GSGraph2->settings().graphType = 3;
+    // The measures' names and the trend's times stand upright under their points, so that long ones do not meet.
+    GSGraph1->model().labelStyle = 1;
+    GSGraph2->model().labelStyle = 1;
+    for (ui::ChartWidget* chart : {GSGraph1, GSGraph2})
+        chart->hide();
+
+    pnlLowerLeft = new QWidget(this);
+    lblUpdateTime = new QLabel(pnlLowerLeft);
+    lblUpdateTime->setAlignment(Qt::AlignCenter);
+    lblUpdateTime->setFrameShape(QFrame::Panel);
+    lblUpdateTime->setFrameShadow(QFrame::Sunken);
+    spLine = new QPushButton(QStringLiteral("Show Activity Trend"), pnlLowerLeft);
+    spBar = new QPushButton(QStringLiteral("Show Activity Bar Graph"), pnlLowerLeft);
+    btnApply = new QPushButton(QStringLiteral("Apply Changes"), pnlLowerLeft);
+    btnApply->setToolTip(QStringLiteral("Select measures and click to begin trending."));
+    for (QPushButton* button : {spLine, spBar, btnApply})
+        button->setEnabled(false);
+
+    sgMeasures = new QTableWidget(int(MeasureCount) + 1, 5, this);
+    sgMeasures->horizontalHeader()->hide();
+    sgMeasures->verticalHeader()->hide();
+    sgMeasures->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    sgMeasures->setSelectionMode(QAbstractItemView::SingleSelection);
+    sgMeasures->verticalHeader()->setDefaultSectionSize(sgMeasures->fontMetrics().height() + 6);
+    cbScales = new QComboBox(sgMeasures->viewport());
+    for (const char* scale : {"0.0000001", "0.000001", "0.00001", "0.0001", "0.001", "0.01", "0.1", "1", "10", "100",
+                              "1,000", "10,000", "100,000", "1,000,000"})
+        cbScales->addItem(QString::fromLatin1(scale));
+    cbScales->hide();
+    setHelpContexts();
+
+    ui::connect(sgMeasures, &QTableWidget::cellClicked, this, &TfrmQNActivity::sgMeasuresSelectCell);
+    for (QScrollBar* bar : {sgMeasures->verticalScrollBar(), sgMeasures->horizontalScrollBar()})
+        ui::connect(bar, &QScrollBar::valueChanged, this, [this] { cbScales->hide(); });
+    ui::connect(cbScales, &QComboBox::activated, this, &TfrmQNActivity::cbScalesChange);
+    ui::connect(btnApply, &QPushButton::clicked, this, &TfrmQNActivity::btnApplyClick);
+    ui::connect(spLine, &QPushButton::clicked, this, &TfrmQNActivity::spLineClick);
+    ui::connect(spBar, &QPushButton::clicked, this, &TfrmQNActivity::spBarClick);
+}
+
+void TfrmQNActivity::setHelpContexts()
+{
+    arkeo::setHelpContexts({{GSGraph1, 5},
+                            {GSGraph2, 4},
+                            {sgMeasures, 6},
+                            {lblUpdateTime, 11},
+                            {btnApply, 12},
+                            {spBar, 13},
+                            {spLine, 14},
+                            {cbScales, 621}});
 }
 
 namespace {
@@ -120,6 +180,7 @@ void TfrmQNActivity::InitMeasures()
         setCell(*sgMeasures, row, 2, number(m.Scale));
         setCell(*sgMeasures, row, 3, number(m.Current));
         setCell(*sgMeasures, row, 4, number(m.Last));
+        GSGraph2->model().setLabelText(row, QString::fromStdString(m.Name));
     }
 }
 
@@ -165,11 +226,17 @@ bool TfrmQNActivity::Setup(TfrmMain& main)
         showError(QStringLiteral("Unable to use registry."));
         return false;
     }
-    // FIXME: with several usable data sources the user chooses one; the first is taken until that dialog exists.
-    const std::optional<std::string> name = firstUsableDataSource(registry);
-    if (!name) {
+    const std::vector<std::string> sources = usableDataSources(registry);
+    if (sources.empty()) {
         showError(QStringLiteral("No data sources are configured with a Arkelon system\nand HG server. Realtime "
                                  "monitoring is not possible."));
+        return false;
+    }
+    const std::optional<std::string> name = sources.size() == 1 ? sources.front() : chooseDataSource(sources);
+    if (!name)
+        return false; // cancelled, or the window went meanwhile
+    if (name->empty()) {
+        showError(QStringLiteral("No QN or Arkelon selected to provide data."));
         return false;
     }
     DataSourceName = *name;
@@ -187,7 +254,19 @@ bool TfrmQNActivity::Setup(TfrmMain& main)
                                  "real-time monitoring is possible."));
         return false;
     }
+    // The sign-on holds 7 characters and a NUL: a cut name would sign on to another storage manager.
+    if (MonitorQN.size() > SignonNameField - 1) {
+        showError(QStringLiteral("The Arkelon name of data source ") + QString::fromStdString(DataSourceName) +
+                  QStringLiteral(" is longer than 7 characters."));
+        return false;
+    }
     setWindowTitle(QStringLiteral("Activity on ") + QString::fromStdString(DataSourceName));
+    NoTrend = true;
+    TrendList.clear();
+    readings.DriveMeasures = false;
+    initCharts();
+    InitMeasures();
+    LayoutGrid();
     hgshared::THGInterface* intf = main.Intf();
     ConnNo = intf && intf->NetConnect ? intf->NetConnect(&main, address) : 0;
     if (ConnNo <= 0) {
@@ -195,6 +274,23 @@ bool TfrmQNActivity::Setup(TfrmMain& main)
         return false;
     }
     return true;
+}
+
+std::optional<std::string> TfrmQNActivity::chooseDataSource(const std::vector<std::string>& names)
+{
+    const QPointer<TfrmQNActivity> self(this);
+    const QPointer<TfrmQNSelect> dialog = new TfrmQNSelect(this);
+    for (const std::string& name : names)
+        dialog->lbSMs->addItem(QString::fromStdString(name));
+    dialog->lbSMs->setCurrentRow(0);
+    const ui::ModalResult result = dialog->ShowModal();
+    if (!self || !dialog)
+        return std::nullopt;
+    const std::string chosen = dialog->selectedName().toStdString();
+    delete dialog.data();
+    if (result != ui::ModalResult::Ok)
+        return std::nullopt;
+    return chosen;
 }
 
 void TfrmQNActivity::SendViewerSignon()
@@ -217,8 +313,10 @@ void TfrmQNActivity::ProcessMonitorText(std::span<const uint8_t> message)
     if (!self)
         return;
     readings = std::move(working);
-    if (outcome == MonitorOutcome::Updated)
+    if (outcome == MonitorOutcome::Updated) {
         showReadings();
+        UpdateCharts();
+    }
 }
 
 TfrmQNActivity::~TfrmQNActivity()

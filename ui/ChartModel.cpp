@@ -26,6 +26,7 @@ void ChartModel::resize(int sets, int points)
     m_xValues.resize(size_t(points), 0.0);
     m_overlay.resize(size_t(points), kMissing);
     m_labels.resize(size_t(points));
+    m_pointColours.resize(size_t(points));
     m_legends.resize(size_t(sets));
 }
 
@@ -93,6 +94,17 @@ void ChartModel::setLabelText(int point, const QString& text)
 QString ChartModel::labelText(int point) const
 {
     return validPoint(point) ? m_labels[size_t(point - 1)] : QString();
+}
+
+void ChartModel::setPointColour(int point, const QColor& colour)
+{
+    if (validPoint(point))
+        m_pointColours[size_t(point - 1)] = colour;
+}
+
+QColor ChartModel::pointColour(int point) const
+{
+    return validPoint(point) ? m_pointColours[size_t(point - 1)] : QColor();
 }
 
 void ChartModel::setLegendText(int set, const QString& text)

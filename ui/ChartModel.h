@@ -8,6 +8,7 @@
 
 #include "ui/Export.h"
 
+#include <QColor>
 #include <QString>
 
 #include <optional>
@@ -47,6 +48,10 @@ public:
 
     void setLabelText(int point, const QString& text);
     QString labelText(int point) const;
+    //! A bar's own colour, for the bars of every set at that point; an invalid colour (the default) leaves them
+    //! in their sets' colours. Charts printed in monochrome keep their sets' greys.
+    void setPointColour(int point, const QColor& colour);
+    QColor pointColour(int point) const;
     void setLegendText(int set, const QString& text);
     QString legendText(int set) const;
 
@@ -74,6 +79,7 @@ private:
     std::vector<double> m_xValues;
     std::vector<double> m_overlay;
     std::vector<QString> m_labels;
+    std::vector<QColor> m_pointColours;
     std::vector<QString> m_legends;
 };
 

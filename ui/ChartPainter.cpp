@@ -505,7 +505,9 @@ private:
                 const double left = m_g.pointX(point) - m_g.slotWidth() * 0.4 + (set - 1) * width;
                 const QRectF bar(QPointF(left, m_g.valueY(*value, m_g.leftMax)),
                                  QPointF(left + width, m_g.plot.bottom()));
-                m_painter.fillRect(bar, setBrush(set, m_settings));
+                const QColor own = m_model.pointColour(point);
+                m_painter.fillRect(bar,
+                                   own.isValid() && !monochrome(m_settings) ? QBrush(own) : setBrush(set, m_settings));
                 m_painter.drawRect(bar);
             }
         }

@@ -5,7 +5,10 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
 
 namespace actlog {
 
@@ -16,43 +19,78 @@ bool isNoTime(const QString& logTime)
     return logTime.isEmpty() || logTime == QLatin1String("none");
 }
 
-std::optional<int> digits(const QString& text, qsizetype from, qsizetype count)
+int unicodeAt(const QString& text, qsizetype at)
 {
-    if (from + count > text.size())
+    return text[at].unicode();
+}
+
+int unicodeAt(std::string_view text, size_t at)
+{
+    return static_cast<unsigned char>(text[at]);
+}
+
+template <typename Text> std::optional<int> digits(const Text& text, size_t from, size_t count)
+{
+    if (from + count > size_t(text.size()))
         return std::nullopt;
     int value = 0;
-    for (qsizetype i = from; i < from + count; ++i) {
-        if (!text[i].isDigit() || text[i].unicode() > '9')
+    for (size_t i = from; i < from + count; ++i) {
+        const int c = unicodeAt(text, i);
+        if (c < '0' || c > '9')
             return std::nullopt;
-        value = value * 10 + (text[i].unicode() - '0');
+        value = value * 10 + (c - '0');
     }
     return value;
 }
 
-std::optional<int> monthNumber(const QString& name)
+template <typename Text> std::optional<int> monthNumber(const Text& text, size_t from)
 {
+    if (from + 3 > size_t(text.size()))
+        return std::nullopt;
     for (size_t i = 0; i < MonthNames.size(); ++i) {
-        if (name == QLatin1String(MonthNames[i]))
+        bool same = true;
+        for (size_t letter = 0; letter < 3 && same; ++letter)
+            same = unicodeAt(text, from + letter) == MonthNames[i][letter];
+        if (same)
             return static_cast<int>(i) + 1;
     }
     return std::nullopt;
 }
 
-QDateTime parseLogTime(const QString& logTime)
+struct LogTimeFields
+{
+    int year, month, day, hour, minute, second;
+
+    QDate date() const { return QDate(year, month, day); }
+    QTime time() const { return QTime(hour, minute, second); }
+    //! yyyyMMddhhmmss: orders as the times do.
+    int64_t sortKey() const
+    {
+        return ((((int64_t(year) * 100 + month) * 100 + day) * 100 + hour) * 100 + minute) * 100 + second;
+    }
+};
+
+//! The date and time of a log time, none when the text is no valid one.
+template <typename Text> std::optional<LogTimeFields> logTimeFields(const Text& logTime)
 {
     const std::optional<int> day = digits(logTime, 0, 2);
-    const std::optional<int> month = monthNumber(logTime.mid(3, 3));
+    const std::optional<int> month = monthNumber(logTime, 3);
     const std::optional<int> year = digits(logTime, 7, 4);
     const std::optional<int> hour = digits(logTime, 12, 2);
     const std::optional<int> minute = digits(logTime, 15, 2);
     const std::optional<int> second = digits(logTime, 18, 2);
-    if (!day || !month || !year || !hour || !minute || !second)
+    if (!day || !month || !year || !hour || !minute || !second || !QDate::isValid(*year, *month, *day) ||
+        !QTime::isValid(*hour, *minute, *second))
+        return std::nullopt;
+    return LogTimeFields{*year, *month, *day, *hour, *minute, *second};
+}
+
+QDateTime parseLogTime(const QString& logTime)
+{
+    const std::optional<LogTimeFields> fields = logTimeFields(logTime);
+    if (!fields)
         throw ConversionError("'" + logTime.toStdString() + "' is not a valid log time");
-    const QDate date(*year, *month, *day);
-    const QTime time(*hour, *minute, *second);
-    if (!date.isValid() || !time.isValid())
-        throw ConversionError("'" + logTime.toStdString() + "' is not a valid log time");
-    return QDateTime(date, time);
+    return QDateTime(fields->date(), fields->time());
 }
 
 QString twoDigits(int value)
@@ -148,6 +186,23 @@ QDateTime LogTimeToDateTime(const QString& logTime)
     if (isNoTime(logTime))
         return QDateTime::currentDateTime();
     return parseLogTime(logTime);
+}
+
+int64_t LogTimeSortKey(std::string_view logTime)
+{
+    if (logTime.empty() || logTime == "none")
+        return DateTimeSortKey(QDateTime::currentDateTime());
+    const std::optional<LogTimeFields> fields = logTimeFields(logTime);
+    if (!fields)
+        throw ConversionError("'" + std::string(logTime) + "' is not a valid log time");
+    return fields->sortKey();
+}
+
+int64_t DateTimeSortKey(const QDateTime& value)
+{
+    const QDate date = value.date();
+    const QTime time = value.time();
+    return LogTimeFields{date.year(), date.month(), date.day(), time.hour(), time.minute(), time.second()}.sortKey();
 }
 
 QDateTime DisplayToDateTime(const QString& display)

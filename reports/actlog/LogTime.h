@@ -9,6 +9,8 @@
 #include <QString>
 
 #include <array>
+#include <cstdint>
+#include <string_view>
 
 namespace actlog {
 
@@ -22,6 +24,11 @@ QString DateTimeToDisplay(const QDateTime& value);
 QString LogTimeToDisplay(const QString& logTime);
 //! "none" and empty give the current local date and time.
 QDateTime LogTimeToDateTime(const QString& logTime);
+//! The log time as one number that orders as the times do (yyyyMMddhhmmss): the date and time LogTimeToDateTime
+//! gives, without building a date-time of the local zone, for comparing many records.
+int64_t LogTimeSortKey(std::string_view logTime);
+//! A date-time's local date and time as such a number.
+int64_t DateTimeSortKey(const QDateTime& value);
 //! Reads a display text: the date as month/day/year in the locale's separator (a year of one or two digits is
 //! taken in the 1900s), then optionally a time h:mm[:ss] in 12- or 24-hour form, with or without its AM/PM
 //! marker (or the marker's first letter), in any case.

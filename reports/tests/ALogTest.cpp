@@ -3,17 +3,21 @@
 #include "reports/ALog.h"
 #include "reports/ALogFilter.h"
 #include "reports/ALogPrint.h"
+#include "reports/Filter.h"
 #include "reports/Settings.h"
 #include "reports/actlog/ConversionError.h"
 #include "reports/actlog/LogTime.h"
 #include "reports/actlog/TALog.h"
 
+#include "shell/testing/WhenShown.h"
 #include "sim/actlog/ActLogGenerator.h"
 #include "ui/FileChooser.h"
 #include "ui/ListView.h"
 #include "ui/Screen.h"
 #include "ui/testing/Screenshot.h"
 
+#include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -21,6 +25,7 @@
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <cstdlib>
@@ -338,6 +343,60 @@ TEST_F(ALogTest, TimeEntriesStayWithinTheFile)
     browser->edStartTime->setText(QStringLiteral("02/12/2001 12:30:00 PM"));
     browser->edStartTimeExit();
     EXPECT_EQ(browser->StartTime, QDateTime(QDate(2001, 2, 12), QTime(12, 30)));
+}
+
+TEST_F(ALogTest, TheFilterDialogSetsTheFiltersOfTheNextRead)
+{
+    FakeShell shell;
+    TfrmALog* browser = openBrowser(shell, writeLog(120));
+    ASSERT_NE(browser, nullptr);
+    browser->MaxRecsPerRead = 1000;
+    browser->cbRecFilter->item(0)->setCheckState(Qt::Unchecked);
+    const std::string account = m_records[5].header[2];
+    std::vector<QString> entries;
+    hgtesting::FormWatch watch;
+    watch.whenShown<TfrmFilter>([&](TfrmFilter& dialog) {
+        for (int i = 0; i < dialog.cbSelectedRecs->count(); ++i)
+            entries.push_back(dialog.cbSelectedRecs->itemText(i));
+        dialog.lvFilterFields->item(0)->setSelected(true); // ACCOUNT
+        QTest::keyClicks(dialog.edTextFilter, QString::fromStdString(account));
+        dialog.btnOK->click();
+    });
+    browser->btnFilter->click();
+    ASSERT_EQ(entries.size(), m_dictionary.types.size());
+    EXPECT_EQ(entries[0], QStringLiteral("Header"));
+    EXPECT_EQ(entries[1], browser->cbRecFilter->item(1)->text());
+    EXPECT_TRUE(browser->findChildren<TfrmFilter*>().isEmpty());
+
+    browser->btnRead->click();
+    QStringList expected;
+    for (const actloggen::Record& record : m_records)
+        if (record.type != 1 && record.header[2] == account)
+            expected << display(record.header[4]);
+    EXPECT_EQ(captions(*browser->lvRecs), expected);
+    ASSERT_FALSE(expected.isEmpty());
+}
+
+TEST_F(ALogTest, HelpContextsAndTheirHints)
+{
+    FakeShell shell;
+    TfrmALog* browser = openBrowser(shell, writeLog(5));
+    ASSERT_NE(browser, nullptr);
+    const std::pair<QWidget*, int> contexts[] = {
+        {browser->btnRead, 1001},    {browser->rgReadFrom, 1002},  {browser->btnCheck, 1005},
+        {browser->btnUncheck, 1006}, {browser->cbRecFilter, 1007}, {browser->edStartTime, 1008},
+        {browser->edEndTime, 1009},  {browser->lvRecs, 1010},      {browser->lvFields, 1011},
+        {browser->memField, 1012},   {browser->btnFilter, 632}};
+    for (const auto& [control, context] : contexts) {
+        EXPECT_EQ(control->property("HelpContext").toInt(), context) << control->metaObject()->className();
+        EXPECT_EQ(control->whatsThis(), control->toolTip());
+    }
+    EXPECT_EQ(browser->btnRead->whatsThis(), QStringLiteral("Read the next set of records from the activity log."));
+
+    // The window and its panes follow the work panel.
+    QWidget* area = browser->parentWidget();
+    area->resize(area->width() + 40, area->height() + 30);
+    EXPECT_EQ(browser->geometry(), area->rect());
 }
 
 TEST_F(ALogTest, TheRecordPrintoutListsTheShownFields)

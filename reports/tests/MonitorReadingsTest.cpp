@@ -147,5 +147,107 @@ TEST(MonitorReadingsTest, TheLibraryCountsAreComparedOnce)
     EXPECT_EQ(questions.size(), 1u);
 }
 
+//! A performance report as the storage manager writes it, each line ended by a backslash.
+std::string performanceReport(const std::string& mounts, const std::string& read)
+{
+    return "COMMAND> MON /ALL /INT=0\\"
+           "PERF STATISTICS\\"
+           "----------------\\"
+           "STORAGE\\"
+           "  L: 25/100\\"
+           "  f: 1,000/4,000\\"
+           "  VOLUMES BLANK: 10/20/40\\"
+           "USAGE\\"
+           "  TOTAL MOUNTS = " +
+           mounts +
+           "\\"
+           "| TOTAL MOUNTS = 5 |\\"
+           "  MEGABYTES READ = " +
+           read +
+           "\\"
+           "  MEGABYTES WRITTEN 50\\"
+           "  SHELF OPERATIONS = 3\\"
+           "  file opens = 7\\"
+           "  CPU UTILIZATION = 35%\\"
+           "NETWORK\\"
+           "  NODES = 3\\"
+           "DRIVES\\"
+           "L01D01 UP BUSY\\"
+           "L01D02 UP\\"
+           "L01D03 NA\\"
+           "\r\nL02D01 UP BUSY\\"
+           " L02D02 UP BUSY\\"
+           "LIBRARIES\\"
+           "L01 UP\\"
+           "USAGE\\"
+           "  TOTAL MOUNTS = 999";
+}
+
+TEST(MonitorReadingsTest, ThePlainTextReport)
+{
+    MonitorReadings readings;
+    ASSERT_EQ(readings.ProcessMonitorText(pushed(performanceReport("100", "1,024"))), MonitorOutcome::Updated);
+    EXPECT_FALSE(readings.FirstReading);
+    EXPECT_EQ(readings.measure(1).Raw, 100); // the unterminated last line is not read, nor the ruled one
+    EXPECT_EQ(readings.measure(2).Raw, 1024);
+    EXPECT_EQ(readings.measure(3).Raw, 0); // no "="
+    EXPECT_EQ(readings.measure(4).Raw, 3);
+    EXPECT_EQ(readings.measure(5).Raw, 7); // read upper-cased
+    EXPECT_EQ(readings.measure(1).Current, 0);
+    EXPECT_EQ(readings.measure(6).Current, 35);
+    EXPECT_EQ(readings.measure(7).Current, 75);
+    EXPECT_EQ(readings.measure(8).Current, 75);
+    EXPECT_EQ(readings.measure(9).Current, 75); // blank and total volumes: the first and the third number
+    // Drives: lines beginning with "L"; up and not "NA" available, "BUSY" busy.
+    EXPECT_TRUE(readings.DriveMeasures);
+    EXPECT_EQ(readings.DrivesTotal, 4);
+    EXPECT_EQ(readings.DrivesAvail, 3);
+    EXPECT_EQ(readings.DrivesBusy, 2);
+    EXPECT_EQ(readings.measure(10).Current, 75);
+    EXPECT_NEAR(readings.measure(11).Current, 66.67, 0.01);
+
+    readings.ProcessMonitorText(pushed(performanceReport("130", "2048")));
+    EXPECT_EQ(readings.measure(1).Current, 30);
+    EXPECT_EQ(readings.measure(2).Current, 1024);
+    EXPECT_EQ(readings.DrivesTotal, 4); // summed afresh
+
+    // Pieces that are no numbers read 0; a text of neither kind changes nothing.
+    readings.ProcessMonitorText(pushed("COMMAND\\PERF\\STORAGE\\L: x/\\F:\\BLANK 5\\USAGE\\CPU = inf%\\"));
+    EXPECT_EQ(readings.measure(7).Current, 0);
+    EXPECT_EQ(readings.measure(8).Current, 0);
+    EXPECT_EQ(readings.measure(9).Current, 0);
+    EXPECT_EQ(readings.measure(6).Current, 0);
+    EXPECT_EQ(readings.ProcessMonitorText(pushed("STATUS OK\\TOTAL MOUNTS = 5\\")), MonitorOutcome::Ignored);
+    EXPECT_EQ(readings.measure(1).Raw, 130);
+}
+
+TEST(MonitorReadingsTest, TheDeviceListAsksOnceAboutTheLibraries)
+{
+    MonitorReadings readings;
+    readings.Libraries = 1;
+    readings.Devices = 2;
+    std::vector<std::string> questions;
+    readings.OnLibraryQuestion = [&](const std::string& question, int32_t, int32_t) {
+        questions.push_back(question);
+        return true;
+    };
+    EXPECT_EQ(readings.ProcessMonitorText(pushed("DEVICE=S\\")), MonitorOutcome::Ignored);
+    EXPECT_FALSE(readings.LibsChecked); // no library seen yet
+    const std::string list = "DEVICE=L01 LIBRARY ONE\\DEVICE=L01D01\\DEVICE=L01D02\\DEVICE=L02 LIBRARY TWO\\"
+                             "DEVICE=L02D01\\DEVICE=L02D02\\DEVICE=L02D03\\DEVICE=L03 LIBRARY THREE\\"
+                             "DEVICE=L03D01\\DEVICE=S01 SHELF\\DEVICE=L03D02\\";
+    EXPECT_EQ(readings.ProcessMonitorText(pushed(list)), MonitorOutcome::Ignored);
+    EXPECT_TRUE(readings.LibsChecked);
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0], "Arkelon reports that this system has 3 libraries and a maximum of 3 devices in any "
+                            "library.  Your preferences are set to 1 libraries and a maximum of 2 devices in any "
+                            "library.  Would you like to update your preferences?");
+    EXPECT_EQ(readings.Libraries, 3);
+    EXPECT_EQ(readings.Devices, 3);
+    EXPECT_TRUE(readings.FirstReading);
+    readings.ProcessMonitorText(pushed(list));
+    EXPECT_EQ(questions.size(), 1u);
+}
+
 } // namespace
 } // namespace arkeo

@@ -15,8 +15,8 @@ namespace qnsim {
 
 namespace {
 
-constexpr std::array<std::string_view, 5> s_flatSections = {"system", "switches", "parameters", "replication",
-                                                            "monitor"};
+constexpr std::array<std::string_view, 6> s_flatSections = {"system",      "switches", "parameters",
+                                                            "replication", "monitor",  "monitor-step"};
 
 bool isFlatSection(std::string_view name)
 {

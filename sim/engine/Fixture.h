@@ -3,7 +3,8 @@
 //
 // Format, line by line:
 //   # comment                  (also "; comment"); blank lines are ignored
-//   [section]                  a flat section: system, switches, parameters, replication, monitor
+//   [section]                  a flat section: system, switches, parameters, replication, monitor,
+//                              monitor-step
 //   [kind]  [kind KEY]  [kind "KEY WITH BLANKS"]
 //                              an object of a kind of the schema (account, group, vset, fset, partition, volume,
 //                              file, version, extent, lock, schedule, user, device, hardware, software, database);
@@ -16,7 +17,9 @@
 // [parameters] values stand as "SHOW SYSTEM <name>" shows them after "<name> = " (strings in double quotes).
 // [switches]: NO_XML, RELEASE_PRIVILEGE_ERROR (YES/NO), SLOW_MS, SLOW_COMMANDS (comma list), CLOCK (a date).
 // [system]: HOSTNAME and CONTACT (for the server's identity commands).
-// [replication]: CLASS = description. [monitor]: the HGSUSE fields of the monitor document.
+// [replication]: CLASS = description. [monitor]: the HGSUSE fields of the monitor document. [monitor-step]: per
+// [monitor] field, a whole amount added to it after each monitor command. A [device] drive with BUSY = YES counts
+// into its library's LIBBUSY.
 #pragma once
 
 #include "platform/Result.h"

@@ -2,6 +2,7 @@
 // console server sends on its own (MONITOR, SERVICE).
 #include "sim/engine/CommandTable.h"
 #include "sim/engine/Handlers.h"
+#include "sim/engine/MonitorStep.h"
 #include "sim/engine/Reply.h"
 #include "sim/engine/Schema.h"
 #include "sim/engine/Text.h"
@@ -283,11 +284,13 @@ void addDrivesAndLibraries(XmlDocument& document, const SiteModel& model)
         std::string_view id = library.get("DEVICE");
         if (!isLibrary(id))
             continue;
-        int drives = 0, down = 0, empty = 0, loaded = 0;
+        int drives = 0, down = 0, empty = 0, loaded = 0, busy = 0;
         for (const Record& drive : devices) {
             if (!isDrive(drive.get("DEVICE")) || !text::equalsNoCase(drive.get("DEVICE").substr(0, 3), id))
                 continue;
             ++drives;
+            if (text::equalsNoCase(drive.get("BUSY"), "YES"))
+                ++busy;
             if (!text::equalsNoCase(drive.get("STATUS"), "UP"))
                 ++down;
             else if (drive.get("VOLID").empty())
@@ -299,7 +302,7 @@ void addDrivesAndLibraries(XmlDocument& document, const SiteModel& model)
         document.field("LIBID", id);
         document.field("LIBSTAT", library.get("STATUS"));
         document.field("LIBDRIVES", std::to_string(drives));
-        document.field("LIBBUSY", "0");
+        document.field("LIBBUSY", std::to_string(busy));
         document.field("LIBIDLE", std::to_string(loaded));
         document.field("LIBEMPTY", std::to_string(empty));
         document.field("LIBNA", std::to_string(down));
@@ -444,7 +447,9 @@ CommandReply runScript(CommandContext& context)
     return unhandledReply(MessageId::CommandUndefined, "RUN " + script);
 }
 
-CommandReply monitor(CommandContext& context)
+namespace {
+
+CommandReply monitorOutput(CommandContext& context)
 {
     if (!context.xml()) {
         std::vector<std::string> lines;
@@ -463,6 +468,15 @@ CommandReply monitor(CommandContext& context)
     addStorageSummary(document, context.model);
     addDrivesAndLibraries(document, context.model);
     return linesReply(document.finish());
+}
+
+} // namespace
+
+CommandReply monitor(CommandContext& context)
+{
+    CommandReply reply = monitorOutput(context);
+    stepMonitorCounters(context.model); // the next output differs
+    return reply;
 }
 
 CommandReply service(CommandContext& context)

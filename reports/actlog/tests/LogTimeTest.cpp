@@ -144,5 +144,27 @@ TEST(LogFileNameTime, StampOfTheNameBeforeItsFirstDot)
         EXPECT_EQ(LogFileNameTime(QString::fromLatin1(c.path)), QString::fromLatin1(c.expected)) << c.path;
 }
 
+TEST(LogTimeSortKey, OrdersAsTheDateTimesAndRefusesWhatTheyRefuse)
+{
+    const char* ordered[] = {"31-DEC-1999 23:59:59", "29-FEB-2000 00:00:00", "01-MAR-2000 00:00:00",
+                             "05-JAN-2001 09:04:05", "05-JAN-2001 13:04:05", "05-JAN-2001 13:04:06"};
+    for (size_t i = 0; i < std::size(ordered); ++i) {
+        const QDateTime value = LogTimeToDateTime(QString::fromLatin1(ordered[i]));
+        EXPECT_EQ(LogTimeSortKey(ordered[i]), DateTimeSortKey(value)) << ordered[i];
+        if (i > 0) {
+            EXPECT_LT(LogTimeSortKey(ordered[i - 1]), LogTimeSortKey(ordered[i])) << ordered[i];
+        }
+    }
+    EXPECT_EQ(LogTimeSortKey("05-JAN-2001 13:04:05"), 20010105130405);
+    for (const char* bad : {"05-Jan-2001 13:04:05", "32-JAN-2001 13:04:05", "29-FEB-2001 13:04:05",
+                            "05-JAN-2001 24:04:05", "5-JAN-2001", "05-JA", "05-JAN-2001 13:04:0x", "\xc3\xa9-JAN"}) {
+        EXPECT_THROW(LogTimeSortKey(bad), ConversionError) << bad;
+        EXPECT_THROW(LogTimeToDateTime(QString::fromUtf8(bad)), ConversionError) << bad;
+    }
+    const int64_t before = DateTimeSortKey(QDateTime::currentDateTime());
+    EXPECT_GE(LogTimeSortKey("none"), before);
+    EXPECT_GE(LogTimeSortKey(""), before);
+}
+
 } // namespace
 } // namespace actlog
