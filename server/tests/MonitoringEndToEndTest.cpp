@@ -7,6 +7,7 @@
 #include "server/qnbinding/QnLibraryApi.h"
 #include "server/tests/ServerHarness.h"
 #include "sim/engine/CommandSession.h"
+#include "sim/mail/SmtpSink.h"
 #include "sim/qnsim/Server.h"
 
 #include <cstdlib>
@@ -138,6 +139,41 @@ protected:
     std::unique_ptr<qnsim::CommandEngine> m_engine;
     std::unique_ptr<qnsim::Server> m_simulator;
 };
+
+TEST_F(MonitoringEndToEnd, ALostStorageManagerIsCalledHomeOnceDownAndOnceUp)
+{
+    smtpsink::SmtpSink sink;
+    ASSERT_TRUE(sink.start().ok());
+    callHome->port = sink.port();
+    registry->writeString(serverKey(), "CallHome", "Yes");
+    registry->writeString(serverKey("CallHome"), "MailHost", "127.0.0.1");
+    registry->writeString(serverKey("CallHome\\Recipients"), "ops@example.com", "");
+    startAgainstSimulator();
+    // A signed-on client keeps the automatic commands running, so that the loss is found.
+    auto client = connect();
+    ASSERT_TRUE(client);
+    ASSERT_EQ(signOn(*client, 1), SIGNON_OK);
+    auto thread = std::dynamic_pointer_cast<QNMonitorThread>(context->QNThreadList.findByName("QN1"));
+    ASSERT_TRUE(thread);
+    ASSERT_TRUE(waitUntil([&] { return !thread->hostName().empty(); }, 20s));
+
+    const uint16_t simulatorPort = m_simulator->port();
+    m_simulator->stop();
+    ASSERT_TRUE(sink.waitForMessages(1, 30s)) << "no down mail";
+    EXPECT_NE(sink.messages().at(0).data.find("\r\nEvent type:     HG detected that Arkelon disconnected (18)\r\n"),
+              std::string::npos);
+
+    startSimulator(simulatorPort);
+    ASSERT_TRUE(sink.waitForMessages(2, 30s)) << "no up mail";
+    const std::string up = sink.messages().at(1).data;
+    EXPECT_NE(up.find("\r\nEvent type:     HG detected that Arkelon reconnected (160)\r\n"), std::string::npos);
+    EXPECT_NE(up.find("\r\nError text:     HG detected that Arkelon reconnected - down time was 0 days, 0 hours, "),
+              std::string::npos)
+        << up;
+    ASSERT_TRUE(waitUntil([&] { return !thread->hasFlags(QNF_DOWN); }, 20s));
+    EXPECT_EQ(sink.messages().size(), 2u);
+    sink.stop();
+}
 
 TEST_F(MonitoringEndToEnd, PushesLossNoticeAndReconnect)
 {
