@@ -196,11 +196,11 @@ TEST_F(ActLogLink, TheLinkIsBegunAgainAfterEachWayTheServerEndsIt)
         ASSERT_TRUE(actLog.waitForLinks(links, 20s));
         ASSERT_TRUE(
             waitUntil([&] { return thread()->hasFlags(QNF_ALOGUP) && actLog.received().size() >= 2 * links; }, 20s));
+        // The ended link sends nothing more, so the next order received is the new link's first.
+        const size_t before = actLog.received().size();
         end();
         ++links;
         ASSERT_TRUE(actLog.waitForLinks(links, 20s)) << "the link was not begun again";
-        // The new link starts with the dictionary order.
-        const size_t before = actLog.received().size();
         ASSERT_TRUE(actLog.waitForReceived(before + 1, 20s));
         EXPECT_EQ(actLog.received().at(before), "4");
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <sys/socket.h>
 
 namespace smtpsink {
@@ -58,7 +59,11 @@ private:
 
 } // namespace
 
-SmtpSink::SmtpSink(uint16_t port) : m_requestedPort(port) {}
+SmtpSink::SmtpSink(uint16_t port)
+    : m_requestedPort(port),
+      m_listener([this](int fd) { serve(fd); }, [this] { m_changed.notify_all(); }, [this] { m_changed.notify_all(); })
+{
+}
 
 SmtpSink::~SmtpSink()
 {
@@ -67,60 +72,12 @@ SmtpSink::~SmtpSink()
 
 platform::Result<void> SmtpSink::start()
 {
-    if (m_started)
-        return platform::Error{0, "the mail sink was started before"};
-    auto listener = platform::listenTcp(m_requestedPort, 8, "127.0.0.1");
-    if (!listener)
-        return listener.error();
-    auto port = platform::localPort(listener.value());
-    if (!port)
-        return port.error();
-    m_listener = std::move(listener.value());
-    m_port = port.value();
-    m_started = true;
-    m_thread = std::thread([this] { acceptLoop(); });
-    return {};
+    return m_listener.start(m_requestedPort);
 }
 
 void SmtpSink::stop()
 {
-    if (!m_started)
-        return;
-    {
-        std::lock_guard guard(m_lock);
-        m_stopping = true;
-        if (m_clientFd >= 0)
-            ::shutdown(m_clientFd, SHUT_RDWR);
-    }
-    m_changed.notify_all();
-    ::shutdown(m_listener.fd(), SHUT_RDWR);
-    if (m_thread.joinable())
-        m_thread.join();
-    m_listener.close();
-    m_started = false;
-}
-
-void SmtpSink::acceptLoop()
-{
-    for (;;) {
-        auto accepted = platform::acceptConnection(m_listener);
-        {
-            std::lock_guard guard(m_lock);
-            if (m_stopping)
-                return;
-            if (!accepted)
-                continue;
-            m_clientFd = accepted.value().fd();
-            ++m_connections;
-        }
-        m_changed.notify_all();
-        serve(accepted.value().fd());
-        {
-            std::lock_guard guard(m_lock);
-            m_clientFd = -1;
-        }
-        m_changed.notify_all();
-    }
+    m_listener.stop();
 }
 
 void SmtpSink::note(std::string line)
@@ -144,14 +101,16 @@ void SmtpSink::serve(int fd)
     if (!reply(fd, "220 smtpsink ready"))
         return;
     {
-        // A stalled sink holds the connection without a word until the client leaves or the sink stops.
+        // A stalled sink holds the connection without a word until the client leaves or the sink stops (which
+        // shuts the connection down). What the client sends meanwhile is dropped unanswered.
         std::unique_lock guard(m_lock);
         if (m_stall) {
-            const auto leftOrStopping = [&] {
-                char probe = 0;
-                return m_stopping || ::recv(fd, &probe, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
+            const auto left = [&] {
+                char scratch[512];
+                const ssize_t got = ::recv(fd, scratch, sizeof scratch, MSG_DONTWAIT);
+                return got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
             };
-            while (!leftOrStopping())
+            while (!left())
                 m_changed.wait_for(guard, std::chrono::milliseconds(50));
             return;
         }
@@ -242,8 +201,7 @@ std::vector<std::string> SmtpSink::dialogue() const
 
 size_t SmtpSink::connections() const
 {
-    std::lock_guard guard(m_lock);
-    return m_connections;
+    return m_listener.connections();
 }
 
 bool SmtpSink::waitForMessages(size_t count, std::chrono::milliseconds timeout) const
@@ -255,7 +213,7 @@ bool SmtpSink::waitForMessages(size_t count, std::chrono::milliseconds timeout) 
 bool SmtpSink::waitForConnections(size_t count, std::chrono::milliseconds timeout) const
 {
     std::unique_lock guard(m_lock);
-    return m_changed.wait_for(guard, timeout, [&] { return m_connections >= count; });
+    return m_changed.wait_for(guard, timeout, [&] { return m_listener.connections() >= count; });
 }
 
 } // namespace smtpsink

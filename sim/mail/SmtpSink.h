@@ -10,7 +10,7 @@
 #pragma once
 
 #include "platform/Result.h"
-#include "platform/Socket.h"
+#include "sim/serving/OneClientListener.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -18,7 +18,6 @@
 #include <mutex>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace smtpsink {
@@ -42,7 +41,7 @@ public:
     platform::Result<void> start();
     //! Closes the listener and the client's connection and waits for the thread. Safe to call twice.
     void stop();
-    uint16_t port() const { return m_port; }
+    uint16_t port() const { return m_listener.port(); }
 
     //! From now on, commands with this verb (upper case: "MAIL", "RCPT", "DATA", "EHLO"...) are answered 550.
     void refuse(const std::string& verb);
@@ -57,26 +56,18 @@ public:
     bool waitForConnections(size_t count, std::chrono::milliseconds timeout) const;
 
 private:
-    void acceptLoop();
     void serve(int fd);
     bool reply(int fd, const std::string& line);
     void note(std::string line);
 
     const uint16_t m_requestedPort;
-    platform::Socket m_listener;
-    uint16_t m_port = 0;
-    std::thread m_thread;
-    bool m_started = false;
-
     mutable std::mutex m_lock; // guards everything below
     mutable std::condition_variable m_changed;
-    bool m_stopping = false;
-    int m_clientFd = -1;
     std::set<std::string> m_refused;
     bool m_stall = false;
     std::vector<Message> m_messages;
     std::vector<std::string> m_dialogue;
-    size_t m_connections = 0;
+    simserve::OneClientListener m_listener; // last: its thread ends before the members above go
 };
 
 } // namespace smtpsink

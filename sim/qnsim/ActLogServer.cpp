@@ -3,7 +3,6 @@
 #include "sim/actlog/ActLogGenerator.h"
 
 #include <array>
-#include <sys/socket.h>
 
 namespace qnsim {
 
@@ -40,7 +39,19 @@ std::string actLogDictionaryMessage()
     return "5" + actloggen::dictionaryFields(actloggen::sampleDictionary());
 }
 
-ActLogServer::ActLogServer(Options options) : m_options(std::move(options)) {}
+ActLogServer::ActLogServer(Options options)
+    : m_options(std::move(options)), m_listener([this](int fd) { serve(fd); },
+                                                [this] {
+                                                    {
+                                                        std::lock_guard guard(m_lock);
+                                                        m_clientWaits = false;
+                                                        ++m_links;
+                                                    }
+                                                    m_changed.notify_all();
+                                                },
+                                                [this] { m_changed.notify_all(); })
+{
+}
 
 ActLogServer::~ActLogServer()
 {
@@ -49,64 +60,12 @@ ActLogServer::~ActLogServer()
 
 platform::Result<void> ActLogServer::start()
 {
-    if (m_started)
-        return platform::Error{0, "the activity-log server was started before"};
-    auto listener = platform::listenTcp(m_options.port, 8, m_options.bindAddress);
-    if (!listener)
-        return listener.error();
-    auto port = platform::localPort(listener.value());
-    if (!port)
-        return port.error();
-    m_listener = std::move(listener.value());
-    m_port = port.value();
-    m_started = true;
-    m_thread = std::thread([this] { acceptLoop(); });
-    return {};
+    return m_listener.start(m_options.port, m_options.bindAddress);
 }
 
 void ActLogServer::stop()
 {
-    if (!m_started)
-        return;
-    {
-        std::lock_guard guard(m_lock);
-        m_stopping = true;
-        if (m_linkFd >= 0)
-            ::shutdown(m_linkFd, SHUT_RDWR);
-    }
-    ::shutdown(m_listener.fd(), SHUT_RDWR);
-    if (m_thread.joinable())
-        m_thread.join();
-    m_listener.close();
-    m_started = false;
-}
-
-void ActLogServer::acceptLoop()
-{
-    for (;;) {
-        auto accepted = platform::acceptConnection(m_listener);
-        {
-            std::lock_guard guard(m_lock);
-            if (m_stopping)
-                return;
-            if (!accepted)
-                continue;
-            m_linkFd = accepted.value().fd();
-            m_clientWaits = false;
-            ++m_links;
-        }
-        m_changed.notify_all();
-        platform::Socket link = std::move(accepted.value());
-        serve(link.fd());
-        {
-            // No send is under way on the descriptor when it closes.
-            std::lock_guard sending(m_sendLock);
-            std::lock_guard guard(m_lock);
-            m_linkFd = -1;
-            link.close();
-        }
-        m_changed.notify_all();
-    }
+    m_listener.stop();
 }
 
 void ActLogServer::serve(int fd)
@@ -162,7 +121,7 @@ void ActLogServer::queueAnswer(std::string body)
     {
         std::lock_guard guard(m_lock);
         m_answers.push_back(std::move(body));
-        announce = m_clientWaits && m_linkFd >= 0;
+        announce = m_clientWaits && m_listener.clientUp();
         m_clientWaits = m_clientWaits && !announce;
     }
     if (announce)
@@ -171,26 +130,15 @@ void ActLogServer::queueAnswer(std::string body)
 
 bool ActLogServer::sendNow(const std::string& body)
 {
-    // The serving thread closes the link's descriptor only under the send lock, so it stays open for this frame.
-    std::lock_guard sending(m_sendLock);
-    int fd = -1;
-    {
-        std::lock_guard guard(m_lock);
-        fd = m_linkFd;
-    }
-    if (fd < 0)
-        return false;
     const auto length = static_cast<uint32_t>(body.size());
     std::string frame = {'*', char(length >> 24), char(length >> 16), char(length >> 8), char(length)};
     frame += body;
-    return platform::sendAll(fd, bytesOf(frame)).ok();
+    return m_listener.withClient([&](int fd) { return fd >= 0 && platform::sendAll(fd, bytesOf(frame)).ok(); });
 }
 
 void ActLogServer::closeLink()
 {
-    std::lock_guard guard(m_lock);
-    if (m_linkFd >= 0)
-        ::shutdown(m_linkFd, SHUT_RDWR);
+    m_listener.closeClient();
 }
 
 std::vector<std::string> ActLogServer::received() const
@@ -207,8 +155,7 @@ size_t ActLogServer::links() const
 
 bool ActLogServer::linkUp() const
 {
-    std::lock_guard guard(m_lock);
-    return m_linkFd >= 0;
+    return m_listener.clientUp();
 }
 
 bool ActLogServer::waitForReceived(size_t count, std::chrono::milliseconds timeout) const

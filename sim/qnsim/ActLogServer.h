@@ -15,9 +15,8 @@
 // Threading: start() and stop() from the owning thread; every other member from any thread.
 #pragma once
 
-#include "platform/Event.h"
 #include "platform/Result.h"
-#include "platform/Socket.h"
+#include "sim/serving/OneClientListener.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -25,7 +24,6 @@
 #include <deque>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace qnsim {
@@ -55,7 +53,7 @@ public:
     platform::Result<void> start();
     //! Closes the listener and the link and waits for the thread. Safe to call twice.
     void stop();
-    uint16_t port() const { return m_port; }
+    uint16_t port() const { return m_listener.port(); }
 
     //! Queues the answer to a later '1' (a message body as it is sent).
     void queueAnswer(std::string body);
@@ -73,25 +71,17 @@ public:
     bool waitForLinks(size_t count, std::chrono::milliseconds timeout) const;
 
 private:
-    void acceptLoop();
     void serve(int fd);
     bool answer(const std::string& message);
 
     const Options m_options;
-    platform::Socket m_listener;
-    uint16_t m_port = 0;
-    std::thread m_thread;
-    bool m_started = false;
-
-    std::mutex m_sendLock;     // one frame at a time on the link; taken before m_lock
     mutable std::mutex m_lock; // guards everything below
     mutable std::condition_variable m_changed;
-    bool m_stopping = false;
-    int m_linkFd = -1; // the link being served
     std::deque<std::string> m_answers;
     bool m_clientWaits = false; // '7N' was answered and no '1' came since
     std::vector<std::string> m_received;
     size_t m_links = 0;
+    simserve::OneClientListener m_listener; // last: its thread ends before the members above go
 };
 
 } // namespace qnsim
