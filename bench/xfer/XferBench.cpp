@@ -10,7 +10,9 @@
 // Everything runs in this process: the simulated storage manager, the server on the real transport, and the client.
 //
 // Usage: xfer_bench [--megabytes N] [--rounds N] [--batch N]
+#include "bench/InProcessServer.h"
 #include "bench/PairedRounds.h"
+#include "bench/QnFileCopy.h"
 #include "platform/InstallFolder.h"
 #include "platform/Profile.h"
 #include "platform/Registry.h"
@@ -165,52 +167,21 @@ bool getThroughServer(hgconsole::ConsoleTestClient& client, const std::vector<st
 
 bool putDirect(LQNHANDLE& session, const std::vector<std::byte>& data, double& seconds)
 {
-    LQNHANDLE file{};
-    int32_t optionsA[] = {2, int32_t(data.size()), int32_t(Record)};
-    const auto start = Clock::now();
-    int32_t status =
-        LQNOS(&session, 0, &file, "WRITE", "DIRECT.DAT", 0, nullptr, "", nullptr, nullptr, optionsA, nullptr);
-    if (status != 0)
-        return fail("LQNOS WRITE", status);
-    for (size_t at = 0; at < data.size(); at += Record) {
-        int32_t number = 0;
-        status = LQNW(&file, data.data() + at, int32_t(std::min(Record, data.size() - at)), &number);
-        if (status != 0)
-            return fail("LQNW", status);
-    }
-    status = LQNCLO(&file, 0);
-    seconds = secondsSince(start);
-    return status == 0 || fail("LQNCLO", status);
+    bench::CopyTimes times;
+    const bool good =
+        bench::putFile(session, "DIRECT.DAT", reinterpret_cast<const char*>(data.data()), data.size(), Record, times);
+    seconds = times.seconds;
+    return good;
 }
 
 bool getDirect(LQNHANDLE& session, const std::vector<std::byte>& expected, std::vector<std::byte>& back,
                double& seconds)
 {
-    LQNHANDLE file{};
-    const auto start = Clock::now();
-    int32_t status =
-        LQNOS(&session, 0, &file, "READ", "DIRECT.DAT", 0, nullptr, "", nullptr, nullptr, nullptr, nullptr);
-    if (status != 0)
-        return fail("LQNOS READ", status);
-    size_t at = 0;
-    for (;;) {
-        int32_t length = 0;
-        status = LQNR(&file, back.data() + at, int32_t(Record), &length);
-        if (status != 0)
-            break;
-        at += size_t(length);
-        if (at > expected.size())
-            return fail("LQNR (too much data)", 0);
-    }
-    if (status != ::LQNRC_END_OF_FILE)
-        return fail("LQNR", status);
-    status = LQNCLO(&file, 0);
-    seconds = secondsSince(start);
-    if (status != 0)
-        return fail("LQNCLO", status);
-    if (at != expected.size() || std::memcmp(back.data(), expected.data(), at) != 0)
-        return fail("comparison of the bytes read back directly", 0);
-    return true;
+    bench::CopyTimes times;
+    const bool good = bench::getFile(session, "DIRECT.DAT", reinterpret_cast<const char*>(expected.data()),
+                                     expected.size(), reinterpret_cast<char*>(back.data()), Record, times);
+    seconds = times.seconds;
+    return good;
 }
 
 } // namespace
@@ -231,38 +202,12 @@ int main(int argc, char** argv)
     qnsim::Server simulator(std::move(*site));
     if (!simulator.start())
         return fail("the simulator's start", 0), 1;
-    auto& registry = platform::Registry::machine();
-    const std::string qn1 = serverKey("QNList\\QN1");
-    registry.writeString(serverKey(), "ListenPort", "0");
-    registry.writeString(serverKey("Debug"), "Debug", "No");
-    registry.writeString(qn1, "DNSName", "127.0.0.1");
-    registry.writeString(qn1, "DAZEVPort", std::to_string(simulator.port()));
-    registry.writeString(qn1, "Account", "MONITOR");
-    registry.writeString(qn1, "Password", "monpw");
-    platform::writeProfileString(platform::installationFolder() / "QUORVANE.INI", "QNLIST", "QN1",
-                                 "127.0.0.1," + std::to_string(simulator.port()));
+    auto started = bench::startInProcessServer(home, simulator.port());
+    if (!started)
+        return 1;
+    THGServer& server = *started->server;
 
-    Timing timing;
-    timing.startupSettle = 0ms;
-    timing.qnThreadSpacing = 0ms;
-    auto context = std::make_shared<ServerContext>(timing, registry, makeQnLibraryApi(), makeTransportNetApi());
-    context->startQNThread = qnMonitorThreadStarter();
-    THGServer::Options serverOptions;
-    serverOptions.ownLogger = false; // the figures are the transfers', not the log file's
-    serverOptions.startup.Version = "bench";
-    serverOptions.startup.ProgramDir = home.string();
-    THGServer server(context, serverOptions);
-    server.StartEvent.set();
-    server.resume();
-    const auto deadline = Clock::now() + 30s;
-    while (!(server.listenPort() && context->QNThreadList.findByName("QN1") &&
-             context->QNThreadList.findByName("QN1")->hasFlags(QNF_CONNECTED))) {
-        if (Clock::now() > deadline)
-            return fail("the server's start", 0), 1;
-        std::this_thread::sleep_for(10ms);
-    }
-
-    auto connected = hgconsole::ConsoleTestClient::connect("127.0.0.1", *server.listenPort());
+    auto connected = hgconsole::ConsoleTestClient::connect("127.0.0.1", started->port);
     if (!connected)
         return fail("the client's connection", 0), 1;
     auto& client = *connected.value();
