@@ -74,8 +74,13 @@ void QNMonitorThread::ConnectALog()
     if (hasFlags(QNF_CONNECTED) && Release.load() == 0)
         return;
     auto& log = Logger();
-    if (Flags.fetch_and(~QNF_ALOGPENDING) & QNF_ALOGPENDING) {
-        // The attempt before never got a status: it is given up and begun anew.
+    if (hasFlags(QNF_ALOGPENDING)) {
+        // An attempt still waits for its status. It is given up and begun anew only once a tick has passed over
+        // it: without a reconnect period every wake-up of the thread signs on again, and would end each attempt
+        // before its status could come.
+        if (m_alogPendingTicks == 0)
+            return;
+        clearFlags(QNF_ALOGPENDING);
         if (m_alogNetId.load() > 0)
             endALogOperation("QNThreadWait");
         m_alogNetId.store(0);
@@ -106,6 +111,7 @@ void QNMonitorThread::ConnectALog()
             log.LogMsg(m_alogPrefix + "BNO complete for actLog server on " + DisplayName);
             log.LogMsg(m_alogPrefix + "   Now awaiting session_ready.");
             setFlags(QNF_ALOGPENDING);
+            m_alogPendingTicks = 0;
         } else if (result == NR_NO_WINSOCK) {
             log.LogColorMsg(LogColor::Red, "   RARODU32 - could not find a tcp/ip network for " + partner);
         } else if (result == NR_BAD_PARAMETER) {

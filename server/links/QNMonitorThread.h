@@ -153,6 +153,7 @@ private:
     std::atomic<int16_t> m_alogNetId{0};     // ALogNetId
     std::string m_alogPrefix;                // ALogPrefix: "AL" + NetId + ": "
     uint16_t m_lastALogOrder = 0;            // LastALogOrder
+    uint16_t m_alogPendingTicks = 0;         // ticks since the pending link was begun
     bool m_partnerRefused = false;           // the partner address was refused since the definition was read
     std::mutex m_alogQueueLock;              // ALogQueueLock
     std::deque<TNetRecvRecord*> m_alogQueue; // ALogQueue: the transport's records of the current link

@@ -160,6 +160,8 @@ void QNMonitorThread::TimerTick()
 {
     if (StopEvent == nullptr || hasFlags(QNF_STOPPING))
         return;
+    if (hasFlags(QNF_ALOGPENDING))
+        ++m_alogPendingTicks;
     const bool connected = hasFlags(QNF_CONNECTED);
     const bool alogUp = hasFlags(QNF_ALOGUP);
     if (!connected || !alogUp) {
