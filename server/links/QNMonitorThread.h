@@ -83,6 +83,8 @@ public:
     std::string hostName() const;
     //! The activity-log link's transport operation; 0 when there is none.
     int16_t alogNetId() const { return m_alogNetId.load(); }
+    //! The thread's own id, to which the link's statuses and messages are posted.
+    platform::ThreadId threadId() const { return m_threadId; }
 
 private:
     QNMonitorThread(std::shared_ptr<ServerContext> context, std::string name, CallHomeHook callHome);
