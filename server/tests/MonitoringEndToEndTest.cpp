@@ -3,11 +3,13 @@
 // client is told that its storage manager is lost; a new simulator on the same port brings the thread back, and
 // the client sees the storage manager up again and can sign on again. With two simulated storage managers, each
 // viewer gets the documents of its own storage manager only.
+#include "server/core/SerialPortRecords.h"
 #include "server/links/AutoCommandReplies.h"
 #include "server/qnbinding/QnLibraryApi.h"
 #include "server/tests/ServerHarness.h"
 #include "sim/engine/CommandSession.h"
 #include "sim/mail/SmtpSink.h"
+#include "sim/qnsim/ActLogServer.h"
 #include "sim/qnsim/Server.h"
 
 #include <cstdlib>
@@ -139,6 +141,30 @@ protected:
     std::unique_ptr<qnsim::CommandEngine> m_engine;
     std::unique_ptr<qnsim::Server> m_simulator;
 };
+
+TEST_F(MonitoringEndToEnd, TheActivityLogLinkRunsBesideTheSimulatedStorageManager)
+{
+    qnsim::ActLogServer actLog;
+    ASSERT_TRUE(actLog.start().ok());
+    registry->writeString(serverKey("QNList\\QN1\\ActLog"), "ALogPort", std::to_string(actLog.port()));
+    registry->writeString(serverKey("QNList\\QN1\\ActLog"), "CatchUp", "yes");
+    startAgainstSimulator();
+    auto client = connect();
+    ASSERT_TRUE(client);
+    ASSERT_EQ(signOn(*client, 1), SIGNON_OK);
+    // Once the release is known: the dictionary, catch-up, and the operator message pushed to the client.
+    ASSERT_TRUE(actLog.waitForReceived(2, 20s));
+    EXPECT_EQ(actLog.received().at(0), "4");
+    EXPECT_EQ(actLog.received().at(1), "1");
+    actLog.queueAnswer(qnsim::actLogOperatorMessage("ABC", "1", "Mount tape"));
+    ASSERT_TRUE(receiveUntil(*client, [](const hgconsole::Record& record) {
+        return record.size() == 19 && isPush(record, PUSH_OPERMSG, "ABCMount tape");
+    })) << "no operator message";
+    // At the server's stop the link's last order is the terminate order.
+    stopServer();
+    EXPECT_EQ(actLog.received().back(), "3");
+    actLog.stop();
+}
 
 TEST_F(MonitoringEndToEnd, ALostStorageManagerIsCalledHomeOnceDownAndOnceUp)
 {
