@@ -12,6 +12,7 @@
 //
 // Usage: qn_transfer_bench [--megabytes N] [--record BYTES] [--rounds N] [--edc 0|1|2]
 #include "bench/PairedRounds.h"
+#include "bench/QnFileCopy.h"
 #include "qn/Lqn.h"
 
 #include "sim/qnsim/Server.h"
@@ -50,13 +51,7 @@ double secondsSince(Clock::time_point start)
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-//! CPU seconds of the calling thread so far.
-double threadSeconds()
-{
-    timespec now{};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-}
+using bench::threadSeconds;
 
 std::vector<char> pattern(size_t bytes)
 {
@@ -71,63 +66,24 @@ std::vector<char> pattern(size_t bytes)
 
 // ---- The library's transfers -------------------------------------------------------------------------------------
 
-bool fail(const char* what, int32_t status)
-{
-    std::fprintf(stderr, "%s failed: %d\n", what, int(status));
-    return false;
-}
-
 bool put(LQNHANDLE& session, const std::vector<char>& data, size_t record, double& seconds, double& cpu)
 {
-    LQNHANDLE file{};
-    int32_t optionsA[] = {2, int32_t(data.size()), int32_t(record)};
-    const double cpuStart = threadSeconds();
-    const auto start = Clock::now();
-    int32_t status =
-        LQNOS(&session, 0, &file, "WRITE", "BENCH.DAT", 0, nullptr, "", nullptr, nullptr, optionsA, nullptr);
-    if (status != 0)
-        return fail("LQNOS WRITE", status);
-    for (size_t at = 0; at < data.size(); at += record) {
-        int32_t number = 0;
-        status = LQNW(&file, data.data() + at, int32_t(std::min(record, data.size() - at)), &number);
-        if (status != 0)
-            return fail("LQNW", status);
-    }
-    status = LQNCLO(&file, 0);
-    seconds = secondsSince(start);
-    cpu = threadSeconds() - cpuStart;
-    return status == 0 || fail("LQNCLO", status);
+    bench::CopyTimes times;
+    const bool good = bench::putFile(session, "BENCH.DAT", data.data(), data.size(), record, times);
+    seconds = times.seconds;
+    cpu = times.cpu;
+    return good;
 }
 
 bool get(LQNHANDLE& session, const std::vector<char>& expected, std::vector<char>& back, size_t record, double& seconds,
          double& cpu)
 {
-    LQNHANDLE file{};
-    const double cpuStart = threadSeconds();
-    const auto start = Clock::now();
-    int32_t status = LQNOS(&session, 0, &file, "READ", "BENCH.DAT", 0, nullptr, "", nullptr, nullptr, nullptr, nullptr);
-    if (status != 0)
-        return fail("LQNOS READ", status);
-    size_t at = 0;
-    for (;;) {
-        int32_t length = 0;
-        status = LQNR(&file, back.data() + at, int32_t(record), &length);
-        if (status != 0)
-            break;
-        at += size_t(length);
-        if (at > expected.size())
-            return fail("LQNR (too much data)", 0);
-    }
-    if (status != LQNRC_END_OF_FILE)
-        return fail("LQNR", status);
-    status = LQNCLO(&file, 0);
-    seconds = secondsSince(start);
-    cpu = threadSeconds() - cpuStart;
-    if (status != 0)
-        return fail("LQNCLO", status);
-    if (at != expected.size() || std::memcmp(back.data(), expected.data(), at) != 0)
-        return fail("comparison of the bytes read back", 0);
-    return true;
+    bench::CopyTimes times;
+    const bool good =
+        bench::getFile(session, "BENCH.DAT", expected.data(), expected.size(), back.data(), record, times);
+    seconds = times.seconds;
+    cpu = times.cpu;
+    return good;
 }
 
 // ---- The baseline: a plain socket copy -------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 // is done, and the processor time and context switches of the whole process are counted over the same span. Rounds
 // through the server are paired with direct rounds (bench/PairedRounds.h): the ratio is the median and spread of
 // the per-pair ratios, the other figures medians over the rounds of their side.
+#include "bench/InProcessServer.h"
 #include "bench/PairedRounds.h"
 #include "platform/InstallFolder.h"
 #include "platform/Profile.h"
@@ -291,39 +292,11 @@ int main()
         std::fprintf(stderr, "relay_bench: the simulator did not start\n");
         return 1;
     }
-    auto& registry = platform::Registry::machine();
-    const std::string qn1 = serverKey("QNList\\QN1");
-    registry.writeString(serverKey(), "ListenPort", "0");
-    registry.writeString(serverKey("Debug"), "Debug", "No");
-    registry.writeString(qn1, "DNSName", "127.0.0.1");
-    registry.writeString(qn1, "DAZEVPort", std::to_string(simulator.port()));
-    registry.writeString(qn1, "Account", "MONITOR");
-    registry.writeString(qn1, "Password", "monpw");
-    platform::writeProfileString(platform::installationFolder() / "QUORVANE.INI", "QNLIST", "QN1",
-                                 "127.0.0.1," + std::to_string(simulator.port()));
-
-    Timing timing;
-    timing.startupSettle = 0ms;
-    timing.qnThreadSpacing = 0ms;
-    auto context = std::make_shared<ServerContext>(timing, registry, makeQnLibraryApi(), makeTransportNetApi());
-    context->startQNThread = qnMonitorThreadStarter();
-    THGServer::Options options;
-    options.ownLogger = false; // the figures are the relay's, not the log file's
-    options.startup.Version = "bench";
-    options.startup.ProgramDir = home.string();
-    THGServer server(context, options);
-    server.StartEvent.set();
-    server.resume();
-    const auto deadline = Clock::now() + 30s;
-    while (!(server.listenPort() && context->QNThreadList.findByName("QN1") &&
-             context->QNThreadList.findByName("QN1")->hasFlags(QNF_CONNECTED))) {
-        if (Clock::now() > deadline) {
-            std::fprintf(stderr, "relay_bench: the server did not come up\n");
-            return 1;
-        }
-        std::this_thread::sleep_for(10ms);
-    }
-    const uint16_t port = *server.listenPort();
+    auto started = bench::startInProcessServer(home, simulator.port());
+    if (!started)
+        return 1;
+    hgserver::THGServer& server = *started->server;
+    const uint16_t port = started->port;
 
     std::printf("relay: %zu lines of 80 characters per command, %d commands per client, %d paired rounds\n",
                 LinesPerCommand, CommandsPerClient, Pairs);

@@ -16,7 +16,7 @@
 #include "server/core/ServerFlags.h"
 #include "server/core/ServerUtilities.h"
 #include "server/hgserver2/SetRootValue.h"
-#include "server/links/QNMonitorThread.h"
+#include "server/sessions/CallHome.h"
 #include "server/sessions/ServiceControl.h"
 #include "server/sessions/THGServer.h"
 
@@ -53,7 +53,7 @@ std::unique_ptr<THGServer> createServer(std::shared_ptr<platform::Event> service
 {
     auto context = std::make_shared<ServerContext>(Timing{}, platform::Registry::machine(), storageManagerLibrary(),
                                                    makeTransportNetApi());
-    context->startQNThread = qnMonitorThreadStarter();
+    context->startQNThread = callHomeThreadStarter(std::make_shared<CallHome>());
     THGServer::Options options;
     options.startup.Version = std::string(buildFileVersion());
     // On this system the installation folder holds the logs, next to the configuration.

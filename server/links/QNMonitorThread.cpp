@@ -77,6 +77,7 @@ void QNMonitorThread::start(const std::shared_ptr<ServerContext>& context, const
     }
     gate->started.wait();
     const platform::ThreadId id = gate->threadId.load();
+    thread->m_threadId = id;
     thread->m_msgReadyEvent = namedEvent("QNMsgReady", id);
     thread->StopEvent = namedEvent("QNStopThread", id);
     thread->UpdateParmsEvent = namedEvent("QNUpdateParms", id);
@@ -93,9 +94,21 @@ bool QNMonitorThread::ProcQNRegEntry()
         std::lock_guard guard(m_dbListLock);
         m_parms.DBNameList.reset();
     }
-    m_parms.Flags = Flags.load();
+    const uint32_t before = Flags.load();
+    m_parms.Flags = before;
     if (!ReadQNEntry(m_parms, m_context->registry))
         return false;
+    // A storage manager known to be below release 5 has no activity-log server, whatever the definition says.
+    const int16_t release = Release.load();
+    if (release > 0 && release < 5)
+        m_parms.Flags &= ~QNF_ALOGPORT;
+    m_partnerRefused = false;
+    if ((before & QNF_ALOGPORT) != 0 && (m_parms.Flags & QNF_ALOGPORT) == 0 && hasFlags(QNF_ALOGUP)) {
+        // The definition lost its port: the link ends as this thread's decision, its operation with it.
+        EndALog(false);
+        clearFlags(QNF_ALOGUP);
+        m_alogNetId.store(0);
+    }
     // The run-time bits that other threads changed meanwhile are kept; the configuration bits are the new ones.
     constexpr uint32_t configurationBits = QNF_PRIMARY | QNF_ALOGPORT | QNF_CATCHUP | QNF_SQLSUPPORT | QNF_DATASOURCE;
     const uint32_t configured = m_parms.Flags & configurationBits;
@@ -126,6 +139,13 @@ void QNMonitorThread::Execute()
         Logger().LogColorMsg(LogColor::Red, failure.what());
     }
     QNLogoff();
+    if (hasFlags(QNF_ALOGUP))
+        EndALog(false);
+    else if (m_alogNetId.load() > 0)
+        endALogOperation("QNThread"); // begun, never up: nothing more may be posted to this thread
+    clearFlags(QNF_ALOGUP | QNF_ALOGPENDING);
+    m_alogNetId.store(0);
+    dropALogQueue();
     // Its consoles end with it, also when only this storage manager ends (its definition removed or changed); the
     // list lock is let go before the thread list's is taken.
     StopPortThreads(Name);
@@ -168,7 +188,9 @@ void QNMonitorThread::runLoop()
             }
         }
         switch (woken) {
-        case 0: // activity-log messages: the link is not built yet
+        case 0:
+            if (!ServerFlags.isSet(SF_STOPPING))
+                ProcessALogMsg();
             break;
         case 1:
             setFlags(QNF_STOPPING);
@@ -196,7 +218,8 @@ void QNMonitorThread::runLoop()
         case MessageWaiting: {
             platform::Message message;
             while (platform::peekMessage(message, platform::PeekMode::Remove)) {
-                if (!ServerFlags.isSet(SF_STOPPING))
+                // While stopping, only the link's statuses are taken: a link that comes up then is ended at once.
+                if (!ServerFlags.isSet(SF_STOPPING) || message.message == WM_ALOGSTATUS)
                     ProcessThreadMsg(message);
                 else if (message.message == WM_ALOGRECEIVE)
                     m_context->net->FreeRecv(static_cast<int16_t>(message.wParam & 0xFFFF),
@@ -217,17 +240,26 @@ void QNMonitorThread::runLoop()
 
 void QNMonitorThread::ProcessThreadMsg(const platform::Message& message)
 {
-    // No activity-log link is begun yet, so none of its messages is expected; a record is still given back.
-    if (message.message == WM_ALOGRECEIVE && message.lParam != 0)
-        m_context->net->FreeRecv(static_cast<int16_t>(message.wParam & 0xFFFF),
-                                 reinterpret_cast<TNetRecvRecord*>(message.lParam));
+    // A status or message posted by an operation that this thread has ended since is not the link's: its record
+    // went with the operation, and its status would end the link begun since.
+    if (message.message == WM_ALOGSTATUS) {
+        if (ofCurrentLink(message.wParam))
+            ALogStatus(static_cast<int16_t>(message.lParam & 0xFFFF));
+        return;
+    }
+    if (message.message == WM_ALOGRECEIVE) {
+        auto* record = reinterpret_cast<TNetRecvRecord*>(message.lParam);
+        if (ofCurrentLink(message.wParam))
+            ALogReceive(record);
+        else if (record != nullptr)
+            m_context->net->FreeRecv(static_cast<int16_t>(message.wParam & 0xFFFF), record);
+        return;
+    }
     if (message.message == WM_ALOGDLLTEXT && message.lParam != 0) {
         Logger().LogColorMsg(0xFFFFFF, std::string("+++ ALOGDLL: ") + reinterpret_cast<const char*>(message.lParam));
         return;
     }
-    if (message.message == WM_ALOGSTATUS || message.message == WM_ALOGRECEIVE)
-        return;
-    Logger().LogColorMsg(LogColor::Yellow, "Unknown message received from ActLog for netid " +
+    Logger().LogColorMsg(LogColor::Yellow, m_alogPrefix + "Unknown message received from ActLog for netid " +
                                                std::to_string(message.wParam) + ", Msgid is " +
                                                std::to_string(message.lParam));
 }

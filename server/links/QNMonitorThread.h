@@ -5,13 +5,17 @@
 // sessions attached to it, reads the list of its relational databases, notices a lost storage manager, tells its
 // sessions, and signs on again when it is back.
 //
-// Not here: the activity-log server link (no link is begun, so its thread messages 1424 to 1426 are only logged or
-// returned to the transport) and the serial-port threads of the storage manager's operator consoles, which the
-// server starts; the thread only tells them to end when it ends itself.
+// It also keeps the link to the storage manager's activity-log server, when its definition names a port for one
+// (ActLogLink.cpp): operator messages of that log are pushed to the signed-on sessions, and a record of a normal
+// shutdown makes the next loss a normal one.
 //
-// Threading: Execute, the monitoring session and every command run on the thread's own worker thread. Other
-// threads drive it through its named events and read its flag word; ProcQNDisconnect also runs on client session
-// threads (it changes flags atomically and sends notices under ClientListLock); databaseNames takes DBListLock.
+// Not here: the serial-port threads of the storage manager's operator consoles, which the server starts; the thread
+// only tells them to end when it ends itself.
+//
+// Threading: Execute, the monitoring session, every command and the whole activity-log link run on the thread's own
+// worker thread (the transport posts the link's statuses and messages to it). Other threads drive it through its
+// named events and read its flag word; ProcQNDisconnect also runs on client session threads (it changes flags
+// atomically and sends notices under ClientListLock); databaseNames takes DBListLock.
 #pragma once
 
 #include "platform/ThreadMessages.h"
@@ -22,6 +26,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -48,6 +53,9 @@ struct CallHomeNotice
 };
 using CallHomeHook = std::function<void(const CallHomeNotice&)>;
 
+//! The flag word's bit of an activity-log link begun whose first status has not come.
+inline constexpr uint32_t QNF_ALOGPENDING = 0x4000;
+
 //! Automatic command numbers.
 enum class AutoCommand : int
 {
@@ -73,6 +81,10 @@ public:
     std::string siteId() const;
     std::string contactInfo() const;
     std::string hostName() const;
+    //! The activity-log link's transport operation; 0 when there is none.
+    int16_t alogNetId() const { return m_alogNetId.load(); }
+    //! The thread's own id, to which the link's statuses and messages are posted.
+    platform::ThreadId threadId() const { return m_threadId; }
 
 private:
     QNMonitorThread(std::shared_ptr<ServerContext> context, std::string name, CallHomeHook callHome);
@@ -106,7 +118,22 @@ private:
     void GetQDDBList();
     void SignalDBListWaiters();
 
-    std::string prefix() const { return "AK0: "; }
+    // The activity-log server link (ActLogLink.cpp).
+    void ConnectALog();
+    void ALogStatus(int16_t status);
+    void ALogReceive(TNetRecvRecord* record);
+    void ProcessALogMsg();
+    void processRecord(std::string_view message);
+    void SendToALog(uint16_t order);
+    void EndALog(bool byServer);
+    void ActLogSendToClient(std::string_view message);
+    //! Ends the link's operation with the tag logged, and drops its queued messages (their records went with it).
+    void endALogOperation(std::string_view tag);
+    void dropALogQueue();
+    //! A message of the link: a status or a record of the operation now begun, not of one ended earlier.
+    bool ofCurrentLink(uintptr_t wParam) const;
+
+    std::string prefix() const { return "AK" + std::to_string(m_alogNetId.load()) + ": "; }
 
     const std::shared_ptr<ServerContext> m_context;
     const CallHomeHook m_callHome;
@@ -123,6 +150,15 @@ private:
     std::string m_hostName;
     mutable std::mutex m_dbListLock; // DBListLock; also guards m_qdDefinition
     QDDefinition m_qdDefinition;     // copied from m_parms at each re-read, for the client sessions
+
+    platform::ThreadId m_threadId = 0;       // the worker thread's own id: the link's statuses are posted to it
+    std::atomic<int16_t> m_alogNetId{0};     // ALogNetId
+    std::string m_alogPrefix;                // ALogPrefix: "AL" + NetId + ": "
+    uint16_t m_lastALogOrder = 0;            // LastALogOrder
+    uint16_t m_alogPendingTicks = 0;         // ticks since the pending link was begun
+    bool m_partnerRefused = false;           // the partner address was refused since the definition was read
+    std::mutex m_alogQueueLock;              // ALogQueueLock
+    std::deque<TNetRecvRecord*> m_alogQueue; // ALogQueue: the transport's records of the current link
 };
 
 //! The starter that the server's main thread uses for every storage-manager definition; callHome receives the

@@ -63,6 +63,12 @@ void QNMonitorThread::ConnectQN()
                 }
             }
         }
+        if (hasFlags(QNF_ALOGUP) && (m_parms.Flags & QNF_ALOGPORT) == 0) {
+            EndALog(false);
+            clearFlags(QNF_ALOGUP);
+            m_alogNetId.store(0);
+        }
+        ConnectALog();
     } catch (const std::exception& failure) {
         Logger().LogColorMsg(LogColor::Red, prefix() + "Exception occured while logging on.");
         Logger().LogColorMsg(LogColor::Red, failure.what());
@@ -154,6 +160,8 @@ void QNMonitorThread::TimerTick()
 {
     if (StopEvent == nullptr || hasFlags(QNF_STOPPING))
         return;
+    if (hasFlags(QNF_ALOGPENDING))
+        ++m_alogPendingTicks;
     const bool connected = hasFlags(QNF_CONNECTED);
     const bool alogUp = hasFlags(QNF_ALOGUP);
     if (!connected || !alogUp) {

@@ -1,6 +1,7 @@
 #include "server/sessions/THGServer.h"
 
 #include "server/core/DataSourceList.h"
+#include "server/core/EndNetOps.h"
 #include "server/core/LabelJobQueue.h"
 #include "server/core/MessageBox.h"
 #include "server/core/SerialPortDefinition.h"
@@ -52,16 +53,6 @@ bool isClientSignoff(const platform::Message& message)
     constexpr size_t OpAt = offsetof(TSignonRec, Op);
     const uint8_t op = static_cast<size_t>(record->Length) > OpAt ? data[OpAt] : 0;
     return data[0] == MT_SIGNON && op == SO_SIGNOFF;
-}
-
-std::string shortDate()
-{
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    ::localtime_r(&now, &local);
-    char text[16];
-    std::strftime(text, sizeof text, "%m/%d/%Y", &local);
-    return text;
 }
 
 std::string hostName()
@@ -415,25 +406,7 @@ std::shared_ptr<TClientThread> THGServer::FindClientThread(int16_t netId) const
 
 void THGServer::EndNetOps(int16_t netId, std::string_view source)
 {
-    auto& log = Logger();
-    const std::string id = std::to_string(netId);
-    log.LogMsg("Attempting EndNetOps - source " + std::string(source) + " (connection " + id + ")");
-    try {
-        const int16_t result = m_context->net->EndNetworkOps(netId);
-        if (!ServerFlags.isSet(SF_DEBUG))
-            return;
-        if (result == NR_ENDED)
-            log.LogMsg("EndNetOps completed for connection " + id + ", Source was " + std::string(source) + ".");
-        else
-            log.LogColorMsg(LogColor::Yellow, "EndNetOps did not complete correctly.  Source was " +
-                                                  std::string(source) + ", (return code = " + std::to_string(result) +
-                                                  ").");
-    } catch (const std::exception& failure) {
-        log.LogColorMsg(LogColor::Red, shortDate() + ": An exception occurred in QVRNET trying to endnetops - source " +
-                                           std::string(source) + ", netid was " + id);
-        log.LogColorMsg(LogColor::Red,
-                        "The exception handler describes this exception as '" + std::string(failure.what()) + "'");
-    }
+    hgserver::EndNetOps(*m_context->net, netId, source);
 }
 
 void THGServer::StopServer()

@@ -3,10 +3,13 @@
 // client is told that its storage manager is lost; a new simulator on the same port brings the thread back, and
 // the client sees the storage manager up again and can sign on again. With two simulated storage managers, each
 // viewer gets the documents of its own storage manager only.
+#include "server/core/SerialPortRecords.h"
 #include "server/links/AutoCommandReplies.h"
 #include "server/qnbinding/QnLibraryApi.h"
 #include "server/tests/ServerHarness.h"
 #include "sim/engine/CommandSession.h"
+#include "sim/mail/SmtpSink.h"
+#include "sim/qnsim/ActLogServer.h"
 #include "sim/qnsim/Server.h"
 
 #include <cstdlib>
@@ -138,6 +141,65 @@ protected:
     std::unique_ptr<qnsim::CommandEngine> m_engine;
     std::unique_ptr<qnsim::Server> m_simulator;
 };
+
+TEST_F(MonitoringEndToEnd, TheActivityLogLinkRunsBesideTheSimulatedStorageManager)
+{
+    qnsim::ActLogServer actLog;
+    ASSERT_TRUE(actLog.start().ok());
+    registry->writeString(serverKey("QNList\\QN1\\ActLog"), "ALogPort", std::to_string(actLog.port()));
+    registry->writeString(serverKey("QNList\\QN1\\ActLog"), "CatchUp", "yes");
+    startAgainstSimulator();
+    auto client = connect();
+    ASSERT_TRUE(client);
+    ASSERT_EQ(signOn(*client, 1), SIGNON_OK);
+    // Once the release is known: the dictionary, catch-up, and the operator message pushed to the client.
+    ASSERT_TRUE(actLog.waitForReceived(2, 20s));
+    EXPECT_EQ(actLog.received().at(0), "4");
+    EXPECT_EQ(actLog.received().at(1), "1");
+    actLog.queueAnswer(qnsim::actLogOperatorMessage("ABC", "1", "Mount tape"));
+    ASSERT_TRUE(receiveUntil(*client, [](const hgconsole::Record& record) {
+        return record.size() == 19 && isPush(record, PUSH_OPERMSG, "ABCMount tape");
+    })) << "no operator message";
+    // At the server's stop the link's last order is the terminate order.
+    stopServer();
+    EXPECT_EQ(actLog.received().back(), "3");
+    actLog.stop();
+}
+
+TEST_F(MonitoringEndToEnd, ALostStorageManagerIsCalledHomeOnceDownAndOnceUp)
+{
+    smtpsink::SmtpSink sink;
+    ASSERT_TRUE(sink.start().ok());
+    callHome->port = sink.port();
+    registry->writeString(serverKey(), "CallHome", "Yes");
+    registry->writeString(serverKey("CallHome"), "MailHost", "127.0.0.1");
+    registry->writeString(serverKey("CallHome\\Recipients"), "ops@example.com", "");
+    startAgainstSimulator();
+    // A signed-on client keeps the automatic commands running, so that the loss is found.
+    auto client = connect();
+    ASSERT_TRUE(client);
+    ASSERT_EQ(signOn(*client, 1), SIGNON_OK);
+    auto thread = std::dynamic_pointer_cast<QNMonitorThread>(context->QNThreadList.findByName("QN1"));
+    ASSERT_TRUE(thread);
+    ASSERT_TRUE(waitUntil([&] { return !thread->hostName().empty(); }, 20s));
+
+    const uint16_t simulatorPort = m_simulator->port();
+    m_simulator->stop();
+    ASSERT_TRUE(sink.waitForMessages(1, 30s)) << "no down mail";
+    EXPECT_NE(sink.messages().at(0).data.find("\r\nEvent type:     HG detected that Arkelon disconnected (18)\r\n"),
+              std::string::npos);
+
+    startSimulator(simulatorPort);
+    ASSERT_TRUE(sink.waitForMessages(2, 30s)) << "no up mail";
+    const std::string up = sink.messages().at(1).data;
+    EXPECT_NE(up.find("\r\nEvent type:     HG detected that Arkelon reconnected (160)\r\n"), std::string::npos);
+    EXPECT_NE(up.find("\r\nError text:     HG detected that Arkelon reconnected - down time was 0 days, 0 hours, "),
+              std::string::npos)
+        << up;
+    ASSERT_TRUE(waitUntil([&] { return !thread->hasFlags(QNF_DOWN); }, 20s));
+    EXPECT_EQ(sink.messages().size(), 2u);
+    sink.stop();
+}
 
 TEST_F(MonitoringEndToEnd, PushesLossNoticeAndReconnect)
 {

@@ -5,6 +5,7 @@
 
 #include "server/core/RegistryValues.h"
 #include "server/links/QNMonitorThread.h"
+#include "server/sessions/CallHome.h"
 #include "server/sessions/THGServer.h"
 #include "server/sessions/tests/ScriptedQn.h"
 #include "server/sessions/tests/SessionFixture.h"
@@ -46,19 +47,19 @@ protected:
         ASSERT_TRUE(signedOn({"QN1"})) << "QN1 is not signed on";
     }
 
-    //! Starts the whole server on `library` with the monitoring threads of `starter`, and waits until it listens.
-    void startListening(Timing timing, std::shared_ptr<QnApi> library,
-                        QNThreadStarter starter = qnMonitorThreadStarter())
+    //! Starts the whole server on `library` with the monitoring threads of `starter` (by default the server's own,
+    //! with its call-home mail through `callHome`), and waits until it listens.
+    void startListening(Timing timing, std::shared_ptr<QnApi> library, QNThreadStarter starter = {})
     {
         launch(timing, std::move(library), std::move(starter));
         ASSERT_TRUE(waitUntil([this] { return server->listenPort().has_value(); })) << "the server does not listen";
     }
 
     //! Starts the whole server on `library` with the monitoring threads of `starter`.
-    void launch(Timing timing, std::shared_ptr<QnApi> library, QNThreadStarter starter = qnMonitorThreadStarter())
+    void launch(Timing timing, std::shared_ptr<QnApi> library, QNThreadStarter starter = {})
     {
         context = std::make_shared<ServerContext>(timing, *registry, std::move(library), makeTransportNetApi());
-        context->startQNThread = std::move(starter);
+        context->startQNThread = starter ? std::move(starter) : callHomeThreadStarter(callHome);
         THGServer::Options options;
         options.ownLogger = false;
         options.startup.Version = "2.1.0.0";
@@ -112,6 +113,8 @@ protected:
     }
 
     std::shared_ptr<ScriptedQn> qn;
+    //! The server's call-home mail; tests point its port at a mail sink and shorten its time-outs.
+    std::shared_ptr<CallHome> callHome = std::make_shared<CallHome>();
     std::shared_ptr<ServerContext> context;
     std::unique_ptr<THGServer> server;
 };

@@ -252,8 +252,47 @@ private:
             return transferFault(words);
         if (keyword == "listing-fault")
             return listingFault(words);
+        if (keyword.starts_with("actlog-"))
+            return actLogDirective(keyword, words);
         if (keyword == "end")
             return "end without command or file";
+        return "unknown directive \"" + std::string(keyword) + "\"";
+    }
+
+    std::string actLogDirective(std::string_view keyword, Words& words)
+    {
+        if (keyword == "actlog-server") {
+            const auto value = parseInteger(words.next());
+            if (!value || *value < 0 || *value > 65535 || !words.atEnd())
+                return "actlog-server needs a port (0 to 65535)";
+            ActLogSettings& settings = m_site.actLog ? *m_site.actLog : m_site.actLog.emplace();
+            settings.port = uint16_t(*value);
+            return {};
+        }
+        if (!m_site.actLog)
+            return std::string(keyword) + " before actlog-server";
+        if (keyword == "actlog-answer") {
+            const auto bytes = unescape(words.rest());
+            if (!bytes || bytes->empty())
+                return "actlog-answer needs bytes";
+            m_site.actLog->answers.push_back(*bytes);
+            return {};
+        }
+        if (keyword == "actlog-record") {
+            const auto type = parseInteger(words.next());
+            const auto fields = unescape(words.rest());
+            if (!type || *type < 0 || !fields)
+                return "actlog-record needs a type and fields";
+            // A record message: '5', then fields 1 onward, each ending in a NUL.
+            std::string message = "5" + std::to_string(*type) + '\0';
+            for (std::string_view rest = *fields; !rest.empty();) {
+                const size_t bar = std::min(rest.find('|'), rest.size());
+                message.append(rest.substr(0, bar)).push_back('\0');
+                rest.remove_prefix(std::min(bar + 1, rest.size()));
+            }
+            m_site.actLog->answers.push_back(std::move(message));
+            return {};
+        }
         return "unknown directive \"" + std::string(keyword) + "\"";
     }
 

@@ -67,6 +67,10 @@
 //     close-early N           the data link is closed after N frames (sent or received), with no end-of-data block
 //     end-status STATUS [TEXT]      the transfer's DEASSIGN carries this status and text (a PUT is then not stored)
 //     deassign-early STATUS [TEXT]  a DEASSIGN in place of GET FILE or PUT FILE (no data link)
+//   actlog-server PORT        the program also serves an activity-log server on 127.0.0.1 PORT (0: any free port)
+//   actlog-record TYPE [FIELDS]     a queued answer: a record of TYPE, then fields 2 onward separated by '|' (escapes
+//                             as in raw)
+//   actlog-answer BYTES       a queued answer as it stands (escapes as in raw): 7Y, 7N, 3, 8, or bytes of no order
 //   listing-fault KIND [ARGUMENTS]   a fault in every file listing:
 //     total N                 the total line gives N
 //     long-line N             a line of N characters (154 to 400) after the first file
@@ -191,9 +195,17 @@ struct ServerSettings
     bool vramAssign = false;                           //!< a VRAM assign goes before every KOPEN reply
 };
 
+//! The activity-log server the program starts beside the storage manager, and its queued answers to '1'.
+struct ActLogSettings
+{
+    uint16_t port = 0;                //!< 0: any free port
+    std::vector<std::string> answers; //!< message bodies, in order
+};
+
 struct Site
 {
     ServerSettings settings;
+    std::optional<ActLogSettings> actLog;
     std::vector<Account> accounts;
     std::vector<ScriptedCommand> commands;
     std::vector<DeleteAnswer> deletes;

@@ -6,8 +6,11 @@
 // and answers every other command line from the site model of the --model fixture (accounts, devices, sets, files...).
 // Once the port is bound it prints it on a line of its own, or, with --ready-file, writes it to that file (which
 // appears whole); with the fixture's listen-delay, connections are refused until the delay has passed. --log appends a
-// line for every message received and every session event. SIGTERM or SIGINT stops it; the exit status is then 0.
+// line for every message received and every session event. A fixture with actlog-server also starts the activity-log
+// server, whose bound port is then printed as "actlog-port N" on standard output. SIGTERM or SIGINT stops it; the
+// exit status is then 0.
 #include "sim/engine/CommandSession.h"
+#include "sim/qnsim/ActLogServer.h"
 #include "sim/qnsim/Server.h"
 
 #include <csignal>
@@ -123,6 +126,18 @@ int main(int argc, char** argv)
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
+    std::optional<qnsim::ActLogServer> actLog;
+    if (site->actLog) {
+        actLog.emplace(qnsim::ActLogServer::Options{site->actLog->port, "127.0.0.1"});
+        for (const std::string& answer : site->actLog->answers)
+            actLog->queueAnswer(answer);
+        if (auto started = actLog->start(); !started) {
+            std::cerr << "qnsim: activity-log server: " << started.error().text << "\n";
+            return 1;
+        }
+        std::cout << "actlog-port " << actLog->port() << std::endl;
+    }
+
     std::ofstream logFile;
     qnsim::Server server(std::move(*site), qnsim::ServerOptions{options->port, "127.0.0.1", engine.get()});
     if (!options->logPath.empty()) {
@@ -148,5 +163,7 @@ int main(int argc, char** argv)
     int received = 0;
     sigwait(&stopSignals, &received);
     server.stop();
+    if (actLog)
+        actLog->stop();
     return 0;
 }

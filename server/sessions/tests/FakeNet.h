@@ -23,7 +23,11 @@ public:
     int16_t BeginNetworkOps(TNetOpsParams* params) override
     {
         std::lock_guard guard(m_lock);
-        m_calls.push_back("Begin " + std::string(params->OurName));
+        // A client's operation names its partner ("Connect host,port"), a listener its port.
+        if (params->OurName[0] == '\0' && params->Partner[0] != '\0')
+            m_calls.push_back("Connect " + std::string(params->Partner));
+        else
+            m_calls.push_back("Begin " + std::string(params->OurName));
         return m_listenResult;
     }
     int16_t EndNetworkOps(int16_t netId) override
@@ -86,7 +90,7 @@ public:
         std::lock_guard guard(m_lock);
         m_listenResult = result;
     }
-    //! The calls of Begin, End and Free, in order ("Begin 8020", "End 1", "Free 3").
+    //! The calls of Begin, End and Free, in order ("Begin 8020", "Connect host,4000", "End 1", "Free 3").
     std::vector<std::string> calls() const
     {
         std::lock_guard guard(m_lock);
