@@ -44,6 +44,7 @@ struct Definitions
     bool qn2 = false;         //!< QN2 on localhost, the same storage manager
     bool qn3 = false;         //!< QN3 on a second storage manager of release 4.2.1
     bool serialPorts = false; //!< QN1's ports COM3 on a simulated console and COM4 with no device
+    bool activityLog = false; //!< QN1's storage manager also serves its activity log, and QN1 names its port
 };
 
 class ServerAdminEndToEnd : public ::testing::Test
@@ -51,16 +52,32 @@ class ServerAdminEndToEnd : public ::testing::Test
 protected:
     //! Starts a storage manager on the site file; its port number is `port`.
     void startStorageManager(std::unique_ptr<ChildProgram>& program, const std::string& site, const std::string& name,
-                             std::string& port)
+                             std::string& port, const QStringList& extraArguments = {})
     {
         const std::filesystem::path home = m_serverHome.path().toStdString();
         const std::filesystem::path ready = home / (name + ".port");
         program = std::make_unique<ChildProgram>(buildProgram("qnsim"),
                                                  QStringList{"--port", "0", "--model", QString::fromStdString(site),
-                                                             "--ready-file", QString::fromStdString(ready.string())},
+                                                             "--ready-file", QString::fromStdString(ready.string())}
+                                                     + extraArguments,
                                                  m_serverHome.path(), home / (name + ".out"));
         ASSERT_TRUE(pollUntil([&] { return !fileText(ready).empty(); }, 20s)) << program->output();
         port = std::to_string(std::stoi(fileText(ready)));
+    }
+
+    //! Starts the storage manager with an activity-log server beside it; `alogPort` is that server's port.
+    void startWithActivityLog(std::string& port, std::string& alogPort)
+    {
+        const std::filesystem::path fixture = std::filesystem::path(m_serverHome.path().toStdString()) / "alog.site";
+        std::ofstream(fixture, std::ios::binary) << "actlog-server 0\n";
+        startStorageManager(m_storageManager, sampleSite(), "qnsim", port,
+                            {"--site", QString::fromStdString(fixture.string())});
+        ASSERT_FALSE(HasFatalFailure());
+        const std::string marker = "actlog-port ";
+        ASSERT_TRUE(pollUntil([&] { return m_storageManager->output().find(marker) != std::string::npos; }, 20s))
+            << m_storageManager->output();
+        const std::string output = m_storageManager->output();
+        alogPort = std::to_string(std::stoi(output.substr(output.find(marker) + marker.size())));
     }
 
     //! A copy of the sample site in the server's folder whose storage manager reports release 4.2.1.
@@ -100,7 +117,11 @@ protected:
         ASSERT_TRUE(m_serverHome.isValid() && m_pluginHome.isValid());
         const std::filesystem::path home = m_serverHome.path().toStdString();
         std::string qnsimPort;
-        startStorageManager(m_storageManager, sampleSite(), "qnsim", qnsimPort);
+        std::string alogPort;
+        if (definitions.activityLog)
+            startWithActivityLog(qnsimPort, alogPort);
+        else
+            startStorageManager(m_storageManager, sampleSite(), "qnsim", qnsimPort);
         ASSERT_FALSE(HasFatalFailure());
         std::string olderPort;
         if (definitions.qn3) {
@@ -112,6 +133,9 @@ protected:
             ASSERT_TRUE(registry.writeString(s_serverKey, "ListenPort", "0"));
             define(registry, s_qn1, "127.0.0.1", qnsimPort);
             ASSERT_TRUE(registry.writeString(s_qn1, "MonitorInterval", "5"));
+            if (definitions.activityLog) {
+                ASSERT_TRUE(registry.writeString(std::string(s_qn1) + "\\ActLog", "ALogPort", alogPort));
+            }
             if (definitions.qn2)
                 define(registry, s_qn2, "localhost", qnsimPort);
             if (definitions.qn3) {
@@ -211,9 +235,9 @@ protected:
     }
 
     //! Refreshes every second until the row shows the icon.
-    bool waitForIcon(const QString& name, int icon)
+    bool waitForIcon(const QString& name, int icon, std::chrono::milliseconds limit = 60s)
     {
-        return waitForRefreshed([&] { return m_main->frmConfig->rowIcon(rowOf(name)) == icon; });
+        return waitForRefreshed([&] { return m_main->frmConfig->rowIcon(rowOf(name)) == icon; }, limit);
     }
 
     //! The icon of a serial port's row, -1 without the row.
@@ -231,7 +255,7 @@ protected:
         return waitForRefreshed([&] { return portIcon(port) == icon; });
     }
 
-    bool waitForRefreshed(const std::function<bool()>& shown)
+    bool waitForRefreshed(const std::function<bool()>& shown, std::chrono::milliseconds limit = 60s)
     {
         return QTest::qWaitFor(
             [&] {
@@ -241,7 +265,7 @@ protected:
                 QTest::qWait(1000);
                 return shown();
             },
-            60000);
+            int(limit.count()));
     }
 
     std::string serverValue(const std::string& key, const std::string& name)

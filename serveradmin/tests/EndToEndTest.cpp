@@ -108,6 +108,15 @@ TEST_F(ServerAdminEndToEnd, AnOlderStorageManagerHasNoActivityLogIconAndThePorts
         EXPECT_EQ(ports->topLevelItem(row)->text(SPColQN), "QN1");
 }
 
+TEST_F(ServerAdminEndToEnd, AStorageManagerWithItsActivityLogUpShowsBothLinksUp)
+{
+    start({}, {.activityLog = true});
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(openLoaded()) << m_server->output();
+    // The release comes with the first minute's tick, and the link is begun only once it is known to be 5 or later.
+    EXPECT_TRUE(waitForIcon("QN1", 0, 150s)) << m_server->output();
+}
+
 TEST_F(ServerAdminEndToEnd, WithoutAnAdministrationHostTheSignOnFormAppears)
 {
     start({{"AdminHosts", ""}, {"AdminAccounts", "ADMIN"}});
