@@ -287,7 +287,7 @@ void TfrmBase::selectLevel2(ui::TTreeNode* node)
             standIn("RequestConfiguration");
         } else {
             setTitle("  " + node->Text() + " Devices");
-            standIn("ShowDeviceList");
+            ShowDeviceList(node->Text().isEmpty() ? ' ' : node->Text().at(0).toLatin1(), true);
         }
     } else if (parent == tnVSETs) {
         ListVSETResources();
@@ -302,10 +302,10 @@ void TfrmBase::selectLevel3(ui::TTreeNode* node)
     if (text == "FSETs" && !underDatabase) {
         tvQNObjects->Tag = TreeContext::Category;
         tnFSETs = node;
-        standIn("ListFSETs");
+        ListFSETs("*", parent ? parent->Text().toStdString() : std::string("*"));
     } else if (text == "Volumes" && !underDatabase) {
         tvQNObjects->Tag = TreeContext::Lists;
-        standIn("ListVolumes");
+        ListVolumes("", "*", true, parent ? parent->Text().toStdString() : std::string("*"));
     } else if (underDatabase) {
         tnCurrDB = parent;
         if (text == "Tables") {
@@ -342,7 +342,7 @@ void TfrmBase::selectDeep(ui::TTreeNode* node)
             return;
         if (const auto* info = dynamic_cast<const TVSETInfo*>(parent->Parent()->Data()))
             CurrVSETDir = info->Directory;
-        standIn("ListFiles");
+        ListFiles("", "", node->Text().toStdString(), vset.toStdString());
         return;
     }
     tnCurrDB = databaseOf(node);
@@ -413,7 +413,7 @@ void TfrmBase::tvQNObjectsExpanding(ui::TTreeNode* node)
                node->Text() == "FSETs") {
         tvQNObjects->Tag = TreeContext::ExpandingNode;
         tnFSETs = node;
-        standIn("ListFSETs");
+        ListFSETs("*", parent->Text().toStdString());
     } else if (node->Level() == 3 && tnDatabases && parent && parent->Parent() == tnDatabases) {
         tnCurrDB = parent;
         if (node->Text() == "Views") {

@@ -59,7 +59,7 @@ TEST(KindTable, IgnoredReadAndStandInKinds)
 {
     for (int kind : {0, 10, 13, 24, 42, 48, 76, 98, 99, 255})
         EXPECT_EQ(kindEntry(uint8_t(kind)).handling, KindHandling::Ignored) << kind;
-    for (int kind : {2, 9, 29, 75})
+    for (int kind : {2, 8, 9, 23, 25, 26, 27, 29, 34, 45, 46, 57, 67, 74, 75})
         EXPECT_EQ(kindEntry(uint8_t(kind)).handling, KindHandling::Read) << kind;
     int standIns = 0;
     for (int kind = 1; kind <= 75; ++kind) {
@@ -69,7 +69,7 @@ TEST(KindTable, IgnoredReadAndStandInKinds)
             EXPECT_FALSE(entry.name.empty()) << kind;
         }
     }
-    EXPECT_EQ(standIns, 75 - 5 - 4); // every kind the browser sends has its reader or a named stand-in
+    EXPECT_EQ(standIns, 75 - 5 - 15); // every kind the browser sends has its reader or a named stand-in
 }
 
 TEST(XMLCollector, PiecesAreJoinedAndCompleteAtTheLast)

@@ -87,7 +87,7 @@ TEST_F(Tree, AccountsWithoutAnyAccountPrivilegeSendNothing)
 
 TEST_F(Tree, StandInsLeaveTheTreeUsable)
 {
-    for (const char* path : {"Devices/Fixed", "Databases/A", "VSETs/PRIMARY1/FSETs", "VSETs/PRIMARY1/Volumes"}) {
+    for (const char* path : {"Devices/Diagram"}) {
         select(path);
         EXPECT_EQ(cursor(), ui::Cursor::Default) << path;
         EXPECT_TRUE(shell.takeSent().empty()) << path;
