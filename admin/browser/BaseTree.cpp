@@ -313,17 +313,20 @@ void TfrmBase::selectLevel3(ui::TTreeNode* node)
             ListTableCategories();
             return;
         }
-        if (text == "DB Accounts")
+        if (text == "DB Accounts") {
             tvQNObjects->Tag = TreeContext::DBAccounts;
-        else if (text == "Synonyms")
+            standIn("List DB Accounts");
+        } else if (text == "Synonyms") {
             tvQNObjects->Tag = TreeContext::Synonyms;
-        else if (text == "Views") {
+            ListSynonyms("*");
+        } else if (text == "Views") {
             tnViews = node;
             tvQNObjects->Tag = TreeContext::Category;
+            ListViews("*");
         } else {
             tvQNObjects->Tag = TreeContext::Category;
+            ListTablespaces();
         }
-        standIn(("List " + text).toStdString());
     }
 }
 
@@ -349,7 +352,7 @@ void TfrmBase::selectDeep(ui::TTreeNode* node)
     if (level == 4 && parent && parent->Text() == "Tables") {
         tvQNObjects->Tag = TreeContext::TableList;
         tnTableCat = node;
-        standIn("ListTables");
+        ListTables(node->Text() == "User" ? "USER" : "SYSTEM", "*");
     } else if (level == 4) {
         ListViewResources();
     } else if (level == 5 && parent && parent->Parent() && parent->Parent()->Text() == "Tables") {
@@ -375,7 +378,11 @@ void TfrmBase::selectDeep(ui::TTreeNode* node)
                 GenFuncs::ShowPrivilegeBox("DBA or using SYSADM");
                 return;
             }
-            standIn("ListSegments");
+            ListSegments("");
+            return;
+        }
+        if (node->Text() == "Indexes") {
+            GetTableIndexList();
             return;
         }
         if (node->Text() == "Privileges")
@@ -420,7 +427,7 @@ void TfrmBase::tvQNObjectsExpanding(ui::TTreeNode* node)
             tnViews = node;
             if (node->Count() == 0) {
                 tvQNObjects->Tag = TreeContext::ExpandingCategory;
-                standIn("ListViews");
+                ListViews("*");
             }
         } else if (node->Count() == 0) {
             tvQNObjects->Tag = TreeContext::ExpandingNode;
@@ -432,7 +439,7 @@ void TfrmBase::tvQNObjectsExpanding(ui::TTreeNode* node)
         tnTableCat = node;
         if (node->Count() == 0) {
             tvQNObjects->Tag = TreeContext::ExpandingCategory;
-            standIn("ListTables");
+            ListTables(node->Text() == "User" ? "USER" : "SYSTEM", "*");
         }
     }
 }

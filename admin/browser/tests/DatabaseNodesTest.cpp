@@ -253,6 +253,31 @@ TEST_F(DatabaseNodes, ListRequestsSendTheirStatementsOnTheCurrentConnection)
     EXPECT_EQ(browser->ReqKind, 11);
 }
 
+TEST_F(DatabaseNodes, TheCategoryNodesAskTheirLists)
+{
+    connect("ARKDB1", 9);
+    reply(sqlResult(uint16_t(browser->Tag), SEQ_ONLY, 0, {}, {}));
+    ui::TTreeNode* node = database("ARKDB1");
+    const auto select = [&](ui::TTreeNode* target) {
+        browser->tvQNObjects->setSelected(target);
+        const std::vector<SentQuery> sent = queries();
+        reply(sqlResult(uint16_t(browser->Tag), SEQ_ONLY, 0, {}, {}));
+        return sent.empty() ? std::string() : sent.front().sql;
+    };
+    EXPECT_EQ(select(node->Item(1)), "SELECT * FROM SYSADM.SYSSYNONYMS ORDER BY SNAME");
+    EXPECT_EQ(browser->title(), "  Synonyms");
+    EXPECT_EQ(select(node->Item(3)), "SELECT TSNAME, NUM_SUBSPACES FROM SYSADM.SYSTBLSPACES ORDER BY TSNAME");
+    EXPECT_NE(select(node->Item(2)->Item(1)).find("AND TBL LIKE 'SYS%' AND"), std::string::npos);
+    EXPECT_EQ(browser->title(), "  System Tables");
+    // Expanding Views asks the tree's query and leaves the list on show.
+    node->Item(4)->Expand();
+    EXPECT_EQ(
+        queries(),
+        (std::vector<SentQuery>{
+            {"SELECT VIEWNAME, OWNER, CREATOR, VIEWTEXT FROM SYSADM.SYSVIEWS WHERE SEQ=0 ORDER BY VIEWNAME", 9}}));
+    EXPECT_EQ(browser->title(), "  System Tables");
+}
+
 TEST_F(DatabaseNodes, WithoutACurrentTableTheIndexListSaysSo)
 {
     connect("ARKDB1", 5);
