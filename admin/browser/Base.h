@@ -340,6 +340,9 @@ private:
     //! Opens the document's records of the tag; with at least one, the progress bar shows 0 of their count. The
     //! count of records to walk (0: none).
     int openRecords(TXMLData& xml, std::string_view tag);
+    //! lvGeneral cleared and given the list kind's columns; showGeneralList also titles it and brings it to the front.
+    void clearGeneralList(int kind);
+    void showGeneralList(int kind, const QString& listTitle);
     //! Lets queued window messages run (Cancel works during a long parse); false when the browser went with them.
     bool letMessagesRun();
     //! The ending of a list the user may cancel: updates resumed, Cancel and the progress bar hidden, cursor back.

@@ -52,11 +52,7 @@ void TfrmBase::refuseStatement(const QString& status, std::string_view what)
 
 void TfrmBase::ListSynonyms(std::string_view mask)
 {
-    clearList(lvGeneral);
-    SetListColumns(BaseListKind::Synonyms);
-    ListKind = BaseListKind::Synonyms;
-    setTitle("  Synonyms");
-    bringToFront(lvGeneral);
+    showGeneralList(BaseListKind::Synonyms, "  Synonyms");
     setStatusText(" Getting synonyms...");
     const std::string query = synonymsQuery(mask);
     lvGeneral->Hint = QString::fromStdString(query);
@@ -68,11 +64,7 @@ void TfrmBase::ListTables(std::string_view category, std::string_view mask)
     const bool forTree = tvQNObjects->Tag > 30;
     const std::string query = tablesQuery(category, mask, forTree);
     if (!forTree) {
-        clearList(lvGeneral);
-        SetListColumns(BaseListKind::Tables);
-        ListKind = BaseListKind::Tables;
-        setTitle(category == "USER" ? "  User Tables" : "  System Tables");
-        bringToFront(lvGeneral);
+        showGeneralList(BaseListKind::Tables, category == "USER" ? "  User Tables" : "  System Tables");
         lvGeneral->Hint = QString::fromStdString(query);
     }
     setStatusText(" Getting table information...");
@@ -81,11 +73,7 @@ void TfrmBase::ListTables(std::string_view category, std::string_view mask)
 
 void TfrmBase::ListTablespaces()
 {
-    clearList(lvGeneral);
-    SetListColumns(BaseListKind::Tablespaces);
-    ListKind = BaseListKind::Tablespaces;
-    setTitle("  Tablespaces");
-    bringToFront(lvGeneral);
+    showGeneralList(BaseListKind::Tablespaces, "  Tablespaces");
     setStatusText(" Getting tablespace information...");
     const std::string query = tablespacesQuery();
     lvGeneral->Hint = QString::fromStdString(query);
@@ -97,11 +85,7 @@ void TfrmBase::ListViews(std::string_view mask)
     const bool forTree = tvQNObjects->Tag > 30;
     const std::string query = viewsQuery(mask, forTree);
     if (!forTree) {
-        clearList(lvGeneral);
-        SetListColumns(BaseListKind::Views);
-        ListKind = BaseListKind::Views;
-        setTitle("  Views");
-        bringToFront(lvGeneral);
+        showGeneralList(BaseListKind::Views, "  Views");
         lvGeneral->Hint = QString::fromStdString(query);
     }
     setStatusText(" Getting views...");
@@ -116,11 +100,7 @@ void TfrmBase::GetTableIndexList()
         GenFuncs::ShowErrorBox("GetTableIndexList(): tnCurrTbl not set!");
         return;
     }
-    clearList(lvGeneral);
-    SetListColumns(BaseListKind::Indexes);
-    ListKind = BaseListKind::Indexes;
-    setTitle("  Indexes");
-    bringToFront(lvGeneral);
+    showGeneralList(BaseListKind::Indexes, "  Indexes");
     setStatusText(" Getting index information...");
     const bool compress = frmMain && GenFuncs::ReleaseAtLeast(frmMain->QDVer.Release, "3.1");
     const std::string query = indexesQuery(tnCurrTbl->Text().toStdString(), table->Owner, compress);
@@ -140,11 +120,7 @@ void TfrmBase::RequestTableColumns(ui::TTreeNode* database, std::string_view tab
     }
     const std::string query = tableColumnsQuery(owner, table);
     if (kind == Kind::TableColumns) {
-        clearList(lvGeneral);
-        SetListColumns(BaseListKind::TableColumns);
-        ListKind = BaseListKind::TableColumns;
-        setTitle("  Table Columns");
-        bringToFront(lvGeneral);
+        showGeneralList(BaseListKind::TableColumns, "  Table Columns");
         setStatusText(" Getting table columns...");
         lvGeneral->Hint = QString::fromStdString(query);
     }
@@ -186,11 +162,7 @@ void TfrmBase::ListSegments(std::string_view query)
 
 void TfrmBase::ListDatabaseColumns(std::string_view mask, bool excludeSystem)
 {
-    clearList(lvGeneral);
-    SetListColumns(BaseListKind::DatabaseColumns);
-    ListKind = BaseListKind::DatabaseColumns;
-    setTitle("  Database Columns: " + (tnCurrDB ? tnCurrDB->Text() : QString()));
-    bringToFront(lvGeneral);
+    showGeneralList(BaseListKind::DatabaseColumns, "  Database Columns: " + (tnCurrDB ? tnCurrDB->Text() : QString()));
     setStatusText(" Getting column information...");
     const std::string query = databaseColumnsQuery(mask, excludeSystem);
     lvGeneral->Hint = QString::fromStdString(query);

@@ -123,7 +123,7 @@ void TfrmBase::parseFileReply(std::span<const uint8_t> message, bool onVolume)
     }
     if (onVolume)
         setStatusText(" Updating file information ...");
-    const bool retention = GenFuncs::ReleaseAtLeast(frmMain->QNVer.Release, "5.6");
+    const bool retention = frmMain && GenFuncs::ReleaseAtLeast(frmMain->QNVer.Release, "5.6");
     const DateTime now = Clock ? Clock() : localNow(); // once per reply
     int done = 0;
     do {
@@ -178,7 +178,7 @@ void TfrmBase::ParseSegmentFileInfo(std::span<const uint8_t> message)
         row->addSubItem(fromStd(size.text));
         TotalKB += size.kb;
         row->addSubItem(fromStd(xml.GetDateOrText("DATE")));
-        if (GenFuncs::ReleaseAtLeast(frmMain->QNVer.Release, "5.6") &&
+        if (frmMain && GenFuncs::ReleaseAtLeast(frmMain->QNVer.Release, "5.6") &&
             GenFuncs::ReleaseAtLeast(frmMain->QDVer.Release, "3.3"))
             addRetentionCells(row, xml, Clock ? Clock() : localNow());
         row->addSubItem(fromStd(xml.GetText("FID")));

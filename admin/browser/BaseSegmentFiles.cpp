@@ -55,9 +55,7 @@ void TfrmBase::GetSegmentFiles(bool show)
     if (!segment)
         return;
     SegmentID = segment->SubItem(kSegmentIdColumn).toStdString();
-    clearList(lvGeneral);
-    SetListColumns(BaseListKind::SegmentFiles);
-    ListKind = BaseListKind::SegmentFiles;
+    clearGeneralList(BaseListKind::SegmentFiles);
     if (show) {
         setTitle("  Files in Segment: " + segment->Caption());
         bringToFront(lvGeneral);

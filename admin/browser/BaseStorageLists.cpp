@@ -20,17 +20,27 @@ QString fromStd(std::string_view text)
 
 } // namespace
 
+void TfrmBase::clearGeneralList(int kind)
+{
+    clearList(lvGeneral);
+    SetListColumns(kind);
+    ListKind = kind;
+}
+
+void TfrmBase::showGeneralList(int kind, const QString& listTitle)
+{
+    clearGeneralList(kind);
+    setTitle(listTitle);
+    bringToFront(lvGeneral);
+}
+
 void TfrmBase::ListFSETs(std::string_view mask, std::string_view vset)
 {
     const intptr_t context = tvQNObjects->Tag;
     const bool listed = context == TreeContext::Category || context == TreeContext::Lists;
     if (listed) {
-        clearList(lvGeneral);
-        SetListColumns(BaseListKind::FSETs);
-        ListKind = BaseListKind::FSETs;
+        showGeneralList(BaseListKind::FSETs, "  File Sets");
         lvGeneral->setColumnCaption(0, filteredCaption("FSET Name", mask));
-        setTitle("  File Sets");
-        bringToFront(lvGeneral);
         setStatusText(" Requesting FSET information...");
     }
     // Only the list of a category view is refreshed from its hint; the tree's requests leave it alone.
@@ -53,11 +63,7 @@ void TfrmBase::ListFiles(std::string_view query, std::string_view qualifiers, st
         listTitle = "  Files on Volume " + fromStd(GenFuncs::GetKeywordValue("VOLUME", qualifiers));
     }
     showCancel();
-    clearList(lvGeneral);
-    SetListColumns(BaseListKind::Files);
-    ListKind = BaseListKind::Files;
-    setTitle(listTitle);
-    bringToFront(lvGeneral);
+    showGeneralList(BaseListKind::Files, listTitle);
     ListCount = 0;
     setStatusText(" Requesting file information...");
     FileListName = "*";
@@ -79,11 +85,7 @@ void TfrmBase::ListVolumeFiles()
         return;
     const QString volume = row->Caption();
     showCancel();
-    clearList(lvGeneral);
-    SetListColumns(BaseListKind::Files);
-    ListKind = BaseListKind::Files;
-    setTitle("  Files in Volume " + volume);
-    bringToFront(lvGeneral);
+    showGeneralList(BaseListKind::Files, "  Files in Volume " + volume);
     ListCount = 0;
     setStatusText(" Requesting file information...");
     sendListCommand(ReqKind::FileList, lvGeneral,
@@ -95,9 +97,7 @@ void TfrmBase::ListVolumes(std::string_view query, std::string_view mask, bool s
     VolumeSides.reset();
     VolumeFile.clear(); // a volume search names its file again after this call
     showCancel();
-    clearList(lvGeneral);
-    SetListColumns(BaseListKind::Volumes);
-    ListKind = BaseListKind::Volumes;
+    clearGeneralList(BaseListKind::Volumes);
     if (show) {
         setTitle("  Volumes");
         bringToFront(lvGeneral);
@@ -117,11 +117,7 @@ void TfrmBase::ListFileVolumes(std::string_view query)
     VolumeSides.reset();
     VolumeFile.clear();
     showCancel();
-    clearList(lvGeneral);
-    SetListColumns(BaseListKind::Volumes);
-    ListKind = BaseListKind::Volumes;
-    setTitle("  Volumes");
-    bringToFront(lvGeneral);
+    showGeneralList(BaseListKind::Volumes, "  Volumes");
     ListCount = 0;
     setStatusText(" Requesting volume information...");
     sendListCommand(ReqKind::FileExtents, lvGeneral, std::string(query));

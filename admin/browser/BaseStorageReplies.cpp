@@ -104,7 +104,7 @@ void TfrmBase::ParseFSETs(std::span<const uint8_t> message)
         return;
     }
     TXMLData& xml = *document;
-    const bool retention = GenFuncs::ReleaseAtLeast(frmMain->QNVer.Release, "5.6");
+    const bool retention = frmMain && GenFuncs::ReleaseAtLeast(frmMain->QNVer.Release, "5.6");
     setStatusText(" Updating FSET list information ...");
     lvGeneral->beginUpdate();
     int count = 0;

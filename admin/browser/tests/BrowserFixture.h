@@ -215,6 +215,22 @@ protected:
         }
     }
 
+    //! The tree node at the path of node texts below the root ("VSETs/PRIMARY1/FSETs"); null when none.
+    ui::TTreeNode* node(const QString& path) const
+    {
+        ui::TTreeNode* at = browser->tnRoot;
+        for (const QString& step : path.split('/'))
+            at = TfrmBase::FindChildNode(at, step);
+        return at;
+    }
+
+    void select(const QString& path)
+    {
+        ui::TTreeNode* target = node(path);
+        ASSERT_NE(target, nullptr) << path.toStdString();
+        browser->tvQNObjects->setSelected(target);
+    }
+
     QStringList childTexts(const ui::TTreeNode* node) const
     {
         QStringList texts;

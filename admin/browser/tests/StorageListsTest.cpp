@@ -32,21 +32,6 @@ protected:
         browser->Clock = [] { return *makeDateTime(2026, 12, 5, 14, 30); };
     }
 
-    ui::TTreeNode* node(const QString& path)
-    {
-        ui::TTreeNode* at = browser->tnRoot;
-        for (const QString& step : path.split('/'))
-            at = TfrmBase::FindChildNode(at, step);
-        return at;
-    }
-
-    void select(const QString& path)
-    {
-        ui::TTreeNode* target = node(path);
-        ASSERT_NE(target, nullptr) << path.toStdString();
-        browser->tvQNObjects->setSelected(target);
-    }
-
     const ui::TListItem* row(const QString& caption) const { return browser->lvGeneral->findCaption(caption); }
 
     //! A reply document of the file records given.

@@ -20,21 +20,6 @@ protected:
         answerChain({"A", "C"});
         ASSERT_FALSE(browser->StartupChain);
     }
-
-    ui::TTreeNode* node(const QString& path)
-    {
-        ui::TTreeNode* at = browser->tnRoot;
-        for (const QString& step : path.split('/'))
-            at = TfrmBase::FindChildNode(at, step);
-        return at;
-    }
-
-    void select(const QString& path)
-    {
-        ui::TTreeNode* target = node(path);
-        ASSERT_NE(target, nullptr) << path.toStdString();
-        browser->tvQNObjects->setSelected(target);
-    }
 };
 
 TEST_F(Tree, SelectionsWhileARequestRunsDoNothing)
