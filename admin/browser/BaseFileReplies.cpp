@@ -131,8 +131,7 @@ void TfrmBase::parseFileReply(std::span<const uint8_t> message, bool onVolume)
             endCancellableList(); // the rows added so far stay
             return;
         }
-        pbStatus->setValue(++done);
-        if (!letMessagesRun())
+        if (!stepParse(++done))
             return;
         if (ListCancelled) {
             endCancellableList();

@@ -119,8 +119,7 @@ void TfrmBase::ParseFSETs(std::span<const uint8_t> message)
             row->addSubItem(fromStd(xml.GetDateOrText("MODIFIED")));
             if (retention)
                 row->addSubItem(fromStd(fsetRetentionText(xml.GetText("RETENTION"))));
-            pbStatus->setValue(++count);
-            if (!letMessagesRun())
+            if (!stepParse(++count))
                 return;
         } while (xml.Next());
     }

@@ -65,6 +65,18 @@ bool TfrmBase::letMessagesRun()
     return !alive.isNull();
 }
 
+bool TfrmBase::stepParse(int done)
+{
+    // Every row would repaint the progress bar and lay the suspended list out anew (the view's delayed layout runs
+    // with the messages), which makes a long list quadratic: the bar and the messages follow every few rows, which
+    // keeps Cancel as prompt.
+    constexpr int kRowsPerStep = 64;
+    if ((done - 1) % kRowsPerStep != 0)
+        return true;
+    pbStatus->setValue(done);
+    return letMessagesRun();
+}
+
 void TfrmBase::endCancellableList()
 {
     while (lvGeneral->updating())
@@ -170,8 +182,7 @@ void TfrmBase::ParseVolumes(std::span<const uint8_t> message)
         do {
             if (ListCancelled)
                 break;
-            pbStatus->setValue(++done);
-            if (!letMessagesRun())
+            if (!stepParse(++done))
                 return;
             if (ListCancelled)
                 break;

@@ -13,8 +13,10 @@
 
 #include <QApplication>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -22,7 +24,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr int Pairs = 5;
-constexpr int Files = 20000;
+int Files = 20000; // or the first argument
 
 std::string fileReply(int files)
 {
@@ -81,6 +83,8 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    if (argc > 1)
+        Files = std::max(1, std::atoi(argv[1]));
     arkadmin::TfrmBase browser(nullptr);
     browser.resize(900, 600);
     browser.show(); // a list on show, so that a repaint inside the parse would be measured

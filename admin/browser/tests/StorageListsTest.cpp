@@ -286,19 +286,25 @@ TEST_F(StorageLists, CancelBeforeTheLastPieceKeepsTheListAsItWas)
 TEST_F(StorageLists, CancelDuringTheParseKeepsTheRowsParsedSoFar)
 {
     browser->ListFiles("", "", "*", "PRIMARY1");
-    const std::string text = siteReply(commands().front());
+    commands();
+    std::string records;
+    for (int index = 0; index < 500; ++index)
+        records += "<FILEINFO><FILE>F" + std::to_string(1000 + index) + "</FILE><SIZE>2048</SIZE></FILEINFO>";
     // The first row's arrival presses Cancel; the press is handled while the parse lets messages run.
     QObject::connect(
         browser->lvGeneral->reportView()->model(), &QAbstractItemModel::rowsInserted, browser,
         [this] { QTimer::singleShot(0, browser->btnCancel, &QPushButton::click); }, Qt::SingleShotConnection);
-    replyText(text);
-    EXPECT_EQ(browser->lvGeneral->count(), 1);
+    replyText(fileDocument(records));
+    EXPECT_GT(browser->lvGeneral->count(), 0);
+    EXPECT_LT(browser->lvGeneral->count(), 500);
+    EXPECT_EQ(browser->lvGeneral->item(0)->Caption(), "F1000");
     EXPECT_TRUE(browser->statusText().endsWith(" (operation cancelled)"));
     EXPECT_FALSE(browser->listLoading());
     EXPECT_TRUE(browser->pbStatus->isHidden());
     EXPECT_FALSE(browser->ListCancelled);
     EXPECT_EQ(cursor(), ui::Cursor::Default);
     EXPECT_FALSE(browser->lvGeneral->updating());
+    EXPECT_TRUE(m_boxes.records().empty());
 }
 
 TEST_F(StorageLists, TheDeviceListsOfEachTypeAndTheirRefresh)
