@@ -409,7 +409,9 @@ void TfrmBase::tvQNObjectsExpanding(ui::TTreeNode* node)
         (node->ImageIndex() == TDBInfo::kImageNotConnected || node->ImageIndex() == TDBInfo::kImageFailed)) {
         tnCurrDB = node;
         const auto* info = dynamic_cast<const TDBInfo*>(node->Data());
-        if (info && info->State != TDBInfo::Connected) {
+        // A connect already under way (a double click in the database list expands the node it connects) keeps
+        // the context its reply answers.
+        if (info && info->State == TDBInfo::NotConnected) {
             screenCursor(ui::Cursor::SQLWait);
             tvQNObjects->Tag = TreeContext::ExpandingNode;
             ConnectDatabase();

@@ -101,6 +101,19 @@ TEST_F(DatabaseNodes, AConnectThatSucceeds)
     EXPECT_EQ(info("ARKDB1").ConnId, 78);
 }
 
+TEST_F(DatabaseNodes, ADoubleClickInTheDatabaseListConnectsShowsAndExpands)
+{
+    browser->tvQNObjects->setSelected(browser->tnDatabases);
+    browser->lvDBs->findCaption("TESTDB")->setSelected(true);
+    browser->lvDBsDblClick();
+    EXPECT_EQ(shell.takeSent().size(), 1u); // one connect request, although the node expands as well
+    EXPECT_EQ(browser->tvQNObjects->Tag, TreeContext::Lists);
+    reply(connectReply(uint16_t(browser->Tag), 8));
+    EXPECT_EQ(browser->title(), "  Database Resources");
+    EXPECT_TRUE(database("TESTDB")->Expanded());
+    EXPECT_EQ(info("TESTDB").ConnId, 8);
+}
+
 TEST_F(DatabaseNodes, AConnectThatFailsShowsTheDatabaseError)
 {
     browser->tvQNObjects->setSelected(database("TESTDB"));
