@@ -322,11 +322,6 @@ void TfrmBase::Splitter1Moved()
         frmMain->TreeWidth = tvQNObjects->width();
 }
 
-void TfrmBase::RefreshDevices()
-{
-    // The device lists come with the device requests; nothing of them is on show yet.
-}
-
 bool TfrmBase::cancelledTag(uint16_t formId) const
 {
     return CancelledTag != 0 && formId == CancelledTag;

@@ -18,6 +18,7 @@
 #include "admin/frame/BrowserLink.h"
 #include "admin/frame/DatabaseRecords.h"
 #include "admin/frame/PCForm.h"
+#include "admin/frame/WorkstationFormats.h"
 
 #include "ui/ListView.h"
 #include "ui/Screen.h"
@@ -26,6 +27,8 @@
 #include <QPointer>
 
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -261,6 +264,75 @@ public:
     //! Prints the list in front as a list report.
     void PrintList();
 
+    // Storage lists: FSETs, files, volumes and devices (BaseStorageLists.cpp, BaseStorageReplies.cpp,
+    // BaseFileReplies.cpp).
+    //! Rows added by the running list reader; reset by each request.
+    int ListCount = 0;
+    //! The storage total of the file list being built, in KB.
+    int64_t TotalKB = 0;
+    //! The present moment of a file list's retention test (the workstation's clock unless a test sets another).
+    std::function<DateTime()> Clock = &localNow;
+    //! Set by the main form's searches: the last file search's qualifiers, the volume search's qualifier suffix.
+    std::string FileQualifiers;
+    std::string VolQualifiers;
+    //! The file name pattern and VSET of the last file list (to refresh it).
+    std::string FileListName = "*";
+    std::string FileListVSET;
+    //! The volume ids of a volume search by file still to be listed (none: no search running).
+    std::optional<std::deque<std::string>> VolumeSides;
+    void ListFSETs(std::string_view mask, std::string_view vset);
+    void ListFiles(std::string_view query, std::string_view qualifiers, std::string_view fset, std::string_view vset);
+    void ListVolumeFiles();
+    void ListVolumes(std::string_view query, std::string_view mask, bool show, std::string_view vset);
+    void ListFileVolumes(std::string_view query);
+    void NextVolumeSide();
+    void ParseFileExtents(std::span<const uint8_t> message);
+    void ParseFSETs(std::span<const uint8_t> message);
+    void FillFSETNodes(bool direct, std::span<const uint8_t> message);
+    void ParseVolumes(std::span<const uint8_t> message);
+    void ShowDeviceList(char typeLetter, bool showCount);
+    void ParseFiles(std::span<const uint8_t> message);
+    void ParseVolumeFiles(std::span<const uint8_t> message);
+    void ParseSegmentFileInfo(std::span<const uint8_t> message);
+
+    // Database connections and lists (DatabaseConnect.cpp, BaseDatabaseLists.cpp).
+    //! The connect reply of the current database node (kind 8).
+    void ConnectReply(std::span<const uint8_t> message);
+    void ParseOwnPrivileges(std::span<const uint8_t> message);
+    void ListSynonyms(std::string_view mask);
+    void ListTables(std::string_view category, std::string_view mask);
+    void ListTablespaces();
+    void ListViews(std::string_view mask);
+    void GetTableIndexList();
+    void RequestTableColumns(ui::TTreeNode* database, std::string_view table, uint8_t kind);
+    //! Lists the current table's segments; an empty query asks the segment filter for one.
+    void ListSegments(std::string_view query);
+    void ListDatabaseColumns(std::string_view mask, bool excludeSystem);
+    void RequestObjectPrivileges(uint8_t kind, std::string_view name);
+    void RequestQNUsers();
+    void RequestDBAuth();
+    //! Sends a query on the current database's connection under a new tag; false (nothing sent) without one.
+    bool sendDatabaseQuery(uint8_t kind, const std::string& query);
+
+    // The files of a table segment (BaseSegmentFiles.cpp).
+    //! The segment's index ids still to be searched for index files.
+    std::optional<std::deque<std::string>> IndexQueue;
+    //! The segment whose files are listed.
+    std::string SegmentID;
+    //! Where the finished chain's files go in script mode (a stand-in until the scripts come; tests read it).
+    std::function<void(int listKind)> SegmentScriptDone;
+    //! The chain shows its files (false: it hands them to a segment script).
+    bool SegmentDisplay = true;
+    //! The values of the chain's catalogue replies across their pieces, and the files the running reply found.
+    SQLValueWalker SegmentWalker;
+    int SegmentFilesFound = 0;
+    void GetSegmentFiles(bool show);
+    void ParseSegmentTableFiles(std::span<const uint8_t> message);
+    void ParseIndexIDs(std::span<const uint8_t> message);
+    void NextIndexSegmentFiles();
+    void ParseIndexSegmentFiles(std::span<const uint8_t> message);
+    void NextSegmentFileInfo();
+
     // Life cycle.
     void FormActivate() override;
     void FormDeactivate() override;
@@ -304,6 +376,24 @@ private:
     //! Opens the document's records of the tag; with at least one, the progress bar shows 0 of their count. The
     //! count of records to walk (0: none).
     int openRecords(TXMLData& xml, std::string_view tag);
+    //! lvGeneral cleared and given the list kind's columns; showGeneralList also titles it and brings it to the front.
+    void clearGeneralList(int kind);
+    void showGeneralList(int kind, const QString& listTitle);
+    //! Lets queued window messages run (Cancel works during a long parse); false when the browser went with them.
+    bool letMessagesRun();
+    //! One row of a long parse done (counted from 1): the progress bar and the messages follow every few rows.
+    bool stepParse(int done);
+    //! The ending of a list the user may cancel: updates resumed, Cancel and the progress bar hidden, cursor back.
+    void endCancellableList();
+    //! The ending of a volume list: the next queued volume of a search by file, or the list's own ending.
+    void endVolumeList(bool failed);
+    //! The ending of a file list: sorted by name, the count and storage total shown.
+    void finishFileList();
+    //! The file list reader; `onVolume` sizes each file by its extents on the list's volume.
+    void parseFileReply(std::span<const uint8_t> message, bool onVolume);
+    //! The ending of a database list step whose statement could not be written (an id that is no number).
+    void refuseStatement(const QString& status, std::string_view what);
+    void endSegmentChain();
     void afterAccounts(bool hadRows);
     void afterGroups(bool hadRows);
     void endStartupChain();

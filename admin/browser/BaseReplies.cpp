@@ -109,6 +109,43 @@ void TfrmBase::ProcessMsg(std::span<const uint8_t> message)
     case ReqKind::TablespaceNames:
         ParseTablespaceNames(message);
         break;
+    case ReqKind::DBConnect:
+        ConnectReply(message);
+        break;
+    case ReqKind::OwnPrivileges:
+        ParseOwnPrivileges(message);
+        break;
+    case ReqKind::FSETList:
+        // The tree's own request (expanding "FSETs") builds the nodes alone.
+        if (tvQNObjects->Tag == TreeContext::Category || tvQNObjects->Tag == TreeContext::Lists)
+            ParseFSETs(message);
+        else
+            FillFSETNodes(true, message);
+        break;
+    case ReqKind::FileList:
+        ParseFiles(message);
+        break;
+    case ReqKind::VolumeFiles:
+        ParseVolumeFiles(message);
+        break;
+    case ReqKind::FileExtents:
+        ParseFileExtents(message);
+        break;
+    case ReqKind::VolumeList:
+        ParseVolumes(message);
+        break;
+    case ReqKind::SegmentTableFiles:
+        ParseSegmentTableFiles(message);
+        break;
+    case ReqKind::SegmentIndexIds:
+        ParseIndexIDs(message);
+        break;
+    case ReqKind::IndexSegmentFiles:
+        ParseIndexSegmentFiles(message);
+        break;
+    case ReqKind::SegmentFileInfo:
+        ParseSegmentFileInfo(message);
+        break;
     default:
         break;
     }

@@ -122,12 +122,6 @@ bool TfrmBase::HasDBPriv(int32_t bits) const
     return info && (info->DBPrivs & bits) == bits;
 }
 
-void TfrmBase::ConnectDatabase()
-{
-    // The connect request and its reply come with the database connections; until then the node stays as it is.
-    standIn("TDBInfo.Connect");
-}
-
 void TfrmBase::showCancel()
 {
     ListCancelled = false;
@@ -144,6 +138,7 @@ void TfrmBase::btnCancelClick()
     // Nothing answers the cancel itself, and an abort comes back under the old tag: no reply to wait for.
     frmMain->stopReplyTimer();
     ReqKind = ReqKind::Cancelled;
+    VolumeSides.reset(); // the rest of a volume search by file is not asked for
     const Bytes record = buildCancelRecord(tag);
     if (hgshared::THGInterface* intf = frmMain->Intf(); intf && intf->NetSend)
         intf->NetSend(uint16_t(intf->NetId), record.data(), int32_t(record.size()));

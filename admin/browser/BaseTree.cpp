@@ -287,7 +287,7 @@ void TfrmBase::selectLevel2(ui::TTreeNode* node)
             standIn("RequestConfiguration");
         } else {
             setTitle("  " + node->Text() + " Devices");
-            standIn("ShowDeviceList");
+            ShowDeviceList(node->Text().isEmpty() ? ' ' : node->Text().at(0).toLatin1(), true);
         }
     } else if (parent == tnVSETs) {
         ListVSETResources();
@@ -302,10 +302,10 @@ void TfrmBase::selectLevel3(ui::TTreeNode* node)
     if (text == "FSETs" && !underDatabase) {
         tvQNObjects->Tag = TreeContext::Category;
         tnFSETs = node;
-        standIn("ListFSETs");
+        ListFSETs("*", parent ? parent->Text().toStdString() : std::string("*"));
     } else if (text == "Volumes" && !underDatabase) {
         tvQNObjects->Tag = TreeContext::Lists;
-        standIn("ListVolumes");
+        ListVolumes("", "*", true, parent ? parent->Text().toStdString() : std::string("*"));
     } else if (underDatabase) {
         tnCurrDB = parent;
         if (text == "Tables") {
@@ -313,17 +313,20 @@ void TfrmBase::selectLevel3(ui::TTreeNode* node)
             ListTableCategories();
             return;
         }
-        if (text == "DB Accounts")
+        if (text == "DB Accounts") {
             tvQNObjects->Tag = TreeContext::DBAccounts;
-        else if (text == "Synonyms")
+            standIn("List DB Accounts");
+        } else if (text == "Synonyms") {
             tvQNObjects->Tag = TreeContext::Synonyms;
-        else if (text == "Views") {
+            ListSynonyms("*");
+        } else if (text == "Views") {
             tnViews = node;
             tvQNObjects->Tag = TreeContext::Category;
+            ListViews("*");
         } else {
             tvQNObjects->Tag = TreeContext::Category;
+            ListTablespaces();
         }
-        standIn(("List " + text).toStdString());
     }
 }
 
@@ -342,14 +345,14 @@ void TfrmBase::selectDeep(ui::TTreeNode* node)
             return;
         if (const auto* info = dynamic_cast<const TVSETInfo*>(parent->Parent()->Data()))
             CurrVSETDir = info->Directory;
-        standIn("ListFiles");
+        ListFiles("", "", node->Text().toStdString(), vset.toStdString());
         return;
     }
     tnCurrDB = databaseOf(node);
     if (level == 4 && parent && parent->Text() == "Tables") {
         tvQNObjects->Tag = TreeContext::TableList;
         tnTableCat = node;
-        standIn("ListTables");
+        ListTables(node->Text() == "User" ? "USER" : "SYSTEM", "*");
     } else if (level == 4) {
         ListViewResources();
     } else if (level == 5 && parent && parent->Parent() && parent->Parent()->Text() == "Tables") {
@@ -375,7 +378,11 @@ void TfrmBase::selectDeep(ui::TTreeNode* node)
                 GenFuncs::ShowPrivilegeBox("DBA or using SYSADM");
                 return;
             }
-            standIn("ListSegments");
+            ListSegments("");
+            return;
+        }
+        if (node->Text() == "Indexes") {
+            GetTableIndexList();
             return;
         }
         if (node->Text() == "Privileges")
@@ -402,7 +409,9 @@ void TfrmBase::tvQNObjectsExpanding(ui::TTreeNode* node)
         (node->ImageIndex() == TDBInfo::kImageNotConnected || node->ImageIndex() == TDBInfo::kImageFailed)) {
         tnCurrDB = node;
         const auto* info = dynamic_cast<const TDBInfo*>(node->Data());
-        if (info && info->State != TDBInfo::Connected) {
+        // A connect already under way (a double click in the database list expands the node it connects) keeps
+        // the context its reply answers.
+        if (info && info->State == TDBInfo::NotConnected) {
             screenCursor(ui::Cursor::SQLWait);
             tvQNObjects->Tag = TreeContext::ExpandingNode;
             ConnectDatabase();
@@ -413,14 +422,14 @@ void TfrmBase::tvQNObjectsExpanding(ui::TTreeNode* node)
                node->Text() == "FSETs") {
         tvQNObjects->Tag = TreeContext::ExpandingNode;
         tnFSETs = node;
-        standIn("ListFSETs");
+        ListFSETs("*", parent->Text().toStdString());
     } else if (node->Level() == 3 && tnDatabases && parent && parent->Parent() == tnDatabases) {
         tnCurrDB = parent;
         if (node->Text() == "Views") {
             tnViews = node;
             if (node->Count() == 0) {
                 tvQNObjects->Tag = TreeContext::ExpandingCategory;
-                standIn("ListViews");
+                ListViews("*");
             }
         } else if (node->Count() == 0) {
             tvQNObjects->Tag = TreeContext::ExpandingNode;
@@ -432,7 +441,7 @@ void TfrmBase::tvQNObjectsExpanding(ui::TTreeNode* node)
         tnTableCat = node;
         if (node->Count() == 0) {
             tvQNObjects->Tag = TreeContext::ExpandingCategory;
-            standIn("ListTables");
+            ListTables(node->Text() == "User" ? "USER" : "SYSTEM", "*");
         }
     }
 }

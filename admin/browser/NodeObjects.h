@@ -2,9 +2,12 @@
 // it; they have no behaviour of their own beyond TDBInfo's connection state.
 #pragma once
 
+#include "admin/frame/DatabaseRecords.h"
+
 #include "ui/ListView.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 namespace arkadmin {
@@ -39,11 +42,25 @@ struct TDBInfo : ui::ItemData
 
     TDBInfo(TfrmMain* main, TfrmBase* base) : Main(main), Base(base) {}
 
+    // The session of the browser's current database node (DatabaseConnect.cpp).
+    //! Opens the session when not connected (nor connecting); an account without password gets a warning instead.
+    void Connect();
+    void ConnectReply(std::span<const uint8_t> message);
+    //! The category nodes below the database node, once.
+    void AddCategories();
+    //! The account's own privileges in the database: fixed for SYSADM, asked for otherwise.
+    void RequestOwnPrivileges();
+    void ParseOwnPrivileges(std::span<const uint8_t> message);
+
     int32_t State = NotConnected;
     int32_t ConnId = 0;
     int32_t DBPrivs = 0;
     TfrmMain* Main;
     TfrmBase* Base;
+
+private:
+    SQLValueWalker m_privileges; //!< the values of the own-privileges reply across its pieces
+    bool m_privilegeRowRead = false;
 };
 
 //! A table node.

@@ -88,9 +88,33 @@ constexpr std::array<std::string_view, 76> s_readers = {
 
 constexpr bool readHere(uint8_t kind)
 {
-    return kind == ReqKind::AccountList || kind == ReqKind::DBNames || kind == ReqKind::GroupList ||
-           kind == ReqKind::VSETList || kind == ReqKind::ColumnNames || kind == ReqKind::FSETNames ||
-           kind == ReqKind::Existence || kind == ReqKind::RangeIndexes || kind == ReqKind::TablespaceNames;
+    switch (kind) {
+    case ReqKind::AccountList:
+    case ReqKind::DBNames:
+    case ReqKind::GroupList:
+    case ReqKind::VSETList:
+    // The synchronous lists and checks that dialogs wait for.
+    case ReqKind::ColumnNames:
+    case ReqKind::FSETNames:
+    case ReqKind::Existence:
+    case ReqKind::RangeIndexes:
+    case ReqKind::TablespaceNames:
+    // The storage lists, the database connection and a segment's file chain.
+    case ReqKind::DBConnect:
+    case ReqKind::FileExtents:
+    case ReqKind::FileList:
+    case ReqKind::VolumeFiles:
+    case ReqKind::FSETList:
+    case ReqKind::VolumeList:
+    case ReqKind::OwnPrivileges:
+    case ReqKind::IndexSegmentFiles:
+    case ReqKind::SegmentTableFiles:
+    case ReqKind::SegmentFileInfo:
+    case ReqKind::SegmentIndexIds:
+        return true;
+    default:
+        return false;
+    }
 }
 
 } // namespace

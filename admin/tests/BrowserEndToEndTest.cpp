@@ -103,12 +103,32 @@ TEST_F(BrowserEndToEnd, AdminWithADataSourceSeesEveryCategoryAndTheDatabases)
     base->lvGeneralDblClick();
     EXPECT_TRUE(QTest::qWaitFor([] { return ui::Screen::instance().cursor() == ui::Cursor::Default; }, 30000));
     EXPECT_EQ(base->tvQNObjects->Selected()->Text(), "Groups");
-    // A database node and "Fixed" reach their stand-ins; the tree stays usable.
-    select(*base, base->tnDatabases->Item(0));
+    // "Fixed" lists the devices the main form knows (none pushed here); the tree stays usable.
     select(*base, base->tnFixed);
+    EXPECT_EQ(base->statusText(), " 0 devices total");
     select(*base, TfrmBase::FindChildNode(base->tnRoot, "Accounts"));
     EXPECT_EQ(base->statusText(), " 5 accounts");
     EXPECT_TRUE(m_boxes.records().empty()) << m_boxes.texts().front().toStdString();
+
+    // A VSET's FSETs, their nodes, the files of one FSET (after its confirmation), and a VSET's volumes.
+    base->Clock = [] { return *makeDateTime(2026, 12, 5, 14, 30); };
+    ui::TTreeNode* fsets = TfrmBase::FindChildNode(base->tnVSETs->Item(0), "FSETs");
+    select(*base, fsets);
+    EXPECT_EQ(base->statusText(), " 2 FSETs");
+    EXPECT_EQ(base->lvGeneral->findCaption("LOGFS")->SubItem(6), "30 days");
+    EXPECT_FALSE(ui::testing::saveScreenshot(*m_main, "browser-fsets").isEmpty());
+    fsets->Expand();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fsets->Count() == 2; }, 30000));
+    m_boxes.answer(ui::ModalResult::Ok);
+    select(*base, TfrmBase::FindChildNode(fsets, "DATA"));
+    EXPECT_EQ(m_boxes.records().size(), 1u);
+    EXPECT_EQ(base->statusText(), " 3 files found, using 1,225 KB of storage");
+    EXPECT_EQ(base->lvGeneral->findCaption("DB1.T.0001.0001")->TextColor(), QColor(0, 0, 255));
+    EXPECT_FALSE(ui::testing::saveScreenshot(*m_main, "browser-files").isEmpty());
+    select(*base, TfrmBase::FindChildNode(base->tnVSETs->Item(1), "Volumes"));
+    EXPECT_EQ(base->statusText(), " 2 volumes");
+    EXPECT_EQ(base->lvGeneral->findCaption("TFA001:A")->ImageIndex(), 19);
+    EXPECT_FALSE(ui::testing::saveScreenshot(*m_main, "browser-volumes").isEmpty());
 }
 
 TEST_F(BrowserEndToEnd, WithoutADataSourceTheServerSaysSoAndTheVSETsStillLoad)

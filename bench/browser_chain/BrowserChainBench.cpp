@@ -3,6 +3,7 @@
 // the ratio is the median of paired rounds (bench/PairedRounds.h). Collecting must stay linear in the reply size:
 // the time per account at 5,000 and at 20,000 accounts is printed as well.
 #include "bench/PairedRounds.h"
+#include "bench/ReplyPieces.h"
 
 #include "admin/browser/Base.h"
 #include "admin/browser/ReqKinds.h"
@@ -19,7 +20,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr size_t PieceText = 16372;
 constexpr int Pairs = 5;
 
 std::string accountReply(int accounts)
@@ -33,26 +33,6 @@ std::string accountReply(int accounts)
     }
     text += "</QN>";
     return text;
-}
-
-std::vector<arkadmin::Bytes> pieces(const std::string& text, uint16_t tag)
-{
-    std::vector<arkadmin::Bytes> records;
-    for (size_t at = 0; at < text.size(); at += PieceText) {
-        const std::string part = text.substr(at, PieceText);
-        const bool first = at == 0;
-        const bool last = at + PieceText >= text.size();
-        const uint8_t sequence = first && last ? arkadmin::SEQ_ONLY
-                                 : first       ? arkadmin::SEQ_FIRST
-                                 : last        ? arkadmin::SEQ_LAST
-                                               : arkadmin::SEQ_NEXT;
-        arkadmin::Bytes record{arkadmin::MT_COMMAND, sequence, uint8_t(tag), uint8_t(tag >> 8)};
-        record.resize(12, 0);
-        record.insert(record.end(), part.begin(), part.end());
-        record.push_back(0);
-        records.push_back(std::move(record));
-    }
-    return records;
 }
 
 double seconds(Clock::time_point since)
@@ -101,7 +81,7 @@ int main(int argc, char** argv)
     arkadmin::TfrmBase browser(nullptr);
     for (int accounts : {5000, 20000}) {
         const std::string text = accountReply(accounts);
-        const std::vector<arkadmin::Bytes> records = pieces(text, 1);
+        const std::vector<arkadmin::Bytes> records = bench::replyPieces(text, 1);
         const bench::PairedRuns runs = bench::runPairs(
             Pairs, [&] { return throughBrowser(browser, records, accounts); },
             [&] { return readerAlone(text, accounts); });

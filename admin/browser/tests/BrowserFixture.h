@@ -54,6 +54,72 @@ inline Bytes namesReply(uint16_t formId, int32_t status, const std::vector<std::
     return record;
 }
 
+//! An SQL reply piece: the error, the column count, on a first or only piece the column names, then the values.
+inline Bytes sqlResult(uint16_t formId, uint8_t sequence, int32_t columns, const std::vector<std::string>& names,
+                       const std::vector<std::string>& values, int32_t error = 0)
+{
+    Bytes record = header(MT_QDREQUEST, formId, sequence);
+    appendInt32(record, error);
+    appendInt32(record, 0);
+    appendInt32(record, columns);
+    int32_t number = 0;
+    for (const std::string& name : names) {
+        appendInt32(record, ++number);
+        appendInt32(record, 1);
+        appendInt32(record, 10);
+        record.insert(record.end(), name.begin(), name.end());
+        record.push_back(0);
+    }
+    for (const std::string& value : values) {
+        appendInt32(record, 1);
+        appendInt32(record, 1);
+        appendInt32(record, int32_t(value.size() + 1));
+        record.insert(record.end(), value.begin(), value.end());
+        record.push_back(0);
+    }
+    return record;
+}
+
+//! A database error reply with its text (an SQL or connect reply).
+inline Bytes databaseError(uint8_t type, uint16_t formId, int32_t code, std::string_view text)
+{
+    Bytes record = header(type, formId);
+    appendInt32(record, code);
+    record.insert(record.end(), text.begin(), text.end());
+    record.push_back(0);
+    return record;
+}
+
+//! A successful connect reply with the connection id.
+inline Bytes connectReply(uint16_t formId, int32_t connectionId)
+{
+    Bytes record = header(MT_QDCONNECT, formId);
+    appendInt32(record, 0);
+    appendInt32(record, connectionId);
+    return record;
+}
+
+//! The SQL text and connection id of a sent SQL request.
+struct SentQuery
+{
+    std::string sql;
+    int32_t connection = 0;
+    bool operator==(const SentQuery&) const = default;
+};
+inline SentQuery sentQuery(const SentMessage& message)
+{
+    if (message.bytes.size() <= kSQLTextOffset || message.bytes[0] != MT_QDREQUEST)
+        return {};
+    const auto begin = message.bytes.begin() + kSQLTextOffset;
+    const int32_t connection =
+        int32_t(message.bytes[8] | message.bytes[9] << 8 | message.bytes[10] << 16 | uint32_t(message.bytes[11]) << 24);
+    return {std::string(begin, std::find(begin, message.bytes.end(), uint8_t(0))), connection};
+}
+inline void PrintTo(const SentQuery& query, std::ostream* out)
+{
+    *out << "{\"" << query.sql << "\" on " << query.connection << "}";
+}
+
 class BrowserTest : public PluginTest
 {
 protected:
@@ -147,6 +213,22 @@ protected:
             else if (last.bytes[0] == MT_COMMAND)
                 replyText(siteReply(last.text()));
         }
+    }
+
+    //! The tree node at the path of node texts below the root ("VSETs/PRIMARY1/FSETs"); null when none.
+    ui::TTreeNode* node(const QString& path) const
+    {
+        ui::TTreeNode* at = browser->tnRoot;
+        for (const QString& step : path.split('/'))
+            at = TfrmBase::FindChildNode(at, step);
+        return at;
+    }
+
+    void select(const QString& path)
+    {
+        ui::TTreeNode* target = node(path);
+        ASSERT_NE(target, nullptr) << path.toStdString();
+        browser->tvQNObjects->setSelected(target);
     }
 
     QStringList childTexts(const ui::TTreeNode* node) const

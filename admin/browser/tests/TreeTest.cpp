@@ -20,21 +20,6 @@ protected:
         answerChain({"A", "C"});
         ASSERT_FALSE(browser->StartupChain);
     }
-
-    ui::TTreeNode* node(const QString& path)
-    {
-        ui::TTreeNode* at = browser->tnRoot;
-        for (const QString& step : path.split('/'))
-            at = TfrmBase::FindChildNode(at, step);
-        return at;
-    }
-
-    void select(const QString& path)
-    {
-        ui::TTreeNode* target = node(path);
-        ASSERT_NE(target, nullptr) << path.toStdString();
-        browser->tvQNObjects->setSelected(target);
-    }
 };
 
 TEST_F(Tree, SelectionsWhileARequestRunsDoNothing)
@@ -87,7 +72,7 @@ TEST_F(Tree, AccountsWithoutAnyAccountPrivilegeSendNothing)
 
 TEST_F(Tree, StandInsLeaveTheTreeUsable)
 {
-    for (const char* path : {"Devices/Fixed", "Databases/A", "VSETs/PRIMARY1/FSETs", "VSETs/PRIMARY1/Volumes"}) {
+    for (const char* path : {"Devices/Diagram"}) {
         select(path);
         EXPECT_EQ(cursor(), ui::Cursor::Default) << path;
         EXPECT_TRUE(shell.takeSent().empty()) << path;

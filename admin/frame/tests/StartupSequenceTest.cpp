@@ -5,8 +5,8 @@
 
 #include "shell/testing/WhenShown.h"
 
-#include "admin/frame/LeastBrowser.h"
 #include "admin/frame/ClientPanel.h"
+#include "admin/frame/LeastBrowser.h"
 #include "admin/frame/Login.h"
 #include "admin/frame/Privileges.h"
 #include "admin/frame/SWCompat.h"
