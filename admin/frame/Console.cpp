@@ -128,6 +128,13 @@ void TConsole::bufferRebuilt() {}
 
 void TConsole::cellsChanged(int, int, int) {}
 
+void TConsole::setClient(ConsoleClient* client)
+{
+    m_client = client;
+    if (m_client && m_updatePosted)
+        m_client->postUpdate();
+}
+
 void TConsole::setCellSize(int width, int height, int ascent)
 {
     m_cellWidth = std::max(1, width);

@@ -142,7 +142,8 @@ public:
     //! Ctrl+C with coCheckBreak; does nothing by default.
     std::function<void()> OnBreak;
 
-    void setClient(ConsoleClient* client) { m_client = client; }
+    //! The drawing side; an update waiting for one is posted to it.
+    void setClient(ConsoleClient* client);
 
     // Output.
     void Write(std::string_view text);
