@@ -62,6 +62,7 @@ class ClientPanel;
 class StartupSequence;
 class TfrmDebug;
 class TfrmQNTask;
+class TfrmTermWin;
 class TPCForm;
 class TTaskForm;
 
@@ -239,6 +240,9 @@ public:
 
     // Working windows.
     TfrmQNTask* OpenQNTask(std::string_view Cmd);
+    //! A terminal window on the port, attached; null (and a box) when it could not be made.
+    TfrmTermWin* OpenTermWin(std::string_view PortName, int32_t PortHandle);
+    void btnTerminalsClick();
 
     // Handlers.
     void FormResize() override;
