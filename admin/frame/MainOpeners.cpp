@@ -1,6 +1,7 @@
 // The main form's openers of working windows and the commands that open them.
 #include "admin/frame/AdminPrefs.h"
 #include "admin/frame/ClientPanel.h"
+#include "admin/frame/CmdCons.h"
 #include "admin/frame/ConsoleView.h"
 #include "admin/frame/Main.h"
 #include "admin/frame/MessageBoxes.h"
@@ -63,6 +64,37 @@ TfrmTermWin* TfrmMain::OpenTermWin(std::string_view PortName, int32_t PortHandle
 void TfrmMain::btnTerminalsClick()
 {
     openModalDialog<TfrmTerminals>(*this);
+}
+
+TfrmCmdCons* TfrmMain::OpenCmdCons()
+{
+    hgshared::THGInterface* intf = Intf();
+    QPointer<TfrmCmdCons> console = new TfrmCmdCons(pnlClient);
+    bool registered = false;
+    try {
+        console->Setup(this);
+        if (intf && intf->AddWorkingWindow) {
+            intf->AddWorkingWindow(console);
+            registered = true;
+        }
+        console->Connect();
+        if (intf && intf->SelectWorkingWindow)
+            intf->SelectWorkingWindow(console->windowTitle());
+        console->show();
+    } catch (...) {
+        if (console && registered && intf && intf->CloseWorkingWindow)
+            intf->CloseWorkingWindow(console);
+        delete console.data();
+        GenFuncs::ShowErrorBox("Attempt to create IACL window failed.");
+        return nullptr;
+    }
+    LastCmdCons = console.data();
+    return console;
+}
+
+void TfrmMain::miIACLClick()
+{
+    (void)OpenCmdCons();
 }
 
 } // namespace arkadmin
