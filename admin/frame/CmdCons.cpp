@@ -2,6 +2,7 @@
 
 #include "admin/frame/AdminPrefs.h"
 #include "admin/frame/ClientPanel.h"
+#include "admin/frame/ColorChoice.h"
 #include "admin/frame/ConsoleRecords.h"
 #include "admin/frame/ConsoleView.h"
 #include "admin/frame/Main.h"
@@ -13,7 +14,6 @@
 #include "admin/frame/TerminalPrefs.h"
 
 #include "platform/Registry.h"
-#include "ui/ColorFontChooser.h"
 #include "ui/FileChooser.h"
 #include "ui/Handlers.h"
 #include "ui/Report.h"
@@ -494,36 +494,26 @@ void TfrmCmdCons::btnSaveClick()
 
 void TfrmCmdCons::btnTextClrClick()
 {
-    const QPointer<TfrmCmdCons> self(this);
-    std::optional<QColor> chosen;
-    {
-        const ModalScope modal;
-        chosen = ui::chooseColor(this, ui::ColorRequest{TConsoleView::qtColor(textColor()), {}});
-    }
-    if (!self || !chosen)
+    const std::optional<uint32_t> chosen = chooseConsoleColor(this, textColor());
+    if (!chosen)
         return;
-    if (TConsoleView::consoleColor(*chosen) == windowColor()) {
+    if (*chosen == windowColor()) {
         GenFuncs::ShowErrorBox("The font and background colors cannot be the same.");
         return;
     }
-    setColors(TConsoleView::consoleColor(*chosen), windowColor());
+    setColors(*chosen, windowColor());
 }
 
 void TfrmCmdCons::btnWndClrClick()
 {
-    const QPointer<TfrmCmdCons> self(this);
-    std::optional<QColor> chosen;
-    {
-        const ModalScope modal;
-        chosen = ui::chooseColor(this, ui::ColorRequest{TConsoleView::qtColor(windowColor()), {}});
-    }
-    if (!self || !chosen)
+    const std::optional<uint32_t> chosen = chooseConsoleColor(this, windowColor());
+    if (!chosen)
         return;
-    if (TConsoleView::consoleColor(*chosen) == textColor()) {
+    if (*chosen == textColor()) {
         GenFuncs::ShowErrorBox("The font and background colors cannot be the same.");
         return;
     }
-    setColors(textColor(), TConsoleView::consoleColor(*chosen));
+    setColors(textColor(), *chosen);
 }
 
 void TfrmCmdCons::FormActivate()

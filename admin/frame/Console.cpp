@@ -502,63 +502,45 @@ void TConsole::setVisibleArea(int cols, int rows)
     changed(true);
 }
 
-void TConsole::scrollVertical(ScrollCode code, int position)
+namespace {
+// The view's first row or column after a scroll-bar code; `page` is what a page moves.
+int scrolledPosition(ScrollCode code, int current, int position, int page, int maximum)
 {
     switch (code) {
     case ScrollCode::LineUp:
-        --m_viewRow;
-        break;
+        return current - 1;
     case ScrollCode::LineDown:
-        ++m_viewRow;
-        break;
+        return current + 1;
     case ScrollCode::PageUp:
-        m_viewRow -= m_visibleRows;
-        break;
+        return current - page;
     case ScrollCode::PageDown:
-        m_viewRow += m_visibleRows;
-        break;
+        return current + page;
     case ScrollCode::Thumb:
-        m_viewRow = position;
-        break;
+        return position;
     case ScrollCode::Top:
-        m_viewRow = 0;
-        break;
+        return 0;
     case ScrollCode::Bottom:
-        m_viewRow = maxViewRow();
-        break;
+        return maximum;
     }
-    clampView();
-    if (m_client)
-        m_client->viewMoved();
-    changed(true);
+    return current;
+}
+} // namespace
+
+void TConsole::scrollVertical(ScrollCode code, int position)
+{
+    m_viewRow = scrolledPosition(code, m_viewRow, position, m_visibleRows, maxViewRow());
+    viewScrolled();
 }
 
 void TConsole::scrollHorizontal(ScrollCode code, int position)
 {
-    const int page = std::max(1, m_visibleCols / 2);
-    switch (code) {
-    case ScrollCode::LineUp:
-        --m_viewCol;
-        break;
-    case ScrollCode::LineDown:
-        ++m_viewCol;
-        break;
-    case ScrollCode::PageUp:
-        m_viewCol -= page;
-        break;
-    case ScrollCode::PageDown:
-        m_viewCol += page;
-        break;
-    case ScrollCode::Thumb:
-        m_viewCol = position;
-        break;
-    case ScrollCode::Top:
-        m_viewCol = 0;
-        break;
-    case ScrollCode::Bottom:
-        m_viewCol = maxViewCol();
-        break;
-    }
+    // A page sideways is half the visible columns.
+    m_viewCol = scrolledPosition(code, m_viewCol, position, std::max(1, m_visibleCols / 2), maxViewCol());
+    viewScrolled();
+}
+
+void TConsole::viewScrolled()
+{
     clampView();
     if (m_client)
         m_client->viewMoved();

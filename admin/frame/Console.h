@@ -219,6 +219,7 @@ protected:
 
 private:
     bool followCursor();
+    void viewScrolled();
     void writePlain(std::string_view text);
     void writeVT100(std::string_view text);
     void escapeChar(char c);

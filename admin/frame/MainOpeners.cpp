@@ -26,38 +26,55 @@ QString capitalized(std::string_view name)
     return trimmed.left(1).toUpper() + trimmed.mid(1).toLower();
 }
 
-} // namespace
-
-TfrmTermWin* TfrmMain::OpenTermWin(std::string_view PortName, int32_t PortHandle)
+// Makes a working window in the client panel: set up with the main form, prepared, registered, started, selected
+// by its caption and shown. What fails on the way is taken away again (its registration too) and the box says
+// so; null then, and the most recent window of its kind stays the one it was.
+template <class Window, class Prepare, class Start>
+Window* openWorkingWindow(TfrmMain& main, const char* failure, Prepare&& prepare, Start&& start)
 {
-    hgshared::THGInterface* intf = Intf();
-    QPointer<TfrmTermWin> window = new TfrmTermWin(pnlClient);
+    hgshared::THGInterface* intf = main.Intf();
+    QPointer<Window> window = new Window(main.pnlClient);
     bool registered = false;
     try {
-        window->Setup(this);
-        const QString name = capitalized(PortName);
-        window->PortName = PortName;
-        window->setWindowTitle(name + QStringLiteral(" Terminal"));
-        window->pnlTitle->setText(name + QStringLiteral(" Terminal:"));
+        window->Setup(&main);
+        prepare(*window);
         if (intf && intf->AddWorkingWindow) {
             intf->AddWorkingWindow(window);
             registered = true;
         }
-        (void)window->PortInit(PortHandle);
-        if (const std::optional<TerminalLook> look = readTerminalLook(environment().registry))
-            window->applyLook(*look);
+        start(*window);
         if (intf && intf->SelectWorkingWindow)
             intf->SelectWorkingWindow(window->windowTitle());
         window->show();
     } catch (...) {
-        // What failed is taken away again; the most recent window stays the one it was.
         if (window && registered && intf && intf->CloseWorkingWindow)
             intf->CloseWorkingWindow(window);
         delete window.data();
-        GenFuncs::ShowErrorBox("Attempt to create Terminal window failed.");
+        GenFuncs::ShowErrorBox(failure);
         return nullptr;
     }
-    LastTermWin = window.data();
+    return window;
+}
+
+} // namespace
+
+TfrmTermWin* TfrmMain::OpenTermWin(std::string_view PortName, int32_t PortHandle)
+{
+    TfrmTermWin* window = openWorkingWindow<TfrmTermWin>(
+        *this, "Attempt to create Terminal window failed.",
+        [&](TfrmTermWin& terminal) {
+            const QString name = capitalized(PortName);
+            terminal.PortName = PortName;
+            terminal.setWindowTitle(name + QStringLiteral(" Terminal"));
+            terminal.pnlTitle->setText(name + QStringLiteral(" Terminal:"));
+        },
+        [&](TfrmTermWin& terminal) {
+            (void)terminal.PortInit(PortHandle);
+            if (const std::optional<TerminalLook> look = readTerminalLook(environment().registry))
+                terminal.applyLook(*look);
+        });
+    if (window)
+        LastTermWin = window;
     return window;
 }
 
@@ -68,27 +85,12 @@ void TfrmMain::btnTerminalsClick()
 
 TfrmCmdCons* TfrmMain::OpenCmdCons()
 {
-    hgshared::THGInterface* intf = Intf();
-    QPointer<TfrmCmdCons> console = new TfrmCmdCons(pnlClient);
-    bool registered = false;
-    try {
-        console->Setup(this);
-        if (intf && intf->AddWorkingWindow) {
-            intf->AddWorkingWindow(console);
-            registered = true;
-        }
-        console->Connect();
-        if (intf && intf->SelectWorkingWindow)
-            intf->SelectWorkingWindow(console->windowTitle());
-        console->show();
-    } catch (...) {
-        if (console && registered && intf && intf->CloseWorkingWindow)
-            intf->CloseWorkingWindow(console);
-        delete console.data();
-        GenFuncs::ShowErrorBox("Attempt to create IACL window failed.");
-        return nullptr;
-    }
-    LastCmdCons = console.data();
+    // The console opens its own session once it is registered.
+    TfrmCmdCons* console = openWorkingWindow<TfrmCmdCons>(
+        *this, "Attempt to create IACL window failed.", [](TfrmCmdCons&) {},
+        [](TfrmCmdCons& created) { created.Connect(); });
+    if (console)
+        LastCmdCons = console;
     return console;
 }
 

@@ -2,6 +2,7 @@
 
 #include "admin/frame/AdminPrefs.h"
 #include "admin/frame/ClientPanel.h"
+#include "admin/frame/ColorChoice.h"
 #include "admin/frame/ConsoleRecords.h"
 #include "admin/frame/ConsoleView.h"
 #include "admin/frame/Main.h"
@@ -320,15 +321,10 @@ void TfrmTermWin::btnFontClick()
 void TfrmTermWin::btnFontColorClick()
 {
     TColorConsole& console = ccConsole->console();
-    const QPointer<TfrmTermWin> self(this);
-    std::optional<QColor> chosen;
-    {
-        const ModalScope modal;
-        chosen = ui::chooseColor(this, ui::ColorRequest{TConsoleView::qtColor(console.Font().Color), {}});
-    }
-    if (!self || !chosen)
+    const std::optional<uint32_t> chosen = chooseConsoleColor(this, console.Font().Color);
+    if (!chosen)
         return;
-    const uint32_t color = TConsoleView::consoleColor(*chosen);
+    const uint32_t color = *chosen;
     if (color == console.Color) {
         GenFuncs::ShowErrorBox("The font and background colors may not be the same.");
         return;
@@ -343,15 +339,10 @@ void TfrmTermWin::btnFontColorClick()
 void TfrmTermWin::btnWinColorClick()
 {
     TColorConsole& console = ccConsole->console();
-    const QPointer<TfrmTermWin> self(this);
-    std::optional<QColor> chosen;
-    {
-        const ModalScope modal;
-        chosen = ui::chooseColor(this, ui::ColorRequest{TConsoleView::qtColor(console.Color), {}});
-    }
-    if (!self || !chosen)
+    const std::optional<uint32_t> chosen = chooseConsoleColor(this, console.Color);
+    if (!chosen)
         return;
-    const uint32_t color = TConsoleView::consoleColor(*chosen);
+    const uint32_t color = *chosen;
     if (color == console.Font().Color) {
         GenFuncs::ShowErrorBox("The font and background colors may not be the same.");
         return;

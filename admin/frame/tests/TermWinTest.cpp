@@ -379,3 +379,26 @@ TEST_F(TerminalWindow, TheTerminalListOpensTheChosenPort)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TerminalWindow, AFailedOpenerTakesItsWindowAwayAndKeepsTheLastOne)
+{
+    TfrmTermWin* first = openAttached("tty1");
+    std::vector<QWidget*> closed;
+    shell.intf->CloseWorkingWindow = [&](QWidget* window) {
+        closed.push_back(window);
+        window->close();
+    };
+    shell.intf->SelectWorkingWindow = [](const QString&) { throw std::runtime_error("no such window"); };
+    m_boxes.answer(ModalResult::Ok);
+    EXPECT_EQ(main->OpenTermWin("tty2", s_port), nullptr);
+    EXPECT_EQ(m_boxes.texts().back(), "Attempt to create Terminal window failed.");
+    ASSERT_EQ(closed.size(), 1u); // registered, so unregistered again
+    EXPECT_NE(closed[0], first);
+    EXPECT_EQ(main->LastTermWin, first);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(main->pnlClient->findChildren<TfrmTermWin*>().size(), 1);
+}
+
+} // namespace
