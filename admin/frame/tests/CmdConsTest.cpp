@@ -290,3 +290,23 @@ TEST_F(CommandConsole, ColoursAreCheckedAndKeptSaveAndPrintTakeTheList)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CommandConsole, ASetUserCommandRefreshesTheSessionLineAfterItsOutput)
+{
+    TfrmCmdCons* console = openSignedOn();
+    std::vector<SentMessage> sent = send(console, "SET USER /VSET=BACKUP1");
+    shell.receive(s_session, commandReply(sent[0].formId(), "%SET-I-DONE\\", SEQ_FIRST));
+    EXPECT_TRUE(shell.takeSent().empty()); // not before the last piece
+    shell.receive(s_session, commandReply(sent[0].formId(), "APICMDEND", SEQ_LAST));
+    sent = shell.takeSent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].text(), "SHOW USER");
+    shell.receive(s_session, commandReply(sent[0].formId(), "AID=ADMIN UID=00001 GROUP=SYSTEM VSET=BACKUP1 FSET=STD"));
+    EXPECT_TRUE(console->pnlStatus->text().contains("VSET=BACKUP1"));
+    EXPECT_FALSE(console->SetUsFlag);
+    EXPECT_EQ(console->resultLines(), (QStringList{"> SET USER /VSET=BACKUP1", "%SET-I-DONE", "", ""}));
+}
+
+} // namespace
