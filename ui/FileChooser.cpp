@@ -85,8 +85,10 @@ void setUpFileDialog(QFileDialog& dialog, const FileRequest& request)
         dialog.setWindowTitle(request.title);
     if (!request.fileName.isEmpty())
         dialog.selectFile(request.fileName);
-    if (request.kind == FileRequest::Kind::Save)
-        dialog.setDefaultSuffix(request.defaultExtension); // Qt asks before replacing a file
+    if (request.kind == FileRequest::Kind::Save) {
+        dialog.setDefaultSuffix(request.defaultExtension);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.askOverwrite);
+    }
     if (request.kind == FileRequest::Kind::Directory) {
         dialog.setOption(QFileDialog::ShowDirsOnly);
         dialog.setOption(QFileDialog::ReadOnly, !request.mayCreate);

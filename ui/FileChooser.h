@@ -41,6 +41,7 @@ struct FileRequest
     QString title;            //!< empty: the dialog's own
     QString fileName;         //!< the name proposed first
     QString defaultExtension; //!< Save: added to a name typed without one ("pdf")
+    bool askOverwrite = true; //!< Save: ask before replacing a file
     bool mayCreate = false;   //!< Directory: the user may create a folder
 };
 

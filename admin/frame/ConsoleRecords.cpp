@@ -114,4 +114,38 @@ std::string readText(std::span<const uint8_t> message, size_t offset)
     return std::string(reinterpret_cast<const char*>(text.data()), size_t(end - text.begin()));
 }
 
+Bytes buildPortAttachRecord(uint16_t formId, int32_t portHandle, uint8_t op)
+{
+    Bytes record(sizeof(TPortAttachRec), 0);
+    putHeader(record, MT_PORTATTACH, formId);
+    putInt32(record, offsetof(TPortAttachRec, PortHandle), portHandle);
+    record[offsetof(TPortAttachRec, Op)] = op;
+    return record;
+}
+
+Bytes buildPortKeysRecord(uint16_t formId, int32_t portHandle, std::string_view keys)
+{
+    keys = keys.substr(0, kMaxPortKeys);
+    Bytes record(sizeof(TPortDataRec) + keys.size(), 0);
+    putHeader(record, MT_PORTDATA, formId);
+    putInt32(record, offsetof(TPortDataRec, PortHandle), portHandle);
+    putInt32(record, offsetof(TPortDataRec, Count), int32_t(keys.size()));
+    putText(record, sizeof(TPortDataRec), keys);
+    return record;
+}
+
+bool portAttached(std::span<const uint8_t> message)
+{
+    return message.size() >= sizeof(TPortAttachRec) && message[offsetof(TPortAttachRec, Op)] == PA_ATTACHED;
+}
+
+std::span<const uint8_t> portData(std::span<const uint8_t> message)
+{
+    const std::optional<int32_t> count = readInt32(message, offsetof(TPortDataRec, Count));
+    if (!count || *count <= 0)
+        return {};
+    const size_t delivered = message.size() - sizeof(TPortDataRec);
+    return message.subspan(sizeof(TPortDataRec), std::min(size_t(*count), delivered));
+}
+
 } // namespace arkadmin

@@ -19,8 +19,10 @@ namespace arkadmin {
 // Message types.
 inline constexpr uint8_t MT_STATUS = 0;
 inline constexpr uint8_t MT_SIGNON = 1;
-inline constexpr uint8_t MT_COMMAND = 2;
+inline constexpr uint8_t MT_COMMAND = 2; //!< also a serial port's output
+inline constexpr uint8_t MT_PORTATTACH = 3;
 inline constexpr uint8_t MT_COMMLIST = 4;
+inline constexpr uint8_t MT_PORTDATA = 5; //!< keys for a serial port, and its output
 inline constexpr uint8_t MT_QNLIST = 12;
 inline constexpr uint8_t MT_PUSH = 13;
 inline constexpr uint8_t MT_QDNAMES = 64;
@@ -55,6 +57,14 @@ inline constexpr int32_t SQL_QUERY = 2;     //!< result rows are returned
 //! The most text characters a command reply may claim (the plug-in's reply buffer).
 inline constexpr int32_t kMaxCommandText = 32754;
 
+// Port attach operations (request) and results (echo) of TPortAttachRec.
+inline constexpr uint8_t PA_ATTACH = 1;
+inline constexpr uint8_t PA_DETACH = 2;
+inline constexpr uint8_t PA_ATTACHED = 3;
+inline constexpr uint8_t PA_REFUSED = 4;
+//! The most key bytes the server takes in one keys record.
+inline constexpr size_t kMaxPortKeys = 255;
+
 #pragma pack(push, 1)
 struct TMsgHeader
 {
@@ -72,9 +82,27 @@ struct TSignonRec
     uint8_t Op;
     char QNName[8];
 };
+
+//! Attach to or detach from a serial port, both ways; the echo carries the result in Op.
+struct TPortAttachRec
+{
+    TMsgHeader Header;
+    int32_t PortHandle; //!< the server's identifier of the port
+    uint8_t Op;
+};
+
+//! The head of a port's output (type 2 or 5) and of a keys record (type 5): Count bytes follow at 12.
+struct TPortDataRec
+{
+    TMsgHeader Header;
+    int32_t PortHandle;
+    int32_t Count;
+};
 #pragma pack(pop)
 
 static_assert(sizeof(TMsgHeader) == 4);
+static_assert(sizeof(TPortAttachRec) == 9 && offsetof(TPortAttachRec, Op) == 8);
+static_assert(sizeof(TPortDataRec) == 12 && offsetof(TPortDataRec, Count) == 8);
 static_assert(sizeof(TSignonRec) == 59);
 static_assert(offsetof(TSignonRec, Account) == 4 && offsetof(TSignonRec, Password) == 17);
 static_assert(offsetof(TSignonRec, Op) == 50 && offsetof(TSignonRec, QNName) == 51);
@@ -96,6 +124,15 @@ Bytes buildSQLRequest(uint16_t formId, int32_t kind, int32_t connectionId, int32
 //! A sign-on (SO_SIGNON) or sign-off (SO_SIGNOFF) record of 59 bytes; texts cut to their fields.
 Bytes buildSignonRecord(uint16_t formId, std::string_view account, std::string_view password, uint8_t op,
                         std::string_view qnName);
+
+//! The 9-byte attach (PA_ATTACH) or detach (PA_DETACH) record of a port.
+Bytes buildPortAttachRecord(uint16_t formId, int32_t portHandle, uint8_t op);
+//! A keys record (type 5) with at most kMaxPortKeys of the bytes.
+Bytes buildPortKeysRecord(uint16_t formId, int32_t portHandle, std::string_view keys);
+//! Whether an attach echo says the port is attached; an echo under 9 bytes does not.
+bool portAttached(std::span<const uint8_t> message);
+//! The output bytes of a port record: at most what was delivered after byte 12; none for a negative count.
+std::span<const uint8_t> portData(std::span<const uint8_t> message);
 
 //! Overwrites the bytes with zeros in a way the compiler keeps (buffers that held a password).
 void wipe(std::span<uint8_t> bytes) noexcept;

@@ -1,5 +1,7 @@
 #include "admin/frame/DiagnosticsLog.h"
 
+#include "admin/frame/TerminalPrefs.h"
+
 #include <cerrno>
 #include <fstream>
 
@@ -89,12 +91,8 @@ platform::Result<void> DiagnosticsLog::startSession(std::string_view logDir, Dat
     std::error_code error;
     if (logDir.empty())
         std::filesystem::create_directories(folder, error);
-    if (std::filesystem::exists(m_fileA, error)) {
-        std::filesystem::remove(m_fileB, error);
-        std::filesystem::rename(m_fileA, m_fileB, error);
-        if (error)
-            return platform::Error{error.value(), "cannot keep " + m_fileA.string() + ": " + error.message()};
-    }
+    if (platform::Result<void> kept = rotateLogPair(m_fileA, m_fileB); !kept)
+        return kept;
     return writeLines(m_fileA, {"Begin logging session: " + dateTimeText(now), ""}, std::ios::trunc);
 }
 

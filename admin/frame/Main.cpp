@@ -224,10 +224,13 @@ void TfrmMain::buildMenu()
     for (const MenuEntry& entry : kMainMenu) {
         QAction* item = menuItem(entry.command);
         if (submenus[size_t(entry.command)] || item->isSeparator() || entry.parent == MenuCommand::Edit ||
-            entry.command == MenuCommand::Prefs || entry.command == MenuCommand::About)
+            entry.command == MenuCommand::Prefs || entry.command == MenuCommand::About ||
+            entry.command == MenuCommand::Terminals || entry.command == MenuCommand::IACL)
             continue;
         ui::connect(item, &QAction::triggered, this, [caption = entry.caption] { ShowNotAvailable(caption); });
     }
+    ui::connect(menuItem(MenuCommand::Terminals), &QAction::triggered, this, &TfrmMain::btnTerminalsClick);
+    ui::connect(menuItem(MenuCommand::IACL), &QAction::triggered, this, &TfrmMain::miIACLClick);
     ui::connect(btnFileSearch, &QToolButton::clicked, this,
                 [] { ShowNotAvailable(menuEntry(MenuCommand::FileSearch).caption); });
     ui::connect(btnVolSearch, &QToolButton::clicked, this,

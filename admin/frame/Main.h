@@ -62,6 +62,8 @@ class ClientPanel;
 class StartupSequence;
 class TfrmDebug;
 class TfrmQNTask;
+class TfrmTermWin;
+class TfrmCmdCons;
 class TPCForm;
 class TTaskForm;
 
@@ -240,6 +242,12 @@ public:
 
     // Working windows.
     TfrmQNTask* OpenQNTask(std::string_view Cmd);
+    //! A terminal window on the port, attached; null (and a box) when it could not be made.
+    TfrmTermWin* OpenTermWin(std::string_view PortName, int32_t PortHandle);
+    void btnTerminalsClick();
+    //! A new command-language console, connecting its own session; null (and a box) when it could not be made.
+    TfrmCmdCons* OpenCmdCons();
+    void miIACLClick();
 
     // Handlers.
     void FormResize() override;

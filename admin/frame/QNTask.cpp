@@ -7,12 +7,15 @@
 #include "admin/frame/ModalScope.h"
 #include "admin/frame/QRptMM.h"
 
+#include "ui/FileChooser.h"
 #include "ui/Handlers.h"
 
-#include <QFileDialog>
+#include <QDateTime>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStatusBar>
@@ -180,12 +183,19 @@ void TfrmQNTask::btnLogClick()
     if (chooseLogFile) {
         chosen = chooseLogFile(start);
     } else {
-        QFileDialog dialog(this, QStringLiteral("Log To File"), start, QStringLiteral("*.log"));
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setDefaultSuffix(QStringLiteral("log"));
-        const ModalScope modal;
-        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-            chosen = dialog.selectedFiles().front();
+        ui::FileRequest request;
+        request.kind = ui::FileRequest::Kind::Save;
+        request.title = QStringLiteral("Log To File");
+        request.folder = start;
+        request.filter = QStringLiteral("Log files (*.log)|*.log");
+        request.defaultExtension = QStringLiteral("log");
+        const QPointer<TfrmQNTask> self(this);
+        {
+            const ModalScope modal;
+            chosen = ui::chooseFile(this, request);
+        }
+        if (!self)
+            return;
     }
     if (chosen && !chosen->isEmpty())
         m_logFileName = chosen->toStdString();

@@ -37,7 +37,7 @@ public:
     QPushButton* btnPrint;
 
     //! Asks for the log file ("Log To File", starting in the given folder, "*.log"); std::nullopt when none was
-    //! chosen. A Qt file dialog unless replaced (tests).
+    //! chosen. The programs' file chooser (ui/FileChooser.h) unless replaced.
     std::function<std::optional<QString>(const QString& startFolder)> chooseLogFile;
 
     const QNTaskSession& session() const { return *m_session; }

@@ -45,6 +45,18 @@ std::string setUserLine(const SessionDefaults& defaults)
     return line;
 }
 
+std::string taskSessionEventText(int16_t status)
+{
+    switch (status) {
+    case s_failed:
+        return std::string(s_failedText);
+    case s_ended:
+        return std::string(s_endedText);
+    default:
+        return "Network Error: " + std::to_string(status) + " occurred.";
+    }
+}
+
 std::string taskOutputText(std::string_view text)
 {
     if (contains(text, "APICMDEND"))
@@ -73,16 +85,14 @@ void QNTaskSession::ProcessSessionStatus(int16_t status)
         return;
     case s_failed:
         setStatus("Session failed.");
-        appendMemo(s_failedText);
         break;
     case s_ended:
         setStatus("Session ended.");
-        appendMemo(s_endedText);
         break;
     default:
-        appendMemo("Network Error: " + std::to_string(status) + " occurred.");
         break;
     }
+    appendMemo(taskSessionEventText(status));
     m_client.setScreenCursor(ui::Cursor::Default);
 }
 

@@ -73,6 +73,10 @@ std::string taskHeading(std::string_view command, size_t limit);
 //! "SET USER" with " /GROUP=<g>", " /VSET=<v>" and " /FSET=<f>" for each default that is not "none".
 std::string setUserLine(const SessionDefaults& defaults);
 
+//! What a task window says of an event of its session other than "connected": the failure (-5), the end (10) or
+//! "Network Error: <n> occurred.".
+std::string taskSessionEventText(int16_t status);
+
 //! A piece of command output as the task shows it: a text not beginning with "%" gets each "\" replaced by a line
 //! break; a text holding "APICMDEND" becomes "Command ended.".
 std::string taskOutputText(std::string_view text);

@@ -96,6 +96,8 @@ void TfrmTerminals::btnOpenClick()
         return;
     const QString text = item->text();
     chosenPort = Port{text.left(text.indexOf('(')).trimmed().toStdString(), item->data(Qt::UserRole).toInt()};
+    if (frmMain)
+        (void)frmMain->OpenTermWin(chosenPort->name, chosenPort->handle); // a failure has shown its box
     setModalResult(ui::ModalResult::Ok);
 }
 

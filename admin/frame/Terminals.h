@@ -2,8 +2,7 @@
 // attached to each. Asks for the port list when shown and receives it by its tag; ports whose names hold
 // "Printer", or that a working window is captioned with, are left out.
 //
-// Not yet: opening a terminal window on the chosen port (Open closes the dialog with OK and the port chosen in
-// `chosenPort`).
+// Open opens a terminal window on the chosen port (kept in `chosenPort`) and closes the dialog with OK.
 //
 // Threading: GUI thread only.
 #pragma once

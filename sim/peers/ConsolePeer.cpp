@@ -161,6 +161,12 @@ void ConsolePeer::hangUp()
     m_master = -1;
 }
 
+void ConsolePeer::setEcho(bool on)
+{
+    std::lock_guard guard(m_lock);
+    m_echo = on;
+}
+
 void ConsolePeer::readerLoop()
 {
     char buffer[4096];
@@ -187,12 +193,16 @@ void ConsolePeer::readerLoop()
             continue;
         }
         std::function<void(std::string_view)> hook;
+        bool echo = false;
         {
             std::lock_guard guard(m_lock);
             m_received.append(buffer, size_t(count));
             hook = m_hook;
+            echo = m_echo;
             m_changed.notify_all();
         }
+        if (echo)
+            (void)write(std::string_view(buffer, size_t(count)));
         if (hook)
             hook(std::string_view(buffer, size_t(count)));
     }

@@ -50,6 +50,9 @@ public:
     //! Called on the reader thread with every piece received (for a program that records to a file).
     void setReceiveHook(std::function<void(std::string_view piece)> hook);
 
+    //! With echo on, every byte received is written back at once, as a console echoes what is typed.
+    void setEcho(bool on);
+
     //! Stops or resumes reading: while the peer does not read, the server's writes fill the line and time out.
     void setReading(bool on);
     //! Closes the master side: the console goes away, and the server's reads see the line gone.
@@ -69,6 +72,7 @@ private:
     std::string m_received;
     std::function<void(std::string_view)> m_hook;
     bool m_reading = true;
+    bool m_echo = false;
     bool m_ending = false;
     std::thread m_reader;
 

@@ -44,6 +44,13 @@ TEST(FileChooser, EachKindSetsTheDialogUp)
             EXPECT_TRUE(dialog.testOption(QFileDialog::ReadOnly)); // no new folders unless allowed
         }
     }
+    QFileDialog replacing;
+    FileRequest noQuestion;
+    noQuestion.kind = FileRequest::Kind::Save;
+    noQuestion.askOverwrite = false;
+    setUpFileDialog(replacing, noQuestion);
+    EXPECT_TRUE(replacing.testOption(QFileDialog::DontConfirmOverwrite));
+
     QFileDialog folder;
     FileRequest request;
     request.kind = FileRequest::Kind::Directory;

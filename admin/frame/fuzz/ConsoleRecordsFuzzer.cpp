@@ -1,6 +1,6 @@
 // An arbitrary message as the shell delivers it to the plug-in: its route, and every reader the route may hand
 // it to (header, integers and texts at their offsets, the storage-manager and port lists, the start-up replies'
-// texts). The readers take the bytes as delivered; none may read past their end.
+// texts, the port records). The readers take the bytes as delivered; none may read past their end.
 #include "admin/frame/ConsoleRecords.h"
 #include "admin/frame/ReplyRouting.h"
 #include "admin/frame/StartupReplies.h"
@@ -25,6 +25,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const arkadmin::QNList list = arkadmin::readQNList(message);
     (void)arkadmin::findQNEntry(list, "ARK1");
     (void)arkadmin::readCommList(message);
+    (void)arkadmin::portAttached(message);
+    unsigned sum = 0;
+    for (uint8_t byte : arkadmin::portData(message))
+        sum += byte;
+    (void)sum;
 
     (void)arkadmin::parseQNRelease(text);
     if (const std::optional<std::string> release = arkadmin::qdReleaseText(text))

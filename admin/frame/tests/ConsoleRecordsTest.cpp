@@ -68,3 +68,43 @@ TEST(ConsoleRecords, ReadersStopAtTheMessagesEnd)
 }
 
 } // namespace
+
+namespace {
+
+TEST(PortRecords, AttachAndKeysRecordsAreLaidOutByteForByte)
+{
+    EXPECT_EQ(buildPortAttachRecord(0x0102, 0x11223344, PA_ATTACH), (Bytes{3, 0, 2, 1, 0x44, 0x33, 0x22, 0x11, 1}));
+    EXPECT_EQ(buildPortAttachRecord(7, 5, PA_DETACH), (Bytes{3, 0, 7, 0, 5, 0, 0, 0, 2}));
+    EXPECT_EQ(buildPortKeysRecord(9, 5, "\x1BOA"), (Bytes{5, 0, 9, 0, 5, 0, 0, 0, 3, 0, 0, 0, 0x1B, 'O', 'A'}));
+    const Bytes longest = buildPortKeysRecord(9, 5, std::string(300, 'k'));
+    EXPECT_EQ(longest.size(), 12u + 255u);
+    EXPECT_EQ(readInt32(longest, 8), 255);
+}
+
+TEST(PortRecords, ReadersTakeNoMoreThanWasDelivered)
+{
+    struct Case
+    {
+        const char* name;
+        Bytes message;
+        std::string data;
+    };
+    const Case cases[] = {
+        {"whole", {2, 0, 1, 0, 5, 0, 0, 0, 3, 0, 0, 0, 'a', 'b', 'c'}, "abc"},
+        {"count above the delivered bytes", {2, 0, 1, 0, 5, 0, 0, 0, 9, 0, 0, 0, 'a', 'b'}, "ab"},
+        {"count below them", {5, 0, 1, 0, 5, 0, 0, 0, 1, 0, 0, 0, 'a', 'b'}, "a"},
+        {"negative count", {2, 0, 1, 0, 5, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 'a'}, ""},
+        {"no count", {2, 0, 1, 0, 5, 0, 0, 0, 3}, ""},
+        {"header only", {2, 0, 1, 0, 5, 0, 0, 0, 3, 0, 0, 0}, ""},
+    };
+    for (const Case& c : cases) {
+        const auto data = portData(c.message);
+        EXPECT_EQ(std::string(data.begin(), data.end()), c.data) << c.name;
+    }
+
+    EXPECT_TRUE(portAttached(Bytes{3, 0, 1, 0, 5, 0, 0, 0, PA_ATTACHED}));
+    EXPECT_FALSE(portAttached(Bytes{3, 0, 1, 0, 5, 0, 0, 0, PA_REFUSED}));
+    EXPECT_FALSE(portAttached(Bytes{3, 0, 1, 0, 5, 0, 0, 0})); // cut: counts as refused
+}
+
+} // namespace

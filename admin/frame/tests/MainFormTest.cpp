@@ -174,8 +174,9 @@ TEST_F(MainForm, CommandsStillToComeSayInABoxThatTheyAreNotAvailable)
     for (const MenuEntry& entry : kMainMenu) {
         QAction* item = main->menuItem(entry.command);
         if (item->menu() || item->isSeparator() || entry.command == MenuCommand::Prefs ||
-            entry.command == MenuCommand::About)
-            continue;
+            entry.command == MenuCommand::About || entry.command == MenuCommand::Terminals ||
+            entry.command == MenuCommand::IACL)
+            continue; // built: TerminalWindow.TheTerminalListOpensTheChosenPort, CommandConsole tests
         item->setEnabled(true);
         QString caption = QString::fromUtf8(entry.caption.data(), qsizetype(entry.caption.size())).remove('&');
         if (caption.endsWith("..."))

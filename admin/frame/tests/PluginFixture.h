@@ -83,6 +83,22 @@ inline Bytes sqlReply(uint16_t formId, int32_t error)
     return record;
 }
 
+//! A port list (MT_COMMLIST): the count, then per port its users, a handle counted from 100 and its name.
+inline Bytes commListReply(uint16_t formId, std::vector<std::pair<std::string, int32_t>> ports)
+{
+    Bytes record = header(MT_COMMLIST, formId);
+    appendInt32(record, int32_t(ports.size()));
+    int32_t handle = 100;
+    for (const auto& [name, users] : ports) {
+        appendInt32(record, users);
+        appendInt32(record, handle++);
+        std::string field = name;
+        field.resize(21, '\0');
+        record.insert(record.end(), field.begin(), field.end());
+    }
+    return record;
+}
+
 inline Bytes pushRecord(uint8_t kind, std::string_view text)
 {
     Bytes record = header(MT_PUSH, 0);

@@ -59,21 +59,6 @@ Bytes qnListReply(uint16_t formId, int32_t level, std::vector<QNEntry> entries)
     return record;
 }
 
-Bytes commListReply(uint16_t formId, std::vector<std::pair<std::string, int32_t>> ports)
-{
-    Bytes record = header(MT_COMMLIST, formId);
-    appendInt32(record, int32_t(ports.size()));
-    int32_t handle = 100;
-    for (const auto& [name, users] : ports) {
-        appendInt32(record, users);
-        appendInt32(record, handle++);
-        std::string field = name;
-        field.resize(21, '\0');
-        record.insert(record.end(), field.begin(), field.end());
-    }
-    return record;
-}
-
 class StartupChain : public PluginTest
 {
 protected:

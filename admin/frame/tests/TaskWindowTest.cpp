@@ -5,6 +5,7 @@
 #include "admin/frame/ClientPanel.h"
 #include "admin/frame/QNTask.h"
 
+#include "ui/FileChooser.h"
 #include "ui/Report.h"
 #include "ui/Timer.h"
 
@@ -163,6 +164,23 @@ TEST_F(TaskWindow, OutputGoesToTheLogFileWhileLoggingIsOn)
     TfrmQNTask* empty = main->OpenQNTask("SHOW TIME");
     empty->btnPrint->click();
     EXPECT_EQ(m_boxes.texts(), std::vector<QString>{"There is nothing to print."});
+}
+
+TEST_F(TaskWindow, TheLogFileIsAskedForThroughTheProgramsFileChooser)
+{
+    TfrmQNTask* task = main->OpenQNTask("SHOW TIME");
+    const std::filesystem::path file = m_folder / "chosen.log";
+    ui::FileRequest asked;
+    ui::setFileChooser([&](QWidget*, const ui::FileRequest& request) {
+        asked = request;
+        return std::optional<QStringList>(QStringList{QString::fromStdString(file.string())});
+    });
+    task->btnLog->click();
+    ui::setFileChooser({});
+    EXPECT_EQ(asked.kind, ui::FileRequest::Kind::Save);
+    EXPECT_EQ(asked.title, "Log To File");
+    EXPECT_EQ(asked.defaultExtension, "log");
+    EXPECT_EQ(task->logFileName(), file);
 }
 
 } // namespace

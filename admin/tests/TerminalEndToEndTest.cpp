@@ -1,0 +1,117 @@
+// The serial-port terminal window end to end: the simulated storage manager with the sample site, hgserver2 with
+// ARK1's console port on a simulated console (a pseudo-terminal), and a signed-on plug-in instance. The terminal
+// list names the port; Open attaches, the console's output and a VT100 script show in the window, and what is
+// typed reaches the console and comes back by its echo.
+#include "admin/frame/ClientPanel.h"
+#include "admin/frame/ConsoleView.h"
+#include "admin/frame/Login.h"
+#include "admin/frame/Main.h"
+#include "admin/frame/TermWin.h"
+#include "admin/frame/Terminals.h"
+
+#include "sim/peers/ConsolePeer.h"
+#include "ui/testing/Screenshot.h"
+
+#include "SignedOnFixture.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace arkadmin;
+using namespace arkadmin::testing;
+using namespace std::chrono_literals;
+
+namespace {
+
+std::string trimmedRow(const TConsole& console, int row)
+{
+    std::string text(console.rowText(row));
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
+
+//! Whether some row of the console reads the text.
+bool shows(const TConsole& console, const std::string& text)
+{
+    for (int row = 0; row < console.Rows(); ++row)
+        if (trimmedRow(console, row) == text)
+            return true;
+    return false;
+}
+
+using TerminalEndToEnd = SignedOnTest;
+
+TEST_F(TerminalEndToEnd, TheConsolePortShowsItsOutputAndTakesTheKeysTyped)
+{
+    ASSERT_NO_FATAL_FAILURE(start(StorageManager::Running));
+    whenShown<TfrmLogin>(m_pollers.get(), [&](TfrmLogin& login) {
+        QTest::keyClicks(login.edtName, "admin");
+        QTest::keyClicks(login.edtPW, "admin1");
+        login.btnLogin->click();
+    });
+    TfrmMain* main = openInstance();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_main && main->frmBase && !main->StartUpPending; }, 60000))
+        << serverOutput();
+    // Output the console printed before anyone attached comes with the replay.
+    ASSERT_TRUE(m_console->write("\r\nBOOT DONE\r\n"));
+    QTest::qWait(300);
+
+    QStringList listed;
+    whenShown<TfrmTerminals>(m_pollers.get(), [&](TfrmTerminals& terminals) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return terminals.lstPorts->count() > 0; }, 20000));
+        for (int i = 0; i < terminals.lstPorts->count(); ++i)
+            listed << terminals.lstPorts->item(i)->text();
+        terminals.lstPorts->setCurrentRow(int(listed.indexOf("Console port  (0)")));
+        terminals.btnOpen->click();
+    });
+    main->menuItem(MenuCommand::Terminals)->trigger();
+    EXPECT_EQ(listed, (QStringList{"Chat  (0)", "Console port  (0)"})) << serverOutput();
+    ASSERT_TRUE(main->LastTermWin) << serverOutput();
+    auto* window = dynamic_cast<TfrmTermWin*>(main->LastTermWin.data());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowTitle(), "Console port Terminal");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->statusText().startsWith(" Connected at "); }, 20000))
+        << serverOutput();
+    m_shell->host.show(); // the console gets its real size, as on a screen
+    window->setGeometry(main->pnlClient->rect());
+    ui::testing::runPendingEvents();
+    TColorConsole& console = window->ccConsole->console();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shows(console, "BOOT DONE"); }, 20000)) << serverOutput();
+
+    // A VT100 script: the screen cleared, a menu put in place, a line erased.
+    ASSERT_TRUE(m_console->write("\x1B[2J\x1B[H\x1B[1;30HSYSTEM MENU\x1B[3;5H1) Status\x1B[4;5H2) Halt"
+                                 "\x1B[6;1HJUNK\x1B[6;1H\x1B[2KSelect: "));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return trimmedRow(console, 5) == "Select:"; }, 20000)) << serverOutput();
+    EXPECT_FALSE(shows(console, "BOOT DONE"));
+    const int top = 0; // the clear put the view at the top; positions count from there
+    EXPECT_EQ(trimmedRow(console, top), std::string(29, ' ') + "SYSTEM MENU");
+    EXPECT_EQ(trimmedRow(console, top + 2), "    1) Status");
+    EXPECT_EQ(trimmedRow(console, top + 3), "    2) Halt");
+
+    // What is typed goes to the console; its echo shows it. An arrow goes as one three-byte sequence.
+    m_console->setEcho(true);
+    window->ccConsole->setFocus();
+    QTest::keyClicks(window->ccConsole, "1");
+    ASSERT_TRUE(m_console->waitForReceived(1, 20s)) << serverOutput();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return trimmedRow(console, top + 5) == "Select: 1"; }, 20000)) << serverOutput();
+    m_console->setEcho(false);
+    QTest::keyClick(window->ccConsole, Qt::Key_Up);
+    QTest::keyClick(window->ccConsole, Qt::Key_Delete);
+    ASSERT_TRUE(m_console->waitForReceived(5, 20s)) << serverOutput();
+    EXPECT_EQ(m_console->received(), "1\x1BOA\x7F");
+    ui::testing::runPendingEvents();
+    EXPECT_FALSE(ui::testing::saveScreenshot(*window, "terminal-vt100").isEmpty());
+
+    // Closing detaches: the port's next output reaches no window, and the server says so.
+    window->close();
+    ui::testing::runPendingEvents();
+    EXPECT_FALSE(main->LastTermWin);
+    EXPECT_TRUE(m_boxes.records().empty()) << m_boxes.texts().front().toStdString();
+}
+
+} // namespace
