@@ -1,6 +1,6 @@
-// The report engine: bands laid out into Letter pages, the first-page header and the footer on the last or every page, page breaks
-// with the column header repeated, stretching wrapped labels, empty reports, and the presenter hook; the pages
-// are written as PDF and PNG into the test output folder for a person to look at.
+// The report engine: bands laid out into Letter pages, the first-page header, the footer on the last or on
+// every page, page breaks with the column header repeated, stretching wrapped labels, empty reports, and the
+// presenter hook; the pages are written as PDF and PNG into the test output folder for a person to look at.
 #include "ui/Report.h"
 
 #include "ui/testing/Screenshot.h"
