@@ -15,26 +15,21 @@ namespace {
 constexpr double kLineHeight = 0.2;
 constexpr double kPictureSize = 0.55; // inches, square
 
-ui::report::Label label(const QString& caption, const QRectF& rect, bool bold = false, double pointSize = 10,
-                        Qt::Alignment alignment = Qt::AlignLeft)
-{
-    ui::report::Label made;
-    made.caption = caption;
-    made.rect = rect;
-    made.bold = bold;
-    made.pointSize = pointSize;
-    made.alignment = alignment;
-    return made;
-}
+using ui::report::Label;
 
 ui::report::Band titleBand(double width)
 {
     ui::report::Band band;
     band.pictures.push_back({ui::report::reportPicture(), QRectF(0, 0, kPictureSize, kPictureSize)});
-    band.labels.push_back(
-        label(QStringLiteral("Activity Log Record Report"), {0, 0.05, width, 0.3}, true, 16, Qt::AlignHCenter));
-    band.labels.push_back(label(QStringLiteral("Arkelon/Efficiency Observer"), {0, 0.36, width, kLineHeight}, false, 10,
-                                Qt::AlignHCenter));
+    band.labels.push_back(Label{.caption = QStringLiteral("Activity Log Record Report"),
+                                .rect = {0, 0.05, width, 0.3},
+                                .alignment = Qt::AlignHCenter,
+                                .bold = true,
+                                .pointSize = 16});
+    band.labels.push_back(Label{.caption = QStringLiteral("Arkelon/Efficiency Observer"),
+                                .rect = {0, 0.36, width, kLineHeight},
+                                .alignment = Qt::AlignHCenter,
+                                .pointSize = 10});
     band.height = kPictureSize + 0.2;
     return band;
 }
@@ -59,15 +54,19 @@ ui::report::Report recordReport(std::vector<RecordReportRow> rows, const QDateTi
     const double dataLeft = width / 3; // the field column takes a third of the line
     report.titleBand = titleBand(width);
 
-    report.columnHeader.labels = {label(QStringLiteral("Field"), {0, 0, dataLeft, kLineHeight}, true),
-                                  label(QStringLiteral("Data"), {dataLeft, 0, width - dataLeft, kLineHeight}, true)};
+    report.columnHeader.labels = {
+        Label{.caption = QStringLiteral("Field"), .rect = {0, 0, dataLeft, kLineHeight}, .bold = true, .pointSize = 10},
+        Label{.caption = QStringLiteral("Data"),
+              .rect = {dataLeft, 0, width - dataLeft, kLineHeight},
+              .bold = true,
+              .pointSize = 10}};
     report.columnHeader.height = 0.3;
 
-    ui::report::Label field = label({}, {0, 0, dataLeft - 0.1, kLineHeight});
-    field.wordWrap = field.stretch = true;
-    ui::report::Label data = label({}, {dataLeft, 0, width - dataLeft, kLineHeight});
-    data.wordWrap = data.stretch = true;
-    report.detail.labels = {field, data};
+    // The field's name and its values wrap and stretch the band, the values one per line.
+    report.detail.labels = {
+        Label{.rect = {0, 0, dataLeft - 0.1, kLineHeight}, .wordWrap = true, .stretch = true, .pointSize = 10},
+        Label{
+            .rect = {dataLeft, 0, width - dataLeft, kLineHeight}, .wordWrap = true, .stretch = true, .pointSize = 10}};
     report.detail.height = kLineHeight;
     auto source = std::make_shared<std::vector<RecordReportRow>>(std::move(rows));
     auto next = std::make_shared<size_t>(0);
@@ -84,9 +83,11 @@ ui::report::Report recordReport(std::vector<RecordReportRow> rows, const QDateTi
                                                                 QLatin1Char(' ') + actlog::localeLongTimeFormat());
     report.footerOnEveryPage = true;
     report.pageFooter.height = 0.35;
-    report.pageFooter.labels = {
-        label({}, {0, 0.1, width / 2, kLineHeight}),
-        label(printedText, {width / 2, 0.1, width / 2, kLineHeight}, false, 10, Qt::AlignRight)};
+    report.pageFooter.labels = {Label{.rect = {0, 0.1, width / 2, kLineHeight}, .pointSize = 10},
+                                Label{.caption = printedText,
+                                      .rect = {width / 2, 0.1, width / 2, kLineHeight},
+                                      .alignment = Qt::AlignRight,
+                                      .pointSize = 10}};
     report.beforeFooter = [](ui::report::Band& footer, int page) {
         footer.labels[0].caption = QStringLiteral("Page %1").arg(page);
     };
