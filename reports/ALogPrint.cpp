@@ -3,125 +3,36 @@
 #include "reports/actlog/LogTime.h"
 
 #include "ui/ListView.h"
+#include "ui/ReportPicture.h"
 
-#include <QFont>
-#include <QFontMetrics>
 #include <QLocale>
-#include <QPainter>
-#include <QPrinter>
+
+#include <memory>
 
 namespace arkeo {
 namespace {
 
-constexpr int FieldColumnShare = 3; // the field column takes a third of the line
+constexpr double kLineHeight = 0.2;
+constexpr double kPictureSize = 0.55; // inches, square
 
-//! Points to the painter's device units.
-int units(const QPainter& painter, double points)
+using ui::report::Label;
+
+ui::report::Band titleBand(double width)
 {
-    return int(points * painter.device()->logicalDpiY() / 72.0);
+    ui::report::Band band;
+    band.pictures.push_back({ui::report::reportPicture(), QRectF(0, 0, kPictureSize, kPictureSize)});
+    band.labels.push_back(Label{.caption = QStringLiteral("Activity Log Record Report"),
+                                .rect = {0, 0.05, width, 0.3},
+                                .alignment = Qt::AlignHCenter,
+                                .bold = true,
+                                .pointSize = 16});
+    band.labels.push_back(Label{.caption = QStringLiteral("Arkelon/Efficiency Observer"),
+                                .rect = {0, 0.36, width, kLineHeight},
+                                .alignment = Qt::AlignHCenter,
+                                .pointSize = 10});
+    band.height = kPictureSize + 0.2;
+    return band;
 }
-
-class RecordReportPainter
-{
-public:
-    RecordReportPainter(QPainter& painter, QDateTime printed)
-        : m_painter(painter), m_page(painter.viewport()), m_printed(std::move(printed))
-    {
-        m_body = QFont(QStringLiteral("Helvetica"), 10);
-        m_line = QFontMetrics(m_body, m_painter.device()).lineSpacing();
-    }
-
-    int run(const std::vector<RecordReportRow>& rows)
-    {
-        startPage(true);
-        for (const RecordReportRow& row : rows) {
-            const int lines = std::max<int>(1, int(row.values.size()));
-            if (m_y + lines * m_line > footerTop() && m_y > m_detailTop) {
-                footer();
-                static_cast<QPrinter*>(m_painter.device())->newPage();
-                startPage(false);
-            }
-            detail(row);
-        }
-        footer();
-        return m_pageNumber;
-    }
-
-private:
-    int footerTop() const { return m_page.bottom() - 2 * m_line; }
-
-    void startPage(bool first)
-    {
-        ++m_pageNumber;
-        m_y = m_page.top();
-        if (first)
-            title();
-        columnHeader();
-        m_detailTop = m_y;
-    }
-
-    void title()
-    {
-        QFont big = m_body;
-        big.setPointSize(16);
-        big.setBold(true);
-        m_painter.setFont(big);
-        const int height = QFontMetrics(big, m_painter.device()).lineSpacing();
-        m_painter.drawText(QRect(m_page.left(), m_y, m_page.width(), height), Qt::AlignHCenter,
-                           QStringLiteral("Activity Log Record Report"));
-        m_y += height;
-        m_painter.setFont(m_body);
-        m_painter.drawText(QRect(m_page.left(), m_y, m_page.width(), m_line), Qt::AlignHCenter,
-                           QStringLiteral("Arkelon/Efficiency Observer"));
-        m_y += 2 * m_line;
-    }
-
-    void columnHeader()
-    {
-        QFont bold = m_body;
-        bold.setBold(true);
-        m_painter.setFont(bold);
-        m_painter.drawText(QPoint(m_page.left(), m_y + m_line), QStringLiteral("Field"));
-        m_painter.drawText(QPoint(dataLeft(), m_y + m_line), QStringLiteral("Data"));
-        m_y += m_line + units(m_painter, 3);
-        m_painter.drawLine(m_page.left(), m_y, m_page.right(), m_y);
-        m_y += units(m_painter, 3);
-        m_painter.setFont(m_body);
-    }
-
-    int dataLeft() const { return m_page.left() + m_page.width() / FieldColumnShare; }
-
-    void detail(const RecordReportRow& row)
-    {
-        m_painter.drawText(QRect(m_page.left(), m_y, dataLeft() - m_page.left(), m_line), Qt::AlignLeft, row.field);
-        int y = m_y;
-        for (const QString& value : row.values) {
-            m_painter.drawText(QRect(dataLeft(), y, m_page.right() - dataLeft(), m_line), Qt::AlignLeft, value);
-            y += m_line;
-        }
-        m_y += std::max<int>(1, int(row.values.size())) * m_line;
-    }
-
-    void footer()
-    {
-        const int y = footerTop() + m_line;
-        m_painter.drawLine(m_page.left(), footerTop(), m_page.right(), footerTop());
-        m_painter.drawText(QRect(m_page.left(), y, m_page.width(), m_line), Qt::AlignLeft,
-                           QStringLiteral("Page %1").arg(m_pageNumber));
-        m_painter.drawText(QRect(m_page.left(), y, m_page.width(), m_line), Qt::AlignRight,
-                           QLocale().toString(m_printed, QLocale().dateFormat(QLocale::ShortFormat) + QLatin1Char(' ') +
-                                                             actlog::localeLongTimeFormat()));
-    }
-
-    QPainter& m_painter;
-    QRect m_page;
-    QDateTime m_printed;
-    QFont m_body;
-    int m_line = 0;
-    int m_y = 0;
-    int m_detailTop = 0;
-    int m_pageNumber = 0;
-};
 
 } // namespace
 
@@ -135,19 +46,58 @@ std::vector<RecordReportRow> recordReportRows(const ui::TListView& fields)
     return rows;
 }
 
-int printRecordReport(QPrinter& printer, const std::vector<RecordReportRow>& rows, const QDateTime& printed)
+ui::report::Report recordReport(std::vector<RecordReportRow> rows, const QDateTime& printed)
 {
-    QPainter painter;
-    if (!painter.begin(&printer))
-        return 0;
-    const int pages = RecordReportPainter(painter, printed).run(rows);
-    painter.end();
-    return pages;
+    ui::report::Report report;
+    report.title = QStringLiteral("Activity Log Record Report");
+    const double width = report.bandWidth();
+    const double dataLeft = width / 3; // the field column takes a third of the line
+    report.titleBand = titleBand(width);
+
+    report.columnHeader.labels = {
+        Label{.caption = QStringLiteral("Field"), .rect = {0, 0, dataLeft, kLineHeight}, .bold = true, .pointSize = 10},
+        Label{.caption = QStringLiteral("Data"),
+              .rect = {dataLeft, 0, width - dataLeft, kLineHeight},
+              .bold = true,
+              .pointSize = 10}};
+    report.columnHeader.height = 0.3;
+
+    // The field's name and its values wrap and stretch the band, the values one per line.
+    report.detail.labels = {
+        Label{.rect = {0, 0, dataLeft - 0.1, kLineHeight}, .wordWrap = true, .stretch = true, .pointSize = 10},
+        Label{
+            .rect = {dataLeft, 0, width - dataLeft, kLineHeight}, .wordWrap = true, .stretch = true, .pointSize = 10}};
+    report.detail.height = kLineHeight;
+    auto source = std::make_shared<std::vector<RecordReportRow>>(std::move(rows));
+    auto next = std::make_shared<size_t>(0);
+    report.nextRow = [source, next](ui::report::Band& detail) {
+        if (*next >= source->size())
+            return false;
+        const RecordReportRow& row = (*source)[(*next)++];
+        detail.labels[0].caption = row.field;
+        detail.labels[1].caption = row.values.join(QLatin1Char('\n'));
+        return true;
+    };
+
+    const QString printedText = QLocale().toString(printed, QLocale().dateFormat(QLocale::ShortFormat) +
+                                                                QLatin1Char(' ') + actlog::localeLongTimeFormat());
+    report.footerOnEveryPage = true;
+    report.pageFooter.height = 0.35;
+    report.pageFooter.labels = {Label{.rect = {0, 0.1, width / 2, kLineHeight}, .pointSize = 10},
+                                Label{.caption = printedText,
+                                      .rect = {width / 2, 0.1, width / 2, kLineHeight},
+                                      .alignment = Qt::AlignRight,
+                                      .pointSize = 10}};
+    report.beforeFooter = [](ui::report::Band& footer, int page) {
+        footer.labels[0].caption = QStringLiteral("Page %1").arg(page);
+    };
+    return report;
 }
 
-int printRecordReport(QPrinter& printer, const ui::TListView& fields)
+void printRecordReport(QPrinter& printer, const ui::TListView& fields)
 {
-    return printRecordReport(printer, recordReportRows(fields), QDateTime::currentDateTime());
+    ui::report::Report report = recordReport(recordReportRows(fields), QDateTime::currentDateTime());
+    ui::report::preview(ui::report::layout(report), printer);
 }
 
 } // namespace arkeo

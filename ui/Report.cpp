@@ -68,7 +68,9 @@ double heightOf(const Band& band)
 class Pager
 {
 public:
-    explicit Pager(const Report& report) : m_report(report), m_bottom(report.paperSize().height() - report.margin)
+    explicit Pager(const Report& report)
+        : m_report(report), m_bottom(report.paperSize().height() - report.margin -
+                                     (report.footerOnEveryPage ? heightOf(report.pageFooter) : 0))
     {
         newPage();
     }
@@ -101,6 +103,19 @@ private:
     double m_top = 0;
     std::vector<Page> m_pages;
 };
+
+//! Places the page footer, filled for the page's number, at the foot of the page.
+void placeFooter(Report& report, Page& page, int number)
+{
+    Band footer = report.pageFooter;
+    if (report.beforeFooter)
+        report.beforeFooter(footer, number);
+    const double footerTop = report.paperSize().height() - report.margin - heightOf(footer);
+    for (const Label& label : footer.labels)
+        if (!label.caption.isEmpty())
+            page.texts.push_back({measured(label).translated(report.margin, footerTop), label.caption, label.alignment,
+                                  label.wordWrap, fontOf(label)});
+}
 
 } // namespace
 
@@ -135,15 +150,11 @@ Document layout(Report& report)
         pager.newPage();
     pager.place(summary);
     std::vector<Page> pages = pager.take();
-    Band footer = report.pageFooter;
-    if (report.beforeFooter)
-        report.beforeFooter(footer, int(pages.size()));
-    // The footer sits at the foot of the last page.
-    const double footerTop = report.paperSize().height() - report.margin - heightOf(footer);
-    for (const Label& label : footer.labels)
-        if (!label.caption.isEmpty())
-            pages.back().texts.push_back({measured(label).translated(report.margin, footerTop), label.caption,
-                                          label.alignment, label.wordWrap, fontOf(label)});
+    if (report.footerOnEveryPage)
+        for (size_t index = 0; index < pages.size(); ++index)
+            placeFooter(report, pages[index], int(index + 1));
+    else
+        placeFooter(report, pages.back(), int(pages.size()));
     document.pages = std::move(pages);
     return document;
 }

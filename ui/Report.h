@@ -1,5 +1,6 @@
 // A small report engine on Qt Print Support: a report of bands (title, page header on the first page, column
-// header on every page, a detail band repeated per data row, summary, page footer on the last page) holding
+// header on every page, a detail band repeated per data row, summary, page footer on the last page or on every
+// page) holding
 // labels and pictures. The report is laid out once into pages of placed texts; one routine paints a page to the
 // preview, the printer and PDF. Units are inches on Letter paper, portrait or landscape.
 //
@@ -64,8 +65,11 @@ struct HG_UI_EXPORT Report
     std::function<bool(Band& detail)> nextRow;
     //! Fills the summary band after the last row (optional).
     std::function<void(Band& summary)> beforeSummary;
-    //! Fills the page footer with the number of the last page (optional).
+    //! Fills the page footer with the number of its page (optional): the last page's, or each page's when the
+    //! footer is on every page.
     std::function<void(Band& footer, int page)> beforeFooter;
+    //! The page footer on every page, the other bands ending above it; otherwise on the last page only.
+    bool footerOnEveryPage = false;
 
     //! The paper's width and height in inches for the orientation (Letter).
     QSizeF paperSize() const;

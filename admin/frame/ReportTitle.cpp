@@ -1,7 +1,6 @@
 #include "admin/frame/ReportTitle.h"
 
-#include <QLinearGradient>
-#include <QPainter>
+#include "ui/ReportPicture.h"
 
 #include <algorithm>
 
@@ -35,7 +34,7 @@ QString dataSourceLine(const QString& dataSource)
 ui::report::Band reportTitleBand(const ReportTitle& title, double bandWidth)
 {
     ui::report::Band band;
-    band.pictures.push_back({reportPicture(), QRectF(0, 0, kPictureSize, kPictureSize)});
+    band.pictures.push_back({ui::report::reportPicture(), QRectF(0, 0, kPictureSize, kPictureSize)});
     // The right-hand column holds the product label and the time; the titles take the rest.
     const double rightWidth = 2.2;
     const double titleWidth = std::max(bandWidth - kTextLeft - rightWidth, 1.0);
@@ -53,32 +52,6 @@ ui::report::Band reportTitleBand(const ReportTitle& title, double bandWidth)
         reportLabel(title.printedAt, {right, 0.22, rightWidth, kLineHeight}, false, 9, Qt::AlignRight));
     band.height = std::max(top + 0.3 + kLineHeight, kPictureSize) + 0.15;
     return band;
-}
-
-QImage reportPicture()
-{
-    // Three stacked storage discs on a blue tile, at print resolution for a 0.55-inch square.
-    constexpr int size = 160;
-    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient tile(0, 0, 0, size);
-    tile.setColorAt(0, QColor(30, 80, 160));
-    tile.setColorAt(1, QColor(10, 40, 100));
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(tile);
-    painter.drawRoundedRect(QRectF(4, 4, size - 8, size - 8), 22, 22);
-    const QRectF disc(34, 0, size - 68, 26);
-    for (int index = 0; index < 3; ++index) {
-        const double top = 34 + index * 32;
-        painter.setBrush(QColor(200, 210, 225));
-        painter.drawRect(QRectF(disc.left(), top + 13, disc.width(), 18));
-        painter.drawEllipse(disc.translated(0, top + 18));
-        painter.setBrush(QColor(240, 244, 250));
-        painter.drawEllipse(disc.translated(0, top));
-    }
-    return image;
 }
 
 } // namespace arkadmin

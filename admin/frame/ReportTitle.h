@@ -5,7 +5,6 @@
 
 #include "ui/Report.h"
 
-#include <QImage>
 #include <QString>
 
 namespace arkadmin {
@@ -27,8 +26,5 @@ ui::report::Band reportTitleBand(const ReportTitle& title, double bandWidth);
 
 //! "Arkelon System \"<data source>\"".
 QString dataSourceLine(const QString& dataSource);
-
-//! The product picture of the title block (drawn here, not loaded).
-QImage reportPicture();
 
 } // namespace arkadmin

@@ -17,6 +17,7 @@
 #include "ui/testing/Screenshot.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -399,6 +400,31 @@ TEST_F(ALogTest, HelpContextsAndTheirHints)
     EXPECT_EQ(browser->geometry(), area->rect());
 }
 
+namespace {
+
+QStringList textsOf(const ui::report::Page& page)
+{
+    QStringList texts;
+    for (const ui::report::PlacedText& text : page.texts)
+        texts << text.text;
+    return texts;
+}
+
+//! Writes the document as PDF and each page as PNG into the test output folder, for a person to look at.
+void writeForLooking(const ui::report::Document& document, const QString& name)
+{
+    const QString folder = ui::testing::outputFolder();
+    ASSERT_TRUE(ui::report::writePdf(document, folder + '/' + name + ".pdf"));
+    QFile pdf(folder + '/' + name + ".pdf");
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pdf.read(4) == "%PDF");
+    for (size_t index = 0; index < document.pages.size(); ++index)
+        EXPECT_TRUE(ui::report::renderPage(document, int(index), 96)
+                        .save(folder + QStringLiteral("/%1_%2.png").arg(name).arg(index + 1)));
+}
+
+} // namespace
+
 TEST_F(ALogTest, TheRecordPrintoutListsTheShownFields)
 {
     FakeShell shell;
@@ -410,22 +436,65 @@ TEST_F(ALogTest, TheRecordPrintoutListsTheShownFields)
     ASSERT_EQ(int(rows.size()), browser->lvFields->count());
     EXPECT_EQ(rows[2].values, QStringList{QString::fromStdString(m_records[2].header[2])});
 
-    const char* output = std::getenv("HELMGATE_TEST_OUTPUT");
-    const std::filesystem::path folder = output ? std::filesystem::path(output) : m_folder.path();
-    std::filesystem::create_directories(folder);
-    const std::filesystem::path pdf = folder / "alog-record.pdf";
-    std::filesystem::remove(pdf);
-    QPrinter& printer = browser->main()->printer();
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(QString::fromStdString(pdf.string()));
+    // The Print action lays the report out and shows it in the preview.
+    std::vector<ui::report::Document> shown;
+    ui::report::setPresenter([&shown](const ui::report::Document& document) { shown.push_back(document); });
     browser->main()->aPrint->trigger();
-    std::ifstream file(pdf, std::ios::binary);
-    const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    EXPECT_TRUE(bytes.starts_with("%PDF")) << bytes.size();
+    ui::report::setPresenter({});
+    ASSERT_EQ(shown.size(), 1u);
+    const ui::report::Document& document = shown.front();
+    EXPECT_EQ(document.title, QStringLiteral("Activity Log Record Report"));
+    ASSERT_EQ(document.pages.size(), 1u);
+    const QStringList texts = textsOf(document.pages[0]);
+    for (const char* fixed : {"Activity Log Record Report", "Arkelon/Efficiency Observer", "Field", "Data", "Page 1"})
+        EXPECT_TRUE(texts.contains(QLatin1String(fixed))) << fixed;
+    for (const RecordReportRow& row : rows) { // empty texts are not placed
+        EXPECT_TRUE(row.field.isEmpty() || texts.contains(row.field)) << row.field.toStdString();
+        const QString values = row.values.join('\n');
+        EXPECT_TRUE(values.isEmpty() || texts.contains(values)) << row.field.toStdString();
+    }
+    EXPECT_EQ(document.pages[0].pictures.size(), 1u); // the product picture of the title band
+    writeForLooking(document, QStringLiteral("alog-record"));
+}
 
-    // Many values run onto further pages, each with its footer.
-    std::vector<RecordReportRow> many(120, RecordReportRow{QStringLiteral("F"), {QStringLiteral("v")}});
-    EXPECT_GE(printRecordReport(printer, many, QDateTime::currentDateTime()), 2);
+TEST_F(ALogTest, TheRecordPrintoutRunsOntoPagesEachWithItsFooter)
+{
+    const QDateTime printed(QDate(2026, 3, 4), QTime(13, 5, 6));
+    const QString printedText =
+        QLocale().toString(printed, QLocale().dateFormat(QLocale::ShortFormat) + ' ' + actlog::localeLongTimeFormat());
+    std::vector<RecordReportRow> rows;
+    for (int index = 0; index < 60; ++index)
+        rows.push_back(
+            {QStringLiteral("Field %1").arg(index + 1),
+             {QStringLiteral("first %1").arg(index + 1), QStringLiteral("second"), QStringLiteral("third")}});
+    ui::report::Report report = recordReport(rows, printed);
+    const ui::report::Document document = ui::report::layout(report);
+    ASSERT_GE(document.pages.size(), 2u);
+
+    int fields = 0;
+    for (size_t index = 0; index < document.pages.size(); ++index) {
+        const ui::report::Page& page = document.pages[index];
+        const QStringList texts = textsOf(page);
+        EXPECT_EQ(texts.count(QStringLiteral("Page %1").arg(index + 1)), 1) << "page " << index + 1;
+        EXPECT_EQ(texts.count(printedText), 1) << "page " << index + 1;
+        EXPECT_EQ(texts.count(QStringLiteral("Field")), 1) << "page " << index + 1; // the column header
+        EXPECT_EQ(texts.contains(QStringLiteral("Activity Log Record Report")), index == 0);
+        // The values of a field are one text of three lines, kept above the footer.
+        double footerTop = 11;
+        for (const ui::report::PlacedText& text : page.texts)
+            if (text.text.startsWith(QStringLiteral("Page ")))
+                footerTop = text.rect.top();
+        for (const ui::report::PlacedText& text : page.texts) {
+            if (!text.text.startsWith(QStringLiteral("first ")))
+                continue;
+            ++fields;
+            EXPECT_EQ(text.text.count('\n'), 2);
+            EXPECT_GT(text.rect.height(), 0.3);
+            EXPECT_LE(text.rect.bottom(), footerTop + 1e-9) << text.text.toStdString();
+        }
+    }
+    EXPECT_EQ(fields, 60);
+    writeForLooking(document, QStringLiteral("alog-record-pages"));
 }
 
 TEST(ALogFilterTest, TextPatterns)

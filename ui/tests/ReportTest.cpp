@@ -1,6 +1,6 @@
-// The report engine: bands laid out into Letter pages, the first-page header and last-page footer, page breaks
-// with the column header repeated, stretching wrapped labels, empty reports, and the presenter hook; the pages
-// are written as PDF and PNG into the test output folder for a person to look at.
+// The report engine: bands laid out into Letter pages, the first-page header, the footer on the last or on
+// every page, page breaks with the column header repeated, stretching wrapped labels, empty reports, and the
+// presenter hook; the pages are written as PDF and PNG into the test output folder for a person to look at.
 #include "ui/Report.h"
 
 #include "ui/testing/Screenshot.h"
@@ -88,6 +88,37 @@ TEST(Report, PagesWithHeadersAndFooterWrittenAsPdfAndPng)
         EXPECT_EQ(image.size(), QSize(816, 1056));
         EXPECT_TRUE(image.save(ui::testing::outputFolder() + QStringLiteral("/report_numbers_%1.png").arg(index + 1)));
     }
+}
+
+TEST(Report, AFooterOnEveryPageCarriesItsNumberBelowTheBody)
+{
+    int next = 0;
+    Report report = numbersReport(100, &next);
+    report.footerOnEveryPage = true;
+    report.pageFooter.height = 0.3;
+    const Document document = layout(report);
+    ASSERT_GE(document.pages.size(), 2u);
+    const double footerTop = 11 - 0.5 - 0.3;
+    int rows = 0;
+    for (size_t index = 0; index < document.pages.size(); ++index) {
+        const QString number = QStringLiteral("Page %1").arg(index + 1);
+        int footers = 0;
+        for (const PlacedText& text : document.pages[index].texts) {
+            if (text.text.startsWith("Page ")) {
+                EXPECT_EQ(text.text, number);
+                EXPECT_NEAR(text.rect.top(), footerTop, 1e-9);
+                ++footers;
+                continue;
+            }
+            rows += text.text.startsWith("row ") ? 1 : 0;
+            EXPECT_LE(text.rect.bottom(), footerTop + 1e-9) << text.text.toStdString() << " on " << index + 1;
+        }
+        EXPECT_EQ(footers, 1) << number.toStdString();
+        EXPECT_TRUE(
+            renderPage(document, int(index), 96)
+                .save(ui::testing::outputFolder() + QStringLiteral("/report_every_footer_%1.png").arg(index + 1)));
+    }
+    EXPECT_EQ(rows, 100);
 }
 
 TEST(Report, StretchedLabelsGrowAndLandscapeWidens)
