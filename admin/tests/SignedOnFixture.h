@@ -14,6 +14,7 @@
 
 #include "shell/testing/ChildProgram.h"
 #include "shell/testing/NetworkShell.h"
+#include "shell/testing/SimulatedSite.h"
 
 #include <QPointer>
 #include <QProcessEnvironment>
@@ -76,24 +77,16 @@ protected:
         const std::filesystem::path serverHome = m_serverHome.path().toStdString();
         std::string qnsimPort = "1"; // nothing listens there: the storage manager is down
         if (storageManager == StorageManager::Running) {
-            m_storageManager = std::make_unique<ChildProgram>(
-                buildProgram("qnsim"),
-                QStringList{"--port", "0", "--model", QString::fromStdString(siteFile(serverHome, siteChanges)),
-                            "--ready-file", QString::fromStdString((serverHome / "qnsim.port").string())},
-                m_serverHome.path(), serverHome / "qnsim.out");
-            ASSERT_TRUE(pollUntil([&] { return !fileText(serverHome / "qnsim.port").empty(); }, 20s))
-                << m_storageManager->output();
-            qnsimPort = std::to_string(std::stoi(fileText(serverHome / "qnsim.port")));
+            qnsimPort =
+                startQnsim(m_storageManager, {"--model", QString::fromStdString(siteFile(serverHome, siteChanges))},
+                           m_serverHome.path());
+            ASSERT_FALSE(qnsimPort.empty()) << m_storageManager->output();
         }
         {
             platform::Registry registry(serverHome / "registry.db");
             const std::string ark1 = std::string(s_serverKey) + "\\QNList\\ARK1";
             ASSERT_TRUE(registry.writeString(s_serverKey, "ListenPort", "0"));
-            ASSERT_TRUE(registry.writeString(ark1, "DNSName", "127.0.0.1"));
-            ASSERT_TRUE(registry.writeString(ark1, "DAZEVPort", qnsimPort));
-            ASSERT_TRUE(registry.writeString(ark1, "Account", "ADMIN"));
-            ASSERT_TRUE(registry.writeString(ark1, "Password", "ADMIN1"));
-            ASSERT_TRUE(registry.writeString(ark1, "ReconnectInterval", "1"));
+            ASSERT_TRUE(defineArkelon(registry, ark1, {.port = qnsimPort}));
             // The console port of ARK1 is a simulated console on a pseudo-terminal, found by the server under
             // the port's name in a device folder of the test's own.
             auto console = simpeers::ConsolePeer::create();

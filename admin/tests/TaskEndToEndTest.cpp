@@ -13,6 +13,7 @@
 
 #include "shell/testing/ChildProgram.h"
 #include "shell/testing/NetworkShell.h"
+#include "shell/testing/SimulatedSite.h"
 
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
@@ -45,24 +46,15 @@ protected:
         ASSERT_TRUE(m_serverHome.isValid() && m_pluginHome.isValid());
         const std::filesystem::path serverHome = m_serverHome.path().toStdString();
 
-        m_storageManager = std::make_unique<ChildProgram>(
-            buildProgram("qnsim"),
-            QStringList{"--port", "0", "--site", QString::fromStdString(siteFile()), "--ready-file",
-                        QString::fromStdString((serverHome / "qnsim.port").string())},
-            m_serverHome.path(), serverHome / "qnsim.out");
-        ASSERT_TRUE(pollUntil([&] { return !fileText(serverHome / "qnsim.port").empty(); }, 20s))
-            << m_storageManager->output();
-        const std::string qnsimPort = std::to_string(std::stoi(fileText(serverHome / "qnsim.port")));
+        const std::string qnsimPort =
+            startQnsim(m_storageManager, {"--site", QString::fromStdString(siteFile())}, m_serverHome.path());
+        ASSERT_FALSE(qnsimPort.empty()) << m_storageManager->output();
 
         {
             platform::Registry registry(serverHome / "registry.db");
             const std::string ark1 = std::string(s_serverKey) + "\\QNList\\ARK1";
             ASSERT_TRUE(registry.writeString(s_serverKey, "ListenPort", "0"));
-            ASSERT_TRUE(registry.writeString(ark1, "DNSName", "127.0.0.1"));
-            ASSERT_TRUE(registry.writeString(ark1, "DAZEVPort", qnsimPort));
-            ASSERT_TRUE(registry.writeString(ark1, "Account", "MONITOR"));
-            ASSERT_TRUE(registry.writeString(ark1, "Password", "monpw"));
-            ASSERT_TRUE(registry.writeString(ark1, "ReconnectInterval", "1"));
+            ASSERT_TRUE(defineArkelon(registry, ark1, {.port = qnsimPort, .account = "MONITOR", .password = "monpw"}));
         }
         m_server = std::make_unique<ChildProgram>(buildProgram("hgserver2"), QStringList{"-debug"}, m_serverHome.path(),
                                                   serverHome / "hgserver2.out");

@@ -13,6 +13,7 @@
 
 #include "shell/testing/ChildProgram.h"
 #include "shell/testing/NetworkShell.h"
+#include "shell/testing/SimulatedSite.h"
 
 #include <QTemporaryDir>
 
@@ -43,14 +44,9 @@ protected:
     {
         ASSERT_TRUE(m_serverHome.isValid() && m_pluginHome.isValid());
         const std::filesystem::path serverHome = m_serverHome.path().toStdString();
-        m_storageManager = std::make_unique<ChildProgram>(
-            buildProgram("qnsim"),
-            QStringList{"--port", "0", "--model", QString::fromStdString(siteModel()), "--ready-file",
-                        QString::fromStdString((serverHome / "qnsim.port").string())},
-            m_serverHome.path(), serverHome / "qnsim.out");
-        ASSERT_TRUE(pollUntil([&] { return !fileText(serverHome / "qnsim.port").empty(); }, 20s))
-            << m_storageManager->output();
-        const std::string qnsimPort = std::to_string(std::stoi(fileText(serverHome / "qnsim.port")));
+        const std::string qnsimPort =
+            startQnsim(m_storageManager, {"--model", QString::fromStdString(siteModel())}, m_serverHome.path());
+        ASSERT_FALSE(qnsimPort.empty()) << m_storageManager->output();
         {
             platform::Registry registry(serverHome / "registry.db");
             ASSERT_TRUE(registry.writeString(s_serverKey, "ListenPort", "0"));
@@ -59,12 +55,8 @@ protected:
             }
             for (const std::string& name : definitions()) {
                 const std::string key = std::string(s_serverKey) + "\\QNList\\" + name;
-                ASSERT_TRUE(registry.writeString(key, "DNSName", "127.0.0.1"));
-                ASSERT_TRUE(registry.writeString(key, "DAZEVPort", qnsimPort));
-                ASSERT_TRUE(registry.writeString(key, "Account", "ADMIN"));
-                ASSERT_TRUE(registry.writeString(key, "Password", "ADMIN1"));
+                ASSERT_TRUE(defineArkelon(registry, key, {.port = qnsimPort, .reconnectInterval = "0"}));
                 ASSERT_TRUE(registry.writeString(key, "MonitorInterval", "1"));
-                ASSERT_TRUE(registry.writeString(key, "ReconnectInterval", "0"));
             }
         }
         m_server = std::make_unique<ChildProgram>(buildProgram("hgserver2"), QStringList{"-debug"}, m_serverHome.path(),

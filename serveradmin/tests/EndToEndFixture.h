@@ -11,6 +11,7 @@
 #include "platform/Registry.h"
 #include "shell/testing/ChildProgram.h"
 #include "shell/testing/NetworkShell.h"
+#include "shell/testing/SimulatedSite.h"
 #include "shell/testing/WhenShown.h"
 #include "sim/peers/ConsolePeer.h"
 #include "ui/testing/ScriptedResponder.h"
@@ -54,15 +55,9 @@ protected:
     void startStorageManager(std::unique_ptr<ChildProgram>& program, const std::string& site, const std::string& name,
                              std::string& port, const QStringList& extraArguments = {})
     {
-        const std::filesystem::path home = m_serverHome.path().toStdString();
-        const std::filesystem::path ready = home / (name + ".port");
-        program = std::make_unique<ChildProgram>(buildProgram("qnsim"),
-                                                 QStringList{"--port", "0", "--model", QString::fromStdString(site),
-                                                             "--ready-file", QString::fromStdString(ready.string())}
-                                                     + extraArguments,
-                                                 m_serverHome.path(), home / (name + ".out"));
-        ASSERT_TRUE(pollUntil([&] { return !fileText(ready).empty(); }, 20s)) << program->output();
-        port = std::to_string(std::stoi(fileText(ready)));
+        port = startQnsim(program, QStringList{"--model", QString::fromStdString(site)} + extraArguments,
+                          m_serverHome.path(), name);
+        ASSERT_FALSE(port.empty()) << program->output();
     }
 
     //! Starts the storage manager with an activity-log server beside it; `alogPort` is that server's port.
@@ -104,11 +99,7 @@ protected:
     static void define(platform::Registry& registry, const std::string& key, const std::string& host,
                        const std::string& port)
     {
-        ASSERT_TRUE(registry.writeString(key, "DNSName", host));
-        ASSERT_TRUE(registry.writeString(key, "DAZEVPort", port));
-        ASSERT_TRUE(registry.writeString(key, "Account", "ADMIN"));
-        ASSERT_TRUE(registry.writeString(key, "Password", "ADMIN1"));
-        ASSERT_TRUE(registry.writeString(key, "ReconnectInterval", "1"));
+        ASSERT_TRUE(defineArkelon(registry, key, {.host = host, .port = port}));
     }
 
     //! Starts the storage manager and the server with QN1 defined; `settings` are set with -set first.
