@@ -81,8 +81,10 @@ std::vector<std::byte> buildFileXferWrite(uint16_t formId, std::span<const std::
                                           std::optional<int32_t> count)
 {
     const TFileXferWriteHead head{{MT_FXWRITE, 0, formId}, count.value_or(static_cast<int32_t>(data.size()))};
-    std::vector<std::byte> record = recordBytes(head, sizeof head);
-    record.insert(record.end(), data.begin(), data.end());
+    std::vector<std::byte> record(sizeof head + data.size());
+    std::memcpy(record.data(), &head, sizeof head);
+    if (!data.empty())
+        std::memcpy(record.data() + sizeof head, data.data(), data.size());
     return record;
 }
 
