@@ -9,7 +9,7 @@
 //
 // Everything runs in this process: the simulated storage manager, the server on the real transport, and the client.
 //
-// Usage: xfer_bench [--megabytes N] [--rounds N] [--batch N]
+// Usage: xfer_bench [--megabytes N] [--rounds N] [--batch N] [--window N]
 #include "bench/InProcessServer.h"
 #include "bench/PairedRounds.h"
 #include "bench/QnFileCopy.h"
@@ -50,6 +50,7 @@ struct Options
     size_t megabytes = 64;
     int rounds = 5;
     int32_t batch = 16; //!< records asked for by each read request through the server
+    int window = 1;     //!< writes, and read requests, in flight through the server
 };
 
 Options parse(int argc, char** argv)
@@ -64,6 +65,8 @@ Options parse(int argc, char** argv)
             options.rounds = int(std::max(value, 1L));
         else if (name == "--batch")
             options.batch = int32_t(std::clamp(value, 1L, 1000L));
+        else if (name == "--window")
+            options.window = int(std::clamp(value, 1L, 64L));
     }
     return options;
 }
@@ -112,13 +115,24 @@ bool open(hgconsole::ConsoleTestClient& client, int32_t access, const std::strin
     return statusOk(client, "open through the server");
 }
 
-bool putThroughServer(hgconsole::ConsoleTestClient& client, const std::vector<std::byte>& data, double& seconds)
+// With a window above 1 the client keeps that many writes in flight: every write still gets its own status, in
+// order, and the server carries them out one at a time as they come.
+bool putThroughServer(hgconsole::ConsoleTestClient& client, const std::vector<std::byte>& data, int window,
+                      double& seconds)
 {
     const auto start = Clock::now();
     if (!open(client, FX_ACCESS_WRITE, "BENCH.DAT", data.size()))
         return false;
+    int inFlight = 0;
     for (size_t at = 0; at < data.size(); at += Record) {
         client.sendFileXferWrite(9, std::span(data).subspan(at, std::min(Record, data.size() - at)));
+        if (++inFlight < window)
+            continue;
+        if (!statusOk(client, "write through the server"))
+            return false;
+        --inFlight;
+    }
+    for (; inFlight > 0; --inFlight) {
         if (!statusOk(client, "write through the server"))
             return false;
     }
@@ -128,31 +142,48 @@ bool putThroughServer(hgconsole::ConsoleTestClient& client, const std::vector<st
     return closed;
 }
 
+// With a window above 1 the client keeps that many read requests in flight. The requests sent after the one that
+// met the end of the file are answered too (an empty piece, or a status), and are taken before the close.
 bool getThroughServer(hgconsole::ConsoleTestClient& client, const std::vector<std::byte>& expected,
-                      std::vector<std::byte>& back, int32_t batch, double& seconds)
+                      std::vector<std::byte>& back, int32_t batch, int window, double& seconds)
 {
     const auto start = Clock::now();
     if (!open(client, FX_ACCESS_READ, "BENCH.DAT", 0))
         return false;
     size_t at = 0;
     bool ended = false;
-    while (!ended) {
-        client.sendFileXferRead(8, batch);
-        for (int32_t received = 0; received < batch && !ended;) {
-            auto record = client.receiveRecord(Wait);
-            auto piece = record ? parseFileXferData(*record) : std::nullopt;
-            if (!piece)
-                return fail("read through the server", -1);
-            if (piece->count == 0) {
-                ended = true;
-                break;
+    int inFlight = 0;
+    int32_t received = 0; // records of the oldest request in flight
+    while (!ended || inFlight > 0) {
+        for (; !ended && inFlight < window; ++inFlight)
+            client.sendFileXferRead(8, batch);
+        auto record = client.receiveRecord(Wait);
+        if (!record)
+            return fail("read through the server", -1);
+        if (readHeader(*record).MsgType == MT_STATUS) {
+            if (!ended)
+                return fail("read through the server", parseFileXferStatus(*record).value_or(FileXferStatus{}).code);
+            --inFlight;
+            continue;
+        }
+        auto piece = parseFileXferData(*record);
+        if (!piece)
+            return fail("read through the server", -1);
+        if (piece->count == 0) {
+            ended = true;
+            --inFlight;
+            received = 0;
+            continue;
+        }
+        if (ended || at + piece->data.size() > back.size())
+            return fail("read through the server (too much data)", 0);
+        std::memcpy(back.data() + at, piece->data.data(), piece->data.size());
+        at += piece->data.size();
+        if (piece->header.Sequence == SEQ_ONLY || piece->header.Sequence == SEQ_LAST) {
+            if (++received == batch) {
+                received = 0;
+                --inFlight;
             }
-            if (at + piece->data.size() > back.size())
-                return fail("read through the server (too much data)", 0);
-            std::memcpy(back.data() + at, piece->data.data(), piece->data.size());
-            at += piece->data.size();
-            if (piece->header.Sequence == SEQ_ONLY || piece->header.Sequence == SEQ_LAST)
-                ++received;
         }
     }
     client.sendFileXferControl(MT_FXCLOSE, 10);
@@ -226,7 +257,8 @@ int main(int argc, char** argv)
         double sPut = 0, sGet = 0, dPut = 0, dGet = 0;
         const auto direct = [&] { return putDirect(session, data, dPut) && getDirect(session, data, back, dGet); };
         const auto relayed = [&] {
-            return putThroughServer(client, data, sPut) && getThroughServer(client, data, back, options.batch, sGet);
+            return putThroughServer(client, data, options.window, sPut) &&
+                   getThroughServer(client, data, back, options.batch, options.window, sGet);
         };
         good = round % 2 == 0 ? relayed() && direct() : direct() && relayed();
         // The older versions go, so that every round stores the same (the simulator keeps its files in memory).
@@ -251,9 +283,9 @@ int main(int argc, char** argv)
     const bench::Spread putRatio = bench::spreadOf(putRatios);
     const bench::Spread getRatio = bench::spreadOf(getRatios);
     const double megabytes = double(data.size()) / (1024.0 * 1024.0);
-    std::printf("file transfer through the server, %.0f MB in records of %zu bytes, reads of %d records, %d paired "
-                "rounds\n",
-                megabytes, Record, int(options.batch), options.rounds);
+    std::printf("file transfer through the server, %.0f MB in records of %zu bytes, reads of %d records, %d request(s) "
+                "in flight, %d paired rounds\n",
+                megabytes, Record, int(options.batch), options.window, options.rounds);
     std::printf("  direct PUT          %8.1f MB/s\n", megabytes / median(putLibrary));
     std::printf("  PUT through server  %8.1f MB/s   ratio %s\n", megabytes / median(putServer),
                 bench::describe(putRatio).c_str());

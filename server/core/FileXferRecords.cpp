@@ -34,13 +34,22 @@ std::vector<std::byte> buildFileXferStatus(const TMsgHeader& request, int32_t co
 
 std::vector<std::byte> buildFileXferData(uint16_t formId, uint8_t sequence, std::span<const std::byte> data)
 {
+    std::vector<std::byte> record;
+    fillFileXferData(record, formId, sequence, data);
+    return record;
+}
+
+void fillFileXferData(std::vector<std::byte>& record, uint16_t formId, uint8_t sequence,
+                      std::span<const std::byte> data)
+{
     const size_t count = std::min(data.size(), FX_PIECE_BYTES);
     TFileXferDataRec head{};
     head.Header = {MT_FXREAD, sequence, formId};
     head.Count = static_cast<int32_t>(count);
-    std::vector<std::byte> record = recordBytes(head, sizeof head);
-    record.insert(record.end(), data.begin(), data.begin() + static_cast<std::ptrdiff_t>(count));
-    return record;
+    record.resize(sizeof head + count);
+    std::memcpy(record.data(), &head, sizeof head);
+    if (count > 0)
+        std::memcpy(record.data() + sizeof head, data.data(), count);
 }
 
 std::vector<std::byte> buildFileXferOpen(uint16_t formId, const FileXferOpenValues& values)
@@ -72,8 +81,10 @@ std::vector<std::byte> buildFileXferWrite(uint16_t formId, std::span<const std::
                                           std::optional<int32_t> count)
 {
     const TFileXferWriteHead head{{MT_FXWRITE, 0, formId}, count.value_or(static_cast<int32_t>(data.size()))};
-    std::vector<std::byte> record = recordBytes(head, sizeof head);
-    record.insert(record.end(), data.begin(), data.end());
+    std::vector<std::byte> record(sizeof head + data.size());
+    std::memcpy(record.data(), &head, sizeof head);
+    if (!data.empty())
+        std::memcpy(record.data() + sizeof head, data.data(), data.size());
     return record;
 }
 

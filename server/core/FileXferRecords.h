@@ -105,6 +105,9 @@ static_assert(offsetof(TFileXferStatusRec, Text) == 8 && sizeof(TFileXferStatusR
 std::vector<std::byte> buildFileXferStatus(const TMsgHeader& request, int32_t code, std::string_view text);
 //! One data record from the server: 12 + data bytes.
 std::vector<std::byte> buildFileXferData(uint16_t formId, uint8_t sequence, std::span<const std::byte> data);
+//! The same record written into record, whose storage is reused from one piece to the next.
+void fillFileXferData(std::vector<std::byte>& record, uint16_t formId, uint8_t sequence,
+                      std::span<const std::byte> data);
 
 // Requests as a client sends them.
 

@@ -197,12 +197,10 @@ void TClientThread::QueueMsg(std::span<const std::byte> bytes)
     }
 }
 
-std::optional<std::vector<std::byte>> TClientThread::headOfQueue()
+const std::vector<std::byte>* TClientThread::headOfQueue() const
 {
     std::lock_guard guard(m_queueLock);
-    if (m_msgQueue.empty())
-        return std::nullopt;
-    return m_msgQueue.front();
+    return m_msgQueue.empty() ? nullptr : &m_msgQueue.front();
 }
 
 void TClientThread::removeHeadOfQueue()
@@ -446,8 +444,12 @@ bool TClientThread::SendResponse(std::span<std::byte> record, int32_t length)
 void TClientThread::SendError(int32_t code, std::string_view text)
 {
     TMsgHeader header = m_commandHeader;
-    if (auto head = headOfQueue())
-        header = readHeader(*head);
+    {
+        // Read under the lock: an error may be sent from outside the session's thread.
+        std::lock_guard guard(m_queueLock);
+        if (!m_msgQueue.empty())
+            header = readHeader(m_msgQueue.front());
+    }
     std::vector<std::byte> status = buildStatusRec(header, code, text);
     SendResponse(status, static_cast<int32_t>(status.size()));
 }

@@ -109,7 +109,10 @@ private:
     //! Waits up to the duration unless the session is told to terminate; false when it was.
     bool pause(std::chrono::milliseconds duration);
 
-    std::optional<std::vector<std::byte>> headOfQueue();
+    //! The oldest queued record, left in the queue (the session's own thread only). Only that thread removes
+    //! records, and a deque keeps its elements where they are while others are added behind them, so the record
+    //! is read in place rather than copied for every request.
+    const std::vector<std::byte>* headOfQueue() const;
     void removeHeadOfQueue();
     void logException(std::string_view where, std::string_view what);
     void dispatch(std::span<const std::byte> record);

@@ -160,6 +160,8 @@ void TFXferThread::Finish()
         GetMessages(&m_fileHandle);
     wipe(m_readBuffer.data(), m_readBuffer.size());
     m_readBuffer.clear();
+    wipe(m_piece.data(), m_piece.size());
+    m_piece.clear();
 }
 
 int32_t TFXferThread::FileXferLogon()
@@ -252,7 +254,9 @@ void TFXferThread::ProcessMsg()
     default:
         break;
     }
-    wipe(m_currentRequest.data(), m_currentRequest.size());
+    // Only the open carries passwords; reads, writes and closes carry none, and their data are not wiped again.
+    if (header.MsgType == MT_FXOPEN)
+        wipe(m_currentRequest.data(), m_currentRequest.size());
     m_currentRequest.clear();
     std::lock_guard guard(m_queueLock);
     if (!m_queue.empty())
@@ -413,7 +417,8 @@ void TFXferThread::endTransfer()
 void TFXferThread::SendError(std::string_view text, int32_t code)
 {
     const TMsgHeader header{MT_STATUS, 0, m_formId};
-    send(buildFileXferStatus(header, code, text));
+    std::vector<std::byte> status = buildFileXferStatus(header, code, text);
+    send(status);
     const std::string line = LogPrefix + "Client " + m_signon.account + ": Error - " + std::string(text);
     if (detailedDebug())
         Logger().LogColorMsg(LogColor::Red, line);
@@ -422,15 +427,18 @@ void TFXferThread::SendError(std::string_view text, int32_t code)
 
 void TFXferThread::sendStatus(int32_t code, std::string_view text)
 {
-    send(buildFileXferStatus(requestHeader(), code, text));
+    std::vector<std::byte> status = buildFileXferStatus(requestHeader(), code, text);
+    send(status);
 }
 
 void TFXferThread::sendPiece(uint8_t sequence, std::span<const std::byte> data)
 {
-    send(buildFileXferData(m_formId, sequence, data));
+    // One buffer serves every piece: a read of many records allocates nothing per piece.
+    fillFileXferData(m_piece, m_formId, sequence, data);
+    send(m_piece);
 }
 
-void TFXferThread::send(std::vector<std::byte> record)
+void TFXferThread::send(std::span<std::byte> record)
 {
     if (stopped())
         return;

@@ -92,7 +92,7 @@ private:
     void sendPiece(uint8_t sequence, std::span<const std::byte> data);
     void sendStatus(int32_t code, std::string_view text);
     //! Sends a record through the session unless the transfer was stopped or the session has ended.
-    void send(std::vector<std::byte> record);
+    void send(std::span<std::byte> record);
     void endTransfer();
     bool stopped() const { return m_stopped.load(); }
     TMsgHeader requestHeader() const;
@@ -110,6 +110,7 @@ private:
     std::vector<std::byte> m_currentRequest;
     std::string m_errorText;
     std::vector<std::byte> m_readBuffer;
+    std::vector<std::byte> m_piece; // the data record being sent, its storage kept from piece to piece
     bool m_terminate = false;
 
     platform::Event m_msgReadyEvent{platform::ResetMode::Auto};
