@@ -41,6 +41,18 @@ protected:
     {
         return std::dynamic_pointer_cast<QNMonitorThread>(context->QNThreadList.findByName("QN1"));
     }
+    //! The flags are set on QN1's thread; false while there is no such thread.
+    bool linkHas(uint32_t flags) const
+    {
+        const auto qn1 = thread();
+        return qn1 && qn1->hasFlags(flags);
+    }
+    //! QN1's release as its thread knows it; 0 while there is no such thread.
+    int releaseOfQN1() const
+    {
+        const auto qn1 = thread();
+        return qn1 ? int(qn1->Release.load()) : 0;
+    }
 
     //! Waits until the simulated server has received that many messages and returns them.
     Orders received(size_t count)
@@ -89,8 +101,8 @@ TEST_F(ActLogLink, OrdersRunFromDictionaryThroughRecordsAndAvailability)
     EXPECT_EQ(received(3), (Orders{"4", "1", "1"}));
     ASSERT_TRUE(
         waitUntil([&] { return log.has(LogColor::Yellow, "There is NO data to retreive from actlog server."); }));
-    EXPECT_TRUE(thread()->hasFlags(QNF_ALOGUP));
-    EXPECT_FALSE(thread()->hasFlags(QNF_ALOGPENDING));
+    EXPECT_TRUE(linkHas(QNF_ALOGUP));
+    EXPECT_FALSE(linkHas(QNF_ALOGPENDING));
     EXPECT_TRUE(log.hasText(linkPrefix() + "ActLog ready on QN1 (dns=127.0.0.1)"));
 
     // New data: '7Y' is answered with '1', and the record with '1' again.
@@ -121,7 +133,7 @@ TEST_F(ActLogLink, OperatorMessagesReachSignedOnSessionsOfTheStorageManagerOnly)
     ASSERT_TRUE(viewer->receiveReply(2).has_value());
     auto unattached = connect();
     ASSERT_TRUE(unattached);
-    ASSERT_TRUE(waitUntil([&] { return thread()->hasFlags(QNF_ALOGUP); }, 20s));
+    ASSERT_TRUE(waitUntil([&] { return linkHas(QNF_ALOGUP); }, 20s));
 
     actLog.queueAnswer(qnsim::actLogOperatorMessage("ABC", "1", "Mount tape"));
     auto first = nextOperatorPush(*operatorClient);
@@ -152,7 +164,7 @@ TEST_F(ActLogLink, ShortRecordsAreReadWithinTheirLength)
     startServer();
     auto client = signedOnClient();
     ASSERT_TRUE(client);
-    ASSERT_TRUE(waitUntil([&] { return thread()->hasFlags(QNF_ALOGUP); }, 20s));
+    ASSERT_TRUE(waitUntil([&] { return linkHas(QNF_ALOGUP); }, 20s));
     // A type 21 with no fields after the type, one that stops inside field 8, and a record that is only '5'.
     for (const std::string& answer :
          {std::string("521"), std::string("521\0a\0b\0c\0d\0e\0f\0AB", 19), std::string("5")})
@@ -173,13 +185,13 @@ TEST_F(ActLogLink, ShortRecordsAreReadWithinTheirLength)
 TEST_F(ActLogLink, ANormalShutdownRecordMakesTheNextLossNormal)
 {
     startServer();
-    ASSERT_TRUE(waitUntil([&] { return thread()->hasFlags(QNF_ALOGUP); }, 20s));
-    EXPECT_FALSE(thread()->hasFlags(QNF_NORMALDISC));
+    ASSERT_TRUE(waitUntil([&] { return linkHas(QNF_ALOGUP); }, 20s));
+    EXPECT_FALSE(linkHas(QNF_NORMALDISC));
     actLog.queueAnswer(qnsim::actLogRecordMessage(2, {"QNSIM"}));
-    ASSERT_TRUE(waitUntil([&] { return thread()->hasFlags(QNF_NORMALDISC); }, 20s));
+    ASSERT_TRUE(waitUntil([&] { return linkHas(QNF_NORMALDISC); }, 20s));
     thread()->ProcQNDisconnect();
     EXPECT_TRUE(log.has(LogColor::Yellow, "Arkelon QN1 (dns=127.0.0.1) has disconnected (normally)."));
-    EXPECT_FALSE(thread()->hasFlags(QNF_DOWN));
+    EXPECT_FALSE(linkHas(QNF_DOWN));
 }
 
 TEST_F(ActLogLink, TheLinkIsBegunAgainAfterEachWayTheServerEndsIt)
@@ -195,7 +207,7 @@ TEST_F(ActLogLink, TheLinkIsBegunAgainAfterEachWayTheServerEndsIt)
         SCOPED_TRACE(name);
         ASSERT_TRUE(actLog.waitForLinks(links, 20s));
         ASSERT_TRUE(
-            waitUntil([&] { return thread()->hasFlags(QNF_ALOGUP) && actLog.received().size() >= 2 * links; }, 20s));
+            waitUntil([&] { return linkHas(QNF_ALOGUP) && actLog.received().size() >= 2 * links; }, 20s));
         // The ended link sends nothing more, so the next order received is the new link's first.
         const size_t before = actLog.received().size();
         end();
@@ -211,7 +223,7 @@ TEST_F(ActLogLink, TheLinkIsBegunAgainAfterEachWayTheServerEndsIt)
 TEST_F(ActLogLink, AMessageOfNoOrderIsLoggedAndTheLinkGoesOn)
 {
     startServer();
-    ASSERT_TRUE(waitUntil([&] { return thread()->hasFlags(QNF_ALOGUP) && actLog.received().size() >= 2; }, 20s));
+    ASSERT_TRUE(waitUntil([&] { return linkHas(QNF_ALOGUP) && actLog.received().size() >= 2; }, 20s));
     const std::string prefix = linkPrefix();
     ASSERT_TRUE(actLog.sendNow("xyz"));
     ASSERT_TRUE(waitUntil(
@@ -227,7 +239,7 @@ TEST_F(ActLogLink, AMessageOfNoOrderIsLoggedAndTheLinkGoesOn)
 TEST_F(ActLogLink, AtTheServersStopTheLastOrderIsTerminate)
 {
     startServer();
-    ASSERT_TRUE(waitUntil([&] { return thread()->hasFlags(QNF_ALOGUP) && actLog.received().size() >= 2; }, 20s));
+    ASSERT_TRUE(waitUntil([&] { return linkHas(QNF_ALOGUP) && actLog.received().size() >= 2; }, 20s));
     stopServer();
     const Orders orders = actLog.received();
     ASSERT_FALSE(orders.empty());
@@ -256,11 +268,11 @@ TEST_F(ActLogLink, BelowReleaseFiveNoLinkIsBegunAlsoAfterAReread)
 {
     setRelease("4.2.1");
     startServer();
-    ASSERT_TRUE(waitUntil([&] { return thread()->Release.load() == 4; }, 20s));
-    EXPECT_FALSE(thread()->hasFlags(QNF_ALOGPORT));
+    ASSERT_TRUE(waitUntil([&] { return releaseOfQN1() == 4; }, 20s));
+    EXPECT_FALSE(linkHas(QNF_ALOGPORT));
     thread()->UpdateParmsEvent->set();
     ASSERT_TRUE(waitTicks(3));
-    EXPECT_FALSE(thread()->hasFlags(QNF_ALOGPORT));
+    EXPECT_FALSE(linkHas(QNF_ALOGPORT));
     EXPECT_EQ(actLog.links(), 0u);
 }
 
