@@ -118,7 +118,10 @@ int main(int argc, char** argv)
         filled.emplace(rows[index], int(index));
 
     bool withinBar = true;
-    for (auto [name, code] : {std::pair{"Modified (dates)", DateCode}, {"Size KB (whole numbers)", SizeCode}}) {
+    for (const auto& column : {std::pair{"Modified (dates)", DateCode}, {"Size KB (whole numbers)", SizeCode}}) {
+        // Named apart, not bound: the lambdas below use the code, and not every compiler captures a binding.
+        const char* const name = column.first;
+        const int code = column.second;
         const bench::PairedRuns clicks = bench::runPairs(
             Pairs, [&] { return columnClick(list, filled, code); }, [&] { return keysOnce(rows, code); });
         const bench::PairedRuns compares = bench::runPairs(

@@ -301,8 +301,11 @@ TEST_F(DiscMenuTest, ASubMenuRunsModallyWhileTheMainMenuIsHiddenAndReturnsToIt)
     TfrmHG frmHG(services);
     frmMain.setSubMenus(&frmDocs, &frmHG);
     frmMain.show();
-    for (const auto& [button, subMenu] : {std::pair<QString, TDiscMenu*>{"imgDocSetup", &frmDocs},
-                                          std::pair<QString, TDiscMenu*>{"imgHGSetup", &frmHG}}) {
+    for (const auto& entry : {std::pair<QString, TDiscMenu*>{"imgDocSetup", &frmDocs},
+                              std::pair<QString, TDiscMenu*>{"imgHGSetup", &frmHG}}) {
+        // Named apart, not bound: a lambda below uses the sub-menu, and not every compiler captures a binding.
+        const QString& button = entry.first;
+        TDiscMenu* const subMenu = entry.second;
         SCOPED_TRACE(button.toStdString());
         // The sub-menu runs its own modal loop: a timer in it sees the windows and clicks the sub-menu's Exit.
         bool subMenuAlone = false;
