@@ -75,10 +75,11 @@ void QNMonitorThread::ConnectALog()
         return;
     auto& log = Logger();
     if (hasFlags(QNF_ALOGPENDING)) {
-        // An attempt still waits for its status. It is given up and begun anew only once a tick has passed over
-        // it: without a reconnect period every wake-up of the thread signs on again, and would end each attempt
-        // before its status could come.
-        if (m_alogPendingTicks == 0)
+        // An attempt still waits for its status. It is given up and begun anew only once a whole tick has passed
+        // over it: without a reconnect period every wake-up of the thread signs on again, and would end each
+        // attempt before its status could come. The first tick counted may follow the attempt at once, so two
+        // are needed.
+        if (m_alogPendingTicks < 2)
             return;
         clearFlags(QNF_ALOGPENDING);
         if (m_alogNetId.load() > 0)
