@@ -338,6 +338,39 @@ TEST_F(LabelPrinterTest, PrinterFailuresAnswerOnceAndTheQueueMovesOn)
     EXPECT_EQ(labelsPrinted(1).size(), 1u);
 }
 
+TEST_F(LabelPrinterTest, TheNextJobKeepsTheEndOfALabelThePrinterHasNotReadYet)
+{
+    start();
+    auto client = connect();
+    ASSERT_TRUE(client);
+    // The printer falls behind after the first band: the rest of a long label, more than the line buffers for its
+    // reader, waits in the line while the job ends.
+    printer->stallAfterNextBand();
+    client->sendLabelRequest(1, "VOLUME0000000001");
+    const auto first = labelAnswer(*client);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->jobResult, 0);
+    ASSERT_TRUE(waitUntil([&] { return jobsEnded() == 1; }));
+
+    // The next job sets its port up before the printer reads on.
+    client->sendLabelRequest(2, "VOLUME0000000002");
+    ASSERT_TRUE(waitUntil([&] {
+        const auto lines = log.texts(LogColor::Grey);
+        return std::count(lines.begin(), lines.end(), "Label Printer port initialized.") == 2;
+    }));
+    printer->setReading(true);
+    const auto second = labelAnswer(*client);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->jobResult, 0);
+    const auto labels = labelsPrinted(2);
+    ASSERT_EQ(labels.size(), 2u);
+    for (const auto& label : labels) {
+        const auto bands = decodeBands(label.bandStream);
+        ASSERT_TRUE(bands.has_value());
+        EXPECT_EQ(bands->bands, 3);
+    }
+}
+
 TEST_F(LabelPrinterTest, AGarbledReplyEndsTheLabelAndTheNextOnePrints)
 {
     start();

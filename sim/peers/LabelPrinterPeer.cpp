@@ -1,6 +1,7 @@
 #include "sim/peers/LabelPrinterPeer.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace simpeers {
 
@@ -58,6 +59,12 @@ void LabelPrinterPeer::setSilent(bool silent)
     m_silent = silent;
 }
 
+void LabelPrinterPeer::stallAfterNextBand()
+{
+    std::lock_guard guard(m_lock);
+    m_stallAfterBand = true;
+}
+
 bool LabelPrinterPeer::sendXon()
 {
     return m_line.write(Xon).ok();
@@ -106,11 +113,14 @@ bool LabelPrinterPeer::waitForLabels(size_t count, std::chrono::milliseconds tim
 void LabelPrinterPeer::take(std::string_view piece)
 {
     std::vector<std::string> answers;
+    bool stall = false;
     {
         std::lock_guard guard(m_lock);
         m_pending.append(piece);
         while (parseOne()) {
             const Command& last = m_commands.back();
+            if (last.kind == Kind::Band && std::exchange(m_stallAfterBand, false))
+                stall = true;
             if (last.kind != Kind::StatusRequest || m_silent)
                 continue;
             std::optional<Status> queued = m_status;
@@ -131,6 +141,9 @@ void LabelPrinterPeer::take(std::string_view piece)
         }
     }
     m_changed.notify_all();
+    // Called on the reader thread, which looks at the switch before its next read.
+    if (stall)
+        m_line.setReading(false);
     // Each answer in one write, so that the server reads a status block whole. An answer the line does not take
     // is lost, as it would be on a real line; the test sees the server's reaction.
     for (const std::string& answer : answers)

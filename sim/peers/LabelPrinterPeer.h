@@ -80,6 +80,11 @@ public:
                  std::chrono::milliseconds timeout = std::chrono::seconds(30)) const;
     //! Waits until count form feeds have come.
     bool waitForLabels(size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(120)) const;
+    //! Stops reading the line once the next band has come, as a slow printer would: what the server sends after it
+    //! waits in the line until reading is resumed.
+    void stallAfterNextBand();
+    //! Resumes (or stops) reading the line.
+    void setReading(bool on) { m_line.setReading(on); }
     //! Closes the line.
     void hangUp() { m_line.hangUp(); }
 
@@ -100,6 +105,7 @@ private:
     Status m_status;
     std::deque<std::optional<Status>> m_queued; // nothing: no answer
     bool m_silent = false;
+    bool m_stallAfterBand = false;
     size_t m_bandData = 0;
 };
 

@@ -157,7 +157,9 @@ bool TLPThread::OpenPort()
 
 bool TLPThread::configurePort(platform::SerialPort& port)
 {
-    port.purge(platform::SerialPurge::Both);
+    // Only what came in is dropped: a fresh port has sent nothing of its own, and a transmit purge would drop the
+    // end of the previous label where the line still holds it for the printer.
+    port.purge(platform::SerialPurge::Receive);
     platform::SerialTimeouts timeouts = port.timeouts();
     timeouts.readInterval = 1000;
     timeouts.readMultiplier = 2;
