@@ -83,19 +83,11 @@ protected:
         registry->writeString(qn1, "Account", "ADMIN");
         registry->writeString(qn1, "Password", "ADMIN1");
         registry->writeString(qn1, "MonitorInterval", "1");
-    }
-    void TearDown() override
-    {
-        // The thread's sign-on attempts to the ended simulator run through the library's connection retries
-        // before the thread can end.
-        if (server) {
-            server->StopEvent.set();
-            EXPECT_TRUE(server->waitEnded(StopPatience)) << "the server did not end";
-            server.reset();
-        }
-        ServerHarness::TearDown();
+        stopPatience = StopPatience;
     }
 
+    // The thread's sign-on attempts to the ended simulator run through the library's connection retries before
+    // the thread can end.
     static constexpr std::chrono::milliseconds StopPatience{90000};
 
 private:
