@@ -103,18 +103,24 @@ TEST_P(LostStorageManager, TheFirstCommandAfterwardsReportsTheLoss)
     timing.workerJoin = StopPatience;
     startListening(timing, makeQnLibraryApi());
     ASSERT_TRUE(signedOn({"QN1"})) << "QN1 did not sign on";
-    auto client = signedOnClient("ADMIN", "ADMIN1");
+    auto client = connect();
     ASSERT_TRUE(client);
-    // The link carries whole monitor documents before the storage manager goes.
+    // Signed on, the client is pushed whole monitor documents while the storage manager runs; one may come before
+    // the sign-on reply.
+    client->sendSignon(1, "ADMIN", "ADMIN1", "QN1");
+    std::optional<uint8_t> signon;
     bool pushed = false;
     ASSERT_TRUE(waitUntil(
         [&] {
             const auto record = client->receiveRecord(100ms);
-            pushed = pushed || (record && monitorPush(*record).value_or("").ends_with("</MONITOR>"));
+            if (record && !record->empty() && record->front() == std::byte{MT_SIGNON})
+                signon = readRecord<TSignonRec>(*record).Op;
+            pushed = pushed || (signon && record && monitorPush(*record).value_or("").ends_with("</MONITOR>"));
             return pushed;
         },
         30s))
-        << "no monitor document";
+        << "no sign-on reply and monitor document";
+    ASSERT_EQ(signon, SIGNON_OK);
 
     simulator->child().signal(GetParam().signal);
     ASSERT_TRUE(simulator->child().waitExit(20s).has_value()) << "qnsim did not end";
