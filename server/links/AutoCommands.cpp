@@ -57,9 +57,11 @@ std::string localStamp()
     return documentTime(local);
 }
 
+//! The session is gone: also when the storage manager went away while the command ran (the library ends the
+//! session then, and the next call would only say so).
 bool isSessionLost(int32_t code)
 {
-    return code == LQNRC_NOT_COMPLETED || code == LQNRC_SESSION_ENDED;
+    return code == LQNRC_NOT_COMPLETED || code == LQNRC_SESSION_ENDED || code == LQNRC_TASK_ENDED;
 }
 
 } // namespace

@@ -85,7 +85,7 @@ protected:
     void stopServer()
     {
         server->StopEvent.set();
-        ASSERT_TRUE(server->waitEnded(std::chrono::seconds(30)));
+        ASSERT_TRUE(server->waitEnded(stopPatience));
         server.reset();
     }
 
@@ -117,6 +117,8 @@ protected:
     std::shared_ptr<CallHome> callHome = std::make_shared<CallHome>();
     std::shared_ptr<ServerContext> context;
     std::unique_ptr<THGServer> server;
+    //! How long stopServer waits for the server to end.
+    std::chrono::milliseconds stopPatience = std::chrono::seconds(30);
 };
 
 } // namespace hgserver::testing

@@ -42,10 +42,12 @@ constexpr const char* s_qn3 = "Software\\Quorvane\\hg\\Server2\\QNList\\QN3";
 //! What start() defines beside QN1.
 struct Definitions
 {
-    bool qn2 = false;         //!< QN2 on localhost, the same storage manager
-    bool qn3 = false;         //!< QN3 on a second storage manager of release 4.2.1
-    bool serialPorts = false; //!< QN1's ports COM3 on a simulated console and COM4 with no device
-    bool activityLog = false; //!< QN1's storage manager also serves its activity log, and QN1 names its port
+    bool qn2 = false;              //!< QN2 on localhost, the same storage manager
+    bool qn3 = false;              //!< QN3 on a second storage manager of release 4.2.1
+    bool serialPorts = false;      //!< QN1's ports COM3 on a simulated console and COM4 with no device
+    bool activityLog = false;      //!< QN1's storage manager also serves its activity log, and QN1 names its port
+    bool activityLogApart = false; //!< with activityLog: a second storage manager serves it, which outlives QN1's
+    const char* qn1Monitor = "5";  //!< QN1's monitor interval in minutes
 };
 
 class ServerAdminEndToEnd : public ::testing::Test
@@ -60,18 +62,18 @@ protected:
         ASSERT_FALSE(port.empty()) << program->output();
     }
 
-    //! Starts the storage manager with an activity-log server beside it; `alogPort` is that server's port.
-    void startWithActivityLog(std::string& port, std::string& alogPort)
+    //! Starts a storage manager with an activity-log server beside it; `alogPort` is that server's port.
+    void startWithActivityLog(std::unique_ptr<ChildProgram>& program, const std::string& name, std::string& port,
+                              std::string& alogPort)
     {
         const std::filesystem::path fixture = std::filesystem::path(m_serverHome.path().toStdString()) / "alog.site";
         std::ofstream(fixture, std::ios::binary) << "actlog-server 0\n";
-        startStorageManager(m_storageManager, sampleSite(), "qnsim", port,
-                            {"--site", QString::fromStdString(fixture.string())});
+        startStorageManager(program, sampleSite(), name, port, {"--site", QString::fromStdString(fixture.string())});
         ASSERT_FALSE(HasFatalFailure());
         const std::string marker = "actlog-port ";
-        ASSERT_TRUE(pollUntil([&] { return m_storageManager->output().find(marker) != std::string::npos; }, 20s))
-            << m_storageManager->output();
-        const std::string output = m_storageManager->output();
+        ASSERT_TRUE(pollUntil([&] { return program->output().find(marker) != std::string::npos; }, 20s))
+            << program->output();
+        const std::string output = program->output();
         alogPort = std::to_string(std::stoi(output.substr(output.find(marker) + marker.size())));
     }
 
@@ -109,8 +111,13 @@ protected:
         const std::filesystem::path home = m_serverHome.path().toStdString();
         std::string qnsimPort;
         std::string alogPort;
-        if (definitions.activityLog)
-            startWithActivityLog(qnsimPort, alogPort);
+        if (definitions.activityLog && definitions.activityLogApart) {
+            std::string unused;
+            startWithActivityLog(m_logStorageManager, "logqnsim", unused, alogPort);
+            ASSERT_FALSE(HasFatalFailure());
+        }
+        if (definitions.activityLog && !definitions.activityLogApart)
+            startWithActivityLog(m_storageManager, "qnsim", qnsimPort, alogPort);
         else
             startStorageManager(m_storageManager, sampleSite(), "qnsim", qnsimPort);
         ASSERT_FALSE(HasFatalFailure());
@@ -123,7 +130,7 @@ protected:
             platform::Registry registry(home / "registry.db");
             ASSERT_TRUE(registry.writeString(s_serverKey, "ListenPort", "0"));
             define(registry, s_qn1, "127.0.0.1", qnsimPort);
-            ASSERT_TRUE(registry.writeString(s_qn1, "MonitorInterval", "5"));
+            ASSERT_TRUE(registry.writeString(s_qn1, "MonitorInterval", definitions.qn1Monitor));
             if (definitions.activityLog) {
                 ASSERT_TRUE(registry.writeString(std::string(s_qn1) + "\\ActLog", "ALogPort", alogPort));
             }
@@ -173,6 +180,8 @@ protected:
             m_storageManager->stop();
         if (m_olderStorageManager)
             m_olderStorageManager->stop();
+        if (m_logStorageManager)
+            m_logStorageManager->stop();
     }
 
     bool waitForLog(const std::string& text, std::chrono::milliseconds limit = 30s)
@@ -271,6 +280,7 @@ protected:
     std::unique_ptr<simpeers::ConsolePeer> m_console;
     std::unique_ptr<ChildProgram> m_storageManager;
     std::unique_ptr<ChildProgram> m_olderStorageManager;
+    std::unique_ptr<ChildProgram> m_logStorageManager;
     std::unique_ptr<ChildProgram> m_server;
     std::unique_ptr<platform::Registry> m_registry;
     std::unique_ptr<NetworkShell> m_shell;
