@@ -131,6 +131,65 @@ TEST_F(BrowserEndToEnd, AdminWithADataSourceSeesEveryCategoryAndTheDatabases)
     EXPECT_FALSE(ui::testing::saveScreenshot(*m_main, "browser-volumes").isEmpty());
 }
 
+TEST_F(BrowserEndToEnd, SelectingADatabaseConnectsItThroughTheServersDataSource)
+{
+    ASSERT_NO_FATAL_FAILURE(start(StorageManager::Running, {}, true));
+    TfrmBase* base = signOn("admin", "admin1");
+    ASSERT_NE(base, nullptr);
+    // The account list holds ADMIN, so its own privileges are asked for once the session is open.
+    select(*base, TfrmBase::FindChildNode(base->tnRoot, "Accounts"));
+    ui::TTreeNode* database = TfrmBase::FindChildNode(base->tnDatabases, "ARKDB1");
+    ASSERT_NE(database, nullptr);
+    const auto* info = dynamic_cast<const TDBInfo*>(database->Data());
+    ASSERT_NE(info, nullptr);
+
+    // The data source's database has no catalogue: the own-privileges query comes back as a database error,
+    // whose box is answered; what ALLPRIVILEGE gave stays.
+    m_boxes.answer(ui::ModalResult::Ok);
+    base->tvQNObjects->setSelected(database);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_boxes.records().empty(); }, 60000)) << serverOutput();
+    EXPECT_TRUE(m_boxes.texts()[0].startsWith("Database Error: ")) << m_boxes.texts()[0].toStdString();
+    EXPECT_EQ(info->State, TDBInfo::Connected);
+    EXPECT_NE(info->ConnId, 0);
+    EXPECT_EQ(info->DBPrivs, 3);
+    EXPECT_EQ(database->ImageIndex(), TDBInfo::kImageConnected);
+    EXPECT_EQ(children(database), (QStringList{"DB Accounts", "Synonyms", "Tables", "Tablespaces", "Views"}));
+    EXPECT_TRUE(QTest::qWaitFor([] { return ui::Screen::instance().cursor() == ui::Cursor::Default; }, 30000));
+
+    // Selected again, the open session is kept: nothing more is asked and no second set of categories appears.
+    select(*base, base->tnDatabases);
+    EXPECT_EQ(base->lvDBs->findCaption("ARKDB1")->ImageIndex(), TDBInfo::kImageConnected);
+    select(*base, database);
+    EXPECT_EQ(database->Count(), 5);
+    EXPECT_EQ(m_boxes.records().size(), 1u);
+}
+
+TEST_F(BrowserEndToEnd, WhenTheServerAllowsNoDatabaseSessionsTheConnectFails)
+{
+    m_arkelonValues = {{"MaxQDSessions", "0"}};
+    ASSERT_NO_FATAL_FAILURE(start(StorageManager::Running, {}, true));
+    TfrmBase* base = signOn("admin", "admin1");
+    ASSERT_NE(base, nullptr);
+    ui::TTreeNode* database = TfrmBase::FindChildNode(base->tnDatabases, "ARKDB1");
+    ASSERT_NE(database, nullptr);
+    const auto* info = dynamic_cast<const TDBInfo*>(database->Data());
+    ASSERT_NE(info, nullptr);
+
+    m_boxes.answer(ui::ModalResult::Ok);
+    base->tvQNObjects->setSelected(database);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_boxes.records().empty(); }, 60000)) << serverOutput();
+    EXPECT_TRUE(m_boxes.texts()[0].startsWith("Database Error: 9999")) << m_boxes.texts()[0].toStdString();
+    EXPECT_TRUE(m_boxes.texts()[0].contains("Too many RelAdmin users are connected to Arkelon ARK1"));
+    EXPECT_EQ(database->ImageIndex(), TDBInfo::kImageFailed);
+    EXPECT_EQ(info->State, TDBInfo::NotConnected);
+    EXPECT_EQ(database->Count(), 0);
+    EXPECT_TRUE(QTest::qWaitFor([] { return ui::Screen::instance().cursor() == ui::Cursor::Default; }, 30000));
+    // The browser goes on: the storage lists still answer.
+    select(*base, TfrmBase::FindChildNode(base->tnRoot, "Accounts"));
+    EXPECT_EQ(base->statusText(), " 5 accounts");
+    EXPECT_EQ(m_boxes.records().size(), 1u);
+}
+
 TEST_F(BrowserEndToEnd, WithoutADataSourceTheServerSaysSoAndTheVSETsStillLoad)
 {
     ASSERT_NO_FATAL_FAILURE(start(StorageManager::Running));
