@@ -190,6 +190,77 @@ TEST_F(BrowserEndToEnd, WhenTheServerAllowsNoDatabaseSessionsTheConnectFails)
     EXPECT_EQ(m_boxes.records().size(), 1u);
 }
 
+//! The sample site answering SHOW FILE only after a pause, with so many more files in DATA that a list of them
+//! comes in several pieces.
+std::vector<std::pair<std::string, std::string>> slowFileListSite()
+{
+    std::string files;
+    for (int index = 0; index < 200; ++index)
+        files += "[file \"BULK" + std::to_string(1000 + index) +
+                 ".DAT\"]\nGROUP = USERS\nVSET = PRIMARY1\nFSET = DATA\n\n[version]\nSIZE = 4096\n"
+                 "DATE = 01-DEC-2026 10:00:00\nMODIFIED_FILE = 01-DEC-2026 10:00:00\nRETENTION = 0\n\n";
+    return {{"SLOW_MS = 0", "SLOW_MS = 3000"},
+            {"SLOW_COMMANDS =\n", "SLOW_COMMANDS = SHOW FILE\n"},
+            {"[lock 40.1]", files + "[lock 40.1]"}};
+}
+
+TEST_F(BrowserEndToEnd, ACancelledFileListEndsItsRequestAndTheBrowserGoesOn)
+{
+    ASSERT_NO_FATAL_FAILURE(start(StorageManager::Running, slowFileListSite()));
+    m_boxes.answer(ui::ModalResult::Ok); // no ODBC data source on the server
+    TfrmBase* base = signOn("admin", "admin1");
+    ASSERT_NE(base, nullptr);
+    base->Clock = [] { return *makeDateTime(2026, 12, 5, 14, 30); };
+    ui::TTreeNode* fsets = TfrmBase::FindChildNode(base->tnVSETs->Item(0), "FSETs");
+    select(*base, fsets);
+    fsets->Expand();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fsets->Count() == 2; }, 30000));
+    ui::TTreeNode* data = TfrmBase::FindChildNode(fsets, "DATA");
+    const size_t boxesBefore = m_boxes.records().size();
+
+    // Cancelled while the storage manager holds the command back: the server aborts it there, and what it still
+    // sends of the list changes nothing and shows no box.
+    m_boxes.answer(ui::ModalResult::Ok);
+    base->tvQNObjects->setSelected(data);
+    EXPECT_TRUE(base->listLoading());
+    EXPECT_EQ(ui::Screen::instance().cursor(), ui::Cursor::AppStart);
+    // What the storage manager's log holds from the file list's command on.
+    const auto sinceFileList = [&] {
+        const std::string log = storageManagerLog();
+        const size_t command = log.find("received 2034 \"SHOW FILE");
+        return command == std::string::npos ? std::string() : log.substr(command);
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sinceFileList().empty(); }, 30000)) << serverOutput();
+    base->btnCancel->click();
+    EXPECT_EQ(ui::Screen::instance().cursor(), ui::Cursor::Default);
+    EXPECT_FALSE(base->listLoading());
+    EXPECT_TRUE(base->statusText().endsWith(" (operation cancelled)")) << base->statusText().toStdString();
+    const int rowsAtCancel = base->lvGeneral->count();
+    // The abort message reaches the storage manager.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sinceFileList().find("received 2030") != std::string::npos; }, 60000));
+
+    // The browser goes on; the next list is answered after everything the server sent of the cancelled one.
+    select(*base, TfrmBase::FindChildNode(base->tnRoot, "Accounts"));
+    EXPECT_EQ(base->statusText(), " 5 accounts");
+    EXPECT_EQ(base->lvGeneral->count(), rowsAtCancel);
+    EXPECT_EQ(m_boxes.records().size(), boxesBefore + 1); // the confirmation only
+
+    // Cancelled while its rows are read: the first row's arrival presses Cancel, which is handled while the
+    // reading lets messages through; the rows read so far stay.
+    select(*base, fsets);
+    QObject::connect(
+        base->lvGeneral->reportView()->model(), &QAbstractItemModel::rowsInserted, base,
+        [base] { QTimer::singleShot(0, base->btnCancel, &QPushButton::click); }, Qt::SingleShotConnection);
+    m_boxes.answer(ui::ModalResult::Ok);
+    base->tvQNObjects->setSelected(data);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !base->listLoading(); }, 60000)) << serverOutput();
+    EXPECT_TRUE(base->statusText().endsWith(" (operation cancelled)")) << base->statusText().toStdString();
+    EXPECT_GT(base->lvGeneral->count(), 0);
+    EXPECT_LT(base->lvGeneral->count(), 203);
+    EXPECT_EQ(ui::Screen::instance().cursor(), ui::Cursor::Default);
+    EXPECT_EQ(m_boxes.records().size(), boxesBefore + 2);
+}
+
 TEST_F(BrowserEndToEnd, WithoutADataSourceTheServerSaysSoAndTheVSETsStillLoad)
 {
     ASSERT_NO_FATAL_FAILURE(start(StorageManager::Running));

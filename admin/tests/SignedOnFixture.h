@@ -77,9 +77,12 @@ protected:
         const std::filesystem::path serverHome = m_serverHome.path().toStdString();
         std::string qnsimPort = "1"; // nothing listens there: the storage manager is down
         if (storageManager == StorageManager::Running) {
-            qnsimPort =
-                startQnsim(m_storageManager, {"--model", QString::fromStdString(siteFile(serverHome, siteChanges))},
-                           m_serverHome.path());
+            // The storage manager's log of every message its sessions receive, for tests that wait on what it
+            // was asked.
+            qnsimPort = startQnsim(m_storageManager,
+                                   {"--model", QString::fromStdString(siteFile(serverHome, siteChanges)), "--log",
+                                    m_serverHome.filePath("qnsim.log")},
+                                   m_serverHome.path());
             ASSERT_FALSE(qnsimPort.empty()) << m_storageManager->output();
         }
         {
@@ -192,6 +195,7 @@ protected:
     }
 
     std::string serverOutput() const { return m_server ? m_server->output() : std::string(); }
+    std::string storageManagerLog() const { return fileText(m_serverHome.filePath("qnsim.log").toStdString()); }
 
     //! Further values of ARK1's definition on the server (name, value), written by start().
     std::vector<std::pair<std::string, std::string>> m_arkelonValues;
