@@ -149,6 +149,7 @@ TEST_F(BrowserEndToEnd, SelectingADatabaseConnectsItThroughTheServersDataSource)
     base->tvQNObjects->setSelected(database);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !m_boxes.records().empty(); }, 60000)) << serverOutput();
     EXPECT_TRUE(m_boxes.texts()[0].startsWith("Database Error: ")) << m_boxes.texts()[0].toStdString();
+    EXPECT_TRUE(m_boxes.texts()[0].contains("SYSADM.SYSDBAUTH")) << m_boxes.texts()[0].toStdString();
     EXPECT_EQ(info->State, TDBInfo::Connected);
     EXPECT_NE(info->ConnId, 0);
     EXPECT_EQ(info->DBPrivs, 3);
