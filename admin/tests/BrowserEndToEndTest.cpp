@@ -54,6 +54,22 @@ protected:
             << serverOutput();
     }
 
+    //! Selects the database node with OK for the box its connect ends with, and waits for that box; the node's
+    //! session, or nullptr when there is no such node or no box came.
+    const TDBInfo* connectUntilBox(TfrmBase& base, const QString& name)
+    {
+        ui::TTreeNode* database = TfrmBase::FindChildNode(base.tnDatabases, name);
+        const auto* info = database ? dynamic_cast<const TDBInfo*>(database->Data()) : nullptr;
+        if (!info)
+            return nullptr;
+        const size_t boxes = m_boxes.records().size();
+        m_boxes.answer(ui::ModalResult::Ok);
+        base.tvQNObjects->setSelected(database);
+        if (!QTest::qWaitFor([&] { return m_boxes.records().size() > boxes; }, 60000))
+            return nullptr;
+        return info;
+    }
+
     static QStringList children(const ui::TTreeNode* node)
     {
         QStringList texts;
@@ -138,16 +154,11 @@ TEST_F(BrowserEndToEnd, SelectingADatabaseConnectsItThroughTheServersDataSource)
     ASSERT_NE(base, nullptr);
     // The account list holds ADMIN, so its own privileges are asked for once the session is open.
     select(*base, TfrmBase::FindChildNode(base->tnRoot, "Accounts"));
-    ui::TTreeNode* database = TfrmBase::FindChildNode(base->tnDatabases, "ARKDB1");
-    ASSERT_NE(database, nullptr);
-    const auto* info = dynamic_cast<const TDBInfo*>(database->Data());
-    ASSERT_NE(info, nullptr);
-
     // The data source's database has no catalogue: the own-privileges query comes back as a database error,
     // whose box is answered; what ALLPRIVILEGE gave stays.
-    m_boxes.answer(ui::ModalResult::Ok);
-    base->tvQNObjects->setSelected(database);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_boxes.records().empty(); }, 60000)) << serverOutput();
+    const TDBInfo* info = connectUntilBox(*base, "ARKDB1");
+    ASSERT_NE(info, nullptr) << serverOutput();
+    ui::TTreeNode* database = TfrmBase::FindChildNode(base->tnDatabases, "ARKDB1");
     EXPECT_TRUE(m_boxes.texts()[0].startsWith("Database Error: ")) << m_boxes.texts()[0].toStdString();
     EXPECT_TRUE(m_boxes.texts()[0].contains("SYSADM.SYSDBAUTH")) << m_boxes.texts()[0].toStdString();
     EXPECT_EQ(info->State, TDBInfo::Connected);
@@ -171,14 +182,9 @@ TEST_F(BrowserEndToEnd, WhenTheServerAllowsNoDatabaseSessionsTheConnectFails)
     ASSERT_NO_FATAL_FAILURE(start(StorageManager::Running, {}, true));
     TfrmBase* base = signOn("admin", "admin1");
     ASSERT_NE(base, nullptr);
+    const TDBInfo* info = connectUntilBox(*base, "ARKDB1");
+    ASSERT_NE(info, nullptr) << serverOutput();
     ui::TTreeNode* database = TfrmBase::FindChildNode(base->tnDatabases, "ARKDB1");
-    ASSERT_NE(database, nullptr);
-    const auto* info = dynamic_cast<const TDBInfo*>(database->Data());
-    ASSERT_NE(info, nullptr);
-
-    m_boxes.answer(ui::ModalResult::Ok);
-    base->tvQNObjects->setSelected(database);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_boxes.records().empty(); }, 60000)) << serverOutput();
     EXPECT_TRUE(m_boxes.texts()[0].startsWith("Database Error: 9999")) << m_boxes.texts()[0].toStdString();
     EXPECT_TRUE(m_boxes.texts()[0].contains("Too many RelAdmin users are connected to Arkelon ARK1"));
     EXPECT_EQ(database->ImageIndex(), TDBInfo::kImageFailed);
