@@ -77,9 +77,12 @@ protected:
         const std::filesystem::path serverHome = m_serverHome.path().toStdString();
         std::string qnsimPort = "1"; // nothing listens there: the storage manager is down
         if (storageManager == StorageManager::Running) {
-            qnsimPort =
-                startQnsim(m_storageManager, {"--model", QString::fromStdString(siteFile(serverHome, siteChanges))},
-                           m_serverHome.path());
+            // The storage manager's log of every message its sessions receive, for tests that wait on what it
+            // was asked.
+            qnsimPort = startQnsim(m_storageManager,
+                                   {"--model", QString::fromStdString(siteFile(serverHome, siteChanges)), "--log",
+                                    m_serverHome.filePath("qnsim.log")},
+                                   m_serverHome.path());
             ASSERT_FALSE(qnsimPort.empty()) << m_storageManager->output();
         }
         {
@@ -87,6 +90,8 @@ protected:
             const std::string ark1 = std::string(s_serverKey) + "\\QNList\\ARK1";
             ASSERT_TRUE(registry.writeString(s_serverKey, "ListenPort", "0"));
             ASSERT_TRUE(defineArkelon(registry, ark1, {.port = qnsimPort}));
+            for (const auto& [name, value] : m_arkelonValues)
+                ASSERT_TRUE(registry.writeString(ark1, name, value));
             // The console port of ARK1 is a simulated console on a pseudo-terminal, found by the server under
             // the port's name in a device folder of the test's own.
             auto console = simpeers::ConsolePeer::create();
@@ -103,6 +108,7 @@ protected:
             std::ofstream(serverHome / "odbcinst.ini")
                 << "[SQLite3 e2e]\nDriver=" << s_sqliteDriver << "\nDontDLClose=1\n";
             std::ofstream(serverHome / "odbc.ini") << "[127.0.0.1]\nDriver=SQLite3 e2e\nStepAPI=1\nTimeout=100000\n";
+            environment.insert("LSAN_OPTIONS", odbcLeakOptions());
         }
         // Without the files the driver manager finds no data source at all.
         environment.insert("ODBCSYSINI", m_serverHome.path());
@@ -144,6 +150,17 @@ protected:
             m_storageManager->stop();
     }
 
+    //! The server's LeakSanitizer options with the driver's suppressions (admin/tests/data/sqlite-odbc.supp) and
+    //! the slow unwinding their stacks need; harmless in a build without sanitizers.
+    static QString odbcLeakOptions()
+    {
+        const char* source = std::getenv("HELMGATE_SOURCE");
+        const QString given = qEnvironmentVariable("LSAN_OPTIONS");
+        return (given.isEmpty() ? QString() : given + ":") +
+               "fast_unwind_on_malloc=0:suppressions=" + QString::fromUtf8(source ? source : ".") +
+               "/admin/tests/data/sqlite-odbc.supp";
+    }
+
     static std::string siteFile()
     {
         const char* source = std::getenv("HELMGATE_SOURCE");
@@ -178,7 +195,10 @@ protected:
     }
 
     std::string serverOutput() const { return m_server ? m_server->output() : std::string(); }
+    std::string storageManagerLog() const { return fileText(m_serverHome.filePath("qnsim.log").toStdString()); }
 
+    //! Further values of ARK1's definition on the server (name, value), written by start().
+    std::vector<std::pair<std::string, std::string>> m_arkelonValues;
     QTemporaryDir m_serverHome;
     QTemporaryDir m_pluginHome;
     QTemporaryDir m_deviceFolder;
