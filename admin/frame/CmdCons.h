@@ -11,6 +11,7 @@
 
 #include "admin/frame/CmdConsRules.h"
 #include "admin/frame/TaskForm.h"
+#include "admin/frame/TaskSession.h"
 
 #include <filesystem>
 #include <string>
@@ -26,7 +27,7 @@ class TTimer;
 
 namespace arkadmin {
 
-class TfrmCmdCons : public TTaskForm
+class TfrmCmdCons : public TTaskForm, private TaskSessionLink
 {
 public:
     explicit TfrmCmdCons(QWidget* parent);
@@ -73,8 +74,6 @@ public:
     void Setup(TfrmMain* main);
     void Connect();
     void Login();
-    //! Sends one command record; the send's result (0 when queued).
-    int16_t SendCmd(std::string_view text);
 
     void ProcessSessionMsg(std::span<const uint8_t> message) override;
     void ProcessSessionStatus(int16_t status) override;
@@ -102,17 +101,25 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    int16_t netSend(const std::vector<uint8_t>& record);
-    void sendSignon(uint8_t op);
+    // The session's link: the main form's account, tags, defaults and diagnostics (passwords masked there).
+    int16_t netSend(std::span<const uint8_t> record) override;
+    uint16_t nextTag() override;
+    int32_t sessionId() const override { return SessionID; }
+    TaskAccount account() const override;
+    SessionDefaults sessionDefaults() const override;
+    void armReplyTimer() override;
+    void logDebug(std::string_view line) override;
+    void errorBox(std::string_view text) override;
+    void showAdvisory(std::string_view reply) override;
+
     void sendRequest(Pending kind, const std::string& text);
     void addLine(const QString& line);
     void logLine(std::string_view line);
     void finishReply();
     void closeConsole();
     void setColors(uint32_t text, uint32_t window);
-    void logDebug(std::string_view line);
-    std::string sessionName() const;
 
+    TaskSession m_session{*this, "SendCmd"};
     std::string m_sentCommand; //!< the command of the reply being shown
 };
 
