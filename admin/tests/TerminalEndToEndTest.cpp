@@ -114,4 +114,55 @@ TEST_F(TerminalEndToEnd, TheConsolePortShowsItsOutputAndTakesTheKeysTyped)
     EXPECT_TRUE(m_boxes.records().empty()) << m_boxes.texts().front().toStdString();
 }
 
+//! With the storage manager down, the start-up offers the ports; the login form signs on once, the terminal list
+//! opens the console port, and the server attaches it for the definition's account only.
+class DownPathTerminal : public SignedOnTest
+{
+protected:
+    //! Signs on with the password and opens the console port from the list the start-up shows.
+    TfrmTermWin* openFromDownPath(const char* password)
+    {
+        m_boxes.answer(ui::ModalResult::Ok); // select a terminal window
+        whenShown<TfrmLogin>(m_pollers.get(), [password](TfrmLogin& login) {
+            QTest::keyClicks(login.edtName, "admin");
+            QTest::keyClicks(login.edtPW, password);
+            login.btnLogin->click();
+        });
+        whenShown<TfrmTerminals>(m_pollers.get(), [&](TfrmTerminals& terminals) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return terminals.lstPorts->count() > 1; }, 20000));
+            for (int i = 0; i < terminals.lstPorts->count(); ++i)
+                if (terminals.lstPorts->item(i)->text().startsWith("Console port"))
+                    terminals.lstPorts->setCurrentRow(i);
+            terminals.btnOpen->click();
+        });
+        TfrmMain* main = openInstance();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return m_main && main->LastTermWin; }, 60000)) << serverOutput();
+        return m_main ? dynamic_cast<TfrmTermWin*>(main->LastTermWin.data()) : nullptr;
+    }
+};
+
+TEST_F(DownPathTerminal, TheDefinitionsAccountAttachesTheConsolePort)
+{
+    ASSERT_NO_FATAL_FAILURE(start(StorageManager::Stopped));
+    TfrmTermWin* window = openFromDownPath("admin1");
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->statusText().startsWith(" Connected at "); }, 20000))
+        << serverOutput();
+    ASSERT_TRUE(m_console->write("PORT ALIVE\r\n"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shows(window->ccConsole->console(), "PORT ALIVE"); }, 20000))
+        << serverOutput();
+    EXPECT_EQ(m_boxes.records().size(), 1u);
+}
+
+TEST_F(DownPathTerminal, AWrongPasswordIsRefusedAtTheAttachAndTheWindowCloses)
+{
+    ASSERT_NO_FATAL_FAILURE(start(StorageManager::Stopped));
+    m_boxes.answer(ui::ModalResult::Ok); // the refusal, after the question
+    QPointer<TfrmTermWin> window = openFromDownPath("wrong");
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window; }, 30000)) << serverOutput();
+    ASSERT_EQ(m_boxes.records().size(), 2u);
+    EXPECT_TRUE(m_boxes.texts()[1].startsWith("Aborting: Unable to connect to the port."));
+}
+
 } // namespace
