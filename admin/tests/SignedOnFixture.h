@@ -77,9 +77,10 @@ protected:
         const std::filesystem::path serverHome = m_serverHome.path().toStdString();
         std::string qnsimPort = "1"; // nothing listens there: the storage manager is down
         if (storageManager == StorageManager::Running) {
-            qnsimPort =
-                startQnsim(m_storageManager, {"--model", QString::fromStdString(siteFile(serverHome, siteChanges))},
-                           m_serverHome.path());
+            qnsimPort = startQnsim(m_storageManager,
+                                   QStringList{"--model", QString::fromStdString(siteFile(serverHome, siteChanges))} +
+                                       m_qnsimArguments,
+                                   m_serverHome.path());
             ASSERT_FALSE(qnsimPort.empty()) << m_storageManager->output();
         }
         {
@@ -179,6 +180,7 @@ protected:
 
     std::string serverOutput() const { return m_server ? m_server->output() : std::string(); }
 
+    QStringList m_qnsimArguments; //!< given to the storage manager besides its site (before start)
     QTemporaryDir m_serverHome;
     QTemporaryDir m_pluginHome;
     QTemporaryDir m_deviceFolder;
