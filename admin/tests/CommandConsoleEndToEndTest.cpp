@@ -34,12 +34,14 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Two canned replies ahead of the sample's own sections: the nightly job, and an export that answers late.
+// Two canned replies ahead of the sample's own sections: the nightly job, and an export that answers late. The
+// export has more than one line, so that the server could still abort it once its first line is in.
 const std::string s_cannedReplies = "[reply \"RUN HELMGATE NIGHTLY /X\"]\n"
                                     "LINES = %RUN-I-STARTED, job NIGHTLY\\r\\n%RUN-I-DONE, 3 steps\n"
                                     "\n"
                                     "[reply \"EXPORT VOLUME TFA002:A /NOCONFIRM\"]\n"
-                                    "LINES = %EXPORT-I-DONE, volume TFA002:A exported\n"
+                                    "LINES = %EXPORT-I-STARTED\\r\\n%EXPORT-I-COPIED, 1 volume\\r\\n"
+                                    "%EXPORT-I-DONE, volume TFA002:A exported\n"
                                     "DELAY_MS = 8000\n"
                                     "\n"
                                     "[system]";
