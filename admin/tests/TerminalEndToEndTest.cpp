@@ -240,12 +240,14 @@ protected:
 TEST_F(DownPathTerminal, TheDefinitionsAccountAttachesTheConsolePort)
 {
     ASSERT_NO_FATAL_FAILURE(start(StorageManager::Stopped));
-    TfrmTermWin* window = openFromDownPath("admin1");
-    ASSERT_NE(window, nullptr);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window->statusText().startsWith(" Connected at "); }, 20000))
+    // Watched: a refused attach closes the window.
+    const QPointer<TfrmTermWin> window = openFromDownPath("admin1");
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window || window->statusText().startsWith(" Connected at "); }, 20000) &&
+                window)
         << serverOutput();
     ASSERT_TRUE(m_console->write("PORT ALIVE\r\n"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return shows(window->ccConsole->console(), "PORT ALIVE"); }, 20000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window && shows(window->ccConsole->console(), "PORT ALIVE"); }, 20000))
         << serverOutput();
     EXPECT_EQ(m_boxes.records().size(), 1u);
 }
