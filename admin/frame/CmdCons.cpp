@@ -63,7 +63,7 @@ QString fromText(std::string_view text)
 
 } // namespace
 
-TfrmCmdCons::TfrmCmdCons(QWidget* parent) : TTaskForm(parent, ui::FormKind::Child)
+TfrmCmdCons::TfrmCmdCons(QWidget* parent) : TTaskSessionForm(parent, ui::FormKind::Child)
 {
     setObjectName(QStringLiteral("frmCmdCons"));
     setWindowTitle(QStringLiteral("Interactive Arkelon Command Language"));
@@ -184,49 +184,6 @@ void TfrmCmdCons::logDebug(std::string_view line)
 {
     if (frmMain)
         frmMain->LogDebug(maskPasswords(line));
-}
-
-int16_t TfrmCmdCons::netSend(std::span<const uint8_t> record)
-{
-    hgshared::THGInterface* intf = frmMain ? frmMain->Intf() : nullptr;
-    if (!intf || !intf->NetSend)
-        return -1;
-    return intf->NetSend(uint16_t(SessionID), record.data(), int32_t(record.size()));
-}
-
-uint16_t TfrmCmdCons::nextTag()
-{
-    return frmMain ? uint16_t(frmMain->NextTag()) : 0;
-}
-
-TaskAccount TfrmCmdCons::account() const
-{
-    if (!frmMain)
-        return {};
-    return {frmMain->Account, frmMain->Password.reveal(), frmMain->QNName};
-}
-
-SessionDefaults TfrmCmdCons::sessionDefaults() const
-{
-    if (!frmMain)
-        return {};
-    return {frmMain->DefaultsChanged, frmMain->DefGroup, frmMain->DefVSET, frmMain->DefFSET};
-}
-
-void TfrmCmdCons::armReplyTimer()
-{
-    if (frmMain)
-        frmMain->armReplyTimer(ReplyWatch::CommandLanguage);
-}
-
-void TfrmCmdCons::errorBox(std::string_view text)
-{
-    GenFuncs::ShowErrorBox(text);
-}
-
-void TfrmCmdCons::showAdvisory(std::string_view reply)
-{
-    (void)GenFuncs::ShowAdvisory(reply);
 }
 
 void TfrmCmdCons::Login()

@@ -10,8 +10,7 @@
 #pragma once
 
 #include "admin/frame/CmdConsRules.h"
-#include "admin/frame/TaskForm.h"
-#include "admin/frame/TaskSession.h"
+#include "admin/frame/TaskSessionForm.h"
 
 #include <filesystem>
 #include <string>
@@ -27,7 +26,7 @@ class TTimer;
 
 namespace arkadmin {
 
-class TfrmCmdCons : public TTaskForm, private TaskSessionLink
+class TfrmCmdCons : public TTaskSessionForm
 {
 public:
     explicit TfrmCmdCons(QWidget* parent);
@@ -101,16 +100,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // The session's link: the main form's account, tags, defaults and diagnostics (passwords masked there).
-    int16_t netSend(std::span<const uint8_t> record) override;
-    uint16_t nextTag() override;
-    int32_t sessionId() const override { return SessionID; }
-    TaskAccount account() const override;
-    SessionDefaults sessionDefaults() const override;
-    void armReplyTimer() override;
+    //! The diagnostics, with the passwords of the commands masked.
     void logDebug(std::string_view line) override;
-    void errorBox(std::string_view text) override;
-    void showAdvisory(std::string_view reply) override;
 
     void sendRequest(Pending kind, const std::string& text);
     void addLine(const QString& line);

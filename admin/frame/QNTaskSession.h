@@ -19,7 +19,7 @@
 namespace arkadmin {
 
 //! What the task needs of its window, the main form and the shell.
-class QNTaskClient : public TaskSessionLink
+class QNTaskClient : public virtual TaskSessionLink
 {
 public:
     virtual void setScreenCursor(ui::Cursor cursor) = 0;
