@@ -60,16 +60,9 @@ protected:
     //! Signs on as ADMIN and opens a console whose session line has come.
     TfrmCmdCons* openConsole()
     {
-        whenShown<TfrmLogin>(m_pollers.get(), [](TfrmLogin& login) {
-            QTest::keyClicks(login.edtName, "admin");
-            QTest::keyClicks(login.edtPW, "admin1");
-            login.btnLogin->click();
-        });
-        TfrmMain* main = openInstance();
-        if (!QTest::qWaitFor([&] { return m_main && main->frmBase && !main->StartUpPending; }, 60000)) {
-            ADD_FAILURE() << "not signed on\n" << serverOutput();
+        TfrmMain* main = openSignedOnAsAdmin();
+        if (!main)
             return nullptr;
-        }
         main->menuItem(MenuCommand::IACL)->trigger();
         auto* console = dynamic_cast<TfrmCmdCons*>(main->LastCmdCons.data());
         if (!console) {

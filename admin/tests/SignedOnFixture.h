@@ -5,6 +5,7 @@
 // whenShown.
 #pragma once
 
+#include "admin/frame/Login.h"
 #include "admin/frame/Main.h"
 
 #include "platform/Registry.h"
@@ -16,9 +17,12 @@
 #include "shell/testing/NetworkShell.h"
 #include "shell/testing/SimulatedSite.h"
 
+#include <QLineEdit>
 #include <QPointer>
 #include <QProcessEnvironment>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -176,6 +180,23 @@ protected:
         m_main = RunPlugin(&m_shell->host, m_shell->pointer, {*m_registry, m_pluginHome.path().toStdString()});
         m_main->resize(900, 640);
         return m_main;
+    }
+
+    //! Opens an instance that signs on as ADMIN through the login form; its main form once the start-up has
+    //! ended, or null (after a failure) when it did not end within a minute.
+    TfrmMain* openSignedOnAsAdmin()
+    {
+        whenShown<TfrmLogin>(m_pollers.get(), [](TfrmLogin& login) {
+            QTest::keyClicks(login.edtName, "admin");
+            QTest::keyClicks(login.edtPW, "admin1");
+            login.btnLogin->click();
+        });
+        TfrmMain* main = openInstance();
+        if (!QTest::qWaitFor([&] { return m_main && main->frmBase && !main->StartUpPending; }, 60000)) {
+            ADD_FAILURE() << "not signed on\n" << serverOutput();
+            return nullptr;
+        }
+        return main;
     }
 
     std::string serverOutput() const { return m_server ? m_server->output() : std::string(); }

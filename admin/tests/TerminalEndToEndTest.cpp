@@ -65,16 +65,9 @@ protected:
     //! the list offered go to `listed`.
     TfrmTermWin* openConsolePort(QStringList& listed)
     {
-        whenShown<TfrmLogin>(m_pollers.get(), [&](TfrmLogin& login) {
-            QTest::keyClicks(login.edtName, "admin");
-            QTest::keyClicks(login.edtPW, "admin1");
-            login.btnLogin->click();
-        });
-        TfrmMain* main = openInstance();
-        if (!QTest::qWaitFor([&] { return m_main && main->frmBase && !main->StartUpPending; }, 60000)) {
-            ADD_FAILURE() << "not signed on\n" << serverOutput();
+        TfrmMain* main = openSignedOnAsAdmin();
+        if (!main)
             return nullptr;
-        }
         // Output the console printed before anyone attached comes with the replay.
         EXPECT_TRUE(m_console->write("\r\nBOOT DONE\r\n"));
         QTest::qWait(300);
