@@ -8,10 +8,10 @@
 #include "admin/frame/Main.h"
 #include "admin/frame/MessageBoxes.h"
 #include "admin/frame/ModalScope.h"
-#include "admin/frame/QNTaskSession.h"
 #include "admin/frame/QRptMM.h"
 #include "admin/frame/SecretMask.h"
 #include "admin/frame/TerminalPrefs.h"
+#include "admin/frame/WorkstationFormats.h"
 
 #include "platform/Registry.h"
 #include "ui/FileChooser.h"
@@ -63,7 +63,7 @@ QString fromText(std::string_view text)
 
 } // namespace
 
-TfrmCmdCons::TfrmCmdCons(QWidget* parent) : TTaskForm(parent, ui::FormKind::Child)
+TfrmCmdCons::TfrmCmdCons(QWidget* parent) : TTaskSessionForm(parent, ui::FormKind::Child)
 {
     setObjectName(QStringLiteral("frmCmdCons"));
     setWindowTitle(QStringLiteral("Interactive Arkelon Command Language"));
@@ -180,61 +180,23 @@ void TfrmCmdCons::Connect()
         SessionID = intf->NetConnect(frmMain, frmMain->ServerAddress);
 }
 
-std::string TfrmCmdCons::sessionName() const
-{
-    return "N" + std::to_string(SessionID);
-}
-
 void TfrmCmdCons::logDebug(std::string_view line)
 {
     if (frmMain)
         frmMain->LogDebug(maskPasswords(line));
 }
 
-int16_t TfrmCmdCons::netSend(const std::vector<uint8_t>& record)
-{
-    hgshared::THGInterface* intf = frmMain ? frmMain->Intf() : nullptr;
-    if (!intf || !intf->NetSend)
-        return -1;
-    return intf->NetSend(uint16_t(SessionID), record.data(), int32_t(record.size()));
-}
-
-void TfrmCmdCons::sendSignon(uint8_t op)
-{
-    if (!frmMain)
-        return;
-    frmMain->armReplyTimer(ReplyWatch::CommandLanguage);
-    const std::string_view password = frmMain->Password.reveal();
-    Bytes record = buildSignonRecord(uint16_t(frmMain->NextTag()), frmMain->Account, password, op, frmMain->QNName);
-    const int16_t result = netSend(record);
-    wipe(record);
-    const char* step = op == SO_SIGNON ? "Login" : "FormCloseQuery";
-    if (result != 0)
-        GenFuncs::ShowErrorBox(std::string(step) + ".NetSend failed, returned " + std::to_string(result));
-    else
-        logDebug("\r\n>> " + sessionName() +
-                 (op == SO_SIGNON ? ": New connection log-in sent" : ": Connection log-off sent"));
-}
-
 void TfrmCmdCons::Login()
 {
     Kind = Pending::SignOn;
-    sendSignon(SO_SIGNON);
-}
-
-int16_t TfrmCmdCons::SendCmd(std::string_view text)
-{
-    const int16_t result = netSend(buildCommandRequest(frmMain ? uint16_t(frmMain->NextTag()) : 0, CMD_TEXT, text));
-    if (result != 0)
-        GenFuncs::ShowErrorBox("SendCmd.NetSend failed, returned " + std::to_string(result));
-    return result;
+    if (frmMain)
+        (void)m_session.signOn();
 }
 
 void TfrmCmdCons::sendRequest(Pending kind, const std::string& text)
 {
     Kind = kind;
-    if (SendCmd(text) == 0)
-        logDebug("\r\n>> " + sessionName() + ": " + text);
+    (void)m_session.sendCommand(text);
     ui::Screen::instance().setCursor(ui::Cursor::HourGlass);
 }
 
@@ -259,13 +221,13 @@ void TfrmCmdCons::btnExecuteClick()
         return;
     Kind = Pending::Command;
     frmMain->armReplyTimer(ReplyWatch::CommandLanguage);
-    const int16_t result = netSend(buildCommandRequest(uint16_t(frmMain->NextTag()), CMD_TEXT, prepared->text));
+    const int16_t result = netSend(buildCommandRequest(nextTag(), CMD_TEXT, prepared->text));
     if (result != 0) {
         GenFuncs::ShowErrorBox("NetSend failed, returned " + std::to_string(result));
         return;
     }
     m_sentCommand = prepared->text;
-    logDebug("\r\n>> " + sessionName() + ": " + prepared->text);
+    logDebug("\r\n>> " + m_session.name() + ": " + prepared->text);
     ui::Screen::instance().setCursor(ui::Cursor::HourGlass);
     if (prepared->refreshesUser)
         SetUsFlag = true;
@@ -324,21 +286,20 @@ void TfrmCmdCons::ProcessSessionMsg(std::span<const uint8_t> message)
     const std::string text = replyText(message);
     switch (Kind) {
     case Pending::SignOn:
-        logDebug(sessionName() + ": Login accepted");
-        if (frmMain && frmMain->DefaultsChanged)
-            sendRequest(Pending::SetUser, setUserLine({true, frmMain->DefGroup, frmMain->DefVSET, frmMain->DefFSET}));
-        else
-            sendRequest(Pending::ShowUser, "SHOW USER");
-        return;
-    case Pending::SetUser: {
-        const QPointer<TfrmCmdCons> self(this);
-        (void)GenFuncs::ShowAdvisory(text);
-        if (!self)
+    case Pending::SetUser:
+        switch (m_session.takeReply(text)) {
+        case TaskSession::Progress::Waiting:
+            Kind = Pending::SetUser;
+            ui::Screen::instance().setCursor(ui::Cursor::HourGlass);
             return;
-        logDebug(sessionName() + ": " + text);
-        sendRequest(Pending::ShowUser, "SHOW USER");
+        case TaskSession::Progress::Ready:
+            sendRequest(Pending::ShowUser, "SHOW USER");
+            return;
+        case TaskSession::Progress::NotSigningOn:
+        case TaskSession::Progress::Gone:
+            return;
+        }
         return;
-    }
     case Pending::ShowUser:
         pnlStatus->setText(fromText(sessionLine(text)));
         ui::Screen::instance().setCursor(ui::Cursor::Default);
@@ -367,7 +328,7 @@ void TfrmCmdCons::ProcessMsg(std::span<const uint8_t> message)
     const std::string text = replyText(message);
     if (header->Sequence == SEQ_ONLY || header->Sequence == SEQ_FIRST)
         addLine(QStringLiteral("> ") + fromText(m_sentCommand));
-    logDebug(sessionName() + ": " + text);
+    logDebug(m_session.name() + ": " + text);
     for (const std::string& line : outputLines(text))
         addLine(fromText(line));
     logLine("");
@@ -544,7 +505,8 @@ void TfrmCmdCons::FormCloseQuery(bool& canClose)
             (void)registry.writeDword(PrefsStore::kKey, "CmdConsTColor", textColor());
         }
     }
-    sendSignon(SO_SIGNOFF);
+    if (frmMain)
+        (void)m_session.signOff();
     if (SessionID != 0) {
         if (hgshared::THGInterface* intf = frmMain ? frmMain->Intf() : nullptr; intf && intf->NetDisconnect)
             intf->NetDisconnect(SessionID);

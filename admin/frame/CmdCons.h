@@ -10,7 +10,7 @@
 #pragma once
 
 #include "admin/frame/CmdConsRules.h"
-#include "admin/frame/TaskForm.h"
+#include "admin/frame/TaskSessionForm.h"
 
 #include <filesystem>
 #include <string>
@@ -26,7 +26,7 @@ class TTimer;
 
 namespace arkadmin {
 
-class TfrmCmdCons : public TTaskForm
+class TfrmCmdCons : public TTaskSessionForm
 {
 public:
     explicit TfrmCmdCons(QWidget* parent);
@@ -73,8 +73,6 @@ public:
     void Setup(TfrmMain* main);
     void Connect();
     void Login();
-    //! Sends one command record; the send's result (0 when queued).
-    int16_t SendCmd(std::string_view text);
 
     void ProcessSessionMsg(std::span<const uint8_t> message) override;
     void ProcessSessionStatus(int16_t status) override;
@@ -102,17 +100,17 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    int16_t netSend(const std::vector<uint8_t>& record);
-    void sendSignon(uint8_t op);
+    //! The diagnostics, with the passwords of the commands masked.
+    void logDebug(std::string_view line) override;
+
     void sendRequest(Pending kind, const std::string& text);
     void addLine(const QString& line);
     void logLine(std::string_view line);
     void finishReply();
     void closeConsole();
     void setColors(uint32_t text, uint32_t window);
-    void logDebug(std::string_view line);
-    std::string sessionName() const;
 
+    TaskSession m_session{*this, "SendCmd"};
     std::string m_sentCommand; //!< the command of the reply being shown
 };
 

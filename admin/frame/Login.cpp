@@ -109,6 +109,10 @@ void TfrmLogin::btnLoginClick()
 {
     if (edtName->text().isEmpty() || !frmMain)
         return;
+    if (!sendsSignon) {
+        setModalResult(ui::ModalResult::Ok);
+        return;
+    }
     ui::Screen::instance().setCursor(ui::Cursor::HourGlass);
     m_waitingForEcho = true;
     Tag = frmMain->NextTag() & 0xFFFF;

@@ -34,6 +34,8 @@ public:
 
     //! The text both fields start with when the LoginSeed preference is on (a deployment setting); empty: none.
     std::string seedText;
+    //! False: Login only takes the account and password (OK), for a caller that sends its own sign-on.
+    bool sendsSignon = true;
 
     void FormShow() override;
     void ProcessMsg(std::span<const uint8_t> message) override;

@@ -42,7 +42,7 @@ QString shown(std::string_view text)
 } // namespace
 
 TfrmQNTask::TfrmQNTask(QWidget* parent)
-    : TTaskForm(parent, ui::FormKind::Child),
+    : TTaskSessionForm(parent, ui::FormKind::Child),
       m_session(std::make_unique<QNTaskSession>(static_cast<QNTaskClient&>(*this), "", ""))
 {
     setObjectName(QStringLiteral("frmQNTask"));
@@ -221,55 +221,6 @@ void TfrmQNTask::btnPrintClick()
 }
 
 // --- QNTaskClient -------------------------------------------------------------------------------------------------
-
-int16_t TfrmQNTask::netSend(std::span<const uint8_t> record)
-{
-    hgshared::THGInterface* intf = frmMain ? frmMain->Intf() : nullptr;
-    if (!intf || !intf->NetSend)
-        return -1;
-    return intf->NetSend(uint16_t(SessionID), record.data(), int32_t(record.size()));
-}
-
-uint16_t TfrmQNTask::nextTag()
-{
-    return frmMain ? uint16_t(frmMain->NextTag()) : 0;
-}
-
-TaskAccount TfrmQNTask::account() const
-{
-    if (!frmMain)
-        return {};
-    return {frmMain->Account, frmMain->Password.reveal(), frmMain->QNName};
-}
-
-SessionDefaults TfrmQNTask::sessionDefaults() const
-{
-    if (!frmMain)
-        return {};
-    return {frmMain->DefaultsChanged, frmMain->DefGroup, frmMain->DefVSET, frmMain->DefFSET};
-}
-
-void TfrmQNTask::armReplyTimer()
-{
-    if (frmMain)
-        frmMain->armReplyTimer(ReplyWatch::CommandLanguage);
-}
-
-void TfrmQNTask::logDebug(std::string_view line)
-{
-    if (frmMain)
-        frmMain->LogDebug(line);
-}
-
-void TfrmQNTask::errorBox(std::string_view text)
-{
-    GenFuncs::ShowErrorBox(text);
-}
-
-void TfrmQNTask::showAdvisory(std::string_view reply)
-{
-    (void)GenFuncs::ShowAdvisory(reply);
-}
 
 void TfrmQNTask::setScreenCursor(ui::Cursor cursor)
 {

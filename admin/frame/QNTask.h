@@ -7,7 +7,7 @@
 #pragma once
 
 #include "admin/frame/QNTaskSession.h"
-#include "admin/frame/TaskForm.h"
+#include "admin/frame/TaskSessionForm.h"
 
 #include <QString>
 
@@ -25,7 +25,7 @@ class QToolButton;
 
 namespace arkadmin {
 
-class TfrmQNTask : public TTaskForm, private QNTaskClient
+class TfrmQNTask : public TTaskSessionForm, private QNTaskClient
 {
 public:
     explicit TfrmQNTask(QWidget* parent);
@@ -65,16 +65,7 @@ public:
     void btnPrintClick();
 
 private:
-    // QNTaskClient
-    int16_t netSend(std::span<const uint8_t> record) override;
-    uint16_t nextTag() override;
-    int32_t sessionId() const override { return SessionID; }
-    TaskAccount account() const override;
-    SessionDefaults sessionDefaults() const override;
-    void armReplyTimer() override;
-    void logDebug(std::string_view line) override;
-    void errorBox(std::string_view text) override;
-    void showAdvisory(std::string_view reply) override;
+    // QNTaskClient, beside the session link of TTaskSessionForm
     void setScreenCursor(ui::Cursor cursor) override;
     void writeLog(std::string_view text) override;
     DateTime now() const override;

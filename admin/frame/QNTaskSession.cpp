@@ -11,13 +11,6 @@ constexpr int16_t s_connected = 3;
 constexpr int16_t s_failed = -5;
 constexpr int16_t s_ended = 10;
 
-constexpr std::string_view s_failedText =
-    "The server communications session failed before this task completed. The server application may be down, or "
-    "the network may be having difficulties. Consult your in-house technical support staff.";
-constexpr std::string_view s_endedText =
-    "The server ended the network connection for this task. The server application may be down or the network may "
-    "be having difficulties. Re-try this task or consult your in-house technical support staff.";
-
 bool contains(std::string_view text, std::string_view part)
 {
     return text.find(part) != std::string_view::npos;
@@ -33,30 +26,6 @@ std::string taskHeading(std::string_view command, size_t limit)
     return heading;
 }
 
-std::string setUserLine(const SessionDefaults& defaults)
-{
-    std::string line = "SET USER";
-    if (defaults.group != "none")
-        line += " /GROUP=" + defaults.group;
-    if (defaults.vset != "none")
-        line += " /VSET=" + defaults.vset;
-    if (defaults.fset != "none")
-        line += " /FSET=" + defaults.fset;
-    return line;
-}
-
-std::string taskSessionEventText(int16_t status)
-{
-    switch (status) {
-    case s_failed:
-        return std::string(s_failedText);
-    case s_ended:
-        return std::string(s_endedText);
-    default:
-        return "Network Error: " + std::to_string(status) + " occurred.";
-    }
-}
-
 std::string taskOutputText(std::string_view text)
 {
     if (contains(text, "APICMDEND"))
@@ -67,13 +36,8 @@ std::string taskOutputText(std::string_view text)
 }
 
 QNTaskSession::QNTaskSession(QNTaskClient& client, std::string command, std::string title)
-    : m_client(client), m_command(std::move(command)), m_title(std::move(title))
+    : m_client(client), m_signon(client, "SendRequest"), m_command(std::move(command)), m_title(std::move(title))
 {
-}
-
-std::string QNTaskSession::sessionName() const
-{
-    return "N" + std::to_string(m_client.sessionId());
 }
 
 void QNTaskSession::ProcessSessionStatus(int16_t status)
@@ -99,30 +63,12 @@ void QNTaskSession::ProcessSessionStatus(int16_t status)
 void QNTaskSession::Login()
 {
     m_step = Step::SignOnEcho;
-    m_client.armReplyTimer();
-    if (sendSignon(SO_SIGNON, "Login"))
-        m_client.logDebug("\r\n>> " + sessionName() + ": New connection log-in sent");
+    (void)m_signon.signOn();
 }
 
 bool QNTaskSession::SignOff()
 {
-    if (!sendSignon(SO_SIGNOFF, "FormCloseQuery"))
-        return false;
-    m_client.logDebug("\r\n>> " + sessionName() + ": Connection log-off sent");
-    return true;
-}
-
-bool QNTaskSession::sendSignon(uint8_t op, const char* failedStep)
-{
-    const TaskAccount account = m_client.account();
-    Bytes record = buildSignonRecord(m_client.nextTag(), account.account, account.password, op, account.qnName);
-    const int16_t result = m_client.netSend(record);
-    wipe(record);
-    if (result != 0) {
-        m_client.errorBox(std::string(failedStep) + ".NetSend failed, returned " + std::to_string(result));
-        return false;
-    }
-    return true;
+    return m_signon.signOff();
 }
 
 void QNTaskSession::ProcessSessionMsg(std::span<const uint8_t> message)
@@ -131,31 +77,22 @@ void QNTaskSession::ProcessSessionMsg(std::span<const uint8_t> message)
     if (!header || header->MsgType == MT_PUSH)
         return;
     std::string text = replyText(message);
-    switch (m_step) {
-    case Step::SignOnEcho: {
-        // The echo's result is not judged here: the main session signed on with the same account.
-        m_client.logDebug(sessionName() + ": Login accepted");
-        const SessionDefaults defaults = m_client.sessionDefaults();
-        if (defaults.changed) {
-            m_step = Step::SetUserReply;
-            SendRequest(setUserLine(defaults));
-        } else {
-            m_step = Step::CommandOutput;
-            SendRequest(m_command);
-        }
-        break;
+    if (m_step == Step::CommandOutput) {
+        commandOutput(std::move(text));
+        return;
     }
-    case Step::SetUserReply:
-        m_client.showAdvisory(text);
-        m_client.logDebug(sessionName() + ": " + text);
+    switch (m_signon.takeReply(text)) {
+    case TaskSession::Progress::Waiting:
+        m_step = Step::SetUserReply;
+        m_client.setScreenCursor(ui::Cursor::HourGlass);
+        return;
+    case TaskSession::Progress::Ready:
         m_step = Step::CommandOutput;
         SendRequest(m_command);
-        break;
-    case Step::CommandOutput:
-        commandOutput(std::move(text));
-        break;
-    case Step::None:
-        break; // nothing was sent yet
+        return;
+    case TaskSession::Progress::NotSigningOn: // nothing was sent yet
+    case TaskSession::Progress::Gone:
+        return;
     }
 }
 
@@ -163,7 +100,7 @@ void QNTaskSession::commandOutput(std::string text)
 {
     text = taskOutputText(text);
     appendMemo("\r\n" + text);
-    m_client.logDebug(sessionName() + ": " + text);
+    m_client.logDebug(m_signon.name() + ": " + text);
     m_client.writeLog(text);
     if (m_title.starts_with("Task: RELOCATE")) {
         if (contains(text, "XTNOFIND"))
@@ -189,15 +126,8 @@ void QNTaskSession::endStamp()
 
 void QNTaskSession::SendRequest(std::string_view text)
 {
-    Bytes record = buildCommandRequest(m_client.nextTag(), CMD_TEXT, text);
-    const int16_t result = m_client.netSend(record);
-    if (result != 0) {
-        m_client.errorBox("SendRequest.NetSend failed, returned " + std::to_string(result));
-    } else {
-        if (!contains(text, "SET USER"))
-            setMemo("Task: " + std::string(text) + "\r\nProcessing...");
-        m_client.logDebug("\r\n>> " + sessionName() + ": " + std::string(text));
-    }
+    if (m_signon.sendCommand(text) && !contains(text, "SET USER"))
+        setMemo("Task: " + std::string(text) + "\r\nProcessing...");
     m_client.setScreenCursor(ui::Cursor::HourGlass);
 }
 

@@ -339,10 +339,17 @@ void StartupSequence::offerSerialPorts()
     }
     for (MenuCommand menu : {MenuCommand::User, MenuCommand::Storage, MenuCommand::System})
         m_main.setMenuItemState(menu, ItemState::Enabled, false);
+    // The server lets a storage manager's ports be used while it is down only by an account it knows: the user
+    // signs on once with one. The echo is not judged, and the record is wiped once sent.
+    if (!DoLogin(false) || m_main.Closing())
+        return;
     m_main.State = 15;
     m_main.Tag = m_main.NextTag() & 0xFFFF;
     m_main.armReplyTimer(ReplyWatch::CommandLanguage, m_main.tmrMsg->interval());
-    (void)sendRecord(m_main, buildSignonRecord(uint16_t(m_main.Tag), {}, {}, SO_SIGNON, m_main.QNName));
+    Bytes record =
+        buildSignonRecord(uint16_t(m_main.Tag), m_main.Account, m_main.Password.reveal(), SO_SIGNON, m_main.QNName);
+    (void)sendRecord(m_main, record);
+    wipe(record);
     m_main.LogDebug("\r\n>> SIGNON msg: Arkelon Login");
 }
 
@@ -356,9 +363,10 @@ void StartupSequence::serialPortsOnly()
         m_main.ClosePlugin();
 }
 
-bool StartupSequence::DoLogin()
+bool StartupSequence::DoLogin(bool sendsSignon)
 {
     auto login = std::make_unique<TfrmLogin>(&m_main);
+    login->sendsSignon = sendsSignon;
     m_main.CentreForm(login.get());
     login->edtName->setProperty("HelpContext", 173);
     login->edtPW->setProperty("HelpContext", 174);

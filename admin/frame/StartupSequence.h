@@ -46,8 +46,9 @@ public:
 
     //! Moves to the state, takes a new tag and sends the state's request (none for a state without one).
     void SendStartupRequest(uint8_t state);
-    //! The login form, modally; true when an account signed on (the plug-in is closing otherwise).
-    bool DoLogin();
+    //! The login form, modally; true when an account signed on (the plug-in is closing otherwise). With
+    //! sendsSignon false the form only takes the account and password, and the caller signs on.
+    bool DoLogin(bool sendsSignon = true);
 
     //! The registry value (under the preferences' key) holding the text the login form starts with when the
     //! LoginSeed preference is on; never written by the plug-in.

@@ -5,6 +5,7 @@
 // whenShown.
 #pragma once
 
+#include "admin/frame/Login.h"
 #include "admin/frame/Main.h"
 
 #include "platform/Registry.h"
@@ -16,9 +17,12 @@
 #include "shell/testing/NetworkShell.h"
 #include "shell/testing/SimulatedSite.h"
 
+#include <QLineEdit>
 #include <QPointer>
 #include <QProcessEnvironment>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -80,8 +84,9 @@ protected:
             // The storage manager's log of every message its sessions receive, for tests that wait on what it
             // was asked.
             qnsimPort = startQnsim(m_storageManager,
-                                   {"--model", QString::fromStdString(siteFile(serverHome, siteChanges)), "--log",
-                                    m_serverHome.filePath("qnsim.log")},
+                                   QStringList{"--model", QString::fromStdString(siteFile(serverHome, siteChanges)),
+                                               "--log", m_serverHome.filePath("qnsim.log")} +
+                                       m_qnsimArguments,
                                    m_serverHome.path());
             ASSERT_FALSE(qnsimPort.empty()) << m_storageManager->output();
         }
@@ -194,11 +199,29 @@ protected:
         return m_main;
     }
 
+    //! Opens an instance that signs on as ADMIN through the login form; its main form once the start-up has
+    //! ended, or null (after a failure) when it did not end within a minute.
+    TfrmMain* openSignedOnAsAdmin()
+    {
+        whenShown<TfrmLogin>(m_pollers.get(), [](TfrmLogin& login) {
+            QTest::keyClicks(login.edtName, "admin");
+            QTest::keyClicks(login.edtPW, "admin1");
+            login.btnLogin->click();
+        });
+        TfrmMain* main = openInstance();
+        if (!QTest::qWaitFor([&] { return m_main && main->frmBase && !main->StartUpPending; }, 60000)) {
+            ADD_FAILURE() << "not signed on\n" << serverOutput();
+            return nullptr;
+        }
+        return main;
+    }
+
     std::string serverOutput() const { return m_server ? m_server->output() : std::string(); }
     std::string storageManagerLog() const { return fileText(m_serverHome.filePath("qnsim.log").toStdString()); }
 
     //! Further values of ARK1's definition on the server (name, value), written by start().
     std::vector<std::pair<std::string, std::string>> m_arkelonValues;
+    QStringList m_qnsimArguments; //!< given to the storage manager besides its site (before start)
     QTemporaryDir m_serverHome;
     QTemporaryDir m_pluginHome;
     QTemporaryDir m_deviceFolder;

@@ -88,6 +88,12 @@ TEST_F(StartupEndToEnd, StorageManagerDownOffersItsSerialPort)
             listed << terminals.lstPorts->item(i)->text();
         terminals.btnCancel->click();
     });
+    // The down path signs on once with an account the server knows for the storage manager.
+    whenShown<TfrmLogin>(m_pollers.get(), [&](TfrmLogin& login) {
+        QTest::keyClicks(login.edtName, "admin");
+        QTest::keyClicks(login.edtPW, "admin1");
+        login.btnLogin->click();
+    });
     TfrmMain* main = openInstance();
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_shell->intf->CloseNoAsk; }, 60000))
         << "state " << int(m_main ? main->State : 0) << "\n"

@@ -1,5 +1,6 @@
 #include "sim/engine/Fixture.h"
 
+#include "sim/engine/CannedReplies.h"
 #include "sim/engine/Privileges.h"
 #include "sim/engine/Schema.h"
 #include "sim/engine/Text.h"
@@ -258,6 +259,7 @@ platform::Result<SiteModel> parseFixture(std::string_view text)
     }
     HG_TRY(normalizeAccounts(model));
     HG_TRY(checkUniqueKeys(model));
+    HG_TRY(checkCannedReplies(model));
     return model;
 }
 

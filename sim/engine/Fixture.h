@@ -7,9 +7,10 @@
 //                              monitor-step
 //   [kind]  [kind KEY]  [kind "KEY WITH BLANKS"]
 //                              an object of a kind of the schema (account, group, vset, fset, partition, volume,
-//                              file, version, extent, lock, schedule, user, device, hardware, software, database);
+//                              file, version, extent, lock, schedule, user, device, hardware, software, database,
+//                              and reply: a canned reply, CannedReplies.h);
 //                              KEY fills the kind's key field (ACCOUNT, GROUP, VSET, FSET, VOLID, FILE, FID, ID,
-//                              UID, DEVICE, NAME); inside quotes a doubled quote stands for one
+//                              UID, DEVICE, NAME, COMMAND); inside quotes a doubled quote stands for one
 //   NAME = value               a field of the current section; the value is the rest of the line, trimmed, taken
 //                              as the replies show it (dates "dd-MMM-yyyy hh:nn:ss", numbers in digits)
 // A [version] belongs to the latest [file], an [extent] to the latest [version]; versions are listed oldest

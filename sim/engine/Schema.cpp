@@ -57,6 +57,8 @@ const std::array s_schemas = {
     KindSchema{"software", "SOFTINFO", "", "", "", "SOFTWARE SYSTEM RELEASE VERSION", "SOFTWARE SYSTEM RELEASE VERSION",
                ""},
     KindSchema{"database", "", "", "NAME", "", "", "", "NAME JOURNALING"},
+    // A canned reply (CannedReplies.h): never listed.
+    KindSchema{"reply", "", "", "COMMAND", "", "", "", "COMMAND LINES DELAY_MS"},
 };
 
 } // namespace

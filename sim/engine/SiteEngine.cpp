@@ -1,5 +1,6 @@
 #include "sim/engine/SiteEngine.h"
 
+#include "sim/engine/CannedReplies.h"
 #include "sim/engine/CommandContext.h"
 #include "sim/engine/CommandTable.h"
 #include "sim/engine/Fixture.h"
@@ -27,6 +28,8 @@ public:
     {
         std::lock_guard lock(m_engine.m_mutex);
         m_pending.reset();
+        if (std::optional<CommandReply> canned = cannedReply(m_engine.m_model, line))
+            return std::move(*canned);
         const CommandSpec* spec = nullptr;
         CommandReply reply = run(line, spec);
         limitLineLength(reply);

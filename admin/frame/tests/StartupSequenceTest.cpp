@@ -403,7 +403,17 @@ TEST_F(StartupChain, DownStorageManagerOffersItsSerialPorts)
     openAndConnect();
     shell->takeSent();
     m_boxes.answer(ModalResult::Ok);
+    // The login form once: it sends nothing itself, the chain signs on with what was typed.
+    int loginsShown = 0;
+    whenShown<TfrmLogin>([&](TfrmLogin& login) {
+        ++loginsShown;
+        login.edtName->setText("ADMIN");
+        login.edtPW->setText("SECRET");
+        login.btnLogin->click();
+        EXPECT_TRUE(shell->takeSent().empty());
+    });
     shell->receive(s_netId, qnListReply(uint16_t(main->Tag), 3, {{false, 2, "ARK1"}}));
+    EXPECT_EQ(loginsShown, 1);
     ASSERT_EQ(m_boxes.records().size(), 1u);
     EXPECT_EQ(m_boxes.records()[0].kind, ui::MessageKind::Confirmation);
     EXPECT_TRUE(m_boxes.texts()[0].endsWith("Select a terminal window?"));
@@ -412,15 +422,14 @@ TEST_F(StartupChain, DownStorageManagerOffersItsSerialPorts)
     EXPECT_TRUE(main->tmrMsg->enabled());
     std::vector<SentMessage> sent = shell->takeSent();
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0].bytes[0], MT_SIGNON);
-    EXPECT_EQ(sent[0].bytes[4], 0); // no account
-    EXPECT_EQ(sent[0].formId(), uint16_t(main->Tag));
+    EXPECT_EQ(sent[0].bytes, buildSignonRecord(uint16_t(main->Tag), "ADMIN", "SECRET", SO_SIGNON, "ARK1"));
 
     QStringList listed;
     whenShown<TfrmTerminals>([&](TfrmTerminals& terminals) {
+        // No assertion may return from here: the list's modal loop ends only by the Cancel below.
         const std::vector<SentMessage> request = shell->takeSent();
-        ASSERT_EQ(request.size(), 1u);
-        EXPECT_EQ(request[0].bytes.size(), 298u);
+        EXPECT_EQ(request.size(), 1u);
+        EXPECT_TRUE(!request.empty() && request[0].bytes.size() == 298u);
         shell->receive(s_netId,
                        commListReply(uint16_t(terminals.Tag), {{"tty2", 0}, {"LabelPrinter", 0}, {"Chat", 3}}));
         for (int i = 0; i < terminals.lstPorts->count(); ++i)
@@ -545,6 +554,10 @@ TEST_F(StartupChain, ServerEndingTheSessionDuringAModalCallEndsThePluginOnceTheC
          [&] {
              openAndConnect();
              m_boxes.answer(ModalResult::Ok).answer(ModalResult::Ok); // select a terminal window; the end
+             whenShown<TfrmLogin>([&](TfrmLogin& login) {
+                 login.edtName->setText("ADMIN");
+                 login.btnLogin->click();
+             });
              shell->receive(s_netId, qnListReply(uint16_t(main->Tag), 3, {{false, 2, "ARK1"}}));
              whenShown<TfrmTerminals>([&](TfrmTerminals&) { endSession(); });
              shell->receive(s_netId, signonEcho(uint16_t(main->Tag), 5));
