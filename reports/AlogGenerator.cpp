@@ -204,6 +204,27 @@ void TAlogGenerator::writeLine(TReportRow& row, const TLineVals& line) const
     }
 }
 
+bool TAlogGenerator::nextKeyed(TRecordFeed& feed, TLineVals& scratch, std::string& key)
+{
+    int32_t type = 0;
+    while (feed.NextRecord(type)) {
+        if (!admitted(feed, type))
+            continue;
+        m_interpreter.Line = &scratch;
+        m_interpreter.RunProgram(m_table.Columns[1].Program, 1);
+        key = valueText(m_interpreter.OperandRegister);
+        return true;
+    }
+    return false;
+}
+
+void TAlogGenerator::runOtherColumns(TLineVals& line)
+{
+    m_interpreter.Line = &line;
+    for (int c = 2; c <= m_table.visibleColumns(); ++c)
+        m_interpreter.RunProgram(m_table.Columns[size_t(c)].Program, c);
+}
+
 TAlogGenerator::Outcome TAlogGenerator::distributionReport(TRecordFeed& feed, TReportList& list)
 {
     struct KeyLine
@@ -215,14 +236,8 @@ TAlogGenerator::Outcome TAlogGenerator::distributionReport(TRecordFeed& feed, TR
     std::map<std::string, std::unique_ptr<KeyLine>> keys;
     TLineVals scratch;
     m_interpreter.ResetLine(m_table, scratch);
-    const int n = m_table.visibleColumns();
-    int32_t type = 0;
-    while (feed.NextRecord(type)) {
-        if (!admitted(feed, type))
-            continue;
-        m_interpreter.Line = &scratch;
-        m_interpreter.RunProgram(m_table.Columns[1].Program, 1);
-        const std::string key = valueText(m_interpreter.OperandRegister);
+    std::string key;
+    while (nextKeyed(feed, scratch, key)) {
         auto& entry = keys[foldedKey(key)];
         if (!entry) {
             try {
@@ -234,9 +249,7 @@ TAlogGenerator::Outcome TAlogGenerator::distributionReport(TRecordFeed& feed, TR
             entry->key = key;
             m_interpreter.ResetLine(m_table, entry->line);
         }
-        m_interpreter.Line = &entry->line;
-        for (int c = 2; c <= n; ++c)
-            m_interpreter.RunProgram(m_table.Columns[size_t(c)].Program, c);
+        runOtherColumns(entry->line);
     }
     m_interpreter.Line = nullptr;
     for (const auto& [folded, entry] : keys) {
@@ -254,20 +267,13 @@ void TAlogGenerator::hourlyReport(TRecordFeed& feed, TReportList& list)
         m_interpreter.ResetLine(m_table, line);
     TLineVals scratch;
     m_interpreter.ResetLine(m_table, scratch);
-    const int n = m_table.visibleColumns();
-    int32_t type = 0;
-    while (feed.NextRecord(type)) {
-        if (!admitted(feed, type))
-            continue;
-        m_interpreter.Line = &scratch;
-        m_interpreter.RunProgram(m_table.Columns[1].Program, 1);
-        const std::string time = valueText(m_interpreter.OperandRegister);
+    std::string time;
+    while (nextKeyed(feed, scratch, time)) {
+        // The hour of a log time "dd-MON-yyyy hh:mm:ss".
         const std::optional<double> hour = time.size() >= 14 ? readNumber(time.substr(12, 2)) : std::nullopt;
         if (!hour || *hour < 0 || *hour > 23 || *hour != int(*hour))
             continue;
-        m_interpreter.Line = &hours[size_t(*hour)];
-        for (int c = 2; c <= n; ++c)
-            m_interpreter.RunProgram(m_table.Columns[size_t(c)].Program, c);
+        runOtherColumns(hours[size_t(*hour)]);
     }
     m_interpreter.Line = nullptr;
     for (int hour = 0; hour < 24; ++hour) {

@@ -90,6 +90,11 @@ private:
     void summaryReport(TRecordFeed& feed, TReportList& list);
     Outcome distributionReport(TRecordFeed& feed, TReportList& list);
     void hourlyReport(TRecordFeed& feed, TReportList& list);
+    //! The next record that passes the rules and is not skipped, after column 1's program has run on the
+    //! scratch line; `key` is the text that program loaded last. False after the last record.
+    bool nextKeyed(TRecordFeed& feed, TLineVals& scratch, std::string& key);
+    //! Columns 2 to n run on the line values.
+    void runOtherColumns(TLineVals& line);
     //! A row's cells 2 to n from the line values, by kind.
     void writeLine(TReportRow& row, const TLineVals& line) const;
 

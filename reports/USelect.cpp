@@ -1,9 +1,9 @@
 #include "reports/USelect.h"
 
-#include "reports/ALogFilter.h"
 #include "reports/Main.h"
 #include "reports/PluginState.h"
 #include "reports/Settings.h"
+#include "reports/TimeEntry.h"
 #include "reports/actlog/ConversionError.h"
 #include "reports/actlog/LogFileNameTime.h"
 #include "reports/actlog/LogTime.h"
@@ -380,44 +380,16 @@ QStringList TfrmUSelect::definitionLines() const
     return memDefinition->toPlainText().split(QLatin1Char('\n'));
 }
 
-void TfrmUSelect::timeEntryExit(QLineEdit* entry, QDateTime& value, const char* which)
-{
-    if (nbWizard->currentWidget() != pgReportSelect || !m_log)
-        return;
-    const QString name = QString::fromLatin1(which);
-    QString error;
-    QDateTime entered;
-    try {
-        entered = actlog::DisplayToDateTime(entry->text());
-        if (entered < StartTime)
-            error = QStringLiteral("The \"%1\" field cannot contain a date and time\nearlier than ").arg(name) +
-                    FilterDateTimeText(StartTime);
-        else if (entered > EndTime)
-            error = QStringLiteral("The \"%1\" field cannot contain a date and time\nlater than ").arg(name) +
-                    FilterDateTimeText(EndTime);
-    } catch (const actlog::ConversionError&) {
-        error = QStringLiteral("The \"%1\" field does not contain a valid date.").arg(name);
-    }
-    if (error.isEmpty()) {
-        value = entered;
-        return;
-    }
-    const QPointer<QLineEdit> alive(entry);
-    // Reset first: the box's loop must not see the bad text leave the entry again.
-    entry->setText(actlog::DateTimeToDisplay(value));
-    errorBox(error);
-    if (alive)
-        alive->setFocus();
-}
-
 void TfrmUSelect::edStartTimeExit()
 {
-    timeEntryExit(edStartTime, StartTime, "From");
+    if (nbWizard->currentWidget() == pgReportSelect && m_log)
+        timeEntryExit(edStartTime, StartTime, "From", StartTime, EndTime);
 }
 
 void TfrmUSelect::edEndTimeExit()
 {
-    timeEntryExit(edEndTime, EndTime, "To");
+    if (nbWizard->currentWidget() == pgReportSelect && m_log)
+        timeEntryExit(edEndTime, EndTime, "To", StartTime, EndTime);
 }
 
 } // namespace arkeo

@@ -89,8 +89,6 @@ private:
     bool takeFiles();
     void showPage(QWidget* page);
     int chosenReport() const;
-    //! Checks the entry's text against the current range; `which` is "From" or "To".
-    void timeEntryExit(QLineEdit* entry, QDateTime& value, const char* which);
 
     QString m_folder;
     TfrmMain* m_main;
