@@ -160,7 +160,10 @@ void TAlogGenerator::summaryReport(TRecordFeed& feed, TReportList& list)
                 row.Cells[c - 1] = formatValue(column.Format, valueNumber(line[size_t(c)]));
                 row.Values[size_t(c - 1)] = valueNumber(line[size_t(c)]);
             } else {
-                row.Cells[c - 1] = QString::fromStdString(valueText(m_interpreter.OperandRegister));
+                const TValue& loaded = m_interpreter.OperandRegister;
+                const std::string* text = std::get_if<std::string>(&loaded);
+                row.Cells[c - 1] = text ? QString::fromUtf8(text->data(), qsizetype(text->size()))
+                                        : QString::fromStdString(valueText(loaded));
             }
         }
     }

@@ -5,6 +5,7 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -57,6 +58,39 @@ FormatSpec parseFormat(const std::string& format)
     return spec;
 }
 
+//! The number with that many decimals in the locale's decimal point, with its group separators when asked.
+//! (Formatted by hand: a locale's own formatting costs more than the rest of a report line.)
+QString localeNumber(double number, int decimals, bool grouped)
+{
+    char digits[400];
+    const auto [end, error] =
+        std::to_chars(digits, digits + sizeof digits, number, std::chars_format::fixed, std::min(decimals, 30));
+    if (error != std::errc())
+        return QString::number(number, 'f', decimals);
+    const int length = int(end - digits);
+    const std::string_view all(digits, size_t(length));
+    const size_t point = all.find('.');
+    const std::string_view whole = all.substr(0, point);
+    const bool negative = !whole.empty() && whole.front() == '-';
+    const std::string_view integer = negative ? whole.substr(1) : whole;
+    const QLocale locale;
+    QString text;
+    text.reserve(length + length / 3 + 2);
+    if (negative)
+        text += locale.negativeSign();
+    const QString group = grouped ? locale.groupSeparator() : QString();
+    for (size_t i = 0; i < integer.size(); ++i) {
+        if (i > 0 && (integer.size() - i) % 3 == 0)
+            text += group;
+        text += QLatin1Char(integer[i]);
+    }
+    if (point != std::string_view::npos) {
+        text += locale.decimalPoint();
+        text += QLatin1StringView(all.substr(point + 1));
+    }
+    return text;
+}
+
 } // namespace
 
 double valueNumber(const TValue& value)
@@ -92,12 +126,7 @@ QString formatValue(const std::string& format, const TValue& value)
     const FormatSpec spec = parseFormat(format);
     QString text;
     if (spec.conversion == 'f' || spec.conversion == 'n') {
-        QLocale locale;
-        if (spec.conversion == 'f')
-            locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
-        else
-            locale.setNumberOptions(locale.numberOptions() & ~QLocale::OmitGroupSeparator);
-        text = locale.toString(valueNumber(value), 'f', spec.precision < 0 ? 6 : spec.precision);
+        text = localeNumber(valueNumber(value), spec.precision < 0 ? 6 : spec.precision, spec.conversion == 'n');
     } else {
         text = QString::fromStdString(valueText(value));
         if (spec.precision >= 0)

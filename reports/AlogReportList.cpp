@@ -11,8 +11,7 @@ namespace arkeo {
 TReportRow& TReportList::addRow()
 {
     TReportRow& row = Rows.emplace_back();
-    for (size_t c = 0; c < Columns.size(); ++c)
-        row.Cells << QString();
+    row.Cells.resize(qsizetype(Columns.size()));
     row.Values.assign(Columns.size(), 0);
     return row;
 }
