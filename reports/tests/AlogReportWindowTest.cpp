@@ -296,7 +296,7 @@ TEST_F(AlogReportWindowTest, AReportOpensGeneratesSortsAndExports)
 
 TEST_F(AlogReportWindowTest, CancelKeepsTheRowsReadAndClosingWhileGeneratingCloses)
 {
-    writeReportLogs(m_logFolder, 2, 3000);
+    const ReportLogs logs = writeReportLogs(m_logFolder, 2, 3000);
     FakeShell shell;
     TfrmMain* main = open(shell);
     m_watch.whenShown<TfrmProgress>([](TfrmProgress& progress) {
@@ -310,7 +310,7 @@ TEST_F(AlogReportWindowTest, CancelKeepsTheRowsReadAndClosingWhileGeneratingClos
     const TReportList& list = window->list();
     ASSERT_GE(list.rowCount(), 2);
     EXPECT_TRUE(list.Rows.back().Totals) << "the report is made of the rows read";
-    EXPECT_LT(list.rowCount(), 1000) << "the reading stopped early";
+    EXPECT_LT(list.rowCount(), directReport(1, logs.files).rowCount()) << "the reading stopped early";
 
     // Closing the window during its generation stops it; the window goes afterwards.
     QPointer<TfrmURepts> closing;
