@@ -6,6 +6,7 @@
 #include "reports/Main.h"
 #include "reports/PluginState.h"
 #include "reports/Settings.h"
+#include "reports/TimeEntry.h"
 #include "reports/actlog/ConversionError.h"
 #include "reports/actlog/LogFileNameTime.h"
 #include "reports/actlog/LogTime.h"
@@ -447,42 +448,14 @@ void TfrmALog::lvFieldsSelectItem()
     memField->setPlainText(row->Caption() + QStringLiteral(" field content...\n") + row->SubItem(0));
 }
 
-void TfrmALog::timeEntryExit(QLineEdit* entry, QDateTime& value, const char* which)
-{
-    const QString name = QString::fromLatin1(which);
-    QString error;
-    QDateTime entered;
-    try {
-        entered = actlog::DisplayToDateTime(entry->text());
-        if (entered < FileStart)
-            error = QStringLiteral("The \"%1\" field cannot contain a date and time\nearlier than ").arg(name) +
-                    FilterDateTimeText(FileStart);
-        else if (entered > FileEnd)
-            error = QStringLiteral("The \"%1\" field cannot contain a date and time\nlater than ").arg(name) +
-                    FilterDateTimeText(FileEnd);
-    } catch (const actlog::ConversionError&) {
-        error = QStringLiteral("The \"%1\" field does not contain a valid date.").arg(name);
-    }
-    if (error.isEmpty()) {
-        value = entered;
-        return;
-    }
-    const QPointer<QLineEdit> alive(entry);
-    // Reset first: the box's loop must not see the bad text leave the entry again.
-    entry->setText(actlog::DateTimeToDisplay(value));
-    errorBox(error);
-    if (alive)
-        alive->setFocus();
-}
-
 void TfrmALog::edStartTimeExit()
 {
-    timeEntryExit(edStartTime, StartTime, "From");
+    timeEntryExit(edStartTime, StartTime, "From", FileStart, FileEnd);
 }
 
 void TfrmALog::edEndTimeExit()
 {
-    timeEntryExit(edEndTime, EndTime, "To");
+    timeEntryExit(edEndTime, EndTime, "To", FileStart, FileEnd);
 }
 
 void TfrmALog::btnCheckClick()

@@ -125,8 +125,6 @@ private:
     bool readBatch(int64_t position);
     void endBatch(bool atEnd, int64_t next);
     void showStatus();
-    //! Checks the entry's text against the file's limits; `which` is "From" or "To".
-    void timeEntryExit(QLineEdit* entry, QDateTime& value, const char* which);
 
     std::unique_ptr<actlog::TALog> m_log;
     bool m_reading = false;

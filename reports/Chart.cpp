@@ -1,5 +1,6 @@
 #include "reports/Chart.h"
 
+#include "reports/AlogReportList.h"
 #include "reports/ChartExport.h"
 #include "reports/ChartStyles.h"
 #include "reports/Collection.h"
@@ -162,6 +163,9 @@ bool TfrmChart::BuildReport()
     TChartStyles styles(
         GSGraph1->model(), ChartDef, data, m_collector ? m_collector->PeriodCount : 0, pluginState().Current.Libraries,
         [](const std::string& text) { ui::messageBox(ui::MessageKind::Error, QString::fromStdString(text)); });
+    // An activity-log graph reads the report's rows while they last.
+    const std::shared_ptr<const TReportList> rows = ChartDef.ReportList.lock();
+    styles.Rows = rows.get();
     const bool built = styles.BuildChartStyle();
     if (!self || !built)
         return false;

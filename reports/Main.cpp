@@ -612,13 +612,22 @@ void TfrmMain::tbALogClick()
 
 void TfrmMain::tbALogRepsClick()
 {
-    TfrmURepts* reports = openWorkingWindow<TfrmURepts>(false);
+    const QPointer<TfrmURepts> reports = openWorkingWindow<TfrmURepts>(false);
     if (!reports)
         return;
     UpdateActions();
     LockActiveWindow(2);
-    reports->Start();
-    reports->show();
+    // Its progress dialog processes events: the window may go meanwhile. A generation error still shows the
+    // rows written before it reaches the command's handler.
+    try {
+        reports->Generate();
+    } catch (...) {
+        if (reports)
+            reports->show();
+        throw;
+    }
+    if (reports)
+        reports->show();
 }
 
 void TfrmMain::Combine1Click()

@@ -1,9 +1,12 @@
 #include "ActLogFile.h"
+#include "AlogReportFiles.h"
+#include "AlogWizard.h"
 #include "FakeShell.h"
 
 #include "reports/Collection.h"
 
 #include "reports/ALog.h"
+#include "reports/AlogReportList.h"
 #include "reports/Chart.h"
 #include "reports/Combine.h"
 #include "reports/Preferences.h"
@@ -16,6 +19,7 @@
 #include "shell/shared/HGAbout.h"
 #include "ui/ChartWidget.h"
 #include "ui/FileChooser.h"
+#include "ui/Report.h"
 #include "ui/Screen.h"
 #include "ui/Timer.h"
 #include "ui/testing/Screenshot.h"
@@ -64,6 +68,18 @@ void createWhenShown(TfrmMain* main)
         if (auto* select = main->findChild<TfrmSelect*>())
             select->btnCreate->click();
     });
+}
+
+//! Opens the activity-log report window over a small generated log, its wizard answered.
+void openAlogReports(TfrmMain* main, const std::filesystem::path& folder)
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    std::filesystem::create_directories(folder);
+    writeReportLogs(folder, 1, 30);
+    hgtesting::FormWatch watch;
+    finishWizardWhenShown(watch, QString::fromStdString(folder.string()), 5);
+    main->aAlogReports->trigger();
+    QLocale::setDefault(QLocale::system());
 }
 
 //! Settings of a first report already made, from which the selection starts.
@@ -228,7 +244,7 @@ TEST_F(MainWindowTest, ActionStatesFollowTheActiveWindow)
     FakeShell shell;
     TfrmMain* main = open(shell);
     main->aRawData->trigger();
-    main->aAlogReports->trigger();
+    openAlogReports(main, m_folder.path() / "alog");
     main->Combine1->trigger();
     {
         const ActLogChoice log(m_folder.path(), 5);
@@ -243,7 +259,7 @@ TEST_F(MainWindowTest, ActionStatesFollowTheActiveWindow)
     QWidget* combination = shell.intf->WindowList[2];
     QWidget* browser = shell.intf->WindowList[3];
     QWidget* chart = shell.intf->WindowList[4];
-    EXPECT_EQ(dynamic_cast<TfrmURepts*>(reports)->startCount, 1);
+    EXPECT_GT(dynamic_cast<TfrmURepts*>(reports)->list().rowCount(), 0) << "generated once docked";
 
     const std::vector<QAction*> chartActions = {main->aReportTools, main->aZoomIn, main->aZoomOut,
                                                 main->aPoint,       main->aExport, main->aSaveLayout};
@@ -606,25 +622,34 @@ TEST_F(MainWindowTest, PrintReachesEachWindowsOwnRoutine)
         const ActLogChoice log(m_folder.path(), 5);
         main->aActLogBrowser->trigger();
     }
-    main->aAlogReports->trigger();
+    openAlogReports(main, m_folder.path() / "alog");
     auto* monitor = dynamic_cast<TfrmQNActivity*>(shell.intf->WindowList[0].data());
     auto* browser = dynamic_cast<TfrmALog*>(shell.intf->WindowList[1].data());
     auto* reports = dynamic_cast<TfrmURepts*>(shell.intf->WindowList[2].data());
     const std::filesystem::path pdf = m_folder.path() / "browser-print.pdf";
     main->printer().setOutputFormat(QPrinter::PdfFormat);
     main->printer().setOutputFileName(QString::fromStdString(pdf.string()));
+    std::vector<QString> previews; // the report's printout goes to the preview
+    ui::report::setPresenter([&previews](const ui::report::Document& document) { previews.push_back(document.title); });
     for (QWidget* window :
          {static_cast<QWidget*>(monitor), static_cast<QWidget*>(browser), static_cast<QWidget*>(reports)}) {
         shell.intf->ActiveWindow = window;
         main->alNewReportUpdate();
         main->aPrint->trigger();
     }
+    ui::report::setPresenter({});
+    const std::filesystem::path exported = m_folder.path() / "report.txt";
+    ui::setFileChooser([&exported](QWidget*, const ui::FileRequest&) -> std::optional<QStringList> {
+        return QStringList{QString::fromStdString(exported.string())};
+    });
     main->aExport->trigger(); // the report window is active
+    ui::setFileChooser({});
     EXPECT_EQ(monitor->printCount, 1);
     ASSERT_NE(browser, nullptr);
     EXPECT_TRUE(std::filesystem::exists(pdf)); // the browser's record printout
-    EXPECT_EQ(reports->printCount, 1);
-    EXPECT_EQ(reports->exportCount, 1);
+    ASSERT_NE(reports, nullptr);
+    EXPECT_EQ(previews, std::vector<QString>{QStringLiteral("Device Activity")});
+    EXPECT_TRUE(std::filesystem::exists(exported));
 }
 
 TEST_F(MainWindowTest, PrinterSetupAndReportDefinitions)
@@ -689,7 +714,7 @@ TEST_F(MainWindowTest, ClosingAWorkingWindowClearsTheActiveOne)
 {
     FakeShell shell;
     TfrmMain* main = open(shell);
-    main->aAlogReports->trigger();
+    openAlogReports(main, m_folder.path() / "alog");
     QPointer<QWidget> reports = shell.intf->ActiveWindow;
     ASSERT_TRUE(main->aExport->isEnabled());
     reports->close();
