@@ -1,0 +1,352 @@
+#include "admin/storage/VolumeSet.h"
+
+#include "admin/browser/Base.h"
+#include "admin/frame/ConsoleRecords.h"
+#include "admin/frame/TextRoutines.h"
+#include "admin/frame/XMLData.h"
+#include "admin/storage/Periods.h"
+
+#include "ui/Handlers.h"
+#include "ui/Screen.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace arkadmin {
+
+namespace {
+
+QRadioButton* radio(const char* name, const char* caption)
+{
+    auto* button = new QRadioButton(QString::fromUtf8(caption));
+    button->setObjectName(QString::fromUtf8(name));
+    return button;
+}
+
+QCheckBox* checkBox(const char* name, const char* caption)
+{
+    auto* box = new QCheckBox(QString::fromUtf8(caption));
+    box->setObjectName(QString::fromUtf8(name));
+    return box;
+}
+
+QLineEdit* edit(const char* name, int maxLength)
+{
+    auto* box = new QLineEdit;
+    box->setObjectName(QString::fromUtf8(name));
+    box->setMaxLength(maxLength);
+    box->setEnabled(false);
+    return box;
+}
+
+//! The pair in a row of its own, exclusive apart from the dialog's other pairs.
+QWidget* radioPair(QRadioButton* yes, QRadioButton* no)
+{
+    auto* pair = new QWidget;
+    auto* group = new QButtonGroup(pair);
+    group->addButton(yes);
+    group->addButton(no);
+    auto* row = new QHBoxLayout(pair);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(yes);
+    row->addWidget(no);
+    row->addStretch(1);
+    yes->setEnabled(false);
+    no->setEnabled(false);
+    return pair;
+}
+
+} // namespace
+
+TfrmVolSet::TfrmVolSet(QWidget* owner) : TStorageDialog(owner)
+{
+    setObjectName(QStringLiteral("frmVolSet"));
+    setWindowTitle(QStringLiteral("Set Volume"));
+    edtName = new QLineEdit;
+    edtName->setObjectName(QStringLiteral("edtName"));
+    edtName->setReadOnly(true);
+    chkCleaned = checkBox("chkCleaned", "Cleaned");
+    chkWriteLock = checkBox("chkWriteLock", "Writelock:");
+    chkEnable = checkBox("chkEnable", "Enable:");
+    chkHold = checkBox("chkHold", "Hold:");
+    chkCycle = checkBox("chkCycle", "Cycle:");
+    chkDeactivate = checkBox("chkDeactivate", "Deactivate:");
+    chkExpire = checkBox("chkExpire", "Expire:");
+    chkMemo = checkBox("chkMemo", "Memo:");
+    radWLock = radio("radWLock", "Yes");
+    radUnWLock = radio("radUnWLock", "No");
+    radEnable = radio("radEnable", "Yes");
+    radDisable = radio("radDisable", "No");
+    radHold = radio("radHold", "Yes");
+    radNoHold = radio("radNoHold", "No");
+    edtCycle = edit("edtCycle", 5);
+    edtDeactivate = edit("edtDeactivate", 5);
+    edtExpire = edit("edtExpire", 5);
+    edtMemo = edit("edtMemo", 32);
+    btnOK = new QPushButton(QStringLiteral("Set"));
+    btnOK->setObjectName(QStringLiteral("btnOK"));
+    btnCancel = new QPushButton(QStringLiteral("Cancel"));
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    setDefaultButton(btnOK);
+    setCancelButton(btnCancel);
+    setButtonModalResult(btnCancel, ui::ModalResult::Cancel);
+    m_boxes = {chkCleaned, chkCycle, chkDeactivate, chkExpire, chkHold, chkMemo, chkWriteLock, chkEnable};
+
+    for (QLineEdit* period : {edtCycle, edtDeactivate, edtExpire})
+        filterKeys(period, storage::KeyFilter::Numbers);
+    addField("Cycle", edtCycle);
+    addField("Deactivate", edtDeactivate);
+    addField("Expire", edtExpire);
+    addField("Memo", edtMemo);
+    enableOnChange(btnOK, {chkCleaned, chkWriteLock, chkEnable, chkHold, chkCycle, chkDeactivate, chkExpire, chkMemo});
+    setActionButtons({btnOK, btnCancel});
+    ui::connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
+
+    auto* grid = new QGridLayout;
+    grid->addWidget(new QLabel(QStringLiteral("Volume ID:")), 0, 0);
+    grid->addWidget(edtName, 0, 1, 1, 2);
+    grid->addWidget(new QLabel(QStringLiteral("Set the following properties:")), 1, 0, 1, 3);
+    grid->addWidget(chkCleaned, 2, 0);
+    int row = 3;
+    const auto addPair = [&](QCheckBox* box, QRadioButton* yes, QRadioButton* no) {
+        grid->addWidget(box, row, 0);
+        grid->addWidget(radioPair(yes, no), row++, 1, 1, 2);
+        ui::connect(box, &QCheckBox::clicked, this, [box, yes, no] {
+            yes->setEnabled(box->isChecked());
+            no->setEnabled(box->isChecked());
+        });
+    };
+    addPair(chkWriteLock, radWLock, radUnWLock);
+    addPair(chkEnable, radEnable, radDisable);
+    addPair(chkHold, radHold, radNoHold);
+    const auto addPeriod = [&](QCheckBox* box, QLineEdit* period) {
+        auto* days = new QLabel(QStringLiteral("days"));
+        days->setEnabled(false);
+        grid->addWidget(box, row, 0);
+        grid->addWidget(period, row, 1);
+        grid->addWidget(days, row++, 2);
+        ui::connect(box, &QCheckBox::clicked, this, [box, period, days] {
+            period->setEnabled(box->isChecked());
+            days->setEnabled(box->isChecked());
+        });
+    };
+    addPeriod(chkCycle, edtCycle);
+    addPeriod(chkDeactivate, edtDeactivate);
+    addPeriod(chkExpire, edtExpire);
+    grid->addWidget(chkMemo, row, 0);
+    grid->addWidget(edtMemo, row, 1, 1, 2);
+    ui::connect(chkMemo, &QCheckBox::clicked, this, [this] { edtMemo->setEnabled(chkMemo->isChecked()); });
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(btnOK);
+    buttons->addWidget(btnCancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addLayout(buttons);
+}
+
+bool TfrmVolSet::severalVolumes() const
+{
+    return edtName->text() == QLatin1String(kMultiple);
+}
+
+void TfrmVolSet::FormShow()
+{
+    TStorageDialog::FormShow();
+    if (severalVolumes())
+        return;
+    ui::Screen::instance().setCursor(ui::Cursor::HourGlass);
+    storage::CommandLine line("SHOW VOL");
+    line.volume("Volume ID", edtName->text().toStdString()).flag("FULL").xml();
+    if (const std::optional<std::string> text = lineOf(line))
+        sendRequest(kRead, *text);
+    else
+        ui::Screen::instance().setCursor(ui::Cursor::Default);
+}
+
+void TfrmVolSet::FormActivate()
+{
+    TStorageDialog::FormActivate();
+    chkCleaned->setFocus();
+}
+
+void TfrmVolSet::Reply(uint8_t kind, std::span<const uint8_t> message)
+{
+    switch (kind) {
+    case kRead:
+        readValues(message);
+        return;
+    case kSetOne:
+    case kSetSeveral: {
+        const std::string text = replyText(message);
+        if (text.find("Updated") != std::string::npos)
+            Hint = DialogHint::Modified;
+        const QPointer<TfrmVolSet> self(this);
+        GenFuncs::ShowAdvisory(text);
+        if (self)
+            sendNext(); // whatever the answer said
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+void TfrmVolSet::readValues(std::span<const uint8_t> message)
+{
+    const std::unique_ptr<TXMLData> xml = readObject(message, "X225");
+    if (!xml || xml->OpenList("VOLINFO") <= 0 || !xml->AtElement())
+        return;
+    edtCycle->setText(QString::fromStdString(xml->GetText("CYCLE")));
+    edtDeactivate->setText(QString::fromStdString(xml->GetText("DEACTIVATE")));
+    edtExpire->setText(QString::fromStdString(xml->GetText("EXPIRE")));
+    (xml->GetText("HOLD") == "NOHOLD" ? radNoHold : radHold)->setChecked(true);
+    const std::string state = xml->GetText("STATE");
+    (state.find("DISABLED") != std::string::npos ? radDisable : radEnable)->setChecked(true);
+    (state.find("WRITELOCK") != std::string::npos ? radWLock : radUnWLock)->setChecked(true);
+    edtMemo->setText(QString::fromStdString(GenFuncs::RemoveChar('"', xml->GetText("MEMO"))));
+    btnOK->setEnabled(false);
+    btnCancel->setEnabled(true);
+}
+
+bool TfrmVolSet::valuesAccepted()
+{
+    struct Period
+    {
+        QCheckBox* box;
+        QLineEdit* edit;
+        const char* name;
+        int maximum;
+    };
+    for (const Period& period : {Period{chkExpire, edtExpire, "Expire", storage::kMaxExpireDays},
+                                 Period{chkCycle, edtCycle, "Cycle", storage::kMaxPeriodDays},
+                                 Period{chkDeactivate, edtDeactivate, "Deactivate", storage::kMaxPeriodDays}}) {
+        if (!period.box->isChecked())
+            continue;
+        if (!storage::periodAccepted(period.edit->text().toStdString(), period.maximum))
+            return refuse(period.edit, storage::periodRefusal(period.name, period.maximum));
+        if (auto refusal = storage::checkValue(period.name, period.edit->text().toStdString(), storage::ValueUse::Bare,
+                                               storage::KeyFilter::Numbers))
+            return refuse(*refusal);
+    }
+    if (chkMemo->isChecked())
+        if (auto refusal = storage::checkValue("Memo", edtMemo->text().toStdString(), storage::ValueUse::Quoted))
+            return refuse(*refusal);
+    return true;
+}
+
+void TfrmVolSet::btnOKClick()
+{
+    if (!valuesAccepted())
+        return;
+    ui::Screen::instance().setCursor(ui::Cursor::HourGlass);
+    m_oneVolumeTaken = false;
+    m_pending.fill(false);
+    ReqKind = severalVolumes() ? kSetSeveral : kSetOne;
+    sendNext();
+}
+
+bool TfrmVolSet::nextVolume()
+{
+    if (!severalVolumes()) {
+        if (m_oneVolumeTaken)
+            return false;
+        m_oneVolumeTaken = true;
+        m_volume = edtName->text().toStdString();
+        m_vset.clear();
+    } else {
+        ui::TListItem* row = Browser ? Browser->lvGeneral->selected() : nullptr;
+        if (!row)
+            return false;
+        m_volume = row->Caption().toStdString();
+        m_vset = row->SubItem(0).toStdString();
+        row->setSelected(false);
+    }
+    for (size_t index = 0; index < m_boxes.size(); ++index)
+        m_pending[index] = m_boxes[index]->isChecked();
+    return true;
+}
+
+std::string TfrmVolSet::commandVolume(Property property, const std::string& volume)
+{
+    if (property == Cycle && volume.size() >= 2 && volume[volume.size() - 2] == ':')
+        return volume.substr(0, volume.size() - 1) + "A";
+    return volume;
+}
+
+std::optional<std::string> TfrmVolSet::commandLine(Property property)
+{
+    storage::CommandLine line("SET VOL");
+    line.volume("Volume ID", commandVolume(property, m_volume)).report();
+    const auto text = [](const QLineEdit* edit) { return edit->text().toStdString(); };
+    switch (property) {
+    case Cleaned:
+        line.flag("CLEANED");
+        break;
+    case Cycle:
+        line.value("CYCLE", "Cycle", text(edtCycle), storage::KeyFilter::Numbers);
+        break;
+    case Deactivate:
+        line.value("DEACTIVATE", "Deactivate", text(edtDeactivate), storage::KeyFilter::Numbers);
+        break;
+    case Expire:
+        line.value("EXPIRE", "Expire", text(edtExpire), storage::KeyFilter::Numbers);
+        break;
+    case Hold:
+        line.negatable("HOLD", radHold->isChecked());
+        break;
+    case Memo:
+        line.quotedValue("MEMO", "Memo", text(edtMemo), true);
+        break;
+    case Writelock:
+        line.flag(radWLock->isChecked() ? "WRITELOCK" : "UNWRITELOCK");
+        break;
+    case Enable:
+        line.flag(radEnable->isChecked() ? "ENABLE" : "DISABLE");
+        break;
+    case PropertyCount:
+        break;
+    }
+    if (!m_vset.empty() && m_vset.find(".L") == std::string::npos)
+        line.value("VSET", "VSET", m_vset);
+    return lineOf(line);
+}
+
+void TfrmVolSet::sendNext()
+{
+    for (;;) {
+        for (size_t index = 0; index < m_pending.size(); ++index) {
+            if (!m_pending[index])
+                continue;
+            m_pending[index] = false;
+            const QPointer<TfrmVolSet> self(this);
+            const std::optional<std::string> line = commandLine(Property(index));
+            if (!line) {
+                if (self)
+                    requestEnded(); // the refusal's box was shown; the run stops here
+                return;
+            }
+            sendRequest(ReqKind, *line);
+            return;
+        }
+        if (!nextVolume()) {
+            finishRun();
+            return;
+        }
+    }
+}
+
+void TfrmVolSet::finishRun()
+{
+    requestEnded();
+    setModalResult(ui::ModalResult::Ok);
+}
+
+} // namespace arkadmin
