@@ -36,9 +36,10 @@ QStringList items(const QComboBox& box)
     return texts;
 }
 
-QColor colour(const QWidget* control)
+//! The control's background colour as "#rrggbb".
+QString colour(const QWidget* control)
 {
-    return control->palette().color(QPalette::Base);
+    return control->palette().color(QPalette::Base).name();
 }
 
 class VSETDialogs : public ObjectDialogs
@@ -379,8 +380,8 @@ TEST_F(VSETDialogs, ARefusedPropertyStopsTheRunWithItsControlInRed)
         EXPECT_TRUE(dialog.btnOK->isEnabled());
         EXPECT_TRUE(dialog.btnCancel->isEnabled());
         EXPECT_EQ(cursor(), ui::Cursor::Default);
-        EXPECT_EQ(colour(dialog.edtSize), QColor(Qt::red));
-        const QColor face = QApplication::palette().color(QPalette::Button);
+        EXPECT_EQ(colour(dialog.edtSize), QColor(Qt::red).name());
+        const QString face = QApplication::palette().color(QPalette::Button).name();
         for (QWidget* control : {static_cast<QWidget*>(dialog.edtCycle), static_cast<QWidget*>(dialog.cbxSize),
                                  static_cast<QWidget*>(dialog.radNoHold), static_cast<QWidget*>(dialog.cbxBkFSET)})
             EXPECT_EQ(colour(control), face) << control->objectName().toStdString();
@@ -394,7 +395,7 @@ TEST_F(VSETDialogs, ARefusedPropertyStopsTheRunWithItsControlInRed)
         const std::vector<std::string> lines = commands();
         ASSERT_EQ(lines, std::vector<std::string>{"SET VSET BACKUP1 /REPORT /NOHOLD"});
         answer(dialog, "%QN-E-XRSLOCKED, VSET BACKUP1 is locked");
-        EXPECT_EQ(colour(dialog.radNoHold), QColor(Qt::red));
+        EXPECT_EQ(colour(dialog.radNoHold), QColor(Qt::red).name());
         EXPECT_EQ(colour(dialog.edtSize), face);
     });
     EXPECT_TRUE(stopped);
