@@ -218,8 +218,7 @@ TEST_F(StorageDialogEndToEnd, SetVSETChangesTheVSETAndItsPropertiesShowTheChange
     bool read = false;
     QString closedWith;
     whenShown<TfrmVSSet>(m_pollers.get(), [&](TfrmVSSet& dialog) {
-        read = QTest::qWaitFor([&] { return dialog.edtCycle->text() == "30" && dialog.btnCancel->isEnabled(); },
-                               30000);
+        read = QTest::qWaitFor([&] { return dialog.edtCycle->text() == "30" && dialog.btnCancel->isEnabled(); }, 30000);
         if (!read) {
             dialog.setModalResult(ModalResult::Cancel);
             return;
