@@ -24,6 +24,8 @@ TfrmVSProps::TfrmVSProps(QWidget* owner) : TPropertiesDialog(owner, s_titles, 12
 void TfrmVSProps::FormActivate()
 {
     TPropertiesDialog::FormActivate();
+    if (m_readFailed)
+        return;
     storage::CommandLine line("SHOW VSET");
     line.operand("VSET Name", Hint.toStdString()).flag("FULL").xml();
     if (const std::optional<std::string> text = lineOf(line))
@@ -34,8 +36,15 @@ void TfrmVSProps::Reply(uint8_t kind, std::span<const uint8_t> message)
 {
     if (kind != kProperties)
         return;
+    const QPointer<TfrmVSProps> self(this);
     const std::unique_ptr<TXMLData> xml = readObject(message, "X216");
-    if (!xml || xml->OpenList("VSETINFO") <= 0 || !xml->AtElement())
+    if (!self)
+        return; // went while its box was shown
+    if (!xml) {
+        m_readFailed = !requestOutstanding();
+        return;
+    }
+    if (xml->OpenList("VSETINFO") <= 0 || !xml->AtElement())
         return;
     const auto kb = [&xml](std::string_view name) { return xml->GetNumberOrText(name) + " KB"; };
     const std::string values[] = {

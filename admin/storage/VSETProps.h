@@ -1,5 +1,6 @@
 // TfrmVSProps, "VSET Properties": every property of one VSET (Hint, set by the opener), read again from its SHOW
-// VSET reply each time the dialog becomes active.
+// VSET reply each time the dialog becomes active. A read that ended in a box is not repeated: closing the box
+// activates the dialog again, which would read and fail again without end.
 //
 // Threading: GUI thread only.
 #pragma once
@@ -17,6 +18,9 @@ public:
 
     void FormActivate() override;
     void Reply(uint8_t kind, std::span<const uint8_t> message) override;
+
+private:
+    bool m_readFailed = false;
 };
 
 } // namespace arkadmin

@@ -74,30 +74,22 @@ void onlyItem(QComboBox* box, const std::string& text)
 
 } // namespace
 
-TfrmVSSet::TfrmVSSet(QWidget* owner) : TStorageDialog(owner)
+TfrmVSSet::TfrmVSSet(QWidget* owner) : TSettingsDialog(owner)
 {
+    Pending.assign(PropertyCount, false);
     setObjectName(QStringLiteral("frmVSSet"));
     setWindowTitle(QStringLiteral("Set VSET"));
     const QStringList units = {QStringLiteral("Bytes"), QStringLiteral("KB"), QStringLiteral("MB"),
                                QStringLiteral("GB")};
-    edtName = edit("edtName", 0, "wait...");
-    edtName->setReadOnly(true);
-    chkCycle = named(new QCheckBox(QStringLiteral("Cycle:")), "chkCycle");
-    chkDeactivate = named(new QCheckBox(QStringLiteral("Deactivate:")), "chkDeactivate");
-    chkExpire = named(new QCheckBox(QStringLiteral("Expire:")), "chkExpire");
+    edtName->setText(QStringLiteral("wait..."));
     chkLibrary = named(new QCheckBox(QStringLiteral("Library:")), "chkLibrary");
     chkLimit = named(new QCheckBox(QStringLiteral("Limit:")), "chkLimit");
     chkSize = named(new QCheckBox(QStringLiteral("Size:")), "chkSize");
     chkHold = named(new QCheckBox(QStringLiteral("Hold")), "chkHold");
-    chkMemo = named(new QCheckBox(QStringLiteral("Memo:")), "chkMemo");
     chkArcVSET = named(new QCheckBox, "chkArcVSET");
     chkBkVSET = named(new QCheckBox, "chkBkVSET");
-    edtCycle = edit("edtCycle", 5);
-    edtDeactivate = edit("edtDeactivate", 5);
-    edtExpire = edit("edtExpire", 5);
     edtLimit = edit("edtLimit", 0, "0");
     edtSize = edit("edtSize", 0, "0");
-    edtMemo = edit("edtMemo", 32);
     cbxLibrary = list("cbxLibrary");
     cbxLimit = list("cbxLimit", units);
     cbxSize = list("cbxSize", units);
@@ -122,14 +114,10 @@ TfrmVSSet::TfrmVSSet(QWidget* owner) : TStorageDialog(owner)
     setCancelButton(btnCancel);
     setButtonModalResult(btnCancel, ui::ModalResult::Cancel);
 
-    for (QLineEdit* number : {edtCycle, edtDeactivate, edtExpire, edtLimit, edtSize})
+    for (QLineEdit* number : {edtLimit, edtSize})
         filterKeys(number, storage::KeyFilter::Numbers);
-    addField("Cycle", edtCycle);
-    addField("Deactivate", edtDeactivate);
-    addField("Expire", edtExpire);
     addField("Limit", edtLimit);
     addField("Size", edtSize);
-    addField("Memo", edtMemo);
     enableOnChange(btnOK, {});
     setActionButtons({btnOK, btnCancel});
     ui::connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
@@ -226,11 +214,6 @@ void TfrmVSSet::narrow()
     setFixedWidth(392);
 }
 
-bool TfrmVSSet::severalVSETs() const
-{
-    return edtName->text() == QLatin1String(kMultiple);
-}
-
 void TfrmVSSet::setStatus(const QString& text)
 {
     lblLclStatus->setText(text);
@@ -238,7 +221,7 @@ void TfrmVSSet::setStatus(const QString& text)
 
 void TfrmVSSet::FormShow()
 {
-    TStorageDialog::FormShow();
+    TSettingsDialog::FormShow();
     cbxLimit->setCurrentText(QStringLiteral("KB"));
     cbxSize->setCurrentText(QStringLiteral("KB"));
     std::vector<std::string> libraries;
@@ -250,7 +233,7 @@ void TfrmVSSet::FormShow()
     cbxLibrary->addItem(QString::fromUtf8(kDefaultLibrary));
     cbxLibrary->model()->sort(0);
     cbxLibrary->setCurrentIndex(-1);
-    if (severalVSETs())
+    if (severalObjects())
         return;
     ui::Screen::instance().setCursor(ui::Cursor::HourGlass);
     setStatus(QStringLiteral("Requesting VSET properties ..."));
@@ -446,80 +429,38 @@ void TfrmVSSet::readFSETs(std::span<const uint8_t> message, QComboBox* fsets)
     requestEnded();
 }
 
-bool TfrmVSSet::valuesAccepted()
-{
-    struct Period
-    {
-        QCheckBox* box;
-        QLineEdit* edit;
-        const char* name;
-        int maximum;
-    };
-    for (const Period& period : {Period{chkExpire, edtExpire, "Expire", storage::kMaxExpireDays},
-                                 Period{chkCycle, edtCycle, "Cycle", storage::kMaxPeriodDays},
-                                 Period{chkDeactivate, edtDeactivate, "Deactivate", storage::kMaxPeriodDays}}) {
-        if (period.box->isChecked() && !storage::periodAccepted(period.edit->text().toStdString(), period.maximum))
-            return refuse(period.edit, storage::periodRefusal(period.name, period.maximum));
-    }
-    // Typed values as the line builder holds them, before the first command goes.
-    struct Value
-    {
-        QCheckBox* box;
-        QLineEdit* edit;
-        const char* field;
-        storage::ValueUse use;
-        storage::KeyFilter filter;
-    };
-    for (const Value& value :
-         {Value{chkCycle, edtCycle, "Cycle", storage::ValueUse::Bare, storage::KeyFilter::Numbers},
-          Value{chkDeactivate, edtDeactivate, "Deactivate", storage::ValueUse::Bare, storage::KeyFilter::Numbers},
-          Value{chkExpire, edtExpire, "Expire", storage::ValueUse::Bare, storage::KeyFilter::Numbers},
-          Value{chkMemo, edtMemo, "Memo", storage::ValueUse::Quoted, storage::KeyFilter::None},
-          Value{chkLimit, edtLimit, "Limit", storage::ValueUse::Bare, storage::KeyFilter::Numbers},
-          Value{chkSize, edtSize, "Size", storage::ValueUse::Bare, storage::KeyFilter::Numbers}}) {
-        if (!value.box->isChecked())
-            continue;
-        if (auto refusal = storage::checkValue(value.field, value.edit->text().toStdString(), value.use, value.filter))
-            return refuse(*refusal);
-    }
-    return true;
-}
-
 void TfrmVSSet::btnOKClick()
 {
-    if (!valuesAccepted())
-        return;
-    ui::Screen::instance().setCursor(ui::Cursor::HourGlass);
-    m_oneVSETTaken = false;
-    m_pending.fill(false);
-    ReqKind = severalVSETs() ? kSetSeveral : kSetOne;
-    sendNext();
+    using storage::KeyFilter;
+    using storage::ValueUse;
+    if (valuesAccepted({{chkLimit, edtLimit, "Limit", ValueUse::Bare, KeyFilter::Numbers},
+                        {chkSize, edtSize, "Size", ValueUse::Bare, KeyFilter::Numbers}}))
+        startRun(severalObjects() ? kSetSeveral : kSetOne);
 }
 
-bool TfrmVSSet::nextVSET()
+bool TfrmVSSet::nextObject()
 {
-    if (!severalVSETs()) {
-        if (m_oneVSETTaken)
+    if (!severalObjects()) {
+        if (!takeOnlyObject())
             return false;
-        m_oneVSETTaken = true;
         m_vset = edtName->text().toStdString();
     } else {
-        ui::TListItem* row = Browser ? Browser->lvVSETs->selected() : nullptr;
+        const ui::TListItem* row = takeSelectedRow(Browser ? Browser->lvVSETs : nullptr);
         if (!row)
             return false;
         m_vset = row->Caption().toStdString();
-        row->setSelected(false);
     }
+    // The archive and backup check boxes each stand for their VSET and FSET.
     const bool checked[PropertyCount] = {
         chkCycle->isChecked(),   chkDeactivate->isChecked(), chkExpire->isChecked(), chkLibrary->isChecked(),
         chkMemo->isChecked(),    chkLimit->isChecked(),      chkSize->isChecked(),   chkHold->isChecked(),
         chkArcVSET->isChecked(), chkArcVSET->isChecked(),    chkBkVSET->isChecked(), chkBkVSET->isChecked(),
     };
-    std::copy(std::begin(checked), std::end(checked), m_pending.begin());
+    Pending.assign(std::begin(checked), std::end(checked));
     return true;
 }
 
-std::optional<std::string> TfrmVSSet::commandLine(Property property)
+std::optional<std::string> TfrmVSSet::commandLine(int property)
 {
     storage::CommandLine line("SET VSET");
     line.operand("VSET Name", m_vset).report();
@@ -534,7 +475,7 @@ std::optional<std::string> TfrmVSSet::commandLine(Property property)
         const std::string chosen = text(unit);
         return text(edit) + (chosen == "Bytes" || chosen.empty() ? std::string() : chosen.substr(0, 1));
     };
-    switch (property) {
+    switch (Property(property)) {
     case Cycle:
         line.value("CYCLE", "Cycle", text(edtCycle), storage::KeyFilter::Numbers);
         break;
@@ -584,31 +525,6 @@ std::optional<std::string> TfrmVSSet::commandLine(Property property)
         break;
     }
     return lineOf(line);
-}
-
-void TfrmVSSet::sendNext()
-{
-    for (;;) {
-        for (size_t index = 0; index < m_pending.size(); ++index) {
-            if (!m_pending[index])
-                continue;
-            m_pending[index] = false;
-            m_lastProperty = Property(index);
-            const QPointer<TfrmVSSet> self(this);
-            const std::optional<std::string> line = commandLine(m_lastProperty);
-            if (!line) {
-                if (self)
-                    requestEnded(); // the refusal's box was shown; the run stops here
-                return;
-            }
-            sendRequest(ReqKind, *line);
-            return;
-        }
-        if (!nextVSET()) {
-            changeDone(false);
-            return;
-        }
-    }
 }
 
 void TfrmVSSet::readChangeAnswer(std::span<const uint8_t> message)
@@ -673,7 +589,7 @@ void TfrmVSSet::showRefused()
         if (qobject_cast<QLineEdit*>(control) || qobject_cast<QComboBox*>(control) ||
             qobject_cast<QRadioButton*>(control))
             paint(control, buttonFace);
-    if (QWidget* control = propertyControl(m_lastProperty))
+    if (QWidget* control = propertyControl(Property(LastProperty)))
         paint(control, Qt::red);
 }
 

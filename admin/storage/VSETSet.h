@@ -7,10 +7,9 @@
 // Threading: GUI thread only.
 #pragma once
 
-#include "admin/storage/StorageDialog.h"
+#include "admin/storage/SettingsDialog.h"
 
 #include <array>
-#include <optional>
 #include <string>
 
 class QCheckBox;
@@ -23,9 +22,7 @@ class QRadioButton;
 
 namespace arkadmin {
 
-class TfrmBase;
-
-class TfrmVSSet : public TStorageDialog
+class TfrmVSSet : public TSettingsDialog
 {
 public:
     static constexpr uint8_t kRead = 2;
@@ -35,7 +32,6 @@ public:
     static constexpr uint8_t kBackupFSETs = 6;
     static constexpr uint8_t kSetOne = 7;
     static constexpr uint8_t kSetSeveral = 8;
-    static constexpr const char* kMultiple = "Multiple...";
     static constexpr const char* kNone = "(none)";
     static constexpr const char* kDefaultLibrary = "Default";
 
@@ -59,28 +55,16 @@ public:
 
     explicit TfrmVSSet(QWidget* owner);
 
-    //! The browser whose selected VSET rows a run over several VSETs works through (set by the opener).
-    QPointer<TfrmBase> Browser;
-
     QFrame* pnlBase;
     QFrame* Bevel1;
-    QLineEdit* edtName;
-    QCheckBox* chkCycle;
-    QCheckBox* chkDeactivate;
-    QCheckBox* chkExpire;
     QCheckBox* chkLibrary;
     QCheckBox* chkLimit;
     QCheckBox* chkSize;
     QCheckBox* chkHold;
-    QCheckBox* chkMemo;
     QCheckBox* chkArcVSET;
     QCheckBox* chkBkVSET;
-    QLineEdit* edtCycle;
-    QLineEdit* edtDeactivate;
-    QLineEdit* edtExpire;
     QLineEdit* edtLimit;
     QLineEdit* edtSize;
-    QLineEdit* edtMemo;
     QComboBox* cbxLibrary;
     QComboBox* cbxLimit;
     QComboBox* cbxSize;
@@ -109,7 +93,6 @@ public:
     QWidget* propertyControl(Property property) const;
 
 private:
-    bool severalVSETs() const;
     void setStatus(const QString& text);
     void checkBoxClick(QCheckBox* box);
     void requestVSETs(uint8_t kind, const char* directory, const QString& status);
@@ -118,18 +101,13 @@ private:
     void readVSETs(std::span<const uint8_t> message, QComboBox* vsets, QComboBox* fsets);
     void readFSETs(std::span<const uint8_t> message, QComboBox* fsets);
     void readChangeAnswer(std::span<const uint8_t> message);
-    bool valuesAccepted();
-    bool nextVSET();
-    void sendNext();
-    std::optional<std::string> commandLine(Property property);
+    bool nextObject() override;
+    std::optional<std::string> commandLine(int property) override;
     //! The panel's edits, lists and radio buttons in the button-face colour, the last property's control red.
     void showRefused();
 
     std::array<QLabel*, 3> m_days{}; // the "days" after the three periods
-    std::array<bool, PropertyCount> m_pending{};
-    Property m_lastProperty = Cycle;
     std::string m_vset;
-    bool m_oneVSETTaken = false;
 };
 
 } // namespace arkadmin

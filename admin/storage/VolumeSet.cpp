@@ -37,15 +37,6 @@ QCheckBox* checkBox(const char* name, const char* caption)
     return box;
 }
 
-QLineEdit* edit(const char* name, int maxLength)
-{
-    auto* box = new QLineEdit;
-    box->setObjectName(QString::fromUtf8(name));
-    box->setMaxLength(maxLength);
-    box->setEnabled(false);
-    return box;
-}
-
 //! The pair in a row of its own, exclusive apart from the dialog's other pairs.
 QWidget* radioPair(QRadioButton* yes, QRadioButton* no)
 {
@@ -65,31 +56,21 @@ QWidget* radioPair(QRadioButton* yes, QRadioButton* no)
 
 } // namespace
 
-TfrmVolSet::TfrmVolSet(QWidget* owner) : TStorageDialog(owner)
+TfrmVolSet::TfrmVolSet(QWidget* owner) : TSettingsDialog(owner)
 {
     setObjectName(QStringLiteral("frmVolSet"));
     setWindowTitle(QStringLiteral("Set Volume"));
-    edtName = new QLineEdit;
-    edtName->setObjectName(QStringLiteral("edtName"));
-    edtName->setReadOnly(true);
+    Pending.assign(PropertyCount, false);
     chkCleaned = checkBox("chkCleaned", "Cleaned");
     chkWriteLock = checkBox("chkWriteLock", "Writelock:");
     chkEnable = checkBox("chkEnable", "Enable:");
     chkHold = checkBox("chkHold", "Hold:");
-    chkCycle = checkBox("chkCycle", "Cycle:");
-    chkDeactivate = checkBox("chkDeactivate", "Deactivate:");
-    chkExpire = checkBox("chkExpire", "Expire:");
-    chkMemo = checkBox("chkMemo", "Memo:");
     radWLock = radio("radWLock", "Yes");
     radUnWLock = radio("radUnWLock", "No");
     radEnable = radio("radEnable", "Yes");
     radDisable = radio("radDisable", "No");
     radHold = radio("radHold", "Yes");
     radNoHold = radio("radNoHold", "No");
-    edtCycle = edit("edtCycle", 5);
-    edtDeactivate = edit("edtDeactivate", 5);
-    edtExpire = edit("edtExpire", 5);
-    edtMemo = edit("edtMemo", 32);
     btnOK = new QPushButton(QStringLiteral("Set"));
     btnOK->setObjectName(QStringLiteral("btnOK"));
     btnCancel = new QPushButton(QStringLiteral("Cancel"));
@@ -99,12 +80,6 @@ TfrmVolSet::TfrmVolSet(QWidget* owner) : TStorageDialog(owner)
     setButtonModalResult(btnCancel, ui::ModalResult::Cancel);
     m_boxes = {chkCleaned, chkCycle, chkDeactivate, chkExpire, chkHold, chkMemo, chkWriteLock, chkEnable};
 
-    for (QLineEdit* period : {edtCycle, edtDeactivate, edtExpire})
-        filterKeys(period, storage::KeyFilter::Numbers);
-    addField("Cycle", edtCycle);
-    addField("Deactivate", edtDeactivate);
-    addField("Expire", edtExpire);
-    addField("Memo", edtMemo);
     enableOnChange(btnOK, {chkCleaned, chkWriteLock, chkEnable, chkHold, chkCycle, chkDeactivate, chkExpire, chkMemo});
     setActionButtons({btnOK, btnCancel});
     ui::connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
@@ -152,15 +127,10 @@ TfrmVolSet::TfrmVolSet(QWidget* owner) : TStorageDialog(owner)
     layout->addLayout(buttons);
 }
 
-bool TfrmVolSet::severalVolumes() const
-{
-    return edtName->text() == QLatin1String(kMultiple);
-}
-
 void TfrmVolSet::FormShow()
 {
-    TStorageDialog::FormShow();
-    if (severalVolumes())
+    TSettingsDialog::FormShow();
+    if (severalObjects())
         return;
     ui::Screen::instance().setCursor(ui::Cursor::HourGlass);
     storage::CommandLine line("SHOW VOL");
@@ -173,7 +143,7 @@ void TfrmVolSet::FormShow()
 
 void TfrmVolSet::FormActivate()
 {
-    TStorageDialog::FormActivate();
+    TSettingsDialog::FormActivate();
     chkCleaned->setFocus();
 }
 
@@ -216,61 +186,28 @@ void TfrmVolSet::readValues(std::span<const uint8_t> message)
     btnCancel->setEnabled(true);
 }
 
-bool TfrmVolSet::valuesAccepted()
-{
-    struct Period
-    {
-        QCheckBox* box;
-        QLineEdit* edit;
-        const char* name;
-        int maximum;
-    };
-    for (const Period& period : {Period{chkExpire, edtExpire, "Expire", storage::kMaxExpireDays},
-                                 Period{chkCycle, edtCycle, "Cycle", storage::kMaxPeriodDays},
-                                 Period{chkDeactivate, edtDeactivate, "Deactivate", storage::kMaxPeriodDays}}) {
-        if (!period.box->isChecked())
-            continue;
-        if (!storage::periodAccepted(period.edit->text().toStdString(), period.maximum))
-            return refuse(period.edit, storage::periodRefusal(period.name, period.maximum));
-        if (auto refusal = storage::checkValue(period.name, period.edit->text().toStdString(), storage::ValueUse::Bare,
-                                               storage::KeyFilter::Numbers))
-            return refuse(*refusal);
-    }
-    if (chkMemo->isChecked())
-        if (auto refusal = storage::checkValue("Memo", edtMemo->text().toStdString(), storage::ValueUse::Quoted))
-            return refuse(*refusal);
-    return true;
-}
-
 void TfrmVolSet::btnOKClick()
 {
-    if (!valuesAccepted())
-        return;
-    ui::Screen::instance().setCursor(ui::Cursor::HourGlass);
-    m_oneVolumeTaken = false;
-    m_pending.fill(false);
-    ReqKind = severalVolumes() ? kSetSeveral : kSetOne;
-    sendNext();
+    if (valuesAccepted())
+        startRun(severalObjects() ? kSetSeveral : kSetOne);
 }
 
-bool TfrmVolSet::nextVolume()
+bool TfrmVolSet::nextObject()
 {
-    if (!severalVolumes()) {
-        if (m_oneVolumeTaken)
+    if (!severalObjects()) {
+        if (!takeOnlyObject())
             return false;
-        m_oneVolumeTaken = true;
         m_volume = edtName->text().toStdString();
         m_vset.clear();
     } else {
-        ui::TListItem* row = Browser ? Browser->lvGeneral->selected() : nullptr;
+        const ui::TListItem* row = takeSelectedRow(Browser ? Browser->lvGeneral : nullptr);
         if (!row)
             return false;
         m_volume = row->Caption().toStdString();
         m_vset = row->SubItem(0).toStdString();
-        row->setSelected(false);
     }
     for (size_t index = 0; index < m_boxes.size(); ++index)
-        m_pending[index] = m_boxes[index]->isChecked();
+        Pending[index] = m_boxes[index]->isChecked();
     return true;
 }
 
@@ -281,12 +218,12 @@ std::string TfrmVolSet::commandVolume(Property property, const std::string& volu
     return volume;
 }
 
-std::optional<std::string> TfrmVolSet::commandLine(Property property)
+std::optional<std::string> TfrmVolSet::commandLine(int property)
 {
     storage::CommandLine line("SET VOL");
-    line.volume("Volume ID", commandVolume(property, m_volume)).report();
+    line.volume("Volume ID", commandVolume(Property(property), m_volume)).report();
     const auto text = [](const QLineEdit* edit) { return edit->text().toStdString(); };
-    switch (property) {
+    switch (Property(property)) {
     case Cleaned:
         line.flag("CLEANED");
         break;
@@ -317,36 +254,6 @@ std::optional<std::string> TfrmVolSet::commandLine(Property property)
     if (!m_vset.empty() && m_vset.find(".L") == std::string::npos)
         line.value("VSET", "VSET", m_vset);
     return lineOf(line);
-}
-
-void TfrmVolSet::sendNext()
-{
-    for (;;) {
-        for (size_t index = 0; index < m_pending.size(); ++index) {
-            if (!m_pending[index])
-                continue;
-            m_pending[index] = false;
-            const QPointer<TfrmVolSet> self(this);
-            const std::optional<std::string> line = commandLine(Property(index));
-            if (!line) {
-                if (self)
-                    requestEnded(); // the refusal's box was shown; the run stops here
-                return;
-            }
-            sendRequest(ReqKind, *line);
-            return;
-        }
-        if (!nextVolume()) {
-            finishRun();
-            return;
-        }
-    }
-}
-
-void TfrmVolSet::finishRun()
-{
-    requestEnded();
-    setModalResult(ui::ModalResult::Ok);
 }
 
 } // namespace arkadmin

@@ -6,10 +6,9 @@
 // Threading: GUI thread only.
 #pragma once
 
-#include "admin/storage/StorageDialog.h"
+#include "admin/storage/SettingsDialog.h"
 
 #include <array>
-#include <optional>
 #include <string>
 
 class QCheckBox;
@@ -20,15 +19,12 @@ class QRadioButton;
 
 namespace arkadmin {
 
-class TfrmBase;
-
-class TfrmVolSet : public TStorageDialog
+class TfrmVolSet : public TSettingsDialog
 {
 public:
     static constexpr uint8_t kRead = 2;
     static constexpr uint8_t kSetOne = 3;
     static constexpr uint8_t kSetSeveral = 4;
-    static constexpr const char* kMultiple = "Multiple...";
 
     //! The properties in the order their commands go.
     enum Property
@@ -46,28 +42,16 @@ public:
 
     explicit TfrmVolSet(QWidget* owner);
 
-    //! The browser whose selected volume rows a run over several volumes works through (set by the opener).
-    QPointer<TfrmBase> Browser;
-
-    QLineEdit* edtName;
     QCheckBox* chkCleaned;
     QCheckBox* chkWriteLock;
     QCheckBox* chkEnable;
     QCheckBox* chkHold;
-    QCheckBox* chkCycle;
-    QCheckBox* chkDeactivate;
-    QCheckBox* chkExpire;
-    QCheckBox* chkMemo;
     QRadioButton* radWLock;
     QRadioButton* radUnWLock;
     QRadioButton* radEnable;
     QRadioButton* radDisable;
     QRadioButton* radHold;
     QRadioButton* radNoHold;
-    QLineEdit* edtCycle;
-    QLineEdit* edtDeactivate;
-    QLineEdit* edtExpire;
-    QLineEdit* edtMemo;
     QPushButton* btnOK;
     QPushButton* btnCancel;
 
@@ -81,21 +65,14 @@ public:
     static std::string commandVolume(Property property, const std::string& volume);
 
 private:
-    bool severalVolumes() const;
     void readValues(std::span<const uint8_t> message);
-    bool valuesAccepted();
-    //! The next volume of the run and its pending properties; false when none is left.
-    bool nextVolume();
-    //! Sends the next pending property's command, moving on to later volumes; closes when all are done.
-    void sendNext();
-    std::optional<std::string> commandLine(Property property);
-    void finishRun();
+    //! The next volume of the run (its VSET from the row when several) and its pending properties.
+    bool nextObject() override;
+    std::optional<std::string> commandLine(int property) override;
 
     std::array<QCheckBox*, PropertyCount> m_boxes{};
-    std::array<bool, PropertyCount> m_pending{};
     std::string m_volume;
     std::string m_vset;
-    bool m_oneVolumeTaken = false;
 };
 
 } // namespace arkadmin

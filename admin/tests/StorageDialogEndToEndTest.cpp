@@ -228,7 +228,7 @@ TEST_F(StorageDialogEndToEnd, SetVSETChangesTheVSETAndItsPropertiesShowTheChange
         dialog.chkMemo->click();
         dialog.edtMemo->setText("Nightly, kept 45 days");
         dialog.btnOK->click();
-        QTest::qWaitFor([&] { return dialog.modalResult() != ModalResult::None; }, 30000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.modalResult() != ModalResult::None; }, 30000));
         closedWith = dialog.Hint;
         if (dialog.modalResult() == ModalResult::None)
             dialog.setModalResult(ModalResult::Cancel);
@@ -246,7 +246,7 @@ TEST_F(StorageDialogEndToEnd, SetVSETChangesTheVSETAndItsPropertiesShowTheChange
     QString cycle, memo, hold;
     whenShown<TfrmVSProps>(m_pollers.get(), [&](TfrmVSProps& dialog) {
         dialog.activateWindow();
-        QTest::qWaitFor([&] { return !dialog.value(6).isEmpty(); }, 30000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.value(6).isEmpty(); }, 30000));
         cycle = dialog.value(6);
         hold = dialog.value(12);
         memo = dialog.value(16);

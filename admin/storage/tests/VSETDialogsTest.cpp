@@ -145,6 +145,9 @@ TEST_F(VSETDialogs, PropertiesWithNoRowOrSeveralOnlyBeepAndABadDocumentShowsItsE
         activated(dialog);
         answer(dialog, "<QNXML><VSETINFO><VSET>BACKUP1</VSETINFO>");
         EXPECT_EQ(dialog.value(0), "");
+        // Closing the box activates the dialog again; the failed read is not repeated, box after box.
+        dialog.FormActivate();
+        EXPECT_TRUE(commands().empty());
     });
     browser->ShowVSETProps();
     ASSERT_EQ(m_boxes.records().size(), 1u);
