@@ -6,7 +6,6 @@
 #include "admin/frame/GenFuncs.h"
 #include "admin/frame/Main.h"
 #include "admin/frame/XMLData.h"
-#include "admin/storage/Periods.h"
 
 #include "ui/Handlers.h"
 #include "ui/Screen.h"

@@ -4,7 +4,6 @@
 #include "admin/frame/ConsoleRecords.h"
 #include "admin/frame/TextRoutines.h"
 #include "admin/frame/XMLData.h"
-#include "admin/storage/Periods.h"
 
 #include "ui/Handlers.h"
 #include "ui/Screen.h"
