@@ -183,6 +183,7 @@ TEST_F(VSETDialogs, SetReadsTheValuesAndThePrimaryVSETsChoices)
         dialog.chkHold->click();
         EXPECT_TRUE(dialog.radHold->isEnabled());
         EXPECT_TRUE(dialog.btnOK->isEnabled());
+        EXPECT_FALSE(ui::testing::saveScreenshot(dialog, "vset-settings-primary").isEmpty());
     });
     setVSETs({"BACKUP1"}, [&](TfrmVSSet& dialog) {
         EXPECT_TRUE(dialog.chkLibrary->isEnabled());
