@@ -61,9 +61,11 @@ TPropertiesDialog::TPropertiesDialog(QWidget* owner, const std::vector<const cha
 void TPropertiesDialog::FormShow()
 {
     TStorageDialog::FormShow();
-    // The dialog sees the keys before its controls (installing twice keeps one filter).
+    // The dialog sees the keys before its controls (installing twice keeps one filter); the grid's pop-up menu,
+    // a window of its own, keeps its Escape.
     for (QWidget* control : findChildren<QWidget*>())
-        control->installEventFilter(this);
+        if (!control->isWindow())
+            control->installEventFilter(this);
 }
 
 bool TPropertiesDialog::eventFilter(QObject* watched, QEvent* event)

@@ -16,6 +16,7 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -173,6 +174,11 @@ TEST_F(VolumeDialogs, CopyPropertyTakesTheTrimmedValueAndEscapeCloses)
         dialog.miCopyProp->trigger();
         EXPECT_EQ(QGuiApplication::clipboard()->text(), "SHELF-3");
         EXPECT_EQ(checkedStates(dialog), (QStringList{"Cataloged", "Writelocked"}));
+        // Escape in the open pop-up menu closes the menu only.
+        dialog.pmProps->popup(dialog.grdProps->mapToGlobal(QPoint(10, 10)));
+        QTest::keyClick(dialog.pmProps, Qt::Key_Escape);
+        EXPECT_EQ(dialog.modalResult(), ModalResult::None);
+        dialog.pmProps->hide();
         dialog.grdProps->setFocus();
         QTest::keyClick(dialog.grdProps, Qt::Key_Escape);
         closedWith = dialog.modalResult();
