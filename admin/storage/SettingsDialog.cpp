@@ -12,13 +12,6 @@ namespace arkadmin {
 
 namespace {
 
-QCheckBox* checkBox(const char* name, const char* caption)
-{
-    auto* box = new QCheckBox(QString::fromUtf8(caption));
-    box->setObjectName(QString::fromUtf8(name));
-    return box;
-}
-
 QLineEdit* edit(const char* name, int maxLength)
 {
     auto* box = new QLineEdit;
@@ -29,6 +22,13 @@ QLineEdit* edit(const char* name, int maxLength)
 }
 
 } // namespace
+
+QCheckBox* TSettingsDialog::checkBox(const char* name, const char* caption)
+{
+    auto* box = new QCheckBox(QString::fromUtf8(caption));
+    box->setObjectName(QString::fromUtf8(name));
+    return box;
+}
 
 TSettingsDialog::TSettingsDialog(QWidget* owner) : TStorageDialog(owner)
 {

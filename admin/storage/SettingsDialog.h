@@ -52,6 +52,9 @@ public:
     bool severalObjects() const;
 
 protected:
+    //! A check box with its name and caption.
+    static QCheckBox* checkBox(const char* name, const char* caption);
+
     //! A typed value as the line builder will take it.
     struct TypedValue
     {

@@ -29,13 +29,6 @@ QRadioButton* radio(const char* name, const char* caption)
     return button;
 }
 
-QCheckBox* checkBox(const char* name, const char* caption)
-{
-    auto* box = new QCheckBox(QString::fromUtf8(caption));
-    box->setObjectName(QString::fromUtf8(name));
-    return box;
-}
-
 //! The pair in a row of its own, exclusive apart from the dialog's other pairs.
 QWidget* radioPair(QRadioButton* yes, QRadioButton* no)
 {
