@@ -14,6 +14,7 @@
 #pragma once
 
 #include "admin/browser/NodeObjects.h"
+#include "admin/browser/StorageDialogs.h"
 #include "admin/browser/XMLCollector.h"
 #include "admin/frame/BrowserLink.h"
 #include "admin/frame/DatabaseRecords.h"
@@ -295,6 +296,13 @@ public:
     void ParseVolumeFiles(std::span<const uint8_t> message);
     void ParseSegmentFileInfo(std::span<const uint8_t> message);
 
+    // The properties and settings dialogs of volumes and VSETs (BaseStorageActions.cpp). Properties need exactly
+    // one selected row, otherwise they only beep; after a settings dialog's "Modified" the list is listed again.
+    void ShowVolumeProps();
+    void SetVolumes();
+    void ShowVSETProps();
+    void SetVSETs();
+
     // Database connections and lists (DatabaseConnect.cpp, BaseDatabaseLists.cpp).
     //! The connect reply of the current database node (kind 8).
     void ConnectReply(std::span<const uint8_t> message);
@@ -343,6 +351,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    //! Opens the dialog through the installed opener; whether it closed with "Modified" and the browser lives.
+    bool runStorageDialog(StorageDialogKind kind, const StorageDialogPreset& preset);
     // Synchronous lists (SyncLists.cpp).
     std::vector<std::string> m_fsetNames; // filled by the FSET names reply
     XMLCollector m_fsetBuffer;            // the FSET names reply, kept when cut at the limit

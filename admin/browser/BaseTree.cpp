@@ -558,7 +558,11 @@ void TfrmBase::lvGeneralDblClick()
         return;
     }
     // The file lists (kinds 14 and 23) and the volume list (36) open the row's properties.
-    if (ListKind == 14 || ListKind == 23 || ListKind == 36) {
+    if (ListKind == 36) {
+        ShowVolumeProps();
+        return;
+    }
+    if (ListKind == 14 || ListKind == 23) {
         standIn("ObjectProperties");
         return;
     }

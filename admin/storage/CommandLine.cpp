@@ -117,16 +117,18 @@ CommandLine& CommandLine::volume(std::string_view field, std::string_view value,
     return *this;
 }
 
-CommandLine& CommandLine::value(std::string_view name, std::string_view field, std::string_view value, KeyFilter filter)
+CommandLine& CommandLine::value(std::string_view name, std::string_view field, std::string_view value, KeyFilter filter,
+                                bool keepEmpty)
 {
-    if (take() && !value.empty())
+    if (take() && (keepEmpty || !value.empty()))
         addChecked(field, value, ValueUse::Bare, filter, "/" + std::string(name) + "=" + std::string(value));
     return *this;
 }
 
-CommandLine& CommandLine::quotedValue(std::string_view name, std::string_view field, std::string_view value)
+CommandLine& CommandLine::quotedValue(std::string_view name, std::string_view field, std::string_view value,
+                                      bool keepEmpty)
 {
-    if (take() && !value.empty())
+    if (take() && (keepEmpty || !value.empty()))
         addChecked(field, value, ValueUse::Quoted, KeyFilter::None,
                    "/" + std::string(name) + "=\"" + std::string(value) + "\"");
     return *this;

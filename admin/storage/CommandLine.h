@@ -60,10 +60,12 @@ public:
     //! A volume id through GenFuncs::QuoteVolID (checked as typed).
     CommandLine& volume(std::string_view field, std::string_view value, KeyFilter filter = KeyFilter::None);
 
-    // Qualifiers. An empty value is the default and is left out.
+    // Qualifiers. An empty value is the default and is left out, unless `keepEmpty` asks for "/NAME=" (or
+    // "/NAME=\"\""), where an empty value clears what the storage manager holds.
     CommandLine& value(std::string_view name, std::string_view field, std::string_view value,
-                       KeyFilter filter = KeyFilter::None);
-    CommandLine& quotedValue(std::string_view name, std::string_view field, std::string_view value);
+                       KeyFilter filter = KeyFilter::None, bool keepEmpty = false);
+    CommandLine& quotedValue(std::string_view name, std::string_view field, std::string_view value,
+                             bool keepEmpty = false);
     CommandLine& volumeValue(std::string_view name, std::string_view field, std::string_view value,
                              KeyFilter filter = KeyFilter::None);
     //! "/NAME" when on; nothing when off.

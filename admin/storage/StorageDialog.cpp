@@ -265,14 +265,17 @@ TStorageDialog::Pieces TStorageDialog::collect(std::span<const uint8_t> message,
                                                bool usePartial)
 {
     ReplyBuffer.setKeepPartial(usePartial);
+    ReplyCut = false;
     const XMLCollector::Step step = ReplyBuffer.add(message);
     switch (step) {
     case XMLCollector::Step::Dropped:
         return Pieces::Wait;
     case XMLCollector::Step::TooMuch:
         GenFuncs::ShowErrorBox(tooMuch);
-        if (usePartial)
+        if (usePartial) {
+            ReplyCut = true;
             return Pieces::Parse;
+        }
         requestEnded();
         return Pieces::TooMuch;
     default:
@@ -303,6 +306,20 @@ std::unique_ptr<TXMLData> TStorageDialog::readDocument(std::string_view id)
         return xml;
     GenFuncs::ShowErrorBox(xml->ErrorText() + " (" + std::string(id) + ")");
     return nullptr;
+}
+
+std::unique_ptr<TXMLData> TStorageDialog::readObject(std::span<const uint8_t> message, std::string_view id)
+{
+    switch (collect(message, "There is too much data to be processed correctly.")) {
+    case Pieces::Parse:
+        return readDocument(id);
+    case Pieces::NotFound:
+        // The storage manager's not-found line is its answer for the object.
+        GenFuncs::ShowAdvisory(replyText(message));
+        return nullptr;
+    default:
+        return nullptr;
+    }
 }
 
 // --- opening ----------------------------------------------------------------------------------------------------

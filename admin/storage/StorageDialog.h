@@ -137,11 +137,16 @@ public:
         Parse,    //!< the reply is whole (or, for a dialog that can use a partial list, cut at the limit)
         TooMuch,  //!< the reply passed the limit; the dialog's text shown
     };
+    //! The reply collect() gave as Parse was cut at the limit (a dialog that can use a partial list asked for it).
+    bool ReplyCut = false;
     //! One piece of a multi-piece XML answer into ReplyBuffer. `tooMuch` is the dialog's text starting "There is
     //! too much data to be processed correctly."; with `usePartial` the collected part is parsed after it.
     Pieces collect(std::span<const uint8_t> message, std::string_view tooMuch, bool usePartial = false);
     //! ReplyBuffer read as a document; null after the error box with the parser's text and " (<id>)".
     std::unique_ptr<TXMLData> readDocument(std::string_view id);
+    //! One piece of the answer to a SHOW of one object: the whole answer as a document once its last piece came;
+    //! null while pieces are to come, and after the advisory or error box of an answer that is no document.
+    std::unique_ptr<TXMLData> readObject(std::span<const uint8_t> message, std::string_view id);
 
     void FormShow() override;
     void FormClose(ui::CloseAction& action) override;

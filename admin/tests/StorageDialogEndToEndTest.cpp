@@ -2,17 +2,22 @@
 // site, a group dialog on the dialog base runs its line on the main session (a change answered "Created", the
 // same change answered with the storage manager's error line, a storage manager slower than the reply time-out, a
 // reply after the dialog closed) and in a task window; the browser's synchronous lists fill from the real answers,
-// and a wait on a slow answer ends at its time-out.
+// and a wait on a slow answer ends at its time-out. The VSET settings and properties dialogs, opened from the
+// browser's VSET list, change a VSET and show the change.
 #include "admin/browser/Base.h"
 #include "admin/frame/AdminPrefs.h"
 #include "admin/frame/BrowserFactory.h"
 #include "admin/frame/Login.h"
 #include "admin/frame/Privileges.h"
 #include "admin/frame/QNTask.h"
+#include "admin/storage/Openers.h"
+#include "admin/storage/VSETProps.h"
+#include "admin/storage/VSETSet.h"
 
 #include "../storage/tests/TestDialog.h"
 #include "SignedOnFixture.h"
 
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -36,11 +41,13 @@ protected:
     void SetUp() override
     {
         setBrowserFactory([](QWidget* parent) { return new TfrmBase(parent); });
+        installStorageDialogs();
     }
     void TearDown() override
     {
         SignedOnTest::TearDown();
         setBrowserFactory({});
+        setStorageDialogOpener({});
         AdminPrefs.TimeOutSecs = 60;
     }
 
@@ -196,6 +203,60 @@ TEST_F(StorageDialogEndToEnd, AWaitOnASlowStorageManagerEndsAtTheTimeOut)
     // The late answer fills nothing that the caller still holds.
     ASSERT_TRUE(QTest::qWaitFor([] { return ui::Screen::instance().cursor() == ui::Cursor::Default; }, 30000));
     EXPECT_TRUE(names.empty());
+}
+
+TEST_F(StorageDialogEndToEnd, SetVSETChangesTheVSETAndItsPropertiesShowTheChange)
+{
+    ASSERT_NO_FATAL_FAILURE(start(StorageManager::Running, {}, true));
+    TfrmBase* base = signOn();
+    ASSERT_NE(base, nullptr);
+    ui::TListItem* backup = base->lvVSETs->findCaption("BACKUP1");
+    ASSERT_NE(backup, nullptr);
+    base->lvVSETs->clearSelection();
+    backup->setSelected(true);
+
+    bool read = false;
+    QString closedWith;
+    whenShown<TfrmVSSet>(m_pollers.get(), [&](TfrmVSSet& dialog) {
+        read = QTest::qWaitFor([&] { return dialog.edtCycle->text() == "30" && dialog.btnCancel->isEnabled(); }, 30000);
+        if (!read) {
+            dialog.setModalResult(ModalResult::Cancel);
+            return;
+        }
+        dialog.chkCycle->click();
+        dialog.edtCycle->setText("45");
+        dialog.chkMemo->click();
+        dialog.edtMemo->setText("Nightly, kept 45 days");
+        dialog.btnOK->click();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.modalResult() != ModalResult::None; }, 30000));
+        closedWith = dialog.Hint;
+        if (dialog.modalResult() == ModalResult::None)
+            dialog.setModalResult(ModalResult::Cancel);
+    });
+    base->SetVSETs();
+    EXPECT_TRUE(read) << serverOutput();
+    EXPECT_EQ(closedWith, "Modified");
+    // The browser lists the VSETs again.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return ui::Screen::instance().cursor() == ui::Cursor::Default && base->lvVSETs->count() == 3; }, 30000));
+
+    backup = base->lvVSETs->findCaption("BACKUP1");
+    ASSERT_NE(backup, nullptr);
+    backup->setSelected(true);
+    QString cycle, memo, hold;
+    whenShown<TfrmVSProps>(m_pollers.get(), [&](TfrmVSProps& dialog) {
+        dialog.activateWindow();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.value(6).isEmpty(); }, 30000));
+        cycle = dialog.value(6);
+        hold = dialog.value(12);
+        memo = dialog.value(16);
+        dialog.setModalResult(ModalResult::Cancel);
+    });
+    base->ShowVSETProps();
+    EXPECT_EQ(cycle, "45") << serverOutput();
+    EXPECT_EQ(memo, "Nightly, kept 45 days");
+    EXPECT_EQ(hold, "NOHOLD");
+    EXPECT_TRUE(m_boxes.records().empty());
 }
 
 } // namespace

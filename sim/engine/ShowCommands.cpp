@@ -32,12 +32,15 @@ bool maskFilter(const CommandContext& context, std::string_view qualifier, std::
     return !mask || text::matchesMask(*mask, value, Case::Insensitive);
 }
 
+// A record is held when its hold state reads "HOLD"; "YES" is read the same, as model files saved before the
+// storage manager's own words were used still hold it.
 bool holdFilter(const CommandContext& context, std::string_view hold)
 {
+    const bool held = text::equalsNoCase(hold, "HOLD") || text::equalsNoCase(hold, "YES");
     if (context.qualifiers.isSet("HOLD"))
-        return text::equalsNoCase(hold, "YES");
+        return held;
     if (context.qualifiers.isNegated("HOLD"))
-        return !text::equalsNoCase(hold, "YES");
+        return !held;
     return true;
 }
 

@@ -89,12 +89,13 @@ void setFlagWord(const Qualifiers& qualifiers, std::string_view name, Record& re
         record.set(field, text::withWord(record.get(field), word, false));
 }
 
+// The storage manager writes the hold state as the qualifier that sets it: "HOLD" or "NOHOLD".
 void setHold(const Qualifiers& qualifiers, Record& record)
 {
     if (qualifiers.isSet("HOLD"))
-        record.set("HOLD", "YES");
+        record.set("HOLD", "HOLD");
     else if (qualifiers.isNegated("HOLD"))
-        record.set("HOLD", "NO");
+        record.set("HOLD", "NOHOLD");
 }
 
 Failure setVsetReference(const SiteModel& model, const Qualifiers& qualifiers, std::string_view name, Record& record)
@@ -231,7 +232,7 @@ CommandReply createVset(CommandContext& context)
         if (auto error = setNumber(q, period, vset))
             return *error;
     }
-    vset.set("HOLD", "NO");
+    vset.set("HOLD", "NOHOLD");
     setHold(q, vset);
     vset.set("LIBRARY", text::upper(q.valueOr("LIBRARY", "")));
     vset.set("LIMIT", std::to_string(limit.value_or(0)));

@@ -69,7 +69,7 @@ TEST_F(XMLReplies, VSETRecords)
     EXPECT_EQ(rows[0].created, "01/12/2024 09:30:00");
     EXPECT_EQ(rows[1].size, "204,800,000");
     EXPECT_EQ(rows[2].memo, "Shelf archive & long-term <records>") << "entities read back as characters";
-    EXPECT_EQ(rows[2].hold, "YES");
+    EXPECT_EQ(rows[2].hold, "HOLD");
 }
 
 TEST_F(XMLReplies, MonitorNumbersWithGroupingAndKB)

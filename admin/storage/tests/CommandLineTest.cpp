@@ -25,6 +25,13 @@ TEST(CommandLine, PartsFollowInTheDialogsOrderEachAfterOneBlank)
         {"defaults left out",
          [](CommandLine& l) { l.operand("Group", "G1").value("PERF_BUF", "Buffer", "").flag("HOLD", false).report(); },
          "CREATE GROUP G1 /REPORT"},
+        {"empty values kept where they clear a value",
+         [](CommandLine& l) {
+             l.operand("Group", "G1")
+                 .value("ARCFSET", "FSET", "", KeyFilter::None, true)
+                 .quotedValue("MEMO", "Memo", "", true);
+         },
+         "CREATE GROUP G1 /ARCFSET= /MEMO=\"\""},
         {"switch and negation",
          [](CommandLine& l) {
              l.operand("Group", "G1").flag("HOLD").negatable("BUFFERED", false).negatable("RESIDENT", true);

@@ -116,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
                  1,
                  s_vsetFull,
                  "",
-                 {{"MEMO", "Shelf archive & long-term <records>"}, {"HOLD", "YES"}, {"ARCVSET", "none"}}},
+                 {{"MEMO", "Shelf archive & long-term <records>"}, {"HOLD", "HOLD"}, {"ARCVSET", "none"}}},
         ShowCase{"vsetsByDirectory",
                  "SHOW VSET * /DIRECTORY=BACKUP /XML",
                  "VSETINFO",

@@ -1,0 +1,43 @@
+// The seam through which the browser's actions open the storage-object dialogs. The dialogs live in the layer
+// above the browser (admin/storage) and work through the browser's lists, so the browser cannot name them: the
+// module installs the opener before the first instance starts (admin/storage/Openers.h), and without one an
+// action is a stand-in that opens nothing (browser tests).
+//
+// Threading: GUI thread only.
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace arkadmin {
+
+class TfrmBase;
+
+enum class StorageDialogKind
+{
+    VolumeProperties,
+    VolumeSettings,
+    VSETProperties,
+    VSETSettings,
+};
+
+//! What the browser's action hands the dialog before it shows.
+struct StorageDialogPreset
+{
+    QString name;          //!< the object (a volume id or VSET name), or "Multiple..." for a run over the selection
+    bool narrowed = false; //!< Set VSET without the archive and backup choices
+};
+
+//! Opens the dialog with the browser as owner, shows it modally and gives the hint it closed with. The browser
+//! may be gone when it returns: the caller checks before touching it.
+using StorageDialogOpener =
+    std::function<QString(TfrmBase& browser, StorageDialogKind kind, const StorageDialogPreset& preset)>;
+
+//! Installs the opener for every later action (an empty one removes it).
+void setStorageDialogOpener(StorageDialogOpener opener);
+//! The hint of the dialog the installed opener showed; std::nullopt when none is installed.
+std::optional<QString> openStorageDialog(TfrmBase& browser, StorageDialogKind kind, const StorageDialogPreset& preset);
+
+} // namespace arkadmin
