@@ -34,28 +34,16 @@ Event::~Event() = default;
 
 void Event::set()
 {
-    // The waiters are woken once the lock is released, so that none wakes only to wait for the lock held here.
-    std::shared_ptr<Waiter> first;
-    std::vector<std::shared_ptr<Waiter>> others;
-    {
-        std::lock_guard guard(waitLock());
-        m_signalled = true;
-        // An auto-reset event wakes one waiter: it takes the signal, and the others would find it consumed.
-        const size_t woken = m_mode == ResetMode::Auto ? std::min<size_t>(m_waiters.size(), 1) : m_waiters.size();
-        for (size_t i = 0; i < woken; ++i) {
-            std::shared_ptr<Waiter> waiter = m_waiters[i]->notifyLater();
-            if (!waiter)
-                continue;
-            if (!first)
-                first = std::move(waiter);
-            else
-                others.push_back(std::move(waiter));
-        }
+    std::lock_guard guard(waitLock());
+    m_signalled = true;
+    if (m_mode == ResetMode::Auto) {
+        // One waiter takes it; the others would find it consumed anyway.
+        if (!m_waiters.empty())
+            m_waiters.front()->notify();
+        return;
     }
-    if (first)
-        first->wake.notify_one();
-    for (const auto& waiter : others)
-        waiter->wake.notify_one();
+    for (Waiter* waiter : m_waiters)
+        waiter->notify();
 }
 
 void Event::reset()
