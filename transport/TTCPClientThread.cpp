@@ -2,6 +2,7 @@
 
 #include "transport/BufferReuse.h"
 #include "transport/Qvrnetmt.h"
+#include "transport/SendRun.h"
 #include "transport/TransportSettings.h"
 
 #include <cerrno>
@@ -337,9 +338,10 @@ TTCPClientThread::SendOutcome TTCPClientThread::send(std::span<const std::byte> 
     if (!m_writable)
         return {NR_NOT_SENT, {SendText::NotConnected, length}};
     // With the queue empty nothing is being written, so the message goes to the socket at once as far as the
-    // socket takes it without waiting; only what is left is copied for the writer.
+    // socket takes it without waiting; only what is left is copied for the writer. Within a run of sends the
+    // writer takes every message, so that the caller does not wait for each write.
     size_t sent = 0;
-    if (m_sendQueue.empty()) {
+    if (m_sendQueue.empty() && !inSendRun()) {
         auto direct = sendNow(m_socket.fd(), header, message);
         // A failed send is not reported here, as with the writer: the reader notices the broken connection.
         sent = direct ? *direct : total;

@@ -1,6 +1,7 @@
 #include "server/core/NetApi.h"
 
 #include "transport/ListeningPort.h"
+#include "transport/SendRun.h"
 
 namespace hgserver {
 
@@ -22,6 +23,8 @@ public:
     {
         return transport::connectionAddresses(netId);
     }
+    void beginSendRun() override { transport::beginSendRun(); }
+    void endSendRun() override { transport::endSendRun(); }
 };
 
 } // namespace

@@ -28,6 +28,11 @@ public:
     virtual std::optional<uint16_t> listeningPort(int16_t netId) = 0;
     //! The peer and local IPv4 addresses of an accepted connection (host byte order); none when unknown.
     virtual std::optional<transport::ConnectionAddresses> connectionAddresses(int16_t) { return std::nullopt; }
+    //! Between these two, the calling thread's sends are one run (the pieces of one reply): the transport hands them
+    //! to the connection's writer, so that the caller goes on while they are written. Order and results are as for
+    //! single sends.
+    virtual void beginSendRun() {}
+    virtual void endSendRun() {}
 };
 
 //! The transport library itself.

@@ -2,6 +2,7 @@
 
 #include "server/core/ClientSession.h"
 #include "server/core/FileXferRecords.h"
+#include "server/core/NetApi.h"
 #include "server/core/ServerContext.h"
 #include "server/core/ServerFlags.h"
 #include "server/core/ServerLog.h"
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <exception>
 #include <new>
+#include <optional>
 #include <string.h> // explicit_bzero
 
 namespace hgserver {
@@ -64,6 +66,20 @@ template <size_t N> void terminateField(char (&field)[N])
 {
     field[N - 1] = '\0';
 }
+
+//! The pieces of a read of several records are sent as one run: the transport writes them while the transfer reads
+//! the next record, instead of the transfer waiting for every write.
+class SendRun
+{
+public:
+    explicit SendRun(NetApi& net) : m_net(net) { m_net.beginSendRun(); }
+    ~SendRun() { m_net.endSendRun(); }
+    SendRun(const SendRun&) = delete;
+    SendRun& operator=(const SendRun&) = delete;
+
+private:
+    NetApi& m_net;
+};
 
 } // namespace
 
@@ -338,6 +354,9 @@ void TFXferThread::FileXferRead()
 {
     const auto request = readRecord<TFileXferCtlRec>(m_currentRequest);
     QnApi& qn = *m_context->qn;
+    std::optional<SendRun> run;
+    if (request.RecordsWanted > 1)
+        run.emplace(*m_context->net);
     bool first = true;
     for (int32_t record = 0; record < request.RecordsWanted && !stopped(); ++record) {
         int32_t length = 0;

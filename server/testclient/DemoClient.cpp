@@ -1,10 +1,11 @@
 // hgconsole-demo: the console server's demo helper.
 //
 //   hgconsole-demo configure --qn NAME --host HOST --port PORT --account ACCOUNT --password PASSWORD
-//                            [--listen-port PORT]
+//                            [--listen-port PORT] [--alog-port PORT]
 //       writes a storage-manager definition (and the server's listening port) into the configuration of the
 //       installation folder ($HELMGATE_HOME), as the server administration would: reconnect, status monitor and
-//       device statistics every minute, and the default ten relational-database sessions.
+//       device statistics every minute, the default ten relational-database sessions, and with --alog-port the port
+//       of the storage manager's activity-log server.
 //   hgconsole-demo session --port PORT --qn NAME --account ACCOUNT --password PASSWORD --command TEXT
 //                          [--host HOST] [--wait SECONDS]
 //       connects to a console server (waiting up to --wait seconds for it to listen), lists its storage managers,
@@ -27,7 +28,7 @@ namespace {
 
 constexpr const char* Usage =
     "usage: hgconsole-demo configure --qn NAME --host HOST --port PORT --account ACCOUNT --password PASSWORD "
-    "[--listen-port PORT]\n"
+    "[--listen-port PORT] [--alog-port PORT]\n"
     "       hgconsole-demo session --port PORT --qn NAME --account ACCOUNT --password PASSWORD --command TEXT "
     "[--host HOST] [--wait SECONDS]\n";
 
@@ -72,6 +73,8 @@ int configure(const Options& options)
                    registry.writeString(key, "MaxQDSessions", "10");
     if (options.count("listen-port") != 0)
         written = written && registry.writeString(serverKey(), "ListenPort", options.at("listen-port"));
+    if (options.count("alog-port") != 0)
+        written = written && registry.writeString(key + "\\ActLog", "ALogPort", options.at("alog-port"));
     if (!written) {
         std::cerr << "hgconsole-demo: the configuration could not be written\n";
         return 1;

@@ -7,8 +7,9 @@
 // Once the port is bound it prints it on a line of its own, or, with --ready-file, writes it to that file (which
 // appears whole); with the fixture's listen-delay, connections are refused until the delay has passed. --log appends a
 // line for every message received and every session event. A fixture with actlog-server also starts the activity-log
-// server, whose bound port is then printed as "actlog-port N" on standard output. SIGTERM or SIGINT stops it; the
-// exit status is then 0.
+// server, whose bound port is then printed as "actlog-port N" on standard output and, with --ready-file, written as
+// that second line of the file (the port stays its first line). SIGTERM or SIGINT stops it; the exit status is then
+// 0.
 #include "sim/engine/CommandSession.h"
 #include "sim/qnsim/ActLogServer.h"
 #include "sim/qnsim/Server.h"
@@ -81,12 +82,14 @@ std::optional<Options> parseOptions(int argc, char** argv)
 }
 
 // The port goes to a temporary beside the ready file and then takes its name, so a reader never sees half of it.
-bool writeReadyFile(const std::string& path, uint16_t port)
+bool writeReadyFile(const std::string& path, uint16_t port, std::optional<uint16_t> actLogPort)
 {
     const std::string temporary = path + ".tmp" + std::to_string(::getpid());
     {
         std::ofstream file(temporary, std::ios::trunc);
         file << port << "\n";
+        if (actLogPort)
+            file << "actlog-port " << *actLogPort << "\n";
         if (!file.flush())
             return false;
     }
@@ -155,7 +158,8 @@ int main(int argc, char** argv)
     }
     if (options->readyPath.empty()) {
         std::cout << server.port() << std::endl;
-    } else if (!writeReadyFile(options->readyPath, server.port())) {
+    } else if (!writeReadyFile(options->readyPath, server.port(),
+                               actLog ? std::optional<uint16_t>(actLog->port()) : std::nullopt)) {
         std::cerr << "qnsim: cannot write " << options->readyPath << ": " << std::strerror(errno) << "\n";
         return 1;
     }

@@ -3,6 +3,8 @@
 
 #include "TransportTestSupport.h"
 
+#include "transport/SendRun.h"
+
 #include "platform/Event.h"
 
 #include <gtest/gtest.h>
@@ -184,6 +186,38 @@ TEST(Connection, LargeMessageGoesOutWholeBeforeTheNextEvenWhenThePeerReadsSlowly
     const auto expected = frameBytes(large, nmMessage);
     EXPECT_TRUE(std::ranges::equal(peer.receive(expected.size()), expected));
     EXPECT_TRUE(std::ranges::equal(peer.receive(15), frameBytes(small, nmMessage)));
+}
+
+// A run hands its messages to the connection's writer; the sends after it go out at once only when nothing of the
+// run is left to write. Either way the peer gets every message whole and in the order sent. Runs nest, and an end
+// without a beginning leaves the thread's later runs as they are.
+TEST(Connection, ARunOfSendsAndTheSendsAfterItArriveWholeAndInOrder)
+{
+    Notices notices;
+    ConnectedPair pair(notices);
+    std::vector<std::vector<std::byte>> sent;
+    const auto send = [&](size_t size) {
+        sent.push_back(patternBytes(size, uint32_t(sent.size())));
+        ASSERT_EQ(SendNetworkMsg(pair.accepted, sent.back().data(), int32_t(size)), 0);
+    };
+    transport::endSendRun();
+    transport::beginSendRun();
+    transport::beginSendRun();
+    for (int i = 0; i < 120; ++i)
+        send(i % 3 == 0 ? 16396 : size_t(12 + i));
+    transport::endSendRun();
+    for (int i = 0; i < 60; ++i)
+        send(16396);
+    transport::endSendRun();
+    for (size_t size : {size_t(5), size_t(70000), size_t(9)})
+        send(size);
+    for (size_t i = 0; i < sent.size(); ++i) {
+        SCOPED_TRACE(i);
+        TNetRecvRecord* record = notices.waitRecord(pair.client.id());
+        ASSERT_NE(record, nullptr);
+        EXPECT_TRUE(std::ranges::equal(recordBytes(record), sent[i]));
+        FreeRecv(pair.client.id(), record);
+    }
 }
 
 TEST(Connection, SendingToAPeerThatIsGoneRaisesNoSignal)

@@ -146,6 +146,40 @@ TEST_F(ProgramTest, WritesTheReadyFileLogsAndStopsOnSigterm)
     EXPECT_EQ(logged.find("SECRET"), std::string::npos);
 }
 
+// The ready file of a site that also serves its activity log names both ports: the storage manager's on the first
+// line, as every reader of the file takes it, and the activity-log server's on a line of its own.
+TEST_F(ProgramTest, TheReadyFileNamesTheActivityLogPort)
+{
+    const std::string site = m_folder + "/actlog.fixture";
+    std::ofstream(site) << "account OPER SECRET SYSGRP - - Hello.\nactlog-server 0\n";
+    const std::string ready = m_folder + "/ready";
+    const int output = start({"--port", "0", "--site", site, "--ready-file", ready});
+    const auto deadline = std::chrono::steady_clock::now() + Patience;
+    while (readFile(ready).empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(10ms);
+    std::istringstream lines(readFile(ready));
+    std::string first, second, rest;
+    std::getline(lines, first);
+    std::getline(lines, second);
+    std::getline(lines, rest);
+    const int port = std::atoi(first.c_str());
+    ASSERT_GT(port, 0) << readFile(m_folder + "/stderr");
+    signOnAndOff(uint16_t(port));
+
+    const std::string marker = "actlog-port ";
+    ASSERT_TRUE(second.starts_with(marker)) << second;
+    const int actLogPort = std::atoi(second.substr(marker.size()).c_str());
+    ASSERT_GT(actLogPort, 0);
+    EXPECT_NE(actLogPort, port);
+    EXPECT_TRUE(rest.empty() && lines.eof());
+    // The activity-log server listens where the file says, and standard output still names it as before.
+    EXPECT_TRUE(RawClient::connect(uint16_t(actLogPort)));
+    EXPECT_EQ(readLine(output), second);
+    ::close(output);
+    ASSERT_EQ(::kill(m_pid, SIGTERM), 0);
+    EXPECT_EQ(waitForExit(), 0);
+}
+
 TEST_F(ProgramTest, PrintsThePortAndStopsOnSigint)
 {
     const int output = start({"--site", m_site, "--port", "0"});
