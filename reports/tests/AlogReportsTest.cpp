@@ -168,7 +168,7 @@ Model hourlyModel(const std::vector<Record>& records, bool sql)
     Model model(24);
     std::map<std::string, int> counters;
     for (int hour = 0; hour < 24; ++hour) {
-        char label[16];
+        char label[32];
         std::snprintf(label, sizeof label, "%02d:00-%02d:59", hour, hour);
         model[size_t(hour)].key = label;
         for (int c = 2; c <= 8; ++c)
