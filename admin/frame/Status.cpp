@@ -86,6 +86,7 @@ QLabel* label(QWidget* parent, const char* name, const QString& text)
 {
     auto* result = new QLabel(text, parent);
     result->setObjectName(QString::fromLatin1(name));
+    result->adjustSize();
     return result;
 }
 
@@ -198,7 +199,7 @@ void TfrmStatus::buildDevicePanel()
     lstDevices = new ui::TListView(pnlDevs);
     lstDevices->setObjectName(QStringLiteral("lstDevices"));
     lstDevices->setGridLines(true);
-    lstDevices->addColumn(QStringLiteral("Device"), 60);
+    lstDevices->addColumn(QStringLiteral("Device"), 60 + 16); // and room for the state picture
     lstDevices->addColumn(QStringLiteral("Status"), 43, Qt::AlignHCenter);
     lstDevices->addColumn(QStringLiteral("Mode"), 39);
     lstDevices->setSmallImages(m_stateImages.get());
@@ -216,6 +217,7 @@ void TfrmStatus::buildChartPanel()
 {
     pnlChart = new QWidget(this);
     pnlChart->setObjectName(QStringLiteral("pnlChart"));
+    pnlChart->setAutoFillBackground(true); // it stands over the device panel
     pnlChart->hide();
     lblChart = label(pnlChart, "lblChart", QStringLiteral("Device statistics:"));
     lblChart->move(4, 3);
@@ -258,12 +260,12 @@ void TfrmStatus::buildStatsPanel()
     cbxStats->setObjectName(QStringLiteral("cbxStats"));
     cbxStats->addItems({QStringLiteral("Current Users"), QStringLiteral("Free Pool"), QStringLiteral("Network"),
                         QStringLiteral("Performance"), QStringLiteral("Usage")});
-    cbxStats->setGeometry(130, 3, 140, 22);
+    cbxStats->setGeometry(140, 3, 130, 22);
     ui::connect(cbxStats, &QComboBox::activated, this, [this] { cbxStatsChange(); });
     lblAsOfTitle = label(pnlStats, "lblAsOfTitle", QStringLiteral("As of"));
     lblAsOfTitle->move(282, 6);
     lblAsOf = label(pnlStats, "lblAsOf", QString());
-    lblAsOf->setGeometry(312, 6, 80, 16);
+    lblAsOf->setGeometry(318, 6, 80, 16);
     lblUnits = label(pnlStats, "lblUnits", QStringLiteral("Unless otherwise noted time = secs, size = KB"));
     lblUnits->move(400, 6);
     btnHold = new QPushButton(QStringLiteral("Hold"), pnlStats);

@@ -349,6 +349,7 @@ void TfrmStatus::currentUsersPiece(uint8_t sequence, std::string_view text)
     if (first) {
         if (holds(text, "XTNOFIND") || holds(text, "XTAIDBAD") || GenFuncs::ShowAdvisory(text)) {
             Pending = StatusRequest::None;
+            ui::Screen::instance().setCursor(ui::Cursor::Default);
             return;
         }
         setStatsColumns(QStringLiteral("Current Users"));
@@ -361,6 +362,8 @@ void TfrmStatus::currentUsersPiece(uint8_t sequence, std::string_view text)
     }
     if (!last)
         return;
+    // The list is complete with its last piece: no end marker need follow.
+    ui::Screen::instance().setCursor(ui::Cursor::Default);
     TXMLData xml(ReplyText);
     if (!xml.Valid()) {
         GenFuncs::ShowErrorBox(xml.ErrorText() + " (X111)");
