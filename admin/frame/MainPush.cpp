@@ -44,6 +44,8 @@ public:
         return HasPrivs(m_main.Privs, Priv::OPERATOR | Priv::CONSOLE, PrivMode::Any);
     }
     LoadWindowLink* loadWindow() override { return dynamic_cast<LoadWindowLink*>(m_main.LastLoadVol.data()); }
+    void clearDevices() override { m_main.Devices.clear(); }
+    void addDevice(DeviceRow row) override { m_main.Devices.addRow(std::move(row)); }
     void devicesChanged() override
     {
         // Each box of a refresh may run a nested loop: the windows are looked up again each time.
@@ -86,7 +88,7 @@ PushReader& TfrmMain::pushReader()
 {
     if (!m_pushReader) {
         m_pushPeer = std::make_unique<MainPushPeer>(*this);
-        m_pushReader = std::make_unique<PushReader>(*m_pushPeer, Devices, XMLReplies);
+        m_pushReader = std::make_unique<PushReader>(*m_pushPeer, XMLReplies);
     }
     return *m_pushReader;
 }

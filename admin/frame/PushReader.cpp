@@ -77,10 +77,7 @@ MessageColour lineColour(std::string_view line)
 
 } // namespace
 
-PushReader::PushReader(PushPeer& peer, DeviceList& devices, bool& xmlReplies)
-    : m_peer(peer), m_devices(devices), m_xmlReplies(xmlReplies)
-{
-}
+PushReader::PushReader(PushPeer& peer, bool& xmlReplies) : m_peer(peer), m_xmlReplies(xmlReplies) {}
 
 void PushReader::ProcessPushMsg(std::span<const uint8_t> message)
 {
@@ -158,7 +155,7 @@ void PushReader::ProcessDevMsgs(uint8_t sequence, std::string_view text)
         if (!firstPieceAccepted(text, xmlFound))
             return;
         m_devAccepted = true;
-        m_devices.clear();
+        m_peer.clearDevices();
     }
     if (isLastPiece(sequence) && m_devAccepted) {
         m_devAccepted = false;
@@ -176,7 +173,7 @@ void PushReader::readDeviceDocument()
     if (xml.OpenList("HGSDEV") > 0 && xml.AtElement()) {
         do {
             const std::string device = xml.GetText("DEVID");
-            m_devices.addRow(DeviceRow{device, xml.GetText("DEVSTAT"), normaliseMode(device, xml.GetText("DEVMODE")),
+            m_peer.addDevice(DeviceRow{device, xml.GetText("DEVSTAT"), normaliseMode(device, xml.GetText("DEVMODE")),
                                        normaliseMedia(xml.GetText("DEVMEDIA"))});
         } while (xml.Next());
     }

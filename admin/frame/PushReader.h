@@ -5,12 +5,13 @@
 // and splits operator-message text into coloured lines of the status window's message list. The reply of
 // "CONSOLE /ALL" goes through the same line rules.
 //
-// A plain class: everything it shows or asks goes through PushPeer, so that tests drive it without widgets.
+// A plain class: everything it shows, asks or fills goes through PushPeer, so that tests drive it without widgets
+// and a fuzz target without Qt.
 //
 // Threading: GUI thread only.
 #pragma once
 
-#include "admin/frame/DeviceList.h"
+#include "admin/frame/DeviceRow.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -76,6 +77,9 @@ public:
     //! The load-blank-volumes window, null when it is not open.
     virtual LoadWindowLink* loadWindow() = 0;
 
+    //! The device list (glvDevices): emptied at the first piece of a device document, filled at its last.
+    virtual void clearDevices() = 0;
+    virtual void addDevice(DeviceRow row) = 0;
     //! The device list changed: the status window and the browser rebuild theirs (each when it exists).
     virtual void devicesChanged() = 0;
     //! A monitor document is complete: the status window renders its category, "As of" and its chart.
@@ -98,8 +102,8 @@ public:
     //! The most a collected document may grow to.
     static constexpr size_t kDefaultDocumentLimit = size_t(64) << 20;
 
-    //! The reader keeps its documents and fills `devices`; `xmlReplies` is the main form's XML-capable flag.
-    PushReader(PushPeer& peer, DeviceList& devices, bool& xmlReplies);
+    //! The reader keeps its documents; `xmlReplies` is the main form's XML-capable flag.
+    PushReader(PushPeer& peer, bool& xmlReplies);
 
     //! A push record on the main session (type 13), as delivered.
     void ProcessPushMsg(std::span<const uint8_t> message);
@@ -129,7 +133,6 @@ private:
     void readDeviceDocument();
 
     PushPeer& m_peer;
-    DeviceList& m_devices;
     bool& m_xmlReplies;
     std::string m_devDocument;
     std::string m_monDocument;

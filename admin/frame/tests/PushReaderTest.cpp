@@ -59,6 +59,8 @@ public:
     bool browserExists() const override { return browser; }
     bool mayReadOperatorMessages() const override { return privileged; }
     LoadWindowLink* loadWindow() override { return loadOpen ? &load : nullptr; }
+    void clearDevices() override { devices.clear(); }
+    void addDevice(DeviceRow row) override { devices.push_back(std::move(row)); }
     void devicesChanged() override { ++deviceRefreshes; }
     void monitorArrived() override { ++monitorRenders; }
     void addMessageLine(std::string_view line, MessageColour colour) override { lines.emplace_back(line, colour); }
@@ -71,6 +73,7 @@ public:
     bool privileged = true;
     bool loadOpen = false;
     RecordingLoadWindow load;
+    std::vector<DeviceRow> devices;
 
     std::vector<std::string> log;
     std::vector<std::string> advisories;
@@ -106,20 +109,20 @@ protected:
     std::vector<std::string> deviceIds() const
     {
         std::vector<std::string> ids;
-        for (const DeviceRow& row : devices.rows())
+        for (const DeviceRow& row : devices)
             ids.push_back(row.device);
         return ids;
     }
 
     RecordingPeer peer;
-    DeviceList devices;
+    std::vector<DeviceRow>& devices = peer.devices;
     bool xmlReplies = true;
-    PushReader reader{peer, devices, xmlReplies};
+    PushReader reader{peer, xmlReplies};
 };
 
 TEST_F(PushReaderTest, DeviceDocumentInPiecesEmptiesAtTheFirstAndFillsAtTheLast)
 {
-    devices.addRow({"OLD", "UP", "", ""});
+    devices.push_back({"OLD", "UP", "", ""});
     const std::string document = deviceDocument(device("L01", "UP", "(AUTO)") + device("L01D01", "UP", ""));
     const size_t third = document.size() / 3;
 
@@ -138,7 +141,7 @@ TEST_F(PushReaderTest, DeviceDocumentInPiecesEmptiesAtTheFirstAndFillsAtTheLast)
 
 TEST_F(PushReaderTest, DocumentWithoutDevicesLeavesTheListEmptyAndStillRefreshes)
 {
-    devices.addRow({"OLD", "UP", "", ""});
+    devices.push_back({"OLD", "UP", "", ""});
     deliver(PUSH_DEVSTATUS, deviceDocument(""));
     EXPECT_TRUE(devices.empty());
     EXPECT_EQ(peer.deviceRefreshes, 1);
@@ -149,12 +152,12 @@ TEST_F(PushReaderTest, DeviceFieldsAreNormalised)
     deliver(PUSH_DEVSTATUS, deviceDocument(device("L01D02", "DOWN", "(READ_ONLY)", "(TFA:A,TFB:A)") +
                                            device("F01", "UP", "") + device("L01D03", "UP", "") +
                                            device("L01", "COMING_UP", "") + device("M01", "UP", "MAINTENANCE_MODE")));
-    ASSERT_EQ(devices.rows().size(), 5u);
-    EXPECT_EQ(devices.rows()[0], (DeviceRow{"L01D02", "DOWN", "Read only", "TFA:A,TFB:A"}));
-    EXPECT_EQ(devices.rows()[1].mode, "Read / Write");
-    EXPECT_EQ(devices.rows()[2].mode, "Read / Write");
-    EXPECT_EQ(devices.rows()[3], (DeviceRow{"L01", "COMING_UP", "", ""}));
-    EXPECT_EQ(devices.rows()[4].mode, "Maintenance mode");
+    ASSERT_EQ(devices.size(), 5u);
+    EXPECT_EQ(devices[0], (DeviceRow{"L01D02", "DOWN", "Read only", "TFA:A,TFB:A"}));
+    EXPECT_EQ(devices[1].mode, "Read / Write");
+    EXPECT_EQ(devices[2].mode, "Read / Write");
+    EXPECT_EQ(devices[3], (DeviceRow{"L01", "COMING_UP", "", ""}));
+    EXPECT_EQ(devices[4].mode, "Maintenance mode");
 }
 
 TEST(PushReaderModes, PartsBetweenParenthesesAndCase)
@@ -178,7 +181,7 @@ TEST(PushReaderModes, PartsBetweenParenthesesAndCase)
 
 TEST_F(PushReaderTest, RefusalsAndAdvisoriesLeaveTheListAlone)
 {
-    devices.addRow({"L01", "UP", "", ""});
+    devices.push_back({"L01", "UP", "", ""});
     deliver(PUSH_DEVSTATUS, "%QN-E-XTNOFIND, nothing found");
     deliver(PUSH_DEVSTATUS, "<?xml version=\"1.0\"?> %QN-W-SOMEWARN, careful");
     EXPECT_EQ(deviceIds(), std::vector<std::string>{"L01"});
@@ -189,7 +192,7 @@ TEST_F(PushReaderTest, RefusalsAndAdvisoriesLeaveTheListAlone)
 
 TEST_F(PushReaderTest, BrokenDeviceDocumentShowsTheParserErrorWithItsMark)
 {
-    devices.addRow({"L01", "UP", "", ""});
+    devices.push_back({"L01", "UP", "", ""});
     deliver(PUSH_DEVSTATUS, "<?xml version=\"1.0\"?><DEVSTATUS><HGSDEV>");
     ASSERT_EQ(peer.errors.size(), 1u);
     EXPECT_TRUE(peer.errors[0].ends_with("(XM100)")) << peer.errors[0];

@@ -130,6 +130,23 @@ protected:
             cells << (index == 0 ? list->item(i)->Caption() : list->item(i)->SubItem(index - 1));
         return cells;
     }
+    //! Selects the device, opens its pop-up and runs the item, answering its confirmation with OK.
+    void confirmAction(const QString& device, void (TfrmStatus::*item)())
+    {
+        select(status->lstDevices, device);
+        ASSERT_TRUE(status->prepareDevicePopup());
+        m_boxes.answer(ui::ModalResult::Ok);
+        (status->*item)();
+    }
+    //! Every properties window shown from now on leaves its caption and text here, and closes by Escape.
+    void captureProperties(QString& caption, QString& text)
+    {
+        TfrmMiscProps::aboutToShow = [&caption, &text](TfrmMiscProps& form) {
+            caption = form.windowTitle();
+            text = form.mmoProps->toPlainText();
+            QTimer::singleShot(0, &form, [&form] { QTest::keyClick(&form, Qt::Key_Escape); });
+        };
+    }
     void chooseCategory(const QString& name)
     {
         status->cbxStats->setCurrentIndex(status->cbxStats->findText(name));
@@ -368,25 +385,16 @@ TEST_F(StatusWindow, DeviceActionsConfirmSendAndMark)
     ASSERT_EQ(refresh.size(), 1u);
     EXPECT_GT(refresh[0].bytes.size(), 4u);
 
-    select(status->lstDevices, "L01D01");
-    ASSERT_TRUE(status->prepareDevicePopup());
-    m_boxes.answer(ui::ModalResult::Ok);
-    status->miDownClick();
+    confirmAction("L01D01", &TfrmStatus::miDownClick);
     EXPECT_EQ(sentTexts(), std::vector<std::string>{"DOWN DEVICE L01D01 /REPORT"});
     EXPECT_EQ(deviceRow("L01D01")->SubItem(0), "G-Dn");
 
-    select(status->lstDevices, "L01D03");
-    ASSERT_TRUE(status->prepareDevicePopup());
-    m_boxes.answer(ui::ModalResult::Ok);
-    status->miReadOnlyClick();
+    confirmAction("L01D03", &TfrmStatus::miReadOnlyClick);
     EXPECT_EQ(m_boxes.records().back().text, "Set the device 'L01D03' to Read-Only?");
     EXPECT_EQ(sentTexts(), std::vector<std::string>{"SET DEVICE L01D03 /READ_ONLY /REPORT"});
     EXPECT_EQ(deviceRow("L01D03")->SubItem(1), "---");
 
-    select(status->lstDevices, "L01D02");
-    ASSERT_TRUE(status->prepareDevicePopup());
-    m_boxes.answer(ui::ModalResult::Ok);
-    status->miReadOnlyClick();
+    confirmAction("L01D02", &TfrmStatus::miReadOnlyClick);
     EXPECT_EQ(sentTexts(), std::vector<std::string>{"SET DEVICE L01D02 /NOREAD_ONLY /REPORT"});
 
     // The browser's actions mark the rows too.
@@ -400,11 +408,7 @@ TEST_F(StatusWindow, PropertiesOfADeviceAndTheMediaTypes)
     push(PUSH_DEVSTATUS, kDevices);
     QString caption;
     QString text;
-    TfrmMiscProps::aboutToShow = [&](TfrmMiscProps& form) {
-        caption = form.windowTitle();
-        text = form.mmoProps->toPlainText();
-        QTimer::singleShot(0, &form, [&form] { QTest::keyClick(&form, Qt::Key_Escape); });
-    };
+    captureProperties(caption, text);
     select(status->lstDevices, "L01D01");
     status->miPropsClick();
     EXPECT_EQ(caption, "L01D01 Properties");
@@ -527,11 +531,7 @@ TEST_F(StatusWindow, CurrentUsers)
     EXPECT_TRUE(status->miPrivs->isVisible());
     QString caption;
     QString text;
-    TfrmMiscProps::aboutToShow = [&](TfrmMiscProps& form) {
-        caption = form.windowTitle();
-        text = form.mmoProps->toPlainText();
-        QTimer::singleShot(0, &form, [&form] { QTest::keyClick(&form, Qt::Key_Escape); });
-    };
+    captureProperties(caption, text);
     status->miPrivsClick();
     EXPECT_EQ(caption, "ADMIN Privileges");
     EXPECT_EQ(text, "SHOW, OPERATOR");
