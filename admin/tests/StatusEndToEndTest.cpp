@@ -13,6 +13,8 @@
 
 #include "SignedOnFixture.h"
 
+#include "sim/qnsim/ActLogServer.h"
+
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
@@ -172,6 +174,34 @@ TEST_F(StatusEndToEnd, DeviceActionsComeBackInTheNextPush)
     status->miReadOnlyClick();
     EXPECT_TRUE(QTest::qWaitFor([&] { return row() && row()->SubItem(1) == "RW"; }, 60000)) << serverOutput();
     EXPECT_FALSE(ui::testing::saveScreenshot(*status, "status-device-up").isEmpty());
+}
+
+TEST_F(StatusEndToEnd, OperatorMessageFromTheActivityLogArrivesYellow)
+{
+    qnsim::ActLogServer actLog;
+    ASSERT_TRUE(actLog.start().ok());
+    m_definitionValues.emplace_back("ActLog\\ALogPort", std::to_string(actLog.port()));
+    ASSERT_NO_FATAL_FAILURE(start(StorageManager::Running, {}, true));
+    TfrmStatus* status = signOn();
+    ASSERT_NE(status, nullptr);
+    AdminPrefs.IsOperator = true;
+    m_main->operatorStationChanged(true);
+
+    // The link asks for its first record once the server knows the storage manager's release.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return actLog.received().size() >= 2; }, 120000)) << serverOutput();
+    actLog.queueAnswer(qnsim::actLogOperatorMessage("0042", "1", " (E) Load TFA003 into L00, 'C'-CONTINUE REPLY"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return status->lstMsgs->count() > 0; }, 60000)) << serverOutput();
+    const QListWidgetItem* line = status->lstMsgs->item(0);
+    EXPECT_EQ(line->text(), "0042 (E) Load TFA003 into L00, 'C'-CONTINUE REPLY");
+    EXPECT_EQ(line->foreground().color(), QColor(Qt::yellow));
+
+    status->lstMsgs->setCurrentRow(0);
+    status->lstMsgsClick();
+    EXPECT_EQ(status->edtReply->text(), "CONS /REPLY=0042 C");
+    EXPECT_TRUE(status->btnSend->isEnabled());
+    EXPECT_FALSE(ui::testing::saveScreenshot(*status, "status-messages").isEmpty());
+    EXPECT_TRUE(m_boxes.records().empty()) << m_boxes.texts().front().toStdString();
+    actLog.stop();
 }
 
 } // namespace

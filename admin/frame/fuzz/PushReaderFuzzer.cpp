@@ -5,6 +5,7 @@
 #include "admin/frame/ConsoleRecords.h"
 #include "admin/frame/PushReader.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -55,8 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         while (end < size && data[end] != 0xFF)
             ++end;
         // A copy of exactly the record's length, so that a read past its end is one past the allocation.
-        std::vector<uint8_t> record{arkadmin::MT_PUSH};
-        record.insert(record.end(), data + start, data + end);
+        std::vector<uint8_t> record(1 + (end - start));
+        record[0] = arkadmin::MT_PUSH;
+        std::copy(data + start, data + end, record.begin() + 1);
         reader.ProcessPushMsg(record);
         reader.operatorMessage(std::string(data + start, data + end), arkadmin::MessageSource::ConsoleAll);
         if (reader.deviceDocument().size() > 4096 || reader.monitorDocument().size() > 4096)

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,9 +19,11 @@ using Bytes = std::vector<uint8_t>;
 
 Bytes push(uint8_t kind, std::string_view text, uint8_t sequence = SEQ_ONLY)
 {
-    Bytes record{MT_PUSH, sequence, 0, 0, kind};
-    record.insert(record.end(), text.begin(), text.end());
-    record.push_back(0);
+    Bytes record(5 + text.size() + 1, 0); // the header, the kind, the text and its NUL
+    record[0] = MT_PUSH;
+    record[1] = sequence;
+    record[4] = kind;
+    std::copy(text.begin(), text.end(), record.begin() + 5);
     return record;
 }
 
