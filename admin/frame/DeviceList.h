@@ -6,6 +6,8 @@
 // Threading: GUI thread only.
 #pragma once
 
+#include "admin/frame/DeviceRow.h"
+
 #include <QAbstractTableModel>
 
 #include <string>
@@ -13,15 +15,6 @@
 #include <vector>
 
 namespace arkadmin {
-
-struct DeviceRow
-{
-    std::string device; //!< the device id ("L01" a library, "L01D01" one of its drives)
-    std::string status;
-    std::string mode;
-    std::string media;
-    bool operator==(const DeviceRow&) const = default;
-};
 
 class DeviceList : public QAbstractTableModel
 {

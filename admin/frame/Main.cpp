@@ -225,12 +225,15 @@ void TfrmMain::buildMenu()
         QAction* item = menuItem(entry.command);
         if (submenus[size_t(entry.command)] || item->isSeparator() || entry.parent == MenuCommand::Edit ||
             entry.command == MenuCommand::Prefs || entry.command == MenuCommand::About ||
-            entry.command == MenuCommand::Terminals || entry.command == MenuCommand::IACL)
+            entry.command == MenuCommand::Terminals || entry.command == MenuCommand::IACL ||
+            entry.command == MenuCommand::GetMsgs || entry.command == MenuCommand::MediaTypes)
             continue;
         ui::connect(item, &QAction::triggered, this, [caption = entry.caption] { ShowNotAvailable(caption); });
     }
     ui::connect(menuItem(MenuCommand::Terminals), &QAction::triggered, this, &TfrmMain::btnTerminalsClick);
     ui::connect(menuItem(MenuCommand::IACL), &QAction::triggered, this, &TfrmMain::miIACLClick);
+    ui::connect(menuItem(MenuCommand::GetMsgs), &QAction::triggered, this, &TfrmMain::miGetMsgsClick);
+    ui::connect(menuItem(MenuCommand::MediaTypes), &QAction::triggered, this, &TfrmMain::miMediaTypesClick);
     ui::connect(btnFileSearch, &QToolButton::clicked, this,
                 [] { ShowNotAvailable(menuEntry(MenuCommand::FileSearch).caption); });
     ui::connect(btnVolSearch, &QToolButton::clicked, this,
@@ -505,6 +508,7 @@ void TfrmMain::miPrefsClick()
     PrefsStore store(m_environment.registry, m_environment.installationFolder);
     const QPointer<TfrmMain> self(this);
     const QPointer<TfrmPrefs> dialog = new TfrmPrefs(this, AdminPrefs, store, QNVer.Release);
+    dialog->operatorStationChanged = [this](bool isOperator) { operatorStationChanged(isOperator); };
     CentreForm(dialog);
     dialog->ShowModal();
     delete dialog.data();
@@ -760,10 +764,9 @@ void TfrmMain::SpecialSessionStatus(uint32_t session, int16_t status)
     }
 }
 
-void TfrmMain::ProcessPushMsg(std::span<const uint8_t> /*message*/)
+void TfrmMain::ProcessPushMsg(std::span<const uint8_t> message)
 {
-    // FIXME: pushed device-status and monitor documents and operator messages are not read yet; they are passed
-    // over until the device list and the status window take them.
+    pushReader().ProcessPushMsg(message);
 }
 
 // --- diagnostics ------------------------------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 
 #include "admin/frame/CommandStates.h"
 #include "admin/frame/DeviceList.h"
+#include "admin/frame/PushReader.h"
 #include "admin/frame/ReplyTimeouts.h"
 #include "admin/frame/SecretText.h"
 #include "admin/frame/WorkstationFormats.h"
@@ -212,6 +213,8 @@ public:
     void SpecialSessionStatus(uint32_t session, int16_t status);
     //! A pushed document or operator message on the main session.
     void ProcessPushMsg(std::span<const uint8_t> message);
+    //! The reader of the pushes, which keeps the last device and monitor documents (MainPush.cpp).
+    PushReader& pushReader();
 
     // Diagnostics and SQL errors.
     void LogDebug(std::string_view text);
@@ -248,6 +251,12 @@ public:
     //! A new command-language console, connecting its own session; null (and a box) when it could not be made.
     TfrmCmdCons* OpenCmdCons();
     void miIACLClick();
+    //! "&Get...": the status window comes forward with the messages the storage manager still holds.
+    void miGetMsgsClick();
+    //! "&Media Types": the media types in a properties window.
+    void miMediaTypesClick();
+    //! The preferences changed the operator-station setting: the status window shows or hides its reply controls.
+    void operatorStationChanged(bool isOperator);
 
     // Handlers.
     void FormResize() override;
@@ -293,6 +302,8 @@ private:
     bool m_counted = false;
     bool m_closing = false;
     std::vector<QPointer<ui::TForm>> m_modalForms; // the instance's forms whose modal loops run, innermost last
+    std::unique_ptr<PushPeer> m_pushPeer;
+    std::unique_ptr<PushReader> m_pushReader;
 };
 
 //! RunDLL: creates the instance's main form in the host window and fills the plug-in's side of the interface

@@ -261,6 +261,9 @@ void StartupSequence::reply(std::span<const uint8_t> message)
     case 12:
         endOfChain();
         return;
+    case 14:
+        m_main.pushReader().operatorMessage(text, MessageSource::ConsoleAll);
+        return;
     default:
         return; // a reply of a state without a step
     }

@@ -178,7 +178,7 @@ TEST_F(BrowserEndToEnd, SelectingADatabaseConnectsItThroughTheServersDataSource)
 
 TEST_F(BrowserEndToEnd, WhenTheServerAllowsNoDatabaseSessionsTheConnectFails)
 {
-    m_arkelonValues = {{"MaxQDSessions", "0"}};
+    m_definitionValues = {{"MaxQDSessions", "0"}};
     ASSERT_NO_FATAL_FAILURE(start(StorageManager::Running, {}, true));
     TfrmBase* base = signOn("admin", "admin1");
     ASSERT_NE(base, nullptr);

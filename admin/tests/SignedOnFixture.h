@@ -95,8 +95,12 @@ protected:
             const std::string ark1 = std::string(s_serverKey) + "\\QNList\\ARK1";
             ASSERT_TRUE(registry.writeString(s_serverKey, "ListenPort", "0"));
             ASSERT_TRUE(defineArkelon(registry, ark1, {.port = qnsimPort}));
-            for (const auto& [name, value] : m_arkelonValues)
-                ASSERT_TRUE(registry.writeString(ark1, name, value));
+            for (const auto& [path, value] : m_definitionValues) {
+                // "Sub\Name" is a value of a subkey of the definition.
+                const size_t cut = path.rfind('\\');
+                const std::string key = cut == std::string::npos ? ark1 : ark1 + "\\" + path.substr(0, cut);
+                ASSERT_TRUE(registry.writeString(key, cut == std::string::npos ? path : path.substr(cut + 1), value));
+            }
             // The console port of ARK1 is a simulated console on a pseudo-terminal, found by the server under
             // the port's name in a device folder of the test's own.
             auto console = simpeers::ConsolePeer::create();
@@ -219,8 +223,9 @@ protected:
     std::string serverOutput() const { return m_server ? m_server->output() : std::string(); }
     std::string storageManagerLog() const { return fileText(m_serverHome.filePath("qnsim.log").toStdString()); }
 
-    //! Further values of ARK1's definition on the server (name, value), written by start().
-    std::vector<std::pair<std::string, std::string>> m_arkelonValues;
+    //! More values of the storage-manager definition, written before the server starts ("ActLog\\ALogPort": a
+    //! value of a subkey).
+    std::vector<std::pair<std::string, std::string>> m_definitionValues;
     QStringList m_qnsimArguments; //!< given to the storage manager besides its site (before start)
     QTemporaryDir m_serverHome;
     QTemporaryDir m_pluginHome;

@@ -175,8 +175,9 @@ TEST_F(MainForm, CommandsStillToComeSayInABoxThatTheyAreNotAvailable)
         QAction* item = main->menuItem(entry.command);
         if (item->menu() || item->isSeparator() || entry.command == MenuCommand::Prefs ||
             entry.command == MenuCommand::About || entry.command == MenuCommand::Terminals ||
-            entry.command == MenuCommand::IACL)
-            continue; // built: TerminalWindow.TheTerminalListOpensTheChosenPort, CommandConsole tests
+            entry.command == MenuCommand::IACL ||
+            entry.command == MenuCommand::GetMsgs || entry.command == MenuCommand::MediaTypes)
+            continue; // built: TerminalWindow.TheTerminalListOpensTheChosenPort, CommandConsole tests, StatusWindow tests
         item->setEnabled(true);
         QString caption = QString::fromUtf8(entry.caption.data(), qsizetype(entry.caption.size())).remove('&');
         if (caption.endsWith("..."))
