@@ -21,18 +21,11 @@ namespace arkadmin {
 namespace {
 
 namespace Kind {
+using namespace ReqKind;
 inline constexpr uint8_t QNUsers = 3;
-inline constexpr uint8_t DatabaseColumns = 5;
 inline constexpr uint8_t DBAuth = 11;
-inline constexpr uint8_t Indexes = 35;
-inline constexpr uint8_t Synonyms = 51;
 inline constexpr uint8_t CopyColumns = 53;
 inline constexpr uint8_t ExportColumns = 54;
-inline constexpr uint8_t TableColumns = 55;
-inline constexpr uint8_t Tables = 58;
-inline constexpr uint8_t Segments = 63;
-inline constexpr uint8_t Tablespaces = 65;
-inline constexpr uint8_t Views = 73;
 } // namespace Kind
 
 const TTblInfo* tableInfo(const ui::TTreeNode* table)

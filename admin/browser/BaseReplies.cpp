@@ -146,6 +146,36 @@ void TfrmBase::ProcessMsg(std::span<const uint8_t> message)
     case ReqKind::SegmentFileInfo:
         ParseSegmentFileInfo(message);
         break;
+    case ReqKind::Tables:
+        if (tvQNObjects->Tag > TreeContext::TablePrivileges)
+            ParseTableNodes(message);
+        else
+            ParseTableList(message);
+        break;
+    case ReqKind::Views:
+        if (tvQNObjects->Tag > TreeContext::TablePrivileges)
+            ParseViewNodes(message);
+        else
+            ParseViewList(message);
+        break;
+    case ReqKind::Tablespaces:
+        ParseTablespaces(message);
+        break;
+    case ReqKind::Synonyms:
+        ParseSynonyms(message);
+        break;
+    case ReqKind::TableColumns:
+        ParseTableColumns(message);
+        break;
+    case ReqKind::DatabaseColumns:
+        ParseDBColumns(message);
+        break;
+    case ReqKind::Indexes:
+        ParseIndexes(message);
+        break;
+    case ReqKind::Segments:
+        ParseSegments(message);
+        break;
     default:
         break;
     }

@@ -150,6 +150,12 @@ std::optional<std::string> segmentTableFilesQuery(std::string_view tableId, std:
            " AND OBJECT_TYPE IN ('T', 'L') AND SEGID = " + std::string(segmentId);
 }
 
+std::string rangeIndexesQuery(std::string_view table, std::string_view owner)
+{
+    return "SELECT ID FROM SYSADM.SYSINDEXES WHERE TBL=" + quoted(table) + " AND TBLOWNER=" + quoted(owner) +
+           " AND IDXMETHOD='R'";
+}
+
 std::string segmentIndexIdsQuery(std::string_view owner, std::string_view table)
 {
     return "SELECT DISTINCT ID FROM SYSADM.SYSINDEXES WHERE TBLOWNER=" + quoted(owner) + " AND TBL=" + quoted(table) +

@@ -41,6 +41,8 @@ std::string ownPrivilegesQuery();
 //! digits give std::nullopt.
 std::optional<std::string> segmentsQuery(std::string_view filterResult, std::string_view tableId);
 std::optional<std::string> segmentTableFilesQuery(std::string_view tableId, std::string_view segmentId);
+//! The ids of the table's range indexes (whether it has any).
+std::string rangeIndexesQuery(std::string_view table, std::string_view owner);
 std::string segmentIndexIdsQuery(std::string_view owner, std::string_view table);
 std::optional<std::string> segmentIndexFilesQuery(std::string_view segmentId, std::string_view indexId);
 

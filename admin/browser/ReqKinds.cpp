@@ -111,6 +111,15 @@ constexpr bool readHere(uint8_t kind)
     case ReqKind::SegmentTableFiles:
     case ReqKind::SegmentFileInfo:
     case ReqKind::SegmentIndexIds:
+    // The catalogue lists of a database.
+    case ReqKind::DatabaseColumns:
+    case ReqKind::Indexes:
+    case ReqKind::Synonyms:
+    case ReqKind::TableColumns:
+    case ReqKind::Tables:
+    case ReqKind::Segments:
+    case ReqKind::Tablespaces:
+    case ReqKind::Views:
         return true;
     default:
         return false;
