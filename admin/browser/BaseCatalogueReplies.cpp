@@ -186,12 +186,14 @@ void TfrmBase::ParseTableList(std::span<const uint8_t> message)
 // The second half of the pair: the same statement again, for the table nodes.
 void TfrmBase::tableTreeAfterList()
 {
+    const QString total = statusText();
     const bool hasChildren = tnTableCat && tnTableCat->Count() > 0;
     const std::string category = selectedNodeIs("User") ? "USER" : "SYSTEM";
     if (lvGeneral->count() == 0 || hasChildren) {
         if (tvQNObjects->Tag == TreeContext::TableList) {
             tvQNObjects->Tag = TreeContext::ExpandingCategory;
             ListTables(category, "*");
+            setStatusText(total);
             return;
         }
         setEditState(selectedNodeIs("User") ? "DEDDEE" : "DDDDEE");
@@ -200,6 +202,7 @@ void TfrmBase::tableTreeAfterList()
     }
     tvQNObjects->Tag = TreeContext::ExpandingNode;
     ListTables(category, "*");
+    setStatusText(total); // the list's count stays while the nodes are built
 }
 
 void TfrmBase::ParseTableNodes(std::span<const uint8_t> message)
@@ -307,12 +310,12 @@ void TfrmBase::ParseViewList(std::span<const uint8_t> message)
         } else {
             // The next text row of a view already listed.
             ViewTexts[entry->index] += row[3];
-            shown = item->SubItem(kViewTextColumn);
+            shown = item->SubItem(kViewTextColumn - 1);
             if (shown.size() < kViewTextShown) {
                 shown += text(row[3]).left(kViewTextShown - shown.size());
                 if (shown.size() == kViewTextShown)
                     shown += "...";
-                item->setSubItem(kViewTextColumn, shown);
+                item->setSubItem(kViewTextColumn - 1, shown);
             }
         }
         widenFor(*lvGeneral, kViewTextColumn, shown, 20);
@@ -326,12 +329,15 @@ void TfrmBase::ParseViewList(std::span<const uint8_t> message)
     if (lvGeneral->count() > 0)
         setEditState("DEDDEE");
     const bool hasChildren = tnViews && tnViews->Count() > 0;
+    const QString total = statusText();
     if ((lvGeneral->count() == 0 || hasChildren) && tvQNObjects->Tag == TreeContext::TableList) {
         tvQNObjects->Tag = TreeContext::ExpandingCategory;
         ListViews("*");
+        setStatusText(total); // the list's count stays while the nodes are built
     } else if (lvGeneral->count() > 0 && !hasChildren) {
         tvQNObjects->Tag = TreeContext::ExpandingNode;
         ListViews("*");
+        setStatusText(total);
     } else {
         screenCursor(ui::Cursor::Default);
     }
@@ -610,8 +616,8 @@ void TfrmBase::ParseIndexes(std::span<const uint8_t> message)
         // also across pieces, so that two indexes are never shown as one.
         ui::TListItem* last = lvGeneral->count() > 0 ? lvGeneral->item(lvGeneral->count() - 1) : nullptr;
         if (CurrIndexName && *CurrIndexName == row[0] && last) {
-            const QString columns = last->SubItem(kColumnsColumn) + ", " + text(row[6]);
-            last->setSubItem(kColumnsColumn, columns);
+            const QString columns = last->SubItem(kColumnsColumn - 1) + ", " + text(row[6]);
+            last->setSubItem(kColumnsColumn - 1, columns);
             widenFor(*lvGeneral, kColumnsColumn, columns, 20);
             continue;
         }
