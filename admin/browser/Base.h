@@ -335,6 +335,30 @@ public:
     void RequestRangeIndexes();
     //! The whole text of a row of the view list (empty for another row).
     std::string ViewTextOf(const ui::TListItem* row) const;
+    // Database accounts and object privileges (BaseDatabaseAccounts.cpp).
+    //! Rows the running account or privilege list added.
+    int ItemCount = 0;
+    //! The privilege columns of the object privilege list (5 or 3 for a table, 4 or 2 for a view).
+    int PrivColCount = 0;
+    //! An orphan row (a catalogue record of an account no longer entitled) was added.
+    bool OrphanDBPrivs = false;
+    bool OrphanObjPrivs = false;
+    void ListDBAccounts();
+    void ParseDBAuth(std::span<const uint8_t> message);
+    void ParseDBUserTablespaces(std::span<const uint8_t> message);
+    //! The privilege list of tnCurrTbl (tree context 30) or tnCurrView.
+    void ListObjectPrivileges();
+    void ParseObjectDBAuth(std::span<const uint8_t> message);
+    void ParsePublicPrivileges(std::span<const uint8_t> message);
+    void ParseObjectPrivileges(std::span<const uint8_t> message);
+    //! Delete the selected row's SYSDBAUTH record, or its SYSTABAUTH records on the object (after ConfirmDel).
+    void DeleteDBPrivRecord();
+    void DeleteTablePrivRecord();
+    //! The reply of a deletion: its error shown, or the list built again.
+    void RecordDeleted(std::span<const uint8_t> message, bool databaseAuthority);
+    //! The account's SQL privileges as the lists show them ("ALLPRIVILEGE", "SQLADMIN, SQLEXECUTE"); empty: none.
+    static std::string SQLPrivilegeText(uint32_t privileges);
+
     //! The name of the index the last index row belongs to (none before the first row).
     std::optional<std::string> CurrIndexName;
     //! The values of the running catalogue reply across its pieces.
@@ -451,6 +475,24 @@ private:
         std::optional<std::pair<std::string, std::string>> table;
         std::string tableTablespace; //!< of the one table listed
     };
+    std::vector<std::pair<QString, QString>> sqlAccounts() const;
+    ui::TListItem* addOrphanRow(const std::string& grantee, std::initializer_list<const char*> cells);
+    void sortByCaption();
+    void endDBAccounts();
+    //! The table or view of the privilege list in the tree context.
+    struct PrivilegeObject
+    {
+        bool table = true;
+        bool full = false; //!< Delete and Update are listed: a table in SYSTEM, a system view
+        ui::TTreeNode* node = nullptr;
+        std::string name, owner, creator;
+        int columnCount() const;
+    };
+    PrivilegeObject privilegeObject() const;
+    void requestObjectRows();
+    void endObjectPrivileges();
+    //! Sends a statement without result set on the current database's connection under a new tag.
+    bool sendDatabaseStatement(uint8_t kind, const std::string& statement);
     //! The LOB Strategy and LOB Storage texts.
     std::pair<std::string, std::string> lobTexts(const LobColumn& column) const;
     void afterAccounts(bool hadRows);

@@ -165,7 +165,13 @@ void TfrmBase::ListDatabaseColumns(std::string_view mask, bool excludeSystem)
 void TfrmBase::RequestObjectPrivileges(uint8_t kind, std::string_view name)
 {
     constexpr uint8_t kTablePrivileges = 59;
-    sendDatabaseQuery(kind, objectPrivilegesQuery(kind == kTablePrivileges, name));
+    const bool table = kind == kTablePrivileges;
+    std::string owner;
+    if (const auto* info = table && tnCurrTbl ? dynamic_cast<const TTblInfo*>(tnCurrTbl->Data()) : nullptr)
+        owner = info->Owner;
+    if (const auto* info = !table && tnCurrView ? dynamic_cast<const TViewInfo*>(tnCurrView->Data()) : nullptr)
+        owner = info->Owner;
+    sendDatabaseQuery(kind, objectPrivilegesQuery(table, name, owner));
 }
 
 void TfrmBase::RequestQNUsers()

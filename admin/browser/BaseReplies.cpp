@@ -176,6 +176,28 @@ void TfrmBase::ProcessMsg(std::span<const uint8_t> message)
     case ReqKind::Segments:
         ParseSegments(message);
         break;
+    case ReqKind::DBAuth:
+        ParseDBAuth(message);
+        break;
+    case ReqKind::QNUsers:
+        ParseDBUserTablespaces(message);
+        break;
+    case ReqKind::ObjectAuthorities:
+        ParseObjectDBAuth(message);
+        break;
+    case ReqKind::PublicRights:
+        ParsePublicPrivileges(message);
+        break;
+    case ReqKind::TablePrivileges:
+    case ReqKind::ViewPrivileges:
+        ParseObjectPrivileges(message);
+        break;
+    case ReqKind::DBAuthorityDeleted:
+        RecordDeleted(message, true);
+        break;
+    case ReqKind::ObjectPrivilegeDeleted:
+        RecordDeleted(message, false);
+        break;
     default:
         break;
     }
@@ -286,11 +308,11 @@ void TfrmBase::afterAccounts(bool answered)
     }
     switch (tvQNObjects->Tag) {
     case TreeContext::DBAccounts:
-        standIn("ListDBAccounts");
+        ListDBAccounts();
         break;
     case TreeContext::TablePrivileges:
     case TreeContext::ViewPrivileges:
-        standIn("ListObjectPrivileges");
+        ListObjectPrivileges();
         break;
     default:
         setEditState(lvAccts->count() > 0 ? "DEDDEE" : "DEDDDD");

@@ -317,8 +317,9 @@ void TfrmBase::selectLevel3(ui::TTreeNode* node)
             return;
         }
         if (text == "DB Accounts") {
+            // The account list first, not shown; its reply builds the database account list.
             tvQNObjects->Tag = TreeContext::DBAccounts;
-            standIn("List DB Accounts");
+            ListAccounts("*", false);
         } else if (text == "Synonyms") {
             tvQNObjects->Tag = TreeContext::Synonyms;
             ListSynonyms("*");
@@ -364,7 +365,7 @@ void TfrmBase::selectDeep(ui::TTreeNode* node)
     } else if (level == 5) {
         tnCurrView = parent;
         tvQNObjects->Tag = TreeContext::ViewPrivileges;
-        standIn("ListViewPrivileges");
+        ListAccounts("*", false);
     } else if (level == 6) {
         tnCurrTbl = parent;
         if (node->Text() == "Segments") {
@@ -392,8 +393,11 @@ void TfrmBase::selectDeep(ui::TTreeNode* node)
             ListTableColumns();
             return;
         }
-        if (node->Text() == "Privileges")
+        if (node->Text() == "Privileges") {
             tvQNObjects->Tag = TreeContext::TablePrivileges;
+            ListAccounts("*", false);
+            return;
+        }
         standIn(("List " + node->Text()).toStdString());
     }
 }
