@@ -463,6 +463,8 @@ private:
     //! set is Empty instead of Failed.
     CataloguePiece readCataloguePiece(std::span<const uint8_t> message, int columnsRead, bool errorOnly = false);
     bool m_catalogueFailed = false;
+    //! The error path of a catalogue list: updates resumed, cursor restored, status and mask, the error shown.
+    void listFailed(const QString& status, std::string_view mask, std::span<const uint8_t> message);
     void focusIfInFront(ui::TListView* list);
     bool selectedNodeIs(const char* caption) const;
     void tableTreeAfterList();
@@ -490,6 +492,8 @@ private:
     };
     PrivilegeObject privilegeObject() const;
     void requestObjectRows();
+    //! Asks the question when the preferences want deletions confirmed; false on Cancel or when the browser went.
+    bool confirmDeletion(const std::string& question);
     void endObjectPrivileges();
     //! Sends a statement without result set on the current database's connection under a new tag.
     bool sendDatabaseStatement(uint8_t kind, const std::string& statement);

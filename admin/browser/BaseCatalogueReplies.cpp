@@ -7,6 +7,7 @@
 #include "admin/browser/DatabaseStatements.h"
 #include "admin/browser/ListKinds.h"
 #include "admin/browser/ReqKinds.h"
+#include "admin/browser/SQLPieces.h"
 #include "admin/frame/CodeTables.h"
 #include "admin/frame/Conversions.h"
 #include "admin/frame/Main.h"
@@ -20,7 +21,6 @@ namespace arkadmin {
 
 namespace {
 
-constexpr size_t kLaterPieceValues = 16;
 constexpr int kFolderImage = 1;
 constexpr int kTableImage = 3;
 constexpr int kSynonymImage = 5;
@@ -33,18 +33,6 @@ constexpr int kInvalidSegmentImage = 26;
 constexpr int32_t kInvalidSegmentColour = 255; // red
 constexpr int kViewTextShown = 100;
 constexpr int kLobInlineDefault = 32705;
-
-bool firstPiece(std::span<const uint8_t> message)
-{
-    const uint8_t sequence = message.size() > 1 ? message[1] : SEQ_ONLY;
-    return sequence == SEQ_ONLY || sequence == SEQ_FIRST;
-}
-
-bool lastPiece(std::span<const uint8_t> message)
-{
-    const uint8_t sequence = message.size() > 1 ? message[1] : SEQ_ONLY;
-    return sequence == SEQ_ONLY || sequence == SEQ_LAST;
-}
 
 QString text(const std::string& value)
 {
@@ -126,6 +114,17 @@ TfrmBase::CataloguePiece TfrmBase::readCataloguePiece(std::span<const uint8_t> m
     return piece;
 }
 
+void TfrmBase::listFailed(const QString& status, std::string_view mask, std::span<const uint8_t> message)
+{
+    // What earlier pieces added stays; the status and the mask say that nothing (more) was found.
+    if (lvGeneral->updating())
+        lvGeneral->endUpdate();
+    screenCursor(ui::Cursor::Default);
+    setStatusText(status);
+    setEditState(mask);
+    frmMain->CheckDBError(message);
+}
+
 void TfrmBase::focusIfInFront(ui::TListView* list)
 {
     if (inFront(list))
@@ -147,12 +146,7 @@ void TfrmBase::ParseTableList(std::span<const uint8_t> message)
     if (piece.outcome == CataloguePiece::Ignored)
         return;
     if (piece.outcome != CataloguePiece::Rows) {
-        screenCursor(ui::Cursor::Default);
-        setStatusText(" 0 tables");
-        setEditState(selectedNodeIs("User") ? "DEDDDD" : "DDDDDD");
-        if (lvGeneral->updating())
-            lvGeneral->endUpdate();
-        frmMain->CheckDBError(message);
+        listFailed(" 0 tables", selectedNodeIs("User") ? "DEDDDD" : "DDDDDD", message);
         if (tvQNObjects->Tag == TreeContext::TableList && tnTableCat) {
             tnTableCat->deleteChildren();
             tnTableCat->setHasChildren(true);
@@ -271,12 +265,7 @@ void TfrmBase::ParseViewList(std::span<const uint8_t> message)
     if (piece.outcome == CataloguePiece::Ignored)
         return;
     if (piece.outcome != CataloguePiece::Rows) {
-        screenCursor(ui::Cursor::Default);
-        setStatusText(" 0 views");
-        setEditState("DEDDDD");
-        if (lvGeneral->updating())
-            lvGeneral->endUpdate();
-        frmMain->CheckDBError(message);
+        listFailed(" 0 views", "DEDDDD", message);
         if (tvQNObjects->Tag == TreeContext::TableList && tnViews) {
             tnViews->deleteChildren();
             tnViews->setHasChildren(true);
@@ -402,10 +391,7 @@ void TfrmBase::ParseTablespaces(std::span<const uint8_t> message)
     if (piece.outcome == CataloguePiece::Ignored)
         return;
     if (piece.outcome != CataloguePiece::Rows) {
-        screenCursor(ui::Cursor::Default);
-        setStatusText(" 0 tablespaces");
-        setEditState("DEDDDD");
-        frmMain->CheckDBError(message);
+        listFailed(" 0 tablespaces", "DEDDDD", message);
         return;
     }
     if (piece.first)
@@ -435,10 +421,7 @@ void TfrmBase::ParseSynonyms(std::span<const uint8_t> message)
     if (piece.outcome == CataloguePiece::Ignored)
         return;
     if (piece.outcome != CataloguePiece::Rows) {
-        setStatusText(" 0 synonyms");
-        setEditState("DEDDDD");
-        frmMain->CheckDBError(message);
-        screenCursor(ui::Cursor::Default);
+        listFailed(" 0 synonyms", "DEDDDD", message);
         return;
     }
     if (piece.first)
@@ -598,10 +581,7 @@ void TfrmBase::ParseIndexes(std::span<const uint8_t> message)
     const bool userTable = selected && selected->Parent() && selected->Parent()->Parent() &&
                            selected->Parent()->Parent()->Text() == "User";
     if (piece.outcome != CataloguePiece::Rows) {
-        screenCursor(ui::Cursor::Default);
-        setStatusText(" 0 indexes");
-        setEditState(userTable ? "DEDDEE" : "DDDDEE");
-        frmMain->CheckDBError(message);
+        listFailed(" 0 indexes", userTable ? "DEDDEE" : "DDDDEE", message);
         return;
     }
     if (piece.first) {
@@ -657,10 +637,7 @@ void TfrmBase::ParseSegments(std::span<const uint8_t> message)
     if (piece.outcome == CataloguePiece::Ignored)
         return;
     if (piece.outcome != CataloguePiece::Rows) {
-        setStatusText(" 0 segments");
-        setEditState("DEDDDD");
-        frmMain->CheckDBError(message);
-        screenCursor(ui::Cursor::Default);
+        listFailed(" 0 segments", "DEDDDD", message);
         return;
     }
     if (piece.first)

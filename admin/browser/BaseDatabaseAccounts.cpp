@@ -6,6 +6,8 @@
 
 #include "admin/browser/DatabaseStatements.h"
 #include "admin/browser/ListKinds.h"
+#include "admin/browser/ReqKinds.h"
+#include "admin/browser/SQLPieces.h"
 #include "admin/frame/AdminPrefs.h"
 #include "admin/frame/Main.h"
 #include "admin/frame/MessageBoxes.h"
@@ -21,16 +23,7 @@ namespace {
 
 constexpr int kAccountImage = 4;
 
-namespace Kind {
-inline constexpr uint8_t QNUsers = 3;
-inline constexpr uint8_t ObjectAuthorities = 6;
-inline constexpr uint8_t PublicRights = 7;
-inline constexpr uint8_t DBAuth = 11;
-inline constexpr uint8_t ObjectPrivilegeDeleted = 14;
-inline constexpr uint8_t DBAuthorityDeleted = 15;
-inline constexpr uint8_t TablePrivileges = 59;
-inline constexpr uint8_t ViewPrivileges = 71;
-} // namespace Kind
+namespace Kind = ReqKind;
 
 // Sub-items of the database account list (kind 11).
 constexpr int kDBA = 0, kResource = 1, kScan = 2, kQNPrivileges = 3, kDefaultTablespace = 4;
@@ -483,19 +476,24 @@ void TfrmBase::endObjectPrivileges()
 
 // --- deleting records -------------------------------------------------------------------------------------------
 
+bool TfrmBase::confirmDeletion(const std::string& question)
+{
+    if (!AdminPrefs.ConfirmDel)
+        return true;
+    // The browser may close while the box is up: nothing is touched then.
+    const QPointer<TfrmBase> alive(this);
+    const bool confirmed = GenFuncs::ConfirmBox(question, ui::ModalResult::Cancel);
+    return alive && confirmed;
+}
+
 void TfrmBase::DeleteDBPrivRecord()
 {
     const ui::TListItem* row = lvGeneral->selected();
     if (!row)
         return;
     const std::string grantee = row->Caption().toStdString();
-    if (AdminPrefs.ConfirmDel) {
-        const QPointer<TfrmBase> alive(this);
-        const bool confirmed =
-            GenFuncs::ConfirmBox("Delete database privilege record for " + grantee + "?", ui::ModalResult::Cancel);
-        if (!alive || !confirmed)
-            return;
-    }
+    if (!confirmDeletion("Delete database privilege record for " + grantee + "?"))
+        return;
     sendDatabaseStatement(Kind::DBAuthorityDeleted, dbAuthDeletion(grantee));
 }
 
@@ -505,13 +503,8 @@ void TfrmBase::DeleteTablePrivRecord()
     if (!row)
         return;
     const std::string grantee = row->Caption().toStdString();
-    if (AdminPrefs.ConfirmDel) {
-        const QPointer<TfrmBase> alive(this);
-        const bool confirmed = GenFuncs::ConfirmBox("Delete database component privilege record for " + grantee + "?",
-                                                    ui::ModalResult::Cancel);
-        if (!alive || !confirmed)
-            return;
-    }
+    if (!confirmDeletion("Delete database component privilege record for " + grantee + "?"))
+        return;
     const PrivilegeObject object = privilegeObject();
     const ui::TTreeNode* selected = tvQNObjects->Selected();
     const std::string name = selected && selected->Parent() ? selected->Parent()->Text().toStdString() : object.name;
@@ -520,8 +513,7 @@ void TfrmBase::DeleteTablePrivRecord()
 
 void TfrmBase::RecordDeleted(std::span<const uint8_t> message, bool databaseAuthority)
 {
-    const uint8_t sequence = message.size() > 1 ? message[1] : SEQ_ONLY;
-    if (sequence != SEQ_ONLY && sequence != SEQ_FIRST)
+    if (!firstPiece(message))
         return;
     if (readSQLHeader(message).error != 0) {
         screenCursor(ui::Cursor::Default);
