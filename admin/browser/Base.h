@@ -466,6 +466,8 @@ private:
     //! The error path of a catalogue list: updates resumed, cursor restored, status and mask, the error shown.
     void listFailed(const QString& status, std::string_view mask, std::span<const uint8_t> message);
     void focusIfInFront(ui::TListView* list);
+    //! Clears the node fields (current table and view, last selection) that point below the node.
+    void forgetNodesBelow(const ui::TTreeNode* parent);
     bool selectedNodeIs(const char* caption) const;
     void tableTreeAfterList();
     void addTableNode(const std::vector<std::string>& row);

@@ -125,6 +125,21 @@ void TfrmBase::listFailed(const QString& status, std::string_view mask, std::spa
     frmMain->CheckDBError(message);
 }
 
+void TfrmBase::forgetNodesBelow(const ui::TTreeNode* parent)
+{
+    // The current table or view goes with its node when the nodes are built again; it is chosen anew by the
+    // next selection.
+    const auto below = [parent](const ui::TTreeNode* node) {
+        for (const ui::TTreeNode* up = node ? node->Parent() : nullptr; up; up = up->Parent())
+            if (up == parent)
+                return true;
+        return false;
+    };
+    for (ui::TTreeNode** node : {&tnCurrTbl, &tnCurrView, &tnLastSelected})
+        if (below(*node))
+            *node = nullptr;
+}
+
 void TfrmBase::focusIfInFront(ui::TListView* list)
 {
     if (inFront(list))
@@ -148,6 +163,7 @@ void TfrmBase::ParseTableList(std::span<const uint8_t> message)
     if (piece.outcome != CataloguePiece::Rows) {
         listFailed(" 0 tables", selectedNodeIs("User") ? "DEDDDD" : "DDDDDD", message);
         if (tvQNObjects->Tag == TreeContext::TableList && tnTableCat) {
+            forgetNodesBelow(tnTableCat);
             tnTableCat->deleteChildren();
             tnTableCat->setHasChildren(true);
         }
@@ -215,6 +231,7 @@ void TfrmBase::ParseTableNodes(std::span<const uint8_t> message)
     if (!tnTableCat)
         return;
     if (piece.first) {
+        forgetNodesBelow(tnTableCat);
         tnTableCat->deleteChildren();
         tnTableCat->setHasChildren(true);
         tvQNObjects->update();
@@ -267,6 +284,7 @@ void TfrmBase::ParseViewList(std::span<const uint8_t> message)
     if (piece.outcome != CataloguePiece::Rows) {
         listFailed(" 0 views", "DEDDDD", message);
         if (tvQNObjects->Tag == TreeContext::TableList && tnViews) {
+            forgetNodesBelow(tnViews);
             tnViews->deleteChildren();
             tnViews->setHasChildren(true);
         }
@@ -354,6 +372,7 @@ void TfrmBase::ParseViewNodes(std::span<const uint8_t> message)
     if (!tnViews)
         return;
     if (piece.first) {
+        forgetNodesBelow(tnViews);
         tnViews->deleteChildren();
         tnViews->setHasChildren(true);
     }

@@ -9,6 +9,9 @@
 
 #include <QFontMetrics>
 
+#include <array>
+#include <random>
+
 using namespace arkadmin;
 using namespace arkadmin::testing;
 
@@ -166,7 +169,7 @@ TEST_F(CatalogueLists, ATableListWithoutRowsInTheTableContextEmptiesTheCategory)
 {
     connected();
     ui::TTreeNode* user = tables("User");
-    browser->tvQNObjects->addChild(user, "GONE");
+    browser->tnCurrTbl = browser->tvQNObjects->addChild(user, "GONE");
     browser->tvQNObjects->setSelected(user);
     queries();
     // No rows: the list stays empty, and the nodes are built again from the same statement.
@@ -175,6 +178,8 @@ TEST_F(CatalogueLists, ATableListWithoutRowsInTheTableContextEmptiesTheCategory)
     EXPECT_EQ(browser->tvQNObjects->Tag, TreeContext::TableList);
     EXPECT_TRUE(childTexts(user).isEmpty());
     EXPECT_TRUE(user->HasChildren());
+    // The current table went with its node.
+    EXPECT_EQ(browser->tnCurrTbl, nullptr);
 }
 
 TEST_F(CatalogueLists, AViewOfSeveralTextRowsIsOneRowThatKeepsItsText)
@@ -442,6 +447,59 @@ TEST_F(CatalogueLists, ShortOrDamagedRepliesTakeTheErrorPath)
     EXPECT_EQ(browser->statusText(), " 0 tablespaces");
     EXPECT_EQ(m_boxes.texts().size(), boxes + 1);
     EXPECT_EQ(cursor(), ui::Cursor::Default);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CatalogueLists, ArbitraryPiecesUnderEveryCatalogueKindEndNothing)
+{
+    // Random bytes and result pieces whose counts and lengths do not fit, under each kind of the catalogue lists
+    // and of the account and privilege lists, in list and tree contexts. No reader may read past a piece or end
+    // the instance; the boxes of the error paths are answered as they come.
+    connected();
+    currentTable("EMPLOYEES", "SYSADM", "SYSTEM");
+    ui::TTreeNode* view = browser->tvQNObjects->addChild(category("Views"), "V1");
+    view->setData(std::make_unique<TViewInfo>());
+    browser->tnCurrView = view;
+    browser->tnTableCat = tables("User");
+    browser->tnViews = category("Views");
+    const std::array<uint8_t, 16> kinds = {3, 5, 6, 7, 11, 14, 15, 35, 51, 55, 58, 59, 63, 65, 71, 73};
+    const std::array<intptr_t, 4> contexts = {TreeContext::TableList, TreeContext::ExpandingCategory,
+                                              TreeContext::TablePrivileges, TreeContext::ViewPrivileges};
+    std::mt19937 random(45);
+    for (int round = 0; round < 800; ++round) {
+        const uint8_t kind = kinds[size_t(round) % kinds.size()];
+        browser->ReqKind = kind;
+        browser->tvQNObjects->Tag = contexts[size_t(random() % contexts.size())];
+        Bytes piece;
+        if (round % 2 == 0) {
+            piece.resize(size_t(random() % 200));
+            for (uint8_t& byte : piece)
+                byte = uint8_t(random());
+            if (piece.size() >= 4) {
+                piece[0] = MT_QDREQUEST;
+                piece[2] = uint8_t(browser->Tag);
+                piece[3] = uint8_t(browser->Tag >> 8);
+            }
+        } else {
+            Values values(size_t(random() % 25));
+            for (std::string& value : values)
+                value = std::string(size_t(random() % 12), char('A' + random() % 26));
+            piece = sqlResult(uint16_t(browser->Tag), uint8_t(random() % 4), int32_t(random() % 13) - 1,
+                              Values(size_t(random() % 12), "C"), values, random() % 5 == 0 ? -1 : 0);
+            if (random() % 3 == 0 && !piece.empty())
+                piece.resize(size_t(random() % piece.size())); // cut anywhere, also inside a value
+        }
+        for (int box = 0; box < 3; ++box)
+            m_boxes.answer(ui::ModalResult::Ok);
+        browser->ProcessMsg(piece);
+        while (m_boxes.pendingAnswers() > 0)
+            m_boxes.message({});
+        shell.takeSent();
+    }
+    EXPECT_FALSE(main->Closing());
 }
 
 } // namespace
