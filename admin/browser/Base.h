@@ -35,6 +35,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class QFileDialog;
@@ -480,6 +481,10 @@ private:
         std::string tableTablespace; //!< of the one table listed
     };
     std::vector<std::pair<QString, QString>> sqlAccounts() const;
+    //! lvGeneral's rows by caption while a reply corrects them (the first row of each caption).
+    std::unordered_map<QString, ui::TListItem*> RowsByCaption;
+    void indexRowsByCaption();
+    ui::TListItem* rowByCaption(const QString& caption) const;
     ui::TListItem* addOrphanRow(const std::string& grantee, std::initializer_list<const char*> cells);
     void sortByCaption();
     void endDBAccounts();

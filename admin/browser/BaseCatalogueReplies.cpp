@@ -294,16 +294,18 @@ void TfrmBase::ParseViewList(std::span<const uint8_t> message)
         lvGeneral->beginUpdate();
         ViewTexts.clear();
         ListCount = 0;
+        indexRowsByCaption();
     }
     constexpr int kViewTextColumn = 3;
     for (const std::vector<std::string>& row : piece.rows) {
         const QString name = text(row[0]);
-        ui::TListItem* item = lvGeneral->findCaption(name);
+        ui::TListItem* item = rowByCaption(name);
         const auto* entry = item ? dynamic_cast<const ViewTextEntry*>(item->Data()) : nullptr;
         QString shown;
         if (!entry) {
             // A new view: its first text row.
             item = lvGeneral->add(name);
+            RowsByCaption.emplace(name, item);
             item->setImageIndex(kViewImage);
             item->addSubItem(text(row[1]));
             item->addSubItem(text(row[2]));

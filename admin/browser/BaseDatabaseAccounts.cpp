@@ -102,9 +102,25 @@ std::vector<std::pair<QString, QString>> TfrmBase::sqlAccounts() const
     return accounts;
 }
 
+void TfrmBase::indexRowsByCaption()
+{
+    // The replies find their rows by caption; a search of the whole list per row would grow with the square of
+    // the list. The first row of a caption is the one found, as the list's own search finds it.
+    RowsByCaption.clear();
+    for (int i = 0; i < lvGeneral->count(); ++i)
+        RowsByCaption.emplace(lvGeneral->item(i)->Caption(), lvGeneral->item(i));
+}
+
+ui::TListItem* TfrmBase::rowByCaption(const QString& caption) const
+{
+    const auto found = RowsByCaption.find(caption);
+    return found == RowsByCaption.end() ? nullptr : found->second;
+}
+
 ui::TListItem* TfrmBase::addOrphanRow(const std::string& grantee, std::initializer_list<const char*> cells)
 {
     ui::TListItem* row = lvGeneral->add(text(grantee));
+    RowsByCaption.emplace(row->Caption(), row);
     row->setImageIndex(kAccountImage);
     row->setCut(true);
     for (const char* cell : cells)
@@ -170,12 +186,13 @@ void TfrmBase::ParseDBAuth(std::span<const uint8_t> message)
     if (piece.first) {
         OrphanDBPrivs = false;
         lvGeneral->beginUpdate();
+        indexRowsByCaption();
     }
     for (const std::vector<std::string>& values : piece.rows) {
         const std::string& grantee = values[0];
         if (grantee.empty())
             continue;
-        ui::TListItem* row = lvGeneral->findCaption(text(grantee));
+        ui::TListItem* row = rowByCaption(text(grantee));
         if (row && !row->Cut()) {
             // SYSADM and the DBA holders keep what their storage-manager privileges give them.
             if (!isDBAHolder(row->SubItem(kQNPrivileges)) && grantee != "SYSADM") {
@@ -208,10 +225,12 @@ void TfrmBase::ParseDBUserTablespaces(std::span<const uint8_t> message)
         endDBAccounts();
         return;
     }
-    if (piece.first)
+    if (piece.first) {
         lvGeneral->beginUpdate();
+        indexRowsByCaption();
+    }
     for (const std::vector<std::string>& values : piece.rows) {
-        ui::TListItem* row = lvGeneral->findCaption(text(values[0]));
+        ui::TListItem* row = rowByCaption(text(values[0]));
         if (row && row->SubItems().size() == 5)
             row->setSubItem(kDefaultTablespace, text(values[1]));
     }
@@ -337,12 +356,13 @@ void TfrmBase::ParseObjectDBAuth(std::span<const uint8_t> message)
         OrphanObjPrivs = false;
         lvGeneral->beginUpdate();
         PrivColCount = object.columnCount();
+        indexRowsByCaption();
     }
     for (const std::vector<std::string>& values : piece.rows) {
         const std::string& grantee = values[0];
         if (grantee.empty() || (values[1] != "y" && values[2] != "y"))
             continue;
-        ui::TListItem* row = lvGeneral->findCaption(text(grantee));
+        ui::TListItem* row = rowByCaption(text(grantee));
         if (!row)
             continue;
         QString grantor;
@@ -415,6 +435,7 @@ void TfrmBase::ParseObjectPrivileges(std::span<const uint8_t> message)
     if (piece.first) {
         ItemCount = 0;
         lvGeneral->beginUpdate();
+        indexRowsByCaption();
     }
     for (const std::vector<std::string>& values : piece.rows) {
         const std::string& grantee = values[0];
@@ -423,7 +444,7 @@ void TfrmBase::ParseObjectPrivileges(std::span<const uint8_t> message)
         std::vector<std::string> privileges; // DEL, [NDX,] INS, SEL, UPD, trimmed
         for (size_t i = 2; i < size_t(columns); ++i)
             privileges.push_back(trimmed(values[i]));
-        ui::TListItem* row = lvGeneral->findCaption(text(grantee));
+        ui::TListItem* row = rowByCaption(text(grantee));
         if (!row) {
             if (HasDBPriv(TDBInfo::kDBA | TDBInfo::kResource)) {
                 OrphanObjPrivs = true;
