@@ -103,7 +103,8 @@ public:
     platform::Result<void> allow(std::initializer_list<std::string_view> required,
                                  std::initializer_list<std::string_view> optional) const
     {
-        for (const auto& [key, value] : m_line.fields) {
+        for (const auto& field : m_line.fields) {
+            const std::string& key = field.first; // named, since clang before 16 cannot capture a binding
             const auto known = [&](std::initializer_list<std::string_view> names) {
                 for (std::string_view name : names)
                     if (name == key)
