@@ -8,6 +8,8 @@
 #include "admin/frame/Login.h"
 
 #include "sim/qd/CatalogWriter.h"
+#include "ui/Report.h"
+#include "ui/testing/ReportPages.h"
 #include "ui/testing/Screenshot.h"
 
 #include "SignedOnFixture.h"
@@ -94,6 +96,20 @@ protected:
         return texts;
     }
 
+    //! Prints the list in front as the list kind and saves its pages; the printed texts.
+    QStringList printed(TfrmBase& base, int kind, const QString& name)
+    {
+        std::vector<ui::report::Document> shown;
+        ui::report::setPresenter([&](const ui::report::Document& document) { shown.push_back(document); });
+        base.RClickKind = kind;
+        base.PrintList();
+        ui::report::setPresenter({});
+        if (shown.empty())
+            return {};
+        EXPECT_TRUE(ui::testing::savePages(shown.back(), name));
+        return ui::testing::textsOf(shown.back());
+    }
+
     //! The SYSDBAUTH grantees as the catalogue file holds them.
     std::vector<std::string> catalogueGrantees() const
     {
@@ -129,6 +145,7 @@ TEST_F(CatalogueEndToEnd, AdminBrowsesTheCatalogueOfARKDB1)
     EXPECT_EQ(children(user), (QStringList{"DEPARTMENTS", "EMPLOYEES", "EMPLOYEES"}));
     EXPECT_EQ(children(user->Item(0)), (QStringList{"Columns", "Indexes", "Privileges"}));
     EXPECT_FALSE(ui::testing::saveScreenshot(*m_main, "catalogue-user-tables").isEmpty());
+    EXPECT_TRUE(printed(*base, 27, "catalogue-print-tables").contains("DEPARTMENTS"));
     select(*base, TfrmBase::FindChildNode(tables, "System"));
     EXPECT_EQ(base->statusText(), " 40 tables total");
     EXPECT_NE(base->lvGeneral->findCaption("SYSDBAUTH"), nullptr);
@@ -166,6 +183,7 @@ TEST_F(CatalogueEndToEnd, AdminBrowsesTheCatalogueOfARKDB1)
     EXPECT_EQ(base->lvGeneral->findCaption("EMP_PK")->SubItem(1), "Value");
     EXPECT_EQ(base->lvGeneral->findCaption("EMP_HIRED_RANGE")->SubItem(1), "Range");
     EXPECT_FALSE(ui::testing::saveScreenshot(*m_main, "catalogue-indexes").isEmpty());
+    EXPECT_TRUE(printed(*base, 18, "catalogue-print-indexes").contains("EMP_NAME_HIRED"));
     whenShown<TfrmSegFilter>(m_pollers.get(), [](TfrmSegFilter& filter) { filter.btnOK->click(); });
     select(*base, TfrmBase::FindChildNode(employees, "Segments"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return base->statusText() == " 2 segments total" && idle(); }, 30000))
@@ -191,6 +209,7 @@ TEST_F(CatalogueEndToEnd, AdminBrowsesTheCatalogueOfARKDB1)
     ASSERT_FALSE(m_boxes.texts().empty());
     EXPECT_TRUE(m_boxes.texts().back().startsWith("The system still has a record of database privileges"));
     EXPECT_FALSE(ui::testing::saveScreenshot(*m_main, "catalogue-db-accounts").isEmpty());
+    EXPECT_TRUE(printed(*base, 11, "catalogue-print-db-accounts").contains("OLDUSER"));
     base->lvGeneral->findCaption("OLDUSER")->setSelected(true);
     m_boxes.answer(ui::ModalResult::Ok);
     base->DeleteDBPrivRecord();
