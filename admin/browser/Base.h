@@ -13,6 +13,7 @@
 // Threading: GUI thread only.
 #pragma once
 
+#include "admin/browser/CatalogueNames.h"
 #include "admin/browser/NodeObjects.h"
 #include "admin/browser/StorageDialogs.h"
 #include "admin/browser/XMLCollector.h"
@@ -35,6 +36,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class QFileDialog;
@@ -149,7 +151,10 @@ public:
     uint8_t ReqKind = 0;
     int ListKind = 0; //!< the list kind of lvGeneral
     std::string CurrVSETDir;
-    std::vector<std::string> ColumnNames, TablespaceNames, ViewTexts;
+    //! Catalogue names by id (CatalogueNames.h), filled by GetColumnNames and GetTablespaceNames.
+    CatalogueNames ColumnNames, TablespaceNames;
+    //! The whole text of each row of the last view list, kept with the row (its data, ViewTextOf).
+    std::vector<std::string> ViewTexts;
     XMLCollector XMLBuffer;
     //! The tag of the request the user cancelled last (0: none).
     uint16_t CancelledTag = 0;
@@ -163,6 +168,8 @@ public:
     void ListTableCategories();
     void ListTableResources();
     void ListViewResources();
+    //! The current table's column list, with the names its LOB columns refer to read first.
+    void ListTableColumns();
     void ListVSETResources();
     void AddDBNodes(bool expand);
     void InsertDBNodes(bool expand);
@@ -322,6 +329,50 @@ public:
     //! Sends a query on the current database's connection under a new tag; false (nothing sent) without one.
     bool sendDatabaseQuery(uint8_t kind, const std::string& query);
 
+    // Catalogue list replies (BaseCatalogueReplies.cpp).
+    void ParseTableList(std::span<const uint8_t> message);
+    void ParseTableNodes(std::span<const uint8_t> message);
+    void ParseViewList(std::span<const uint8_t> message);
+    void ParseViewNodes(std::span<const uint8_t> message);
+    void ParseTablespaces(std::span<const uint8_t> message);
+    void ParseSynonyms(std::span<const uint8_t> message);
+    void ParseTableColumns(std::span<const uint8_t> message);
+    void ParseDBColumns(std::span<const uint8_t> message);
+    void ParseIndexes(std::span<const uint8_t> message);
+    void ParseSegments(std::span<const uint8_t> message);
+    //! Asks whether the current table has range indexes (kind 61; HasRangeIndexes).
+    void RequestRangeIndexes();
+    //! The whole text of a row of the view list (empty for another row).
+    std::string ViewTextOf(const ui::TListItem* row) const;
+    // Database accounts and object privileges (BaseDatabaseAccounts.cpp).
+    //! Rows the running account or privilege list added.
+    int ItemCount = 0;
+    //! The privilege columns of the object privilege list (5 or 3 for a table, 4 or 2 for a view).
+    int PrivColCount = 0;
+    //! An orphan row (a catalogue record of an account no longer entitled) was added.
+    bool OrphanDBPrivs = false;
+    bool OrphanObjPrivs = false;
+    void ListDBAccounts();
+    void ParseDBAuth(std::span<const uint8_t> message);
+    void ParseDBUserTablespaces(std::span<const uint8_t> message);
+    //! The privilege list of tnCurrTbl (tree context 30) or tnCurrView.
+    void ListObjectPrivileges();
+    void ParseObjectDBAuth(std::span<const uint8_t> message);
+    void ParsePublicPrivileges(std::span<const uint8_t> message);
+    void ParseObjectPrivileges(std::span<const uint8_t> message);
+    //! Delete the selected row's SYSDBAUTH record, or its SYSTABAUTH records on the object (after ConfirmDel).
+    void DeleteDBPrivRecord();
+    void DeleteTablePrivRecord();
+    //! The reply of a deletion: its error shown, or the list built again.
+    void RecordDeleted(std::span<const uint8_t> message, bool databaseAuthority);
+    //! The account's SQL privileges as the lists show them ("ALLPRIVILEGE", "SQLADMIN, SQLEXECUTE"); empty: none.
+    static std::string SQLPrivilegeText(uint32_t privileges);
+
+    //! The name of the index the last index row belongs to (none before the first row).
+    std::optional<std::string> CurrIndexName;
+    //! The values of the running catalogue reply across its pieces.
+    SQLValueWalker CatalogueWalker;
+
     // The files of a table segment (BaseSegmentFiles.cpp).
     //! The segment's index ids still to be searched for index files.
     std::optional<std::deque<std::string>> IndexQueue;
@@ -360,7 +411,7 @@ private:
     int listAgainIfFiltered(ui::TListView* list, const QString& caption, std::vector<std::string>& names);
     bool sendQuery(uint8_t kind, const std::string& sql);
     bool existenceCheck(const std::optional<std::string>& sql);
-    void readNames(std::span<const uint8_t> message, std::vector<std::string>& names);
+    void readNames(std::span<const uint8_t> message, CatalogueNames& names);
     void buildControls();
     ui::TListView* makeList(const char* name, std::initializer_list<ui::TListColumn> columns, bool multiSelect);
     void setEditState(std::string_view mask);
@@ -404,6 +455,67 @@ private:
     //! The ending of a database list step whose statement could not be written (an id that is no number).
     void refuseStatement(const QString& status, std::string_view what);
     void endSegmentChain();
+    //! One piece of a catalogue reply: its complete rows, or why it has none.
+    struct CataloguePiece
+    {
+        enum Outcome
+        {
+            Rows,
+            Failed,  //!< an error, no result set, or fewer columns than read: the list's error path
+            Empty,   //!< no result set and no error (only where asked for)
+            Ignored, //!< a later piece of a reply whose error path was taken
+        };
+        Outcome outcome = Rows;
+        bool first = false;
+        bool last = false;
+        std::vector<std::vector<std::string>> rows;
+    };
+    //! Reads a piece of a reply whose rows have at least columnsRead values; with errorOnly a reply without result
+    //! set is Empty instead of Failed.
+    CataloguePiece readCataloguePiece(std::span<const uint8_t> message, int columnsRead, bool errorOnly = false);
+    bool m_catalogueFailed = false;
+    //! The error path of a catalogue list: updates resumed, cursor restored, status and mask, the error shown.
+    void listFailed(const QString& status, std::string_view mask, std::span<const uint8_t> message);
+    void focusIfInFront(ui::TListView* list);
+    //! Clears the node fields (current table and view, last selection) that point below the node.
+    void forgetNodesBelow(const ui::TTreeNode* parent);
+    bool selectedNodeIs(const char* caption) const;
+    void tableTreeAfterList();
+    void addTableNode(const std::vector<std::string>& row);
+    void parseColumns(std::span<const uint8_t> message, bool wholeDatabase);
+    //! A LOB column's values; table (owner, name) for a row of the database-wide list.
+    struct LobColumn
+    {
+        std::string tablespaceId, inlineMax, storeWith;
+        std::optional<std::pair<std::string, std::string>> table;
+        std::string tableTablespace; //!< of the one table listed
+    };
+    std::vector<std::pair<QString, QString>> sqlAccounts() const;
+    //! lvGeneral's rows by caption while a reply corrects them (the first row of each caption).
+    std::unordered_map<QString, ui::TListItem*> RowsByCaption;
+    void indexRowsByCaption();
+    ui::TListItem* rowByCaption(const QString& caption) const;
+    ui::TListItem* addOrphanRow(const std::string& grantee, std::initializer_list<const char*> cells);
+    void sortByCaption();
+    void endDBAccounts();
+    //! The table or view of the privilege list in the tree context.
+    struct PrivilegeObject
+    {
+        bool table = true;
+        bool full = false; //!< Delete and Update are listed: a table in SYSTEM, a system view
+        ui::TTreeNode* node = nullptr;
+        std::string name, owner, creator;
+        int columnCount() const;
+    };
+    PrivilegeObject privilegeObject() const;
+    void requestObjectRows();
+    //! Asks the question when the preferences want deletions confirmed; false on Cancel or when the browser went.
+    bool confirmDeletion(const std::string& question);
+    void endObjectPrivileges();
+    //! Sends a statement without result set on the current database's connection under a new tag.
+    bool sendDatabaseStatement(uint8_t kind, const std::string& statement);
+    //! The LOB Strategy and LOB Storage texts.
+    std::pair<std::string, std::string> lobTexts(const LobColumn& column) const;
     void afterAccounts(bool hadRows);
     void afterGroups(bool hadRows);
     void endStartupChain();

@@ -21,18 +21,11 @@ namespace arkadmin {
 namespace {
 
 namespace Kind {
+using namespace ReqKind;
 inline constexpr uint8_t QNUsers = 3;
-inline constexpr uint8_t DatabaseColumns = 5;
 inline constexpr uint8_t DBAuth = 11;
-inline constexpr uint8_t Indexes = 35;
-inline constexpr uint8_t Synonyms = 51;
 inline constexpr uint8_t CopyColumns = 53;
 inline constexpr uint8_t ExportColumns = 54;
-inline constexpr uint8_t TableColumns = 55;
-inline constexpr uint8_t Tables = 58;
-inline constexpr uint8_t Segments = 63;
-inline constexpr uint8_t Tablespaces = 65;
-inline constexpr uint8_t Views = 73;
 } // namespace Kind
 
 const TTblInfo* tableInfo(const ui::TTreeNode* table)
@@ -172,7 +165,13 @@ void TfrmBase::ListDatabaseColumns(std::string_view mask, bool excludeSystem)
 void TfrmBase::RequestObjectPrivileges(uint8_t kind, std::string_view name)
 {
     constexpr uint8_t kTablePrivileges = 59;
-    sendDatabaseQuery(kind, objectPrivilegesQuery(kind == kTablePrivileges, name));
+    const bool table = kind == kTablePrivileges;
+    std::string owner;
+    if (const auto* info = table && tnCurrTbl ? dynamic_cast<const TTblInfo*>(tnCurrTbl->Data()) : nullptr)
+        owner = info->Owner;
+    if (const auto* info = !table && tnCurrView ? dynamic_cast<const TViewInfo*>(tnCurrView->Data()) : nullptr)
+        owner = info->Owner;
+    sendDatabaseQuery(kind, objectPrivilegesQuery(table, name, owner));
 }
 
 void TfrmBase::RequestQNUsers()

@@ -146,6 +146,58 @@ void TfrmBase::ProcessMsg(std::span<const uint8_t> message)
     case ReqKind::SegmentFileInfo:
         ParseSegmentFileInfo(message);
         break;
+    case ReqKind::Tables:
+        if (tvQNObjects->Tag > TreeContext::TablePrivileges)
+            ParseTableNodes(message);
+        else
+            ParseTableList(message);
+        break;
+    case ReqKind::Views:
+        if (tvQNObjects->Tag > TreeContext::TablePrivileges)
+            ParseViewNodes(message);
+        else
+            ParseViewList(message);
+        break;
+    case ReqKind::Tablespaces:
+        ParseTablespaces(message);
+        break;
+    case ReqKind::Synonyms:
+        ParseSynonyms(message);
+        break;
+    case ReqKind::TableColumns:
+        ParseTableColumns(message);
+        break;
+    case ReqKind::DatabaseColumns:
+        ParseDBColumns(message);
+        break;
+    case ReqKind::Indexes:
+        ParseIndexes(message);
+        break;
+    case ReqKind::Segments:
+        ParseSegments(message);
+        break;
+    case ReqKind::DBAuth:
+        ParseDBAuth(message);
+        break;
+    case ReqKind::QNUsers:
+        ParseDBUserTablespaces(message);
+        break;
+    case ReqKind::ObjectAuthorities:
+        ParseObjectDBAuth(message);
+        break;
+    case ReqKind::PublicRights:
+        ParsePublicPrivileges(message);
+        break;
+    case ReqKind::TablePrivileges:
+    case ReqKind::ViewPrivileges:
+        ParseObjectPrivileges(message);
+        break;
+    case ReqKind::DBAuthorityDeleted:
+        RecordDeleted(message, true);
+        break;
+    case ReqKind::ObjectPrivilegeDeleted:
+        RecordDeleted(message, false);
+        break;
     default:
         break;
     }
@@ -256,11 +308,11 @@ void TfrmBase::afterAccounts(bool answered)
     }
     switch (tvQNObjects->Tag) {
     case TreeContext::DBAccounts:
-        standIn("ListDBAccounts");
+        ListDBAccounts();
         break;
     case TreeContext::TablePrivileges:
     case TreeContext::ViewPrivileges:
-        standIn("ListObjectPrivileges");
+        ListObjectPrivileges();
         break;
     default:
         setEditState(lvAccts->count() > 0 ? "DEDDEE" : "DEDDDD");

@@ -7,6 +7,7 @@
 #include "admin/browser/ListKinds.h"
 #include "admin/browser/ListSort.h"
 #include "admin/browser/ReqKinds.h"
+#include "admin/browser/SQLPieces.h"
 #include "admin/frame/Main.h"
 
 #include "ui/Screen.h"
@@ -19,19 +20,6 @@ namespace {
 
 constexpr int kSegmentIdColumn = 3; // the sub-item of lvSegments' "Segment ID"
 constexpr int kChainSortCode = 6;
-constexpr size_t kLaterPieceValues = 16;
-
-bool firstPiece(std::span<const uint8_t> message)
-{
-    const uint8_t sequence = message.size() > 1 ? message[1] : SEQ_ONLY;
-    return sequence == SEQ_ONLY || sequence == SEQ_FIRST;
-}
-
-bool lastPiece(std::span<const uint8_t> message)
-{
-    const uint8_t sequence = message.size() > 1 ? message[1] : SEQ_ONLY;
-    return sequence == SEQ_ONLY || sequence == SEQ_LAST;
-}
 
 //! A file name and group that can go into a SHOW FILE line as they are (the name in quotes, the group bare).
 bool commandSafe(const std::string& file, const std::string& group)

@@ -2,6 +2,8 @@
 // (selection, expansion, drag and drop, drill-down by double click).
 #include "admin/browser/Base.h"
 
+#include "admin/browser/ReqKinds.h"
+
 #include "admin/frame/Conversions.h"
 #include "admin/frame/Main.h"
 #include "admin/frame/MessageBoxes.h"
@@ -10,6 +12,7 @@
 #include "ui/Screen.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QTreeWidget>
 
 namespace arkadmin {
@@ -314,8 +317,9 @@ void TfrmBase::selectLevel3(ui::TTreeNode* node)
             return;
         }
         if (text == "DB Accounts") {
+            // The account list first, not shown; its reply builds the database account list.
             tvQNObjects->Tag = TreeContext::DBAccounts;
-            standIn("List DB Accounts");
+            ListAccounts("*", false);
         } else if (text == "Synonyms") {
             tvQNObjects->Tag = TreeContext::Synonyms;
             ListSynonyms("*");
@@ -361,7 +365,7 @@ void TfrmBase::selectDeep(ui::TTreeNode* node)
     } else if (level == 5) {
         tnCurrView = parent;
         tvQNObjects->Tag = TreeContext::ViewPrivileges;
-        standIn("ListViewPrivileges");
+        ListAccounts("*", false);
     } else if (level == 6) {
         tnCurrTbl = parent;
         if (node->Text() == "Segments") {
@@ -385,10 +389,34 @@ void TfrmBase::selectDeep(ui::TTreeNode* node)
             GetTableIndexList();
             return;
         }
-        if (node->Text() == "Privileges")
+        if (node->Text() == "Columns") {
+            ListTableColumns();
+            return;
+        }
+        if (node->Text() == "Privileges") {
             tvQNObjects->Tag = TreeContext::TablePrivileges;
+            ListAccounts("*", false);
+            return;
+        }
         standIn(("List " + node->Text()).toStdString());
     }
+}
+
+void TfrmBase::ListTableColumns()
+{
+    const std::string table = tnCurrTbl ? tnCurrTbl->Text().toStdString() : std::string();
+    if (frmMain && GenFuncs::ReleaseAtLeast(frmMain->QDVer.Release, "3.0")) {
+        // The LOB columns name their tablespace and store-with column by id.
+        const auto* info = tnCurrTbl ? dynamic_cast<const TTblInfo*>(tnCurrTbl->Data()) : nullptr;
+        const QPointer<TfrmBase> alive(this);
+        GetColumnNames(info ? info->Owner : std::string(), table);
+        if (!alive)
+            return;
+        GetTablespaceNames();
+        if (!alive)
+            return;
+    }
+    RequestTableColumns(nullptr, table, ReqKind::TableColumns);
 }
 
 ui::TTreeNode* TfrmBase::databaseOf(ui::TTreeNode* node) const

@@ -106,10 +106,27 @@ std::string databaseColumnsQuery(std::string_view mask, bool excludeSystem)
     return query + " ORDER BY COL";
 }
 
-std::string objectPrivilegesQuery(bool table, std::string_view name)
+std::string objectPrivilegesQuery(bool table, std::string_view name, std::string_view owner)
 {
     return std::string("SELECT GRANTEE, GRANTOR, DEL, ") + (table ? "NDX, " : "") +
-           "INS, SEL, UPD FROM SYSADM.SYSTABAUTH WHERE TBL=" + quoted(name);
+           "INS, SEL, UPD FROM SYSADM.SYSTABAUTH WHERE TBL=" + quoted(name) + " AND TBLOWNER=" + quoted(owner);
+}
+
+std::string publicPrivilegesQuery(std::string_view name, std::string_view owner)
+{
+    return "SELECT DEL, NDX, INS, SEL, UPD FROM SYSADM.SYSTABAUTH WHERE TBL=" + quoted(name) +
+           " AND GRANTEE='PUBLIC' AND TBLOWNER=" + quoted(owner);
+}
+
+std::string dbAuthDeletion(std::string_view grantee)
+{
+    return "DELETE FROM SYSADM.SYSDBAUTH WHERE GRANTEE=" + quoted(grantee);
+}
+
+std::string objectAuthorityDeletion(std::string_view grantee, std::string_view name, std::string_view owner)
+{
+    return "DELETE FROM SYSADM.SYSTABAUTH WHERE GRANTEE=" + quoted(grantee) + " AND TBL=" + quoted(name) +
+           " AND TBLOWNER=" + quoted(owner);
 }
 
 std::string qnUsersQuery()
@@ -148,6 +165,12 @@ std::optional<std::string> segmentTableFilesQuery(std::string_view tableId, std:
         return std::nullopt;
     return "SELECT FILENAME, GROUPID FROM SYSADM.SYSARKFILES WHERE ID = " + std::string(tableId) +
            " AND OBJECT_TYPE IN ('T', 'L') AND SEGID = " + std::string(segmentId);
+}
+
+std::string rangeIndexesQuery(std::string_view table, std::string_view owner)
+{
+    return "SELECT ID FROM SYSADM.SYSINDEXES WHERE TBL=" + quoted(table) + " AND TBLOWNER=" + quoted(owner) +
+           " AND IDXMETHOD='R'";
 }
 
 std::string segmentIndexIdsQuery(std::string_view owner, std::string_view table)

@@ -29,8 +29,13 @@ std::string viewsQuery(std::string_view mask, bool forTree);
 std::string indexesQuery(std::string_view table, std::string_view owner, bool compressColumn);
 std::string tableColumnsQuery(std::string_view owner, std::string_view table);
 std::string databaseColumnsQuery(std::string_view mask, bool excludeSystem);
-//! The object privileges of a table (with NDX) or of a view.
-std::string objectPrivilegesQuery(bool table, std::string_view name);
+//! The object privileges of a table (with NDX) or of a view; the owner keeps out a same-named object of another.
+std::string objectPrivilegesQuery(bool table, std::string_view name, std::string_view owner);
+//! PUBLIC's privileges on the object.
+std::string publicPrivilegesQuery(std::string_view name, std::string_view owner);
+//! The deletion of a grantee's database authorities, and of its privileges on one object.
+std::string dbAuthDeletion(std::string_view grantee);
+std::string objectAuthorityDeletion(std::string_view grantee, std::string_view name, std::string_view owner);
 std::string qnUsersQuery();
 std::string dbAuthQuery();
 std::string ownPrivilegesQuery();
@@ -41,6 +46,8 @@ std::string ownPrivilegesQuery();
 //! digits give std::nullopt.
 std::optional<std::string> segmentsQuery(std::string_view filterResult, std::string_view tableId);
 std::optional<std::string> segmentTableFilesQuery(std::string_view tableId, std::string_view segmentId);
+//! The ids of the table's range indexes (whether it has any).
+std::string rangeIndexesQuery(std::string_view table, std::string_view owner);
 std::string segmentIndexIdsQuery(std::string_view owner, std::string_view table);
 std::optional<std::string> segmentIndexFilesQuery(std::string_view segmentId, std::string_view indexId);
 

@@ -14,8 +14,8 @@ constexpr std::array<std::string_view, 76> s_readers = {
     "ParseDBUserTablespaces",    // 3
     "ParseColumnNames",          // 4
     "ParseDatabaseColumns",      // 5
-    "ParseAuthorityHolders",     // 6
-    "ParsePublicRights",         // 7
+    "ParseObjectDBAuth",         // 6
+    "ParsePublicPrivileges",     // 7
     "TDBInfo.ConnectReply",      // 8
     "ParseDBNames",              // 9
     "",                          // 10
@@ -67,7 +67,7 @@ constexpr std::array<std::string_view, 76> s_readers = {
     "TableDropped",              // 56
     "ParseSegmentIndexIds",      // 57
     "ParseTables",               // 58
-    "ParseTablePrivileges",      // 59
+    "ParseObjectPrivileges",     // 59
     "TablePrivilegeChanged",     // 60
     "ParseRangeIndexes",         // 61
     "SegmentRangeIndexes",       // 62
@@ -79,7 +79,7 @@ constexpr std::array<std::string_view, 76> s_readers = {
     "FileUnlocked",              // 68
     "UnlockNext",                // 69
     "ViewDropped",               // 70
-    "ParseViewPrivileges",       // 71
+    "ParseObjectPrivileges",     // 71
     "ViewPrivilegeChanged",      // 72
     "ParseViews",                // 73
     "ParseVolumes",              // 74
@@ -111,6 +111,24 @@ constexpr bool readHere(uint8_t kind)
     case ReqKind::SegmentTableFiles:
     case ReqKind::SegmentFileInfo:
     case ReqKind::SegmentIndexIds:
+    // The catalogue lists of a database.
+    case ReqKind::DatabaseColumns:
+    case ReqKind::Indexes:
+    case ReqKind::Synonyms:
+    case ReqKind::TableColumns:
+    case ReqKind::Tables:
+    case ReqKind::Segments:
+    case ReqKind::Tablespaces:
+    case ReqKind::Views:
+    // The database accounts and object privileges, and the deletion of their records.
+    case ReqKind::QNUsers:
+    case ReqKind::ObjectAuthorities:
+    case ReqKind::PublicRights:
+    case ReqKind::DBAuth:
+    case ReqKind::ObjectPrivilegeDeleted:
+    case ReqKind::DBAuthorityDeleted:
+    case ReqKind::TablePrivileges:
+    case ReqKind::ViewPrivileges:
         return true;
     default:
         return false;

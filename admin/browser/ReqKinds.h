@@ -30,6 +30,22 @@ inline constexpr uint8_t SegmentIndexIds = 57;
 inline constexpr uint8_t OwnPrivileges = 67;
 inline constexpr uint8_t VolumeList = 74;
 inline constexpr uint8_t VSETList = 75;
+inline constexpr uint8_t QNUsers = 3;
+inline constexpr uint8_t DatabaseColumns = 5;
+inline constexpr uint8_t ObjectAuthorities = 6;
+inline constexpr uint8_t PublicRights = 7;
+inline constexpr uint8_t DBAuth = 11;
+inline constexpr uint8_t ObjectPrivilegeDeleted = 14;
+inline constexpr uint8_t DBAuthorityDeleted = 15;
+inline constexpr uint8_t TablePrivileges = 59;
+inline constexpr uint8_t ViewPrivileges = 71;
+inline constexpr uint8_t Indexes = 35;
+inline constexpr uint8_t Synonyms = 51;
+inline constexpr uint8_t TableColumns = 55;
+inline constexpr uint8_t Tables = 58;
+inline constexpr uint8_t Segments = 63;
+inline constexpr uint8_t Tablespaces = 65;
+inline constexpr uint8_t Views = 73;
 inline constexpr uint8_t Cancelled = 99; //!< set by Cancel: every later reply is ignored
 } // namespace ReqKind
 

@@ -303,7 +303,7 @@ void TfrmBase::ParseFSETNames(std::span<const uint8_t> message)
     WaitingReply = false;
 }
 
-void TfrmBase::readNames(std::span<const uint8_t> message, std::vector<std::string>& names)
+void TfrmBase::readNames(std::span<const uint8_t> message, CatalogueNames& names)
 {
     const uint8_t piece = pieceOf(message);
     const bool first = piece == SEQ_ONLY || piece == SEQ_FIRST;
@@ -323,9 +323,8 @@ void TfrmBase::readNames(std::span<const uint8_t> message, std::vector<std::stri
     } else {
         m_nameWalker.read(message, kSQLTextOffset);
     }
-    for (std::vector<std::string>& row : m_nameWalker.takeRows())
-        if (!row.empty())
-            names.push_back(std::move(row.front()));
+    for (const std::vector<std::string>& row : m_nameWalker.takeRows())
+        addCatalogueName(names, row);
     if (last) {
         screenCursor(ui::Cursor::Default);
         WaitingReply = false;

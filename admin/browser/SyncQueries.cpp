@@ -88,15 +88,16 @@ std::optional<std::string> tableDataQuery(std::string_view tableId)
 
 std::string columnNamesQuery(std::string_view owner, std::string_view table)
 {
+    // Each name comes with its id (and for all tables with its table), since ids repeat from table to table.
     if (owner.empty() && table.empty())
-        return "SELECT COL FROM SYSADM.SYSCOLUMNS ORDER BY ID";
-    return "SELECT COL FROM SYSADM.SYSCOLUMNS WHERE OWNER = " + quoted(owner) + " AND TBL = " + quoted(table) +
+        return "SELECT OWNER, TBL, ID, COL FROM SYSADM.SYSCOLUMNS ORDER BY OWNER, TBL, ID";
+    return "SELECT ID, COL FROM SYSADM.SYSCOLUMNS WHERE OWNER = " + quoted(owner) + " AND TBL = " + quoted(table) +
            " ORDER BY ID";
 }
 
 std::string tablespaceNamesQuery()
 {
-    return "SELECT TSNAME FROM SYSADM.SYSTBLSPACES ORDER BY ID";
+    return "SELECT ID, TSNAME FROM SYSADM.SYSTBLSPACES ORDER BY ID";
 }
 
 std::optional<std::string> fsetNamesCommand(std::string_view vset)

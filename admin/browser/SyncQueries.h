@@ -30,8 +30,10 @@ std::optional<std::string> databaseAuthorityQuery(std::string_view account, std:
 std::string indexOwnerQuery(std::string_view account, std::string_view index);
 std::string tableOwnerQuery(std::string_view account, std::string_view table);
 std::optional<std::string> tableDataQuery(std::string_view tableId);
-//! The columns of one table when the owner or the table is given, else of every table; in catalogue order.
+//! The columns of one table (id, name) when the owner or the table is given, else of every table (owner, table,
+//! id, name); in catalogue order.
 std::string columnNamesQuery(std::string_view owner, std::string_view table);
+//! The tablespaces (id, name).
 std::string tablespaceNamesQuery();
 //! "SHOW FSET * /VSET=<vset> /XML"; none for a name with a blank, "/", a quote, "~", "!" or a control character.
 std::optional<std::string> fsetNamesCommand(std::string_view vset);

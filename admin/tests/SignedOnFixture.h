@@ -9,6 +9,7 @@
 #include "admin/frame/Main.h"
 
 #include "platform/Registry.h"
+#include "sim/qd/DataSourceFiles.h"
 #include "sim/peers/ConsolePeer.h"
 #include "ui/Screen.h"
 #include "ui/testing/ScriptedResponder.h"
@@ -68,14 +69,23 @@ enum class StorageManager
     Stopped,
 };
 
+//! The relational catalogues beside the data source's databases (sim/qd): none (catalogue queries fail), or the
+//! sample's (sim/sites/sample.qd).
+enum class Catalogue
+{
+    None,
+    Sample,
+};
+
 class SignedOnTest : public ::testing::Test
 {
 protected:
     //! Starts the programs; the storage manager runs the sample site with each text of `siteChanges` replaced.
     //! With `odbc` the server finds the driver manager's files in its home, which is also its working folder: the
-    //! SQLite driver and a data source named like the storage manager's address.
+    //! SQLite driver and a data source named like the storage manager's address, whose connections load the
+    //! catalogue extension; with Catalogue::Sample the sample catalogue's databases have their catalogues there.
     void start(StorageManager storageManager, const std::vector<std::pair<std::string, std::string>>& siteChanges = {},
-               bool odbc = false)
+               bool odbc = false, Catalogue catalogue = Catalogue::None)
     {
         ASSERT_TRUE(m_serverHome.isValid() && m_pluginHome.isValid());
         const std::filesystem::path serverHome = m_serverHome.path().toStdString();
@@ -114,9 +124,8 @@ protected:
         }
         QProcessEnvironment environment;
         if (odbc) {
-            std::ofstream(serverHome / "odbcinst.ini")
-                << "[SQLite3 e2e]\nDriver=" << s_sqliteDriver << "\nDontDLClose=1\n";
-            std::ofstream(serverHome / "odbc.ini") << "[127.0.0.1]\nDriver=SQLite3 e2e\nStepAPI=1\nTimeout=100000\n";
+            auto written = qdsim::writeDataSourceFiles(serverHome, {.catalogues = catalogue == Catalogue::Sample});
+            ASSERT_TRUE(written) << written.error().text;
             environment.insert("LSAN_OPTIONS", odbcLeakOptions());
         }
         // Without the files the driver manager finds no data source at all.

@@ -250,8 +250,10 @@ TEST_F(DatabaseNodes, ListRequestsSendTheirStatementsOnTheCurrentConnection)
     reply(sqlResult(uint16_t(browser->Tag), SEQ_ONLY, 0, {}, {}));
 
     for (auto [kind, sql] : std::vector<std::pair<uint8_t, std::string>>{
-             {59, "SELECT GRANTEE, GRANTOR, DEL, NDX, INS, SEL, UPD FROM SYSADM.SYSTABAUTH WHERE TBL='PAY''ROLL'"},
-             {71, "SELECT GRANTEE, GRANTOR, DEL, INS, SEL, UPD FROM SYSADM.SYSTABAUTH WHERE TBL='PAY''ROLL'"}}) {
+             {59, "SELECT GRANTEE, GRANTOR, DEL, NDX, INS, SEL, UPD FROM SYSADM.SYSTABAUTH WHERE TBL='PAY''ROLL' "
+                  "AND TBLOWNER='O''WN'"},
+             {71, "SELECT GRANTEE, GRANTOR, DEL, INS, SEL, UPD FROM SYSADM.SYSTABAUTH WHERE TBL='PAY''ROLL' "
+                  "AND TBLOWNER=''"}}) {
         browser->RequestObjectPrivileges(kind, "PAY'ROLL");
         EXPECT_EQ(queries(), (std::vector<SentQuery>{{sql, 5}}));
         EXPECT_EQ(browser->ReqKind, kind);

@@ -41,10 +41,20 @@ TEST(DatabaseStatements, NamesInQuotesAreDoubled)
     EXPECT_EQ(tableColumnsQuery("O'W", "T"),
               "SELECT COL, COLTYPE, SCALE, WIDTH, NULLFLAG, DFLT_VALUE, LOB_TSID, LOB_INLINE_MAX, LOB_STORE_WITH, ID "
               "FROM SYSADM.SYSCOLUMNS WHERE OWNER = 'O''W' AND TBL='T' ORDER BY ID");
-    EXPECT_EQ(objectPrivilegesQuery(true, "T'"),
-              "SELECT GRANTEE, GRANTOR, DEL, NDX, INS, SEL, UPD FROM SYSADM.SYSTABAUTH WHERE TBL='T'''");
-    EXPECT_EQ(objectPrivilegesQuery(false, "V"),
-              "SELECT GRANTEE, GRANTOR, DEL, INS, SEL, UPD FROM SYSADM.SYSTABAUTH WHERE TBL='V'");
+    EXPECT_EQ(objectPrivilegesQuery(true, "T'", "O'"),
+              "SELECT GRANTEE, GRANTOR, DEL, NDX, INS, SEL, UPD FROM SYSADM.SYSTABAUTH WHERE TBL='T''' AND "
+              "TBLOWNER='O'''");
+    EXPECT_EQ(objectPrivilegesQuery(false, "V", "SYSADM"),
+              "SELECT GRANTEE, GRANTOR, DEL, INS, SEL, UPD FROM SYSADM.SYSTABAUTH WHERE TBL='V' AND TBLOWNER='SYSADM'");
+    // The grantee, object and owner of every statement of a privilege list: quotes doubled, the owner always named.
+    EXPECT_EQ(publicPrivilegesQuery("T'", "O'"),
+              "SELECT DEL, NDX, INS, SEL, UPD FROM SYSADM.SYSTABAUTH WHERE TBL='T''' AND GRANTEE='PUBLIC' AND "
+              "TBLOWNER='O'''");
+    EXPECT_EQ(dbAuthDeletion("X' OR '1'='1"), "DELETE FROM SYSADM.SYSDBAUTH WHERE GRANTEE='X'' OR ''1''=''1'");
+    EXPECT_EQ(objectAuthorityDeletion("G'", "T", "O"),
+              "DELETE FROM SYSADM.SYSTABAUTH WHERE GRANTEE='G''' AND TBL='T' AND TBLOWNER='O'");
+    EXPECT_EQ(rangeIndexesQuery("T'", "O'"),
+              "SELECT ID FROM SYSADM.SYSINDEXES WHERE TBL='T''' AND TBLOWNER='O''' AND IDXMETHOD='R'");
     EXPECT_EQ(segmentIndexIdsQuery("O'", "T"),
               "SELECT DISTINCT ID FROM SYSADM.SYSINDEXES WHERE TBLOWNER='O''' AND TBL='T' AND IDXMETHOD<>'R'");
 }

@@ -202,7 +202,7 @@ TEST_F(SyncLists, AnSQLAnswerWithoutRowsMakesEveryCheckFalseAndLeavesTheNamesEmp
         EXPECT_EQ(m_sql.size(), 1u) << name;
         EXPECT_FALSE(browser->WaitingReply) << name;
     }
-    browser->ColumnNames = {"stale"};
+    browser->ColumnNames = {{"1", "stale"}};
     answerSQLSoon({none});
     browser->GetColumnNames("SYSADM", "ORDERS");
     EXPECT_TRUE(browser->ColumnNames.empty());
@@ -222,18 +222,31 @@ TEST_F(SyncLists, RowsAnswerTheChecksAndFillTheNamesInCatalogueOrder)
     EXPECT_EQ(m_sql, std::vector<std::string>{
                          "SELECT DISTINCT SEGID FROM SYSADM.SYSARKFILES WHERE OBJECT_TYPE = 'T' AND ID = 12"});
 
+    // Names go with their ids: a row split across the pieces, and ids with gaps.
     answerSQLSoon({[](uint16_t tag) {
-                       return sqlPiece(tag, SEQ_FIRST, {"COL"}, {"ID", "NAME"});
+                       return sqlPiece(tag, SEQ_FIRST, {"ID", "COL"}, {"1", "ID", "2", "NAME", "4"});
                    },
                    [](uint16_t tag) { return sqlPiece(tag, SEQ_LAST, {}, {"CITY"}); }});
     browser->GetColumnNames("SYSADM", "ORDERS");
-    EXPECT_EQ(browser->ColumnNames, (std::vector<std::string>{"ID", "NAME", "CITY"}));
-    EXPECT_EQ(m_sql, std::vector<std::string>{"SELECT COL FROM SYSADM.SYSCOLUMNS WHERE OWNER = 'SYSADM' AND TBL = "
+    EXPECT_EQ(browser->ColumnNames, (CatalogueNames{{"1", "ID"}, {"2", "NAME"}, {"4", "CITY"}}));
+    EXPECT_EQ(m_sql, std::vector<std::string>{"SELECT ID, COL FROM SYSADM.SYSCOLUMNS WHERE OWNER = 'SYSADM' AND TBL = "
                                               "'ORDERS' ORDER BY ID"});
 
-    answerSQLSoon({[](uint16_t tag) { return sqlPiece(tag, SEQ_ONLY, {"TSNAME"}, {"SYSTEM", "TEMP", "USERS"}); }});
+    answerSQLSoon({[](uint16_t tag) {
+        return sqlPiece(tag, SEQ_ONLY, {"ID", "TSNAME"}, {"1", "SYSTEM", "2", "TEMP", "5", "USERS"});
+    }});
     browser->GetTablespaceNames();
-    EXPECT_EQ(browser->TablespaceNames, (std::vector<std::string>{"SYSTEM", "TEMP", "USERS"}));
+    EXPECT_EQ(catalogueName(browser->TablespaceNames, {"5"}), "USERS");
+    EXPECT_EQ(catalogueName(browser->TablespaceNames, {"3"}), "");
+
+    // Every table's columns: the same column id names another column in each table.
+    answerSQLSoon({[](uint16_t tag) {
+        return sqlPiece(tag, SEQ_ONLY, {"OWNER", "TBL", "ID", "COL"},
+                        {"SYSADM", "ORDERS", "1", "ID", "SYSADM", "PARTS", "1", "PARTNO"});
+    }});
+    browser->GetColumnNames("", "");
+    EXPECT_EQ(catalogueName(browser->ColumnNames, {"SYSADM", "PARTS", "1"}), "PARTNO");
+    EXPECT_EQ(catalogueName(browser->ColumnNames, {"SYSADM", "ORDERS", "1"}), "ID");
 }
 
 TEST_F(SyncLists, TheRangeIndexCheckIsReadWithoutAWait)

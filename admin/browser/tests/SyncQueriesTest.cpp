@@ -23,10 +23,10 @@ TEST(SyncQueries, TheCheckTextsQuoteEveryNameWithItsQuotesDoubled)
     EXPECT_EQ(tableOwnerQuery("ADMIN", "T'"), "SELECT OWNER FROM SYSADM.SYSTABLES WHERE TBL='T''' AND OWNER='ADMIN'");
     EXPECT_EQ(tableDataQuery("12"),
               "SELECT DISTINCT SEGID FROM SYSADM.SYSARKFILES WHERE OBJECT_TYPE = 'T' AND ID = 12");
-    EXPECT_EQ(columnNamesQuery("", ""), "SELECT COL FROM SYSADM.SYSCOLUMNS ORDER BY ID");
+    EXPECT_EQ(columnNamesQuery("", ""), "SELECT OWNER, TBL, ID, COL FROM SYSADM.SYSCOLUMNS ORDER BY OWNER, TBL, ID");
     EXPECT_EQ(columnNamesQuery("O'", "T"),
-              "SELECT COL FROM SYSADM.SYSCOLUMNS WHERE OWNER = 'O''' AND TBL = 'T' ORDER BY ID");
-    EXPECT_EQ(tablespaceNamesQuery(), "SELECT TSNAME FROM SYSADM.SYSTBLSPACES ORDER BY ID");
+              "SELECT ID, COL FROM SYSADM.SYSCOLUMNS WHERE OWNER = 'O''' AND TBL = 'T' ORDER BY ID");
+    EXPECT_EQ(tablespaceNamesQuery(), "SELECT ID, TSNAME FROM SYSADM.SYSTBLSPACES ORDER BY ID");
 }
 
 TEST(SyncQueries, BareColumnsIdsAndNamesOutsideTheirSetsGiveNoText)
