@@ -144,11 +144,21 @@ FrequencyChoice readFrequencyText(std::string_view text, FrequencyList list)
     return {frequencyFromItemText(text.substr(0, colon), list), std::string(text.substr(colon + 1, 4))};
 }
 
+std::string fourDigitYear(std::string_view format)
+{
+    std::string result(format);
+    while (result.find("yyyy") == std::string::npos) {
+        const size_t first = result.find('y');
+        result.insert(first == std::string::npos ? 0 : first, 1, 'y');
+    }
+    return result;
+}
+
 std::string startValue(DateTime start)
 {
     const auto day = std::chrono::floor<std::chrono::days>(start);
-    const std::chrono::year_month_day date{day};
-    const std::chrono::hh_mm_ss time{start - day};
+    const std::chrono::year_month_day date{std::chrono::sys_days(day)};
+    const std::chrono::hh_mm_ss<std::chrono::seconds> time{start - day};
     return twoDigits(unsigned(date.day())) + "-" + std::string(GenFuncs::kMonthNames[unsigned(date.month()) - 1]) +
            "-" + std::to_string(int(date.year())) + ":" + twoDigits(time.hours().count()) + ":" +
            twoDigits(time.minutes().count()) + ":" + twoDigits(time.seconds().count());

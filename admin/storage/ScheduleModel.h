@@ -66,6 +66,10 @@ struct FrequencyChoice
 };
 FrequencyChoice readFrequencyText(std::string_view text, FrequencyList list);
 
+//! A date format with its year widened to four digits: one more "y" at the first "y" (at the front when there is
+//! none) until it holds "yyyy".
+std::string fourDigitYear(std::string_view format);
+
 //! The "/START=" value: "dd-MMM-yyyy:hh:nn:ss" with the month in English.
 std::string startValue(DateTime start);
 //! The start a SHOW TIME answer proposes: the storage manager's time plus one minute, or the workstation's

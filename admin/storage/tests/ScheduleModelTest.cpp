@@ -125,6 +125,14 @@ TEST(ScheduleStart, WrittenInEnglishWhateverTheWorkstationsForms)
     setWorkstationFormats(saved);
 }
 
+TEST(ScheduleStart, DateFormatsGetAFourDigitYear)
+{
+    EXPECT_EQ(fourDigitYear("M/d/yy"), "M/d/yyyy");
+    EXPECT_EQ(fourDigitYear("dd.MM.yyyy"), "dd.MM.yyyy");
+    EXPECT_EQ(fourDigitYear("d.M.y"), "d.M.yyyy");
+    EXPECT_EQ(fourDigitYear("dd/MM"), "yyyydd/MM");
+}
+
 TEST(ScheduleStart, ProposedOneMinuteAfterTheStorageManagersTimeOrElseThePCs)
 {
     const DateTime pc = at(2026, 6, 1, 12, 0);
