@@ -1,0 +1,184 @@
+// The checkpoint, new-log and reserve-system dialogs on the fake shell: the line each sends or hands over, the
+// task window of the checkpoint, the answers that close a dialog or keep it open, the Schedule button only with
+// the SCHEDULE privilege, and the reservation text refused when it would change the command.
+#include "admin/frame/QNTask.h"
+#include "admin/storage/ChkPnt.h"
+#include "admin/storage/NewLog.h"
+#include "admin/storage/RsrvSys.h"
+#include "admin/storage/Schedule.h"
+
+#include "shell/testing/WhenShown.h"
+#include "ui/testing/Screenshot.h"
+
+#include "../../browser/tests/BrowserFixture.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+using namespace arkadmin;
+using namespace arkadmin::testing;
+using ui::ModalResult;
+
+namespace {
+
+class SystemDialogs : public BrowserTest
+{
+protected:
+    void SetUp() override
+    {
+        BrowserTest::SetUp();
+        main->Privs = Priv::ALLPRIVILEGE;
+        main->QNVer.Release = "5.6";
+    }
+
+    template <typename Dialog> Dialog& shown()
+    {
+        auto* dialog = new Dialog(main); // owned by the main form
+        dialog->frmMain = main;
+        dialog->show();
+        return *dialog;
+    }
+
+    void replyTo(const TStorageDialog& dialog, std::string_view text)
+    {
+        shell.receive(netId, commandReply(uint16_t(dialog.Tag), text));
+    }
+
+    //! The verb and parameters the schedule dialog comes up with when the button hands the line over.
+    std::pair<QString, QString> handedOver(TStorageDialog& dialog)
+    {
+        std::pair<QString, QString> handed;
+        watch.whenShown<TfrmSchedule>([&handed](TfrmSchedule& schedule) {
+            handed = {schedule.cbxCmd->currentText(), schedule.edtParams->text()};
+            schedule.btnCancel->click();
+        });
+        static_cast<QPushButton*>(dialog.btnSchedule)->click();
+        return handed;
+    }
+
+    hgtesting::FormWatch watch;
+};
+
+TEST_F(SystemDialogs, CheckpointRunsInATaskWindowOrIsHandedToTheSchedule)
+{
+    auto& dialog = shown<TfrmChkPnt>();
+    EXPECT_EQ(dialog.windowTitle(), "Checkpoint");
+    EXPECT_TRUE(dialog.btnSchedule->isVisible());
+    EXPECT_FALSE(ui::testing::saveScreenshot(dialog, "checkpoint").isEmpty());
+    dialog.btnYes->click();
+    ASSERT_NE(main->LastTask, nullptr);
+    EXPECT_EQ(main->LastTask->Hint, "CHECKPOINT /REPORT /NOCONFIRM");
+    EXPECT_EQ(dialog.modalResult(), ModalResult::Ok);
+
+    auto& again = shown<TfrmChkPnt>();
+    EXPECT_EQ(handedOver(again), (std::pair<QString, QString>{"CHECKPOINT", "/REPORT /NOCONFIRM"}));
+    EXPECT_EQ(again.modalResult(), ModalResult::Ok);
+
+    main->Privs = Priv::OPERATOR | Priv::SHOW;
+    EXPECT_FALSE(shown<TfrmChkPnt>().btnSchedule->isVisible());
+}
+
+TEST_F(SystemDialogs, NewLogSendsTheChosenLogsAndClosesAfterTheAnswer)
+{
+    struct Case
+    {
+        bool admin;
+        bool user;
+        const char* line; // empty: nothing sent
+    };
+    for (const Case& c :
+         {Case{true, true, "NEWLOG /ADMINISTRATION /USER /REPORT"}, Case{true, false, "NEWLOG /ADMINISTRATION /REPORT"},
+          Case{false, true, "NEWLOG /USER /REPORT"}, Case{false, false, ""}}) {
+        auto& dialog = shown<TfrmNewLog>();
+        EXPECT_TRUE(dialog.chkAdmin->isChecked());
+        EXPECT_TRUE(dialog.chkUser->isChecked());
+        dialog.chkAdmin->setChecked(c.admin);
+        dialog.chkUser->setChecked(c.user);
+        dialog.btnYes->click();
+        const std::vector<std::string> sent = commands();
+        if (!*c.line) {
+            EXPECT_TRUE(sent.empty());
+            static_cast<QPushButton*>(dialog.btnSchedule)->click(); // nothing handed over either
+            EXPECT_EQ(dialog.modalResult(), ModalResult::None);
+            continue;
+        }
+        EXPECT_EQ(sent, std::vector<std::string>{c.line});
+        m_boxes.answer(ModalResult::Ok);
+        replyTo(dialog, "APICMDEND");
+        EXPECT_EQ(m_boxes.texts().back(), "The new log(s) were opened successfully.");
+        EXPECT_EQ(dialog.modalResult(), ModalResult::Ok);
+    }
+
+    // An advisory is shown and the dialog closes without the success text.
+    auto& dialog = shown<TfrmNewLog>();
+    dialog.btnYes->click();
+    commands();
+    const size_t before = m_boxes.texts().size();
+    m_boxes.answer(ModalResult::Ok);
+    replyTo(dialog, "%QN-E-NOPRIV, insufficient privilege");
+    ASSERT_EQ(m_boxes.texts().size(), before + 1);
+    EXPECT_TRUE(m_boxes.texts().back().contains("NOPRIV"));
+    EXPECT_EQ(dialog.modalResult(), ModalResult::Cancel);
+    EXPECT_EQ(cursor(), ui::Cursor::Default);
+}
+
+TEST_F(SystemDialogs, NewLogsScheduleHandsOverTheLogsWithoutReport)
+{
+    auto& dialog = shown<TfrmNewLog>();
+    EXPECT_EQ(handedOver(dialog), (std::pair<QString, QString>{"NEWLOG", "/ADMINISTRATION /USER"}));
+    auto& userOnly = shown<TfrmNewLog>();
+    userOnly.chkAdmin->setChecked(false);
+    EXPECT_EQ(handedOver(userOnly), (std::pair<QString, QString>{"NEWLOG", "/USER"}));
+}
+
+TEST_F(SystemDialogs, ReserveSystemRestrictsWithItsTextOrEndsTheRestriction)
+{
+    struct Case
+    {
+        bool cancel;
+        const char* text;
+        const char* line;
+    };
+    for (const Case& c : {Case{false, "Back at 6 / maintenance!", "RESERVE SYSTEM \"Back at 6 / maintenance!\""},
+                          Case{false, "", "RESERVE SYSTEM"}, Case{true, "ignored", "RESERVE SYSTEM /CANCEL"}}) {
+        auto& dialog = shown<TfrmRsrvSys>();
+        EXPECT_FALSE(dialog.btnSchedule);
+        dialog.edtLoginMsg->setText(c.text);
+        dialog.radCancel->setChecked(c.cancel);
+        EXPECT_EQ(dialog.edtLoginMsg->isEnabled(), !c.cancel);
+        dialog.btnYes->click();
+        EXPECT_EQ(commands(), std::vector<std::string>{c.line});
+        m_boxes.answer(ModalResult::Ok);
+        replyTo(dialog, "APICMDEND");
+        EXPECT_EQ(m_boxes.texts().back(), "The system reservation status was set successfully.");
+        EXPECT_EQ(dialog.modalResult(), ModalResult::Ok);
+    }
+}
+
+TEST_F(SystemDialogs, ReserveSystemRefusesATextThatWouldChangeTheCommandAndStaysAfterAnAdvisory)
+{
+    auto& dialog = shown<TfrmRsrvSys>();
+    for (const char* text : {"say \"no\"", "off~SHUTDOWN /NOW"}) {
+        dialog.edtLoginMsg->setText(text);
+        m_boxes.answer(ModalResult::Ok);
+        dialog.btnYes->click();
+        EXPECT_TRUE(commands().empty()) << text;
+        EXPECT_TRUE(m_boxes.texts().back().startsWith("The Text displayed while restricted may not contain"))
+            << m_boxes.texts().back().toStdString();
+        EXPECT_EQ(dialog.focusWidget(), dialog.edtLoginMsg);
+    }
+    dialog.edtLoginMsg->setText("maintenance");
+    dialog.btnYes->click();
+    commands();
+    m_boxes.answer(ModalResult::Ok);
+    replyTo(dialog, "%QN-W-RESERVED, the system is reserved by account OPER");
+    EXPECT_TRUE(m_boxes.texts().back().contains("RESERVED"));
+    EXPECT_EQ(dialog.modalResult(), ModalResult::None);
+    EXPECT_TRUE(dialog.btnYes->isEnabled());
+    EXPECT_FALSE(ui::testing::saveScreenshot(dialog, "reserve-system").isEmpty());
+}
+
+} // namespace
