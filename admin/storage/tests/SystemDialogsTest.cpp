@@ -6,8 +6,10 @@
 #include "admin/storage/NewLog.h"
 #include "admin/storage/RsrvSys.h"
 #include "admin/storage/Schedule.h"
+#include "admin/storage/ShutDown.h"
 
 #include "shell/testing/WhenShown.h"
+#include "ui/Timer.h"
 #include "ui/testing/Screenshot.h"
 
 #include "../../browser/tests/BrowserFixture.h"
@@ -15,8 +17,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 
 using namespace arkadmin;
 using namespace arkadmin::testing;
@@ -179,6 +183,114 @@ TEST_F(SystemDialogs, ReserveSystemRefusesATextThatWouldChangeTheCommandAndStays
     EXPECT_EQ(dialog.modalResult(), ModalResult::None);
     EXPECT_TRUE(dialog.btnYes->isEnabled());
     EXPECT_FALSE(ui::testing::saveScreenshot(dialog, "reserve-system").isEmpty());
+}
+
+TEST_F(SystemDialogs, ShutdownSendsItsChoiceAndReadsEachAnswer)
+{
+    struct Case
+    {
+        const char* choice; // radNow, radAfter, radCancel
+        bool timeout;
+        const char* broadcast;
+        const char* line;
+        const char* answer;
+        const char* box; // empty: none
+        ModalResult result;
+        const char* hint;
+    };
+    const Case cases[] = {
+        {"radNow", false, "", "SHUTDOWN /NOW /NOCONFIRM", "APICMDEND", "The Arkelon system shutdown process has begun.",
+         ModalResult::Ok, "Shutdown"},
+        {"radAfter", true, "Going \"down\"\nsoon", "SHUTDOWN \"Going down soon\" /DELAY=10 /TIMEOUT=30 /NOCONFIRM",
+         "Arkelon QN: SHUTDOWN COMMENCES IN 10 MINUTES", "The Arkelon system shutdown commences in 10 minutes",
+         ModalResult::Ok, ""},
+        {"radAfter", false, "", "SHUTDOWN /DELAY=10 /NOCONFIRM", "APICMDEND",
+         "The Arkelon system shutdown process has begun.", ModalResult::Ok, ""},
+        {"radCancel", false, "", "SHUTDOWN /CANCEL /NOCONFIRM", "SHUTDOWN CANCELLED",
+         "The Arkelon system shutdown has been cancelled.", ModalResult::None, ""},
+        {"radCancel", false, "", "SHUTDOWN /CANCEL /NOCONFIRM", "%QN-I-XSSNSHUT, no shutdown pending",
+         "A Arkelon system shutdown is not in progress.", ModalResult::None, ""},
+        {"radCancel", false, "", "SHUTDOWN /CANCEL /NOCONFIRM", "APICMDEND", "", ModalResult::Ok, ""},
+    };
+    for (const Case& c : cases) {
+        auto& dialog = shown<TfrmShutDown>();
+        dialog.findChild<QRadioButton*>(c.choice)->setChecked(true);
+        EXPECT_EQ(dialog.edtDelay->isEnabled(), std::string_view(c.choice) == "radAfter") << c.line;
+        dialog.edtDelay->setValue(10);
+        dialog.chkTimeout->setChecked(c.timeout);
+        EXPECT_EQ(dialog.edtTimeout->isEnabled(), c.timeout) << c.line;
+        dialog.edtBroadcast->setPlainText(c.broadcast);
+        const bool asks = std::string_view(c.choice) != "radCancel";
+        if (asks)
+            m_boxes.answer(ModalResult::Ok);
+        const size_t before = m_boxes.texts().size();
+        dialog.btnOK->click();
+        if (asks) {
+            ASSERT_EQ(m_boxes.texts().size(), before + 1);
+            EXPECT_EQ(m_boxes.texts().back(), "Proceed with the Arkelon system shutdown?");
+            EXPECT_EQ(m_boxes.records().back().defaultButton, ModalResult::Cancel);
+        }
+        EXPECT_EQ(commands(), std::vector<std::string>{c.line});
+        EXPECT_TRUE(dialog.tmrWait->running());
+        if (*c.box)
+            m_boxes.answer(ModalResult::Ok);
+        const size_t asked = m_boxes.texts().size();
+        replyTo(dialog, c.answer);
+        EXPECT_FALSE(dialog.tmrWait->running()) << c.line;
+        if (*c.box) {
+            ASSERT_EQ(m_boxes.texts().size(), asked + 1) << c.line;
+            EXPECT_EQ(m_boxes.texts().back(), c.box);
+        } else {
+            EXPECT_EQ(m_boxes.texts().size(), asked) << c.line;
+        }
+        EXPECT_EQ(dialog.modalResult(), c.result) << c.line;
+        EXPECT_EQ(dialog.Hint, c.hint) << c.line;
+        EXPECT_EQ(cursor(), ui::Cursor::Default);
+    }
+}
+
+TEST_F(SystemDialogs, AShutdownWithoutAnswerCountsAsBegunAndALateAnswerIsDropped)
+{
+    auto& dialog = shown<TfrmShutDown>();
+    EXPECT_FALSE(ui::testing::saveScreenshot(dialog, "shutdown").isEmpty());
+    m_boxes.answer(ModalResult::Ok);
+    dialog.btnOK->click();
+    const auto tag = uint16_t(dialog.Tag);
+    EXPECT_EQ(commands(), std::vector<std::string>{"SHUTDOWN /NOW /NOCONFIRM"});
+    EXPECT_EQ(dialog.tmrWait->interval(), 5000);
+    m_boxes.answer(ModalResult::Ok);
+    emit dialog.tmrWait->fired(); // the wait runs out before any answer
+    EXPECT_EQ(m_boxes.texts().back(), "The Arkelon system shutdown process has begun.");
+    EXPECT_EQ(dialog.Hint, "Shutdown");
+    EXPECT_EQ(dialog.modalResult(), ModalResult::Ok);
+    EXPECT_FALSE(dialog.tmrWait->running());
+    dialog.close();
+    const size_t shownBoxes = m_boxes.texts().size();
+    shell.receive(netId, commandReply(tag, "%QN-E-LINKLOST, link lost"));
+    EXPECT_EQ(m_boxes.texts().size(), shownBoxes);
+}
+
+TEST_F(SystemDialogs, AShutdownCancelledAtTheQuestionOrWithABadBroadcastSendsNothing)
+{
+    auto& dialog = shown<TfrmShutDown>();
+    m_boxes.answer(ModalResult::Cancel);
+    dialog.btnOK->click();
+    EXPECT_TRUE(commands().empty());
+    EXPECT_FALSE(dialog.tmrWait->running());
+
+    dialog.radAfter->setChecked(true);
+    dialog.edtBroadcast->setPlainText("down~SET SYSTEM");
+    m_boxes.answer(ModalResult::Ok);
+    dialog.btnOK->click();
+    EXPECT_TRUE(commands().empty());
+    EXPECT_TRUE(m_boxes.texts().back().startsWith("The Broadcast message may not contain"))
+        << m_boxes.texts().back().toStdString();
+    // Leaving the delayed choice clears the timeout and greys its controls.
+    dialog.chkTimeout->setChecked(true);
+    dialog.radNow->setChecked(true);
+    EXPECT_FALSE(dialog.chkTimeout->isChecked());
+    EXPECT_FALSE(dialog.edtBroadcast->isEnabled());
+    EXPECT_FALSE(dialog.edtTimeout->isEnabled());
 }
 
 } // namespace
