@@ -3,6 +3,7 @@
 // the SCHEDULE privilege, and the reservation text refused when it would change the command.
 #include "admin/frame/QNTask.h"
 #include "admin/storage/ChkPnt.h"
+#include "admin/storage/Migrate.h"
 #include "admin/storage/NewLog.h"
 #include "admin/storage/RsrvSys.h"
 #include "admin/storage/Schedule.h"
@@ -16,6 +17,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -291,6 +293,118 @@ TEST_F(SystemDialogs, AShutdownCancelledAtTheQuestionOrWithABadBroadcastSendsNot
     EXPECT_FALSE(dialog.chkTimeout->isChecked());
     EXPECT_FALSE(dialog.edtBroadcast->isEnabled());
     EXPECT_FALSE(dialog.edtTimeout->isEnabled());
+}
+
+TEST_F(SystemDialogs, MigratingThePerformanceBufferReadsTheAnswerAndCloses)
+{
+    struct Case
+    {
+        const char* release;
+        bool all;
+        const char* line;
+        const char* answer;
+        const char* box;
+    };
+    const Case cases[] = {
+        {"5.6", true, "MIGRATE /ALL", "%QN-I-XWOK, request queued",
+         "Your migration request has been successfully queued."},
+        {"5.6", false, "MIGRATE", "%QN-I-XRMIGNOTREQ, migration not required",
+         "Migration is not required at this time; your request has not been executed."},
+        {"5.3", true, "MIGRATE", "%QN-E-NOPRIV, insufficient privilege", "NOPRIV"},
+    };
+    for (const Case& c : cases) {
+        main->QNVer.Release = c.release;
+        auto& dialog = shown<TfrmMigrate>();
+        EXPECT_EQ(dialog.chkAll->isVisible(), std::string_view(c.release) >= "5.4") << c.release;
+        EXPECT_FALSE(dialog.grpByVSET->isEnabled());
+        dialog.chkAll->setChecked(c.all);
+        dialog.btnMigrate->click();
+        EXPECT_EQ(commands(), std::vector<std::string>{c.line});
+        m_boxes.answer(ModalResult::Ok);
+        replyTo(dialog, c.answer);
+        EXPECT_TRUE(m_boxes.texts().back().contains(c.box)) << m_boxes.texts().back().toStdString();
+        EXPECT_EQ(dialog.modalResult(), ModalResult::Ok);
+    }
+    main->QNVer.Release = "5.6";
+    auto& dialog = shown<TfrmMigrate>();
+    dialog.chkAll->setChecked(true);
+    EXPECT_EQ(handedOver(dialog), (std::pair<QString, QString>{"MIGRATE", "/ALL"}));
+}
+
+TEST_F(SystemDialogs, MigratingByVSETFollowsTheRelease)
+{
+    struct Case
+    {
+        const char* release;
+        const char* min;
+        const char* max;
+        const char* line; // empty: refused with the box
+        const char* box;
+    };
+    const Case cases[] = {
+        {"5.6", "5", "1", "MIGRATE /BY_VSET PRIMARY1 /WAIT /ORDER_BY=LAST /MINIMUM=5G BACKUP1", ""},
+        {"4.9", "2", "8",
+         "MIGRATE /BY_VSET PRIMARY1 /MANDATORY=DEACTIVATED,EXPIRED /ORDER_BY=LAST /MAXIMUM=8G "
+         "/MINIMUM=2G BACKUP1",
+         ""},
+        {"4.9", "5", "1", "", "Maximum value cannot be less than minimum value."},
+        {"5.6", "1,000", "1", "", "The Min must be a whole number."},
+    };
+    for (const Case& c : cases) {
+        main->QNVer.Release = c.release;
+        auto& dialog = shown<TfrmMigrate>();
+        const bool from50 = std::string_view(c.release) >= "5.0";
+        EXPECT_EQ(dialog.edtMax->isVisible(), !from50) << c.release;
+        EXPECT_EQ(dialog.chkWait->isVisible(), from50) << c.release;
+        EXPECT_EQ(dialog.cbxTimeStamps->findText("DISMOUNT") == 1, !from50) << c.release;
+        EXPECT_EQ(dialog.cbxTimeStamps->currentText(), "LAST");
+        dialog.cbxSource->addItems({"PRIMARY1", "BACKUP1"});
+        dialog.cbxTarget->addItems({"PRIMARY1", "BACKUP1"});
+        dialog.cbxTarget->setCurrentIndex(1);
+        dialog.radByVSET->setChecked(true);
+        EXPECT_TRUE(dialog.grpByVSET->isEnabled());
+        EXPECT_FALSE(dialog.cbxTimeStamps->isEnabled());
+        dialog.chkSortOn->setChecked(true);
+        EXPECT_TRUE(dialog.cbxTimeStamps->isEnabled());
+        dialog.chkDeactivated->setChecked(true); // hidden from 5.0, and then never sent
+        dialog.chkExpired->setChecked(true);
+        dialog.chkWait->setChecked(true);
+        dialog.chkMinMax->setChecked(true);
+        dialog.edtMin->setText(c.min);
+        dialog.edtMax->setText(c.max);
+        dialog.cbxMin->setCurrentIndex(2);
+        emit dialog.cbxMin->activated(2);
+        EXPECT_EQ(dialog.cbxMax->currentText(), "GB");
+        if (*c.box)
+            m_boxes.answer(ModalResult::Ok);
+        dialog.btnMigrate->click();
+        if (*c.box) {
+            EXPECT_EQ(m_boxes.texts().back(), c.box);
+            EXPECT_EQ(dialog.modalResult(), ModalResult::None);
+            continue;
+        }
+        ASSERT_NE(main->LastTask, nullptr);
+        EXPECT_EQ(main->LastTask->Hint.toStdString(), c.line);
+        EXPECT_TRUE(commands().empty()); // the task window's session runs it
+        EXPECT_EQ(dialog.modalResult(), ModalResult::Ok);
+    }
+}
+
+TEST_F(SystemDialogs, MigratingByVSETNeedsBothPrivilegesAndTwoDifferentVSETs)
+{
+    main->Privs = Priv::COPY | Priv::SHOW;
+    EXPECT_FALSE(shown<TfrmMigrate>().radByVSET->isEnabled());
+    main->Privs = Priv::COPY | Priv::ALLOCATION;
+    auto& dialog = shown<TfrmMigrate>();
+    EXPECT_TRUE(dialog.radByVSET->isEnabled());
+    dialog.radByVSET->setChecked(true);
+    dialog.cbxSource->addItem("PRIMARY1");
+    dialog.cbxTarget->addItem("PRIMARY1");
+    m_boxes.answer(ModalResult::Ok);
+    dialog.btnMigrate->click();
+    EXPECT_EQ(m_boxes.texts().back(), "Source and target VSET selections cannot be the same.");
+    EXPECT_EQ(dialog.modalResult(), ModalResult::None);
+    EXPECT_FALSE(ui::testing::saveScreenshot(dialog, "migrate").isEmpty());
 }
 
 } // namespace
