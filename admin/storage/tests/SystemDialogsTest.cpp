@@ -7,6 +7,7 @@
 #include "admin/storage/NewLog.h"
 #include "admin/storage/RsrvSys.h"
 #include "admin/storage/Schedule.h"
+#include "admin/storage/SendMsg.h"
 #include "admin/storage/ShutDown.h"
 
 #include "shell/testing/WhenShown.h"
@@ -19,6 +20,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -405,6 +407,111 @@ TEST_F(SystemDialogs, MigratingByVSETNeedsBothPrivilegesAndTwoDifferentVSETs)
     EXPECT_EQ(m_boxes.texts().back(), "Source and target VSET selections cannot be the same.");
     EXPECT_EQ(dialog.modalResult(), ModalResult::None);
     EXPECT_FALSE(ui::testing::saveScreenshot(dialog, "migrate").isEmpty());
+}
+
+class SendMessage : public SystemDialogs
+{
+protected:
+    //! The dialog with its user list answered by the text.
+    TfrmSendMsg& withUsers(std::string_view users)
+    {
+        auto& dialog = shown<TfrmSendMsg>();
+        EXPECT_EQ(commands(), std::vector<std::string>{"SHOW USER * /NOCURRENT /XML"});
+        replyTo(dialog, users);
+        return dialog;
+    }
+
+    static QStringList entries(const TfrmSendMsg& dialog)
+    {
+        QStringList texts;
+        for (int row = 0; row < dialog.clbAccts->count(); ++row)
+            texts << dialog.clbAccts->item(row)->text();
+        return texts;
+    }
+
+    static void check(TfrmSendMsg& dialog, const QString& entry)
+    {
+        const auto found = dialog.clbAccts->findItems(entry, Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1) << entry.toStdString();
+        found.front()->setCheckState(Qt::Checked);
+    }
+
+    static constexpr const char* kTwoUsers = "<USERS><USERINFO><AID>OPER</AID><UID>U1</UID></USERINFO>"
+                                             "<USERINFO><AID>SQLBK</AID><UID>U2</UID></USERINFO>"
+                                             "<USERINFO><AID>ODD</AID><UID>A/B</UID></USERINFO></USERS>";
+};
+
+TEST_F(SendMessage, TheListHasAllUsersFirstAndLeavesOutUserIdsThatWouldChangeTheCommand)
+{
+    auto& dialog = withUsers(kTwoUsers);
+    EXPECT_EQ(entries(dialog), (QStringList{"All Users", "OPER - U1", "SQLBK - U2"}));
+    EXPECT_FALSE(ui::testing::saveScreenshot(dialog, "send-message").isEmpty());
+
+    auto& fromSite = withUsers(siteReply("SHOW USER * /NOCURRENT /XML"));
+    EXPECT_EQ(entries(fromSite).first(), "All Users");
+    EXPECT_TRUE(entries(fromSite).contains("SQLBK - 0901")) << entries(fromSite).join('|').toStdString();
+
+    m_boxes.answer(ModalResult::Ok);
+    auto& invalid = withUsers("<USERS><USERINFO>");
+    EXPECT_TRUE(m_boxes.texts().back().endsWith(" (X243)"));
+    EXPECT_EQ(invalid.clbAccts->count(), 0);
+}
+
+TEST_F(SendMessage, TheLineCarriesTheTextRecipientsAndOptionsInOrder)
+{
+    struct Case
+    {
+        std::vector<QString> checked;
+        const char* text;
+        std::vector<QCheckBox * TfrmSendMsg::*> options;
+        const char* line;
+    };
+    const Case cases[] = {
+        {{"OPER - U1", "SQLBK - U2"},
+         "Backup at 6",
+         {&TfrmSendMsg::chkBell},
+         "MESSAGE \"Backup at 6\" /UID=(U1,U2) /BELL"},
+        {{"OPER - U1"}, "hi", {}, "MESSAGE \"hi\" /UID=U1"},
+        {{"All Users", "OPER - U1"},
+         "System / going down!",
+         {&TfrmSendMsg::chkOperator, &TfrmSendMsg::chkLog, &TfrmSendMsg::chkSystem},
+         "MESSAGE \"System / going down!\" /UID=* /SYSTEM /LOG /OPERATOR"},
+        {{}, "", {&TfrmSendMsg::chkCancel}, "MESSAGE /CANCEL"},
+    };
+    for (const Case& c : cases) {
+        auto& dialog = withUsers(kTwoUsers);
+        for (const QString& entry : c.checked)
+            check(dialog, entry);
+        dialog.edtMsg->setText(c.text);
+        for (QCheckBox* TfrmSendMsg::*option : c.options)
+            (dialog.*option)->setChecked(true);
+        dialog.btnSend->click();
+        EXPECT_EQ(commands(), std::vector<std::string>{c.line});
+        m_boxes.answer(ModalResult::Ok);
+        replyTo(dialog, "%QN-I-MSGSENT, message sent");
+        EXPECT_EQ(dialog.modalResult(), ModalResult::Ok) << c.line;
+    }
+}
+
+TEST_F(SendMessage, RestoringTheWelcomeMessageGreysTheTextAndAQuotedTextIsRefused)
+{
+    auto& dialog = withUsers(kTwoUsers);
+    dialog.chkCancel->setChecked(true);
+    EXPECT_FALSE(dialog.edtMsg->isEnabled());
+    dialog.chkCancel->setChecked(false);
+    dialog.edtMsg->setText("x");
+    EXPECT_FALSE(dialog.chkCancel->isEnabled());
+
+    dialog.edtMsg->setText("say \"hi\"");
+    m_boxes.answer(ModalResult::Ok);
+    dialog.btnSend->click();
+    EXPECT_TRUE(commands().empty());
+    EXPECT_EQ(m_boxes.texts().back(), "The Message may not contain a double quote (\").");
+    EXPECT_EQ(dialog.modalResult(), ModalResult::None);
+
+    dialog.edtMsg->setText("lunch");
+    check(dialog, "OPER - U1");
+    EXPECT_EQ(handedOver(dialog), (std::pair<QString, QString>{"MESSAGE", "\"lunch\" /UID=U1"}));
 }
 
 } // namespace
