@@ -107,7 +107,7 @@ TfrmSchedule::TfrmSchedule(QWidget* owner) : TStorageDialog(owner)
     pnlCount = new QLabel(QStringLiteral(" Wait... getting schedule info"));
     pnlCount->setObjectName(QStringLiteral("pnlCount"));
     btnAdd = button("btnSchedule", "Schedule");
-    btnAdd->setDefault(true);
+    setDefaultButton(btnAdd);
     btnEdit = button("btnEdit", "Edit");
     btnRemove = button("btnRemove", "Remove");
     btnCancel = button("btnCancel", "Cancel");
