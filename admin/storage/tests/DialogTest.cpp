@@ -371,7 +371,8 @@ TEST_F(Dialogs, TheScheduleButtonHandsTheLineOverWithoutTheImmediateReport)
     const DialogResult result = openDialog<TfrmTestGroup>(*main, main);
     EXPECT_TRUE(handed);
     EXPECT_EQ(result.result, ModalResult::Ok);
-    EXPECT_TRUE(shell.takeSent().empty()); // run only by the storage manager's scheduler
+    // Only the schedule dialog's own first request: the line runs only by the storage manager's scheduler.
+    EXPECT_EQ(commands(), std::vector<std::string>{"SHOW TIME"});
     EXPECT_FALSE(anyTestDialog());
 }
 

@@ -1,0 +1,52 @@
+// Arbitrary text through the scheduler model as the schedule and backup dialogs use it: the text before the
+// first line break as a reported frequency code and as a "Freq" column text, the rest as a SHOW SCHEDULE /XML
+// answer whose events are shown, split into a verb and parameters, removed and put back. Nothing may crash, read
+// outside the text or build a line that a refusal should have stopped.
+#include "admin/storage/ScheduleModel.h"
+
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+using namespace arkadmin::storage;
+
+namespace {
+
+// A built line holds no "~" (which would start another line) and is never longer than the storage manager reads.
+void checkLine(const LineOrRefusal& line)
+{
+    if (const auto* text = std::get_if<std::string>(&line))
+        if (text->find('~') != std::string::npos || text->size() > arkadmin::storage::kMaxCommandLine)
+            std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    const size_t lineBreak = input.find('\n');
+    const std::string_view first = input.substr(0, lineBreak);
+    const std::string_view rest =
+        lineBreak == std::string_view::npos ? std::string_view() : input.substr(lineBreak + 1);
+    for (FrequencyList list : {FrequencyList::Schedule, FrequencyList::Backup}) {
+        (void)readFrequencyText(frequencyText(first, list), list);
+        (void)readFrequencyText(first, list);
+    }
+    (void)proposedStart(first, arkadmin::localNow());
+    const std::vector<std::string> verbs = {"NEWLOG", "UP DEVICE", "CATALOG VSET", "RUN"};
+    const EventList listed = readEvents(rest);
+    for (const ScheduledEvent& event : listed.events) {
+        (void)splitCommand(event.command, verbs);
+        checkLine(removeLine(event.id));
+        checkLine(restoreLine(event));
+        EventChange change(event, "REMOVE SCHEDULE 1 /REPORT", "SCHEDULE /REPORT /START=x !RUN");
+        change.answered(false);
+        change.answered(true);
+        checkLine(change.next());
+        change.answered(true);
+        (void)change.lostText();
+    }
+    return 0;
+}
