@@ -126,7 +126,6 @@ protected:
         if (odbc) {
             auto written = qdsim::writeDataSourceFiles(serverHome, {.catalogues = catalogue == Catalogue::Sample});
             ASSERT_TRUE(written) << written.error().text;
-            environment.insert("LSAN_OPTIONS", odbcLeakOptions());
         }
         // Without the files the driver manager finds no data source at all.
         environment.insert("ODBCSYSINI", m_serverHome.path());
@@ -166,17 +165,6 @@ protected:
         }
         if (m_storageManager)
             m_storageManager->stop();
-    }
-
-    //! The server's LeakSanitizer options with the driver's suppressions (admin/tests/data/sqlite-odbc.supp) and
-    //! the slow unwinding their stacks need; harmless in a build without sanitizers.
-    static QString odbcLeakOptions()
-    {
-        const char* source = std::getenv("HELMGATE_SOURCE");
-        const QString given = qEnvironmentVariable("LSAN_OPTIONS");
-        return (given.isEmpty() ? QString() : given + ":") +
-               "fast_unwind_on_malloc=0:suppressions=" + QString::fromUtf8(source ? source : ".") +
-               "/admin/tests/data/sqlite-odbc.supp";
     }
 
     static std::string siteFile()
