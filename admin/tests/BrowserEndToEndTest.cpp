@@ -7,7 +7,7 @@
 
 #include "ui/testing/Screenshot.h"
 
-#include "SignedOnFixture.h"
+#include "BrowserSignedOnFixture.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -18,33 +18,9 @@ using namespace arkadmin::testing;
 
 namespace {
 
-class BrowserEndToEnd : public SignedOnTest
+class BrowserEndToEnd : public BrowserSignedOnTest
 {
 protected:
-    void SetUp() override
-    {
-        setBrowserFactory([](QWidget* parent) { return new TfrmBase(parent); });
-    }
-    void TearDown() override
-    {
-        SignedOnTest::TearDown();
-        setBrowserFactory({});
-    }
-
-    //! Signs on with the account and waits for the browser's start-up chain to end.
-    TfrmBase* signOn(const QString& account, const QString& password)
-    {
-        whenShown<TfrmLogin>(m_pollers.get(), [account, password](TfrmLogin& login) {
-            QTest::keyClicks(login.edtName, account);
-            QTest::keyClicks(login.edtPW, password);
-            login.btnLogin->click();
-        });
-        TfrmMain* main = openInstance();
-        auto browser = [&] { return m_main ? dynamic_cast<TfrmBase*>(main->frmBase.data()) : nullptr; };
-        EXPECT_TRUE(QTest::qWaitFor([&] { return browser() && !browser()->StartupChain; }, 60000)) << serverOutput();
-        return browser();
-    }
-
     //! Selects the node and waits until its request has ended.
     void select(TfrmBase& base, ui::TTreeNode* node)
     {

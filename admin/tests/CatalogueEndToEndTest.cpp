@@ -12,7 +12,7 @@
 #include "ui/testing/ReportPages.h"
 #include "ui/testing/Screenshot.h"
 
-#include "SignedOnFixture.h"
+#include "BrowserSignedOnFixture.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -30,32 +30,9 @@ const std::vector<std::pair<std::string, std::string>> s_sqlAccounts = {
                           "[account ANALYST]\nPASSWORD = ANALYST1\nPRIVILEGE = SHOW, CONSOLE, ANYGROUP, SQLEXECUTE\n\n"
                           "[account RETIRED]"}};
 
-class CatalogueEndToEnd : public SignedOnTest
+class CatalogueEndToEnd : public BrowserSignedOnTest
 {
 protected:
-    void SetUp() override
-    {
-        setBrowserFactory([](QWidget* parent) { return new TfrmBase(parent); });
-    }
-    void TearDown() override
-    {
-        SignedOnTest::TearDown();
-        setBrowserFactory({});
-    }
-
-    TfrmBase* signOn(const QString& account, const QString& password)
-    {
-        whenShown<TfrmLogin>(m_pollers.get(), [account, password](TfrmLogin& login) {
-            QTest::keyClicks(login.edtName, account);
-            QTest::keyClicks(login.edtPW, password);
-            login.btnLogin->click();
-        });
-        TfrmMain* main = openInstance();
-        auto browser = [&] { return m_main ? dynamic_cast<TfrmBase*>(main->frmBase.data()) : nullptr; };
-        EXPECT_TRUE(QTest::qWaitFor([&] { return browser() && !browser()->StartupChain; }, 60000)) << serverOutput();
-        return browser();
-    }
-
     static bool idle() { return ui::Screen::instance().cursor() == ui::Cursor::Default; }
 
     void select(TfrmBase& base, ui::TTreeNode* node)

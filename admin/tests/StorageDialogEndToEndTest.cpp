@@ -15,7 +15,7 @@
 #include "admin/storage/VSETSet.h"
 
 #include "../storage/tests/TestDialog.h"
-#include "SignedOnFixture.h"
+#include "BrowserSignedOnFixture.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -35,35 +35,27 @@ std::vector<std::pair<std::string, std::string>> slowSite(const std::string& com
     return {{"SLOW_MS = 0\nSLOW_COMMANDS =\n", "SLOW_MS = 2500\nSLOW_COMMANDS = " + commands + "\n"}};
 }
 
-class StorageDialogEndToEnd : public SignedOnTest
+class StorageDialogEndToEnd : public BrowserSignedOnTest
 {
 protected:
     void SetUp() override
     {
-        setBrowserFactory([](QWidget* parent) { return new TfrmBase(parent); });
+        BrowserSignedOnTest::SetUp();
         installStorageDialogs();
     }
     void TearDown() override
     {
-        SignedOnTest::TearDown();
-        setBrowserFactory({});
+        BrowserSignedOnTest::TearDown();
         setStorageDialogOpener({});
         AdminPrefs.TimeOutSecs = 60;
     }
 
-    //! Signs on as ADMIN and waits for the browser's start-up chain to end.
+    //! Signs on as ADMIN and waits for the browser's start-up chain to end and the cursor to come back.
     TfrmBase* signOn()
     {
-        whenShown<TfrmLogin>(m_pollers.get(), [](TfrmLogin& login) {
-            QTest::keyClicks(login.edtName, "admin");
-            QTest::keyClicks(login.edtPW, "admin1");
-            login.btnLogin->click();
-        });
-        TfrmMain* main = openInstance();
-        auto browser = [&] { return m_main ? dynamic_cast<TfrmBase*>(main->frmBase.data()) : nullptr; };
-        EXPECT_TRUE(QTest::qWaitFor([&] { return browser() && !browser()->StartupChain; }, 60000)) << serverOutput();
+        TfrmBase* browser = BrowserSignedOnTest::signOn("admin", "admin1");
         EXPECT_TRUE(QTest::qWaitFor([] { return ui::Screen::instance().cursor() == ui::Cursor::Default; }, 30000));
-        return browser();
+        return browser;
     }
 
     //! Types the group's name into the dialog once it shows and clicks OK; the buttons while the request is out.
