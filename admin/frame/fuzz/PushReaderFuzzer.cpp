@@ -33,13 +33,16 @@ public:
     void monitorArrived() override {}
     void addMessageLine(std::string_view line, arkadmin::MessageColour) override
     {
-        if (line.empty() || line.find('\\') != std::string_view::npos || line.find('\x07') != std::string_view::npos ||
-            line.find("Reply=<") != std::string_view::npos)
+        if (line.empty() || line.find('\\') != std::string_view::npos || line.find('\x07') != std::string_view::npos)
+            std::abort();
+        // The reply prompt ends the text where it stands whole; one with a bell inside it is shown as a line.
+        if (!bellInText && line.find("Reply=<") != std::string_view::npos)
             std::abort();
     }
     void selectStatusWindow() override {}
 
     std::vector<arkadmin::DeviceRow> devices;
+    bool bellInText = false; //!< the operator message being read holds a bell
 };
 
 } // namespace
@@ -60,7 +63,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         record[0] = arkadmin::MT_PUSH;
         std::copy(data + start, data + end, record.begin() + 1);
         reader.ProcessPushMsg(record);
-        reader.operatorMessage(std::string(data + start, data + end), arkadmin::MessageSource::ConsoleAll);
+        const std::string text(data + start, data + end);
+        peer.bellInText = text.find('\x07') != std::string::npos;
+        reader.operatorMessage(text, arkadmin::MessageSource::ConsoleAll);
         if (reader.deviceDocument().size() > 4096 || reader.monitorDocument().size() > 4096)
             std::abort();
         start = end + 1;
