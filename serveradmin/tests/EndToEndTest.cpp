@@ -24,9 +24,14 @@ TEST_F(ServerAdminEndToEnd, AChangedIntervalIsSignalledOrRestartsAndReadsBack)
     ASSERT_TRUE(waitForLog("Signaling Arkelon QN1 to re-read the registry.")) << m_server->output();
     EXPECT_TRUE(pollUntil([&] { return serverValue(s_qn1, "MonitorInterval") == "7"; }, 10s))
         << serverValue(s_qn1, "MonitorInterval");
-    // The Refresh after the Apply brought the server's copy: Undo shows it.
+    // The Refresh after the Apply brings the server's copy into the undo buffer: Undo shows it.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !m_main->IconRefreshOnly() && !m_main->ChangesPending; }, 10000));
-    QTest::qWait(1000);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const std::optional<AdminConfig> copy = readConfigReply(config.UndoCopy);
+            return copy && !copy->Entries.empty() && copy->Entries.front().Monitor == 7;
+        },
+        30000));
     config.btnUndoClick();
     EXPECT_EQ(config.QNListView->topLevelItem(0)->text(ColMonitor), "7");
 
