@@ -13,6 +13,7 @@
 #include "admin/frame/ConsoleRecords.h"
 #include "admin/frame/DatabaseRecords.h"
 #include "admin/frame/Privileges.h"
+#include "admin/frame/tests/RecordBuilders.h"
 
 #include <QApplication>
 
@@ -20,7 +21,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -33,39 +33,6 @@ constexpr int Pairs = 5;
 int Tables = 20000; // or the first argument
 constexpr int Accounts = 5000;
 
-void appendInt32(Bytes& record, int32_t value)
-{
-    uint8_t bytes[4];
-    std::memcpy(bytes, &value, 4);
-    record.insert(record.end(), bytes, bytes + 4);
-}
-
-//! One piece: on the first the column descriptions, then the values.
-Bytes piece(uint8_t sequence, int32_t columns, const std::vector<std::string>& names,
-            const std::vector<std::string>& values)
-{
-    Bytes record{arkadmin::MT_QDREQUEST, sequence, 1, 0};
-    appendInt32(record, 0);
-    appendInt32(record, 0);
-    appendInt32(record, columns);
-    int32_t number = 0;
-    for (const std::string& name : names) {
-        appendInt32(record, ++number);
-        appendInt32(record, 1);
-        appendInt32(record, 10);
-        record.insert(record.end(), name.begin(), name.end());
-        record.push_back(0);
-    }
-    for (const std::string& value : values) {
-        appendInt32(record, 1);
-        appendInt32(record, 1);
-        appendInt32(record, int32_t(value.size() + 1));
-        record.insert(record.end(), value.begin(), value.end());
-        record.push_back(0);
-    }
-    return record;
-}
-
 //! One piece per row, the first with the descriptions.
 std::vector<Bytes> rowPieces(const std::vector<std::string>& names, const std::vector<std::vector<std::string>>& rows)
 {
@@ -75,7 +42,8 @@ std::vector<Bytes> rowPieces(const std::vector<std::string>& names, const std::v
                                  : i == 0               ? arkadmin::SEQ_FIRST
                                  : i + 1 == rows.size() ? arkadmin::SEQ_LAST
                                                         : arkadmin::SEQ_NEXT;
-        pieces.push_back(piece(sequence, int32_t(names.size()), i == 0 ? names : std::vector<std::string>{}, rows[i]));
+        pieces.push_back(arkadmin::testing::sqlResult(1, sequence, int32_t(names.size()),
+                                                      i == 0 ? names : std::vector<std::string>{}, rows[i]));
     }
     return pieces;
 }
@@ -204,11 +172,11 @@ int main(int argc, char** argv)
                                      : first       ? arkadmin::SEQ_FIRST
                                      : last        ? arkadmin::SEQ_LAST
                                                    : arkadmin::SEQ_NEXT;
-            authPieces.push_back(
-                piece(sequence, 4,
-                      first ? std::vector<std::string>{"GRANTEE", "DBA_ACC", "RES_ACC", "SCAN_ACC"}
-                            : std::vector<std::string>{},
-                      std::vector<std::string>(values.begin() + long(at), values.begin() + long(end))));
+            authPieces.push_back(arkadmin::testing::sqlResult(
+                1, sequence, 4,
+                first ? std::vector<std::string>{"GRANTEE", "DBA_ACC", "RES_ACC", "SCAN_ACC"}
+                      : std::vector<std::string>{},
+                std::vector<std::string>(values.begin() + long(at), values.begin() + long(end))));
         }
     }
     const bench::PairedRuns auth = bench::runPairs(

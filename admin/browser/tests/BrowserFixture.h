@@ -54,32 +54,6 @@ inline Bytes namesReply(uint16_t formId, int32_t status, const std::vector<std::
     return record;
 }
 
-//! An SQL reply piece: the error, the column count, on a first or only piece the column names, then the values.
-inline Bytes sqlResult(uint16_t formId, uint8_t sequence, int32_t columns, const std::vector<std::string>& names,
-                       const std::vector<std::string>& values, int32_t error = 0)
-{
-    Bytes record = header(MT_QDREQUEST, formId, sequence);
-    appendInt32(record, error);
-    appendInt32(record, 0);
-    appendInt32(record, columns);
-    int32_t number = 0;
-    for (const std::string& name : names) {
-        appendInt32(record, ++number);
-        appendInt32(record, 1);
-        appendInt32(record, 10);
-        record.insert(record.end(), name.begin(), name.end());
-        record.push_back(0);
-    }
-    for (const std::string& value : values) {
-        appendInt32(record, 1);
-        appendInt32(record, 1);
-        appendInt32(record, int32_t(value.size() + 1));
-        record.insert(record.end(), value.begin(), value.end());
-        record.push_back(0);
-    }
-    return record;
-}
-
 //! A database error reply with its text (an SQL or connect reply).
 inline Bytes databaseError(uint8_t type, uint16_t formId, int32_t code, std::string_view text)
 {
@@ -178,6 +152,20 @@ protected:
     void replyNames(int32_t status, const std::vector<std::string>& names)
     {
         reply(namesReply(uint16_t(browser->Tag), status, names));
+    }
+    //! An SQL reply piece to the browser's outstanding request.
+    void rows(uint8_t sequence, int32_t columns, const std::vector<std::string>& names,
+              const std::vector<std::string>& values, int32_t error = 0)
+    {
+        reply(sqlResult(uint16_t(browser->Tag), sequence, columns, names, values, error));
+    }
+    //! The SQL texts the browser has sent since the last call.
+    std::vector<std::string> queries()
+    {
+        std::vector<std::string> sent;
+        for (const SentMessage& message : shell.takeSent())
+            sent.push_back(sentQuery(message).sql);
+        return sent;
     }
 
     //! The sample site's reply text to the line, as the console server hands it on.

@@ -56,19 +56,6 @@ protected:
         return table;
     }
 
-    std::vector<std::string> queries()
-    {
-        std::vector<std::string> sent;
-        for (const SentMessage& message : shell.takeSent())
-            sent.push_back(sentQuery(message).sql);
-        return sent;
-    }
-
-    void rows(uint8_t sequence, int32_t columns, const Values& names, const Values& values, int32_t error = 0)
-    {
-        reply(sqlResult(uint16_t(browser->Tag), sequence, columns, names, values, error));
-    }
-
     QStringList row(const ui::TListItem* item) const
     {
         QStringList cells{item->Caption()};

@@ -13,9 +13,10 @@
 #include "shell/shared/THGInterface.h"
 #include "ui/testing/ScriptedResponder.h"
 
+#include "RecordBuilders.h"
+#include "TempFolder.h"
 #include "shell/testing/FakeHost.h"
 #include "shell/testing/FakeShell.h"
-#include "TempFolder.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -38,18 +39,7 @@ using hgtesting::FakeShell;
 using hgtesting::MenuStateCall;
 using hgtesting::SentMessage;
 
-// Hand-built records as the console server sends them.
-
-inline Bytes header(uint8_t type, uint16_t formId, uint8_t sequence = 0)
-{
-    return {type, sequence, uint8_t(formId & 0xFF), uint8_t(formId >> 8)};
-}
-
-inline void appendInt32(Bytes& record, int32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        record.push_back(uint8_t(uint32_t(value) >> (8 * i)));
-}
+// Hand-built records as the console server sends them (the header and numbers: RecordBuilders.h).
 
 inline Bytes statusRecord(uint16_t formId, int32_t code, std::string_view text = {})
 {
