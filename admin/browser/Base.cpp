@@ -294,8 +294,13 @@ void TfrmBase::StartUp(TfrmMain* main)
         lvGroups->addColumn("PB Reserved", 100, Qt::AlignRight);
     }
     BuildTree();
-    ListAccounts("*", false);
     bringToFront(lvGeneral);
+    // The older build's lists are plain text and come with their own readers: its start-up asks for none.
+    if (main->OlderBuild()) {
+        endStartupChain();
+        return;
+    }
+    ListAccounts("*", false);
 }
 
 bool TfrmBase::listLoading() const

@@ -278,6 +278,10 @@ public:
     int ListCount = 0;
     //! The storage total of the file list being built, in KB.
     int64_t TotalKB = 0;
+    //! The line count and storage in KB of the older build's last file or segment listing (its In Progress
+    //! dialog keeps them; an index-segment listing adds to the table segments' before it).
+    int32_t LastCount = 0;
+    double LastSizeKB = 0;
     //! The present moment of a file list's retention test (the workstation's clock unless a test sets another).
     std::function<DateTime()> Clock = &localNow;
     //! Set by the main form's searches: the last file search's qualifiers, the volume search's qualifier suffix.

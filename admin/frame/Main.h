@@ -12,6 +12,7 @@
 #pragma once
 
 #include "admin/frame/CommandStates.h"
+#include "admin/frame/Configuration.h"
 #include "admin/frame/DeviceList.h"
 #include "admin/frame/PushReader.h"
 #include "admin/frame/ReplyTimeouts.h"
@@ -68,11 +69,13 @@ class TfrmCmdCons;
 class TPCForm;
 class TTaskForm;
 
-//! Where the instance finds the registry and the installation folder (the machine's, or a test's).
+//! Where the instance finds the registry and the installation folder (the machine's, or a test's), and which
+//! build's configuration it runs (the module's RunDLL names its own).
 struct PluginEnvironment
 {
     platform::Registry& registry;
     std::filesystem::path installationFolder;
+    Configuration configuration = Configuration::Current;
 };
 
 //! A release of the storage manager or the relational manager: its text and the three parts read from it.
@@ -165,6 +168,8 @@ public:
     //! The shell's interface object, null once the shell has freed it.
     hgshared::THGInterface* Intf() const { return *m_intf; }
     const PluginEnvironment& environment() const { return m_environment; }
+    //! The instance runs the older build's configuration (libreladmin.so).
+    bool OlderBuild() const { return m_environment.configuration == Configuration::Older; }
     //! The browser's side of the main form, when the browser exists.
     BrowserLink* browser() const;
     StartupSequence& startup() { return *m_startup; }

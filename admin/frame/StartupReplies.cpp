@@ -1,6 +1,7 @@
 #include "admin/frame/StartupReplies.h"
 
 #include "admin/frame/Privileges.h"
+#include "admin/frame/TextRoutines.h"
 #include "admin/frame/XMLData.h"
 
 #include <algorithm>
@@ -210,6 +211,25 @@ std::optional<UserInfo> parseUserInfo(std::string_view reply, std::string& parse
             ParsePrivileges(std::string_view(privileges)
                                 .substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1));
     }
+    return info;
+}
+
+UserInfo parsePlainUserInfo(std::string_view reply)
+{
+    UserInfo info;
+    info.uid = GenFuncs::GetKeywordValue("UID", reply);
+    info.group = noneWhenEmpty(GenFuncs::GetKeywordValue("GROUP", reply));
+    info.fset = noneWhenEmpty(GenFuncs::GetKeywordValue("FSET", reply));
+    info.vset = noneWhenEmpty(GenFuncs::GetKeywordValue("VSET", reply));
+    const size_t keyword = reply.find("PRIVILEGE=");
+    if (keyword == std::string_view::npos)
+        return info;
+    const size_t open = reply.find('(', keyword);
+    if (open == std::string_view::npos)
+        return info;
+    const size_t close = reply.find(')', open + 1);
+    info.privs = ParsePrivileges(
+        reply.substr(open + 1, close == std::string_view::npos ? std::string_view::npos : close - open - 1));
     return info;
 }
 

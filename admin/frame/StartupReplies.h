@@ -81,6 +81,10 @@ struct UserInfo
 //! when the reply is no document.
 std::optional<UserInfo> parseUserInfo(std::string_view reply, std::string& parseError);
 
+//! The user information of a plain "SHOW USER /FULL" reply (the older build): UID, GROUP, FSET and VSET by keyword
+//! ("none" when empty), the privileges between the first "(" after "PRIVILEGE=" and the next ")".
+UserInfo parsePlainUserInfo(std::string_view reply);
+
 //! The login time as the session-defaults dialog shows it: "mm/dd/yyyy  hh:nnam".
 std::string loginTimeText(int year, int month, int day, int hour, int minute);
 

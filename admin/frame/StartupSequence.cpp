@@ -36,6 +36,7 @@ constexpr std::string_view s_requiredQNRelease = "4.2";
 constexpr std::string_view s_retentionQNRelease = "5.6";
 constexpr std::string_view s_requiredQDRelease = "2.3";
 constexpr std::string_view s_olderModuleFile = "libreladmin.so";
+constexpr std::string_view s_currentModuleFile = "libarkadmin.so";
 
 constexpr const char* s_sessionFailedText =
     "The HG Server communications session failed. The HG Server may be down, the shortcut for this module may be "
@@ -92,11 +93,19 @@ int16_t sendRecord(TfrmMain& main, std::span<const uint8_t> record)
     return intf->NetSend(uint16_t(intf->NetId), record.data(), int32_t(record.size()));
 }
 
-std::string olderModulePath(const std::string& modulePath)
+//! The other build's module file in the folder of this one: the shortcut's new module.
+std::string otherModulePath(const std::string& modulePath, bool olderBuild)
 {
     const size_t slash = modulePath.find_last_of('/');
     return (slash == std::string::npos ? std::string() : modulePath.substr(0, slash + 1)) +
-           std::string(s_olderModuleFile);
+           std::string(olderBuild ? s_currentModuleFile : s_olderModuleFile);
+}
+
+std::string olderReleaseTooOldText(std::string_view required)
+{
+    return "This software is intended for use with Arkelon release " + std::string(required) +
+           " or later; the Arkelon system contacted is not running such a release and this program will now "
+           "terminate. Contact Quorvane Customer Support for further information.";
 }
 
 } // namespace
@@ -200,7 +209,7 @@ void StartupSequence::SendStartupRequest(uint8_t state)
         sendCommand("SHOW TIME");
         return;
     case 7:
-        sendCommand("SHOW USER /FULL /XML");
+        sendCommand(m_main.OlderBuild() ? "SHOW USER /FULL" : "SHOW USER /FULL /XML");
         return;
     case 12:
         sendCommand("SET USER /CONSOLE");
@@ -319,8 +328,9 @@ void StartupSequence::afterQNList(QNListOutcome outcome)
     case QNListOutcome::GoOn:
         if (DoLogin()) {
             m_main.LogDebug("Login accepted");
-            m_main.XMLReplies = true;
-            SendStartupRequest(17);
+            // The older build reads plain text and has no XML check.
+            m_main.XMLReplies = !m_main.OlderBuild();
+            SendStartupRequest(m_main.OlderBuild() ? 3 : 17);
         } else {
             m_main.LogDebug("Login rejected");
         }
@@ -405,7 +415,9 @@ void StartupSequence::ParseQNRelease(std::string_view text)
 {
     const ReleaseParts parts = parseQNRelease(text);
     m_main.QNVer = {parts.release, parts.major, parts.minor, parts.patch};
-    SendStartupRequest(GenFuncs::ReleaseAtLeast(m_main.QNVer.Release, s_retentionQNRelease) ? 18 : 4);
+    // The older build has no retention-mode and replication-class steps.
+    const bool retention = !m_main.OlderBuild() && GenFuncs::ReleaseAtLeast(m_main.QNVer.Release, s_retentionQNRelease);
+    SendStartupRequest(retention ? 18 : 4);
 }
 
 bool StartupSequence::CheckQDRelease(std::string_view text)
@@ -417,7 +429,9 @@ bool StartupSequence::CheckQDRelease(std::string_view text)
     if (release->empty())
         return true;
     m_main.QDVer.Release = *release;
-    if (GenFuncs::ReleaseAtLeast(*release, s_requiredQDRelease)) {
+    // Each build serves its side of release 2.3 and offers the other build for the rest.
+    const bool atLeastRequired = GenFuncs::ReleaseAtLeast(*release, s_requiredQDRelease);
+    if (atLeastRequired != m_main.OlderBuild()) {
         const ReleaseParts parts = splitQDRelease(*release);
         m_main.QDVer = {parts.release, parts.major, parts.minor, parts.patch};
         return true;
@@ -425,13 +439,15 @@ bool StartupSequence::CheckQDRelease(std::string_view text)
     QApplication::beep();
     QApplication::beep();
     auto dialog = std::make_unique<TfrmSWCompat>(&m_main);
+    if (m_main.OlderBuild())
+        dialog->setWindowTitle(QStringLiteral("Incompatible Software "));
     m_main.CentreForm(dialog.get());
     (void)m_main.ShowModalForm(*dialog);
     if (m_main.Closing())
         return false; // ended while the dialog was shown: no choice was made
     if (dialog->radChange->isChecked()) {
         if (hgshared::THGInterface* intf = m_main.Intf())
-            intf->ModulePath = olderModulePath(intf->ModulePath);
+            intf->ModulePath = otherModulePath(intf->ModulePath, m_main.OlderBuild());
         m_main.ClosePlugin();
         return false;
     }
@@ -451,6 +467,8 @@ void StartupSequence::releaseGate(std::string_view text)
         setCursor(ui::Cursor::Default);
         if (m_main.QNVer.Release.find("Insufficient priv") != std::string::npos)
             GenFuncs::ShowErrorBox(s_releasePrivilegeText);
+        else if (m_main.OlderBuild())
+            GenFuncs::ShowErrorBox(olderReleaseTooOldText(AdminPrefs.QNRelease));
         else
             GenFuncs::ShowErrorBox(releaseTooOldText(AdminPrefs.QNRelease));
         m_main.ClosePlugin();
@@ -488,7 +506,9 @@ void StartupSequence::ParseUserInfo(std::string_view text)
 {
     setCursor(ui::Cursor::HourGlass);
     std::string parseError;
-    if (const std::optional<UserInfo> info = parseUserInfo(text, parseError)) {
+    const std::optional<UserInfo> info =
+        m_main.OlderBuild() ? std::optional(parsePlainUserInfo(text)) : parseUserInfo(text, parseError);
+    if (info) {
         m_main.UserID = info->uid;
         m_main.DefGroup = info->group;
         m_main.DefFSET = info->fset;

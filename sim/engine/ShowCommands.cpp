@@ -1,6 +1,7 @@
 // SHOW: the listings, as XML documents with /XML and as plain text without.
 #include "sim/engine/Handlers.h"
 #include "sim/engine/ListedFileRecords.h"
+#include "sim/engine/PlainLockLines.h"
 #include "sim/engine/Reply.h"
 #include "sim/engine/Schema.h"
 #include "sim/engine/Selection.h"
@@ -229,20 +230,16 @@ CommandReply showFile(CommandContext& context)
     });
     std::vector<Record> versions;
     select(catalogue, versions);
-    const size_t catalogued = versions.size();
     select(stored, versions);
 
     Children children = context.qualifiers.isSet("EXTENT") ? Children::Include : Children::Omit;
     if (context.xml() || versions.empty())
         return listRecords(context, "version", versions, detailOf(context), MessageId::NotFound, nameMask, children);
-    // Plain text: the catalogue's entries as they always read, the store's as the client's listing reader takes them.
+    // Plain text: every record as the clients' listing readers take it (FILE="name" GROUP=..., one word a value).
     CommandReply reply;
-    if (catalogued > 0)
-        reply = listRecords(context, "version", {versions.begin(), versions.begin() + long(catalogued)},
-                            detailOf(context), MessageId::NotFound, nameMask, children);
     const KindSchema& schema = schemaOf("version");
     const auto fields = context.full() ? schema.full() : schema.brief();
-    for (size_t i = catalogued; i < versions.size(); ++i)
+    for (size_t i = 0; i < versions.size(); ++i)
         for (std::string& line : listedFileLines(versions[i], fields, children))
             reply.lines.push_back(std::move(line));
     return reply;
@@ -251,8 +248,14 @@ CommandReply showFile(CommandContext& context)
 CommandReply showLocks(CommandContext& context)
 {
     std::string mask(context.param(0));
-    return listRecords(context, "lock", selectByMask(context.model, "lock", "FID", mask), Detail::Full,
-                       MessageId::NotFound, mask);
+    std::vector<Record> locks = selectByMask(context.model, "lock", "FID", mask);
+    if (context.xml() || locks.empty())
+        return listRecords(context, "lock", locks, Detail::Full, MessageId::NotFound, mask);
+    CommandReply reply;
+    for (const Record& lock : locks)
+        for (std::string& line : plainLockLines(lock))
+            reply.lines.push_back(std::move(line));
+    return reply;
 }
 
 CommandReply showSchedule(CommandContext& context)

@@ -52,14 +52,16 @@ std::vector<std::string> engineNames(const std::vector<std::string>& lines)
             continue;
         const size_t end = line.find("\" GROUP=");
         if (end == std::string::npos)
-            continue; // a catalogue record, as it always read (its name quoted only when it holds a blank)
+            continue;
         std::string name;
         for (size_t i = 6; i < end; ++i) {
             name += line[i];
             if (line[i] == '"')
                 ++i;
         }
-        names.push_back(name);
+        // The sample catalogue's own files, which the store does not hold, read the same way.
+        if (name != "DB1.T.0001.0001" && name != "Notes & <drafts>.txt")
+            names.push_back(name);
     }
     return names;
 }
@@ -69,7 +71,8 @@ std::vector<std::string> fullListingNames(const std::vector<std::string>& lines)
 {
     std::vector<std::string> names;
     for (const std::string& line : lines)
-        if (line.starts_with("FILE=\""))
+        if (line.starts_with("FILE=\"") && !line.starts_with("FILE=\"DB1.T.0001.0001\"") &&
+            !line.starts_with("FILE=\"Notes & <drafts>.txt\""))
             names.push_back(line.substr(6, line.rfind('"') - 6));
     return names;
 }

@@ -1,0 +1,259 @@
+// The older build end to end: the simulated storage manager with a model for the older build (the sample site with
+// relational-manager release 2.2 and three locks, one on a file that is gone), the console server hgserver2 in
+// front of it, and an older instance whose main session goes through the shell's network component over the real
+// transport. It signs on with plain-text replies only, lists and releases locks in the File Locks dialog, and runs
+// an FSET's file listing through the In Progress dialog.
+#include "admin/browser/Base.h"
+#include "admin/frame/BrowserFactory.h"
+#include "admin/frame/ClientPanel.h"
+#include "admin/frame/Login.h"
+#include "admin/frame/Privileges.h"
+#include "admin/legacy/FileLocks.h"
+#include "admin/legacy/FileWaitOpener.h"
+#include "admin/legacy/OlderPlugin.h"
+
+#include "ui/Report.h"
+#include "ui/testing/ReportPages.h"
+#include "ui/testing/Screenshot.h"
+
+#include "../../tests/SignedOnFixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace arkadmin;
+using namespace arkadmin::testing;
+using namespace std::chrono_literals;
+
+namespace {
+
+// The sample site as the older build meets it.
+const std::vector<std::pair<std::string, std::string>> s_olderModel = {
+    {"ARKELON_REL = \"3.3\"", "ARKELON_REL = \"2.2\""},
+    {"[lock 40.1]\nFILE = DB1.T.0001.0001\nGROUP = SQLDATA\nACCOUNT_ID = SQLBK\n",
+     "[lock 40.1]\nFILE = DB1.T.0001.0001\nGROUP = SQLDATA\nACCOUNT_ID = SQLBK\n\n"
+     "[lock 77.1]\nFILE = payroll/2026/jan.dat\nGROUP = USERS\nACCOUNT_ID = OPER\n\n"
+     "[lock 91.1]\nGROUP = USERS\nACCOUNT_ID = ADMIN\n"},
+};
+
+class OlderEndToEnd : public SignedOnTest
+{
+protected:
+    void SetUp() override
+    {
+        setBrowserFactory([](QWidget* parent) { return new TfrmBase(parent); });
+    }
+    void TearDown() override
+    {
+        SignedOnTest::TearDown();
+        setBrowserFactory({});
+    }
+
+    //! An older instance that signs on with the account; its browser once the start-up has ended, else null.
+    TfrmBase* signOnOlder(const QString& account, const QString& password)
+    {
+        whenShown<TfrmLogin>(m_pollers.get(), [account, password](TfrmLogin& login) {
+            QTest::keyClicks(login.edtName, account);
+            QTest::keyClicks(login.edtPW, password);
+            login.btnLogin->click();
+        });
+        m_shell = std::make_unique<NetworkShell>();
+        m_shell->host.resize(900, 640);
+        m_main =
+            legacy::RunOlderPlugin(&m_shell->host, m_shell->pointer, {*m_registry, m_pluginHome.path().toStdString()});
+        m_main->resize(900, 640);
+        auto browser = [&] { return m_main ? dynamic_cast<TfrmBase*>(m_main->frmBase.data()) : nullptr; };
+        if (!QTest::qWaitFor([&] { return !m_main || (browser() && !m_main->StartUpPending); }, 60000))
+            ADD_FAILURE() << "not signed on\n" << serverOutput();
+        return browser();
+    }
+
+    //! The lines of the storage manager's log that the plug-in's own session sent (its sign-on is OPER's).
+    std::vector<std::string> commandsLogged(std::string_view containing) const
+    {
+        std::vector<std::string> lines;
+        std::istringstream log(storageManagerLog());
+        for (std::string line; std::getline(log, line);)
+            if (line.find(containing) != std::string::npos)
+                lines.push_back(line);
+        return lines;
+    }
+
+    QAction* locksItem() const
+    {
+        for (QAction* item : m_main->menuItem(MenuCommand::File)->menu()->actions())
+            if (item->objectName() == "miLocks")
+                return item;
+        return nullptr;
+    }
+};
+
+TEST_F(OlderEndToEnd, SignsOnWithPlainTextRepliesAndTheAccountsMenus)
+{
+    ASSERT_NO_FATAL_FAILURE(start(StorageManager::Running, s_olderModel));
+    TfrmBase* browser = signOnOlder("oper", "OPER1");
+    ASSERT_NE(browser, nullptr);
+    EXPECT_TRUE(m_main->OlderBuild());
+    EXPECT_FALSE(m_main->XMLReplies);
+    EXPECT_EQ(m_main->QDVer.Release, "2.2");
+    EXPECT_EQ(m_main->Account, "OPER");
+    EXPECT_EQ(m_main->DefGroup, "USERS");
+    EXPECT_NE(m_main->Privs & Priv::OPERATOR, 0u);
+    ASSERT_FALSE(m_shell->intf->WindowList.empty());
+    EXPECT_EQ(m_shell->intf->WindowList.front()->windowTitle(), "Arkelon Resources");
+    EXPECT_EQ(browser->statusText().trimmed().endsWith("Arkelon resources"), true)
+        << browser->statusText().toStdString();
+    for (MenuCommand menu : {MenuCommand::User, MenuCommand::Storage, MenuCommand::System})
+        EXPECT_TRUE(m_main->menuItem(menu)->isEnabled()) << int(menu);
+    ASSERT_NE(locksItem(), nullptr);
+    EXPECT_TRUE(locksItem()->isEnabled());
+    // The plug-in's requests: the plain user information, nothing with /XML.
+    const std::string log = storageManagerLog();
+    EXPECT_NE(log.find("SHOW USER /FULL"), std::string::npos) << log;
+    for (const std::string& line : commandsLogged("SHOW USER"))
+        EXPECT_EQ(line.find("/XML"), std::string::npos) << line;
+    for (const char* command : {"SHOW SYSTEM RELEASE /XML", "RETENTION_MODE", "RPLLIST"})
+        EXPECT_EQ(log.find(command), std::string::npos) << command;
+    EXPECT_FALSE(ui::testing::saveScreenshot(*m_main, "reladmin-signed-on").isEmpty());
+    EXPECT_TRUE(m_boxes.records().empty());
+}
+
+TEST_F(OlderEndToEnd, AnAccountWithoutTheConsolePrivilegesIsStopped)
+{
+    ASSERT_NO_FATAL_FAILURE(start(StorageManager::Running, s_olderModel));
+    m_boxes.answer(ui::ModalResult::Ok);
+    EXPECT_EQ(signOnOlder("clerk", "CLERK1"), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_shell->intf->CloseNoAsk; }, 30000));
+    ASSERT_FALSE(m_boxes.texts().empty());
+    EXPECT_TRUE(m_boxes.texts().back().contains("missing one of the following Arkelon privileges"));
+}
+
+TEST_F(OlderEndToEnd, FileLocksAreListedRefusedReleasedAndPrinted)
+{
+    ASSERT_NO_FATAL_FAILURE(start(StorageManager::Running, s_olderModel));
+    ASSERT_NE(signOnOlder("oper", "OPER1"), nullptr);
+    std::vector<ui::report::Document> previews;
+    ui::report::setPresenter([&](const ui::report::Document& document) { previews.push_back(document); });
+    bool ran = false;
+    whenShown<legacy::TfrmFileLocks>(m_pollers.get(), [&](legacy::TfrmFileLocks& dialog) {
+        ran = true;
+        // Centred on the main form's client area.
+        const QPoint centre = dialog.geometry().center();
+        const QPoint clientCentre = m_main->pnlClient->mapToGlobal(m_main->pnlClient->rect().center());
+        EXPECT_LE((centre - clientCentre).manhattanLength(), 2);
+        EXPECT_EQ(dialog.windowTitle(), "File Locks");
+        auto waitCount = [&](const char* text) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.pnlCount->text() == text; }, 30000))
+                << dialog.pnlCount->text().toStdString();
+        };
+        // An empty field becomes "*".
+        dialog.edtFileID->clear();
+        dialog.btnFind->click();
+        EXPECT_EQ(dialog.edtFileID->text(), "*");
+        waitCount(" 3 locked files found");
+        ASSERT_EQ(dialog.lvLocks->count(), 3);
+        EXPECT_EQ(dialog.lvLocks->item(0)->Caption(), "40.1");
+        EXPECT_EQ(dialog.lvLocks->item(0)->SubItem(0), "DB1.T.0001.0001");
+        EXPECT_EQ(dialog.lvLocks->item(0)->SubItem(2), "SQLBK");
+        EXPECT_EQ(dialog.lvLocks->item(1)->SubItem(0), "payroll/2026/jan.dat");
+        EXPECT_EQ(dialog.lvLocks->item(2)->Caption(), "91.1");
+        EXPECT_EQ(dialog.lvLocks->item(2)->SubItem(0), "(deleted file)");
+        EXPECT_TRUE(dialog.btnFind->isEnabled());
+        EXPECT_FALSE(ui::testing::saveScreenshot(dialog, "reladmin-file-locks").isEmpty());
+
+        // Print: the preview's pages, saved.
+        dialog.btnPrint->click();
+        ASSERT_EQ(previews.size(), 1u);
+        EXPECT_EQ(previews[0].title, "Arkelon ARK1 Locked Files");
+        const QStringList texts = ui::testing::textsOf(previews[0]);
+        EXPECT_TRUE(texts.contains("(deleted file)")) << texts.join('|').toStdString();
+        EXPECT_TRUE(texts.contains("3 Files")) << texts.join('|').toStdString();
+        EXPECT_TRUE(ui::testing::savePages(previews[0], "reladmin-locked-files"));
+
+        // Letters typed are dropped; a pasted "1 /X" is refused and nothing is sent.
+        dialog.edtFileID->clear();
+        QTest::keyClicks(dialog.edtFileID, "4a0.b1");
+        EXPECT_EQ(dialog.edtFileID->text(), "40.1");
+        dialog.btnFind->click();
+        waitCount(" 1 locked file found");
+        const size_t showsBefore = commandsLogged("SHOW LOCKS").size();
+        dialog.edtFileID->setText("1 /X");
+        m_boxes.answer(ui::ModalResult::Ok);
+        dialog.btnFind->click();
+        EXPECT_EQ(m_boxes.texts().size(), 1u);
+        EXPECT_EQ(dialog.lvLocks->count(), 1); // the list stays as it was
+        dialog.edtFileID->setText("*");
+        dialog.btnFind->click();
+        waitCount(" 3 locked files found");
+        EXPECT_EQ(commandsLogged("SHOW LOCKS").size(), showsBefore + 1);
+
+        // Every lock released in list order, each after the reply to the one before, then one list again.
+        for (int row = 0; row < dialog.lvLocks->count(); ++row)
+            dialog.lvLocks->item(row)->setSelected(true);
+        dialog.miUnlock->trigger();
+        waitCount(" 0 locked files found");
+        const std::vector<std::string> unlocks = commandsLogged("UNLOCK ");
+        ASSERT_EQ(unlocks.size(), 3u);
+        EXPECT_NE(unlocks[0].find("UNLOCK 40.1 /REPORT"), std::string::npos) << unlocks[0];
+        EXPECT_NE(unlocks[1].find("UNLOCK 77.1 /REPORT"), std::string::npos) << unlocks[1];
+        EXPECT_NE(unlocks[2].find("UNLOCK 91.1 /REPORT"), std::string::npos) << unlocks[2];
+        EXPECT_EQ(commandsLogged("SHOW LOCKS").size(), showsBefore + 2);
+
+        // Nothing to print now.
+        m_boxes.answer(ui::ModalResult::Ok);
+        dialog.btnPrint->click();
+        EXPECT_EQ(m_boxes.texts().back(), "There is nothing in the list to print.");
+
+        // A lock the list still shows but the storage manager no longer holds: the advisory, and the end.
+        dialog.lvLocks->add("40.1")->setSelected(true);
+        dialog.lvLocks->add("77.1")->setSelected(true);
+        m_boxes.answer(ui::ModalResult::Ok);
+        const size_t boxes = m_boxes.texts().size();
+        dialog.miUnlock->trigger();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return m_boxes.texts().size() > boxes; }, 30000));
+        EXPECT_TRUE(m_boxes.texts().back().startsWith("Arkelon returned the following advisory message"))
+            << m_boxes.texts().back().toStdString();
+        QTest::qWait(200); // nothing else may follow; a later request would show in the log
+        EXPECT_EQ(commandsLogged("UNLOCK ").size(), 4u);
+        EXPECT_EQ(commandsLogged("SHOW LOCKS").size(), showsBefore + 2);
+        dialog.btnCancel->click();
+    });
+    ASSERT_NE(locksItem(), nullptr);
+    locksItem()->trigger();
+    ui::report::setPresenter({});
+    EXPECT_TRUE(ran);
+}
+
+TEST_F(OlderEndToEnd, AnFSETsFilesInProgress)
+{
+    ASSERT_NO_FATAL_FAILURE(start(StorageManager::Running, s_olderModel));
+    TfrmBase* browser = signOnOlder("admin", "admin1");
+    ASSERT_NE(browser, nullptr);
+    legacy::ListFSETFiles(*browser, "PRIMARY1", "DATA");
+    ASSERT_EQ(browser->lvGeneral->count(), 3) << browser->statusText().toStdString();
+    EXPECT_EQ(browser->statusText(), " 3 files found, using 1,225 KB of storage");
+    EXPECT_EQ(browser->lvGeneral->Hint, "SHOW FILE * /BRIEF /GROUP=* /VSET=PRIMARY1 /FSET=DATA /VERS=* /ORDER=ANY");
+    // Sorted by name: both versions of the payroll file after the segment file.
+    EXPECT_EQ(browser->lvGeneral->item(0)->Caption(), "DB1.T.0001.0001");
+    EXPECT_EQ(browser->lvGeneral->item(1)->Caption(), "payroll/2026/jan.dat");
+    EXPECT_EQ(browser->lvGeneral->item(2)->Caption(), "payroll/2026/jan.dat");
+    EXPECT_NE(browser->lvGeneral->item(1)->SubItem(0), browser->lvGeneral->item(2)->SubItem(0));
+    EXPECT_EQ(browser->LastCount, 3);
+    EXPECT_FALSE(ui::testing::saveScreenshot(*m_main, "reladmin-fset-files").isEmpty());
+
+    legacy::ShowFileWait(*browser, legacy::ListingMode::Files,
+                         "SHOW FILE NOSUCH* /BRIEF /GROUP=* /VSET=PRIMARY1 /FSET=DATA /VERS=* /ORDER=ANY");
+    EXPECT_EQ(browser->statusText(), " 0 files");
+    EXPECT_EQ(browser->lvGeneral->count(), 0);
+    EXPECT_TRUE(m_boxes.records().empty()) << m_boxes.texts().front().toStdString();
+}
+
+} // namespace
