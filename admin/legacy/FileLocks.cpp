@@ -5,6 +5,7 @@
 #include "admin/frame/Main.h"
 #include "admin/frame/MessageBoxes.h"
 #include "admin/frame/QRptLV.h"
+#include "admin/legacy/ContextHelp.h"
 #include "admin/legacy/ListingReaders.h"
 
 #include "ui/Screen.h"
@@ -106,6 +107,7 @@ TfrmFileLocks::TfrmFileLocks(QWidget* owner) : TPCForm(owner, ui::FormKind::Wind
     layout->addWidget(pnlCount, 2, 0, 1, 5);
     resize(520, 320);
 
+    installContextHelp(*this);
     connect(btnFind, &QPushButton::clicked, this, [this] { GetLocks(); });
     connect(btnPrint, &QToolButton::clicked, this, [this] { btnPrintClick(); });
     connect(edtFileID, &QLineEdit::textChanged, this, [this] { edtFileIDChange(); });

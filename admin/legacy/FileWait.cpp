@@ -5,6 +5,7 @@
 #include "admin/frame/DatabaseRecords.h"
 #include "admin/frame/Main.h"
 #include "admin/frame/MessageBoxes.h"
+#include "admin/legacy/ContextHelp.h"
 
 #include "ui/Screen.h"
 
@@ -66,6 +67,7 @@ TfrmFileWait::TfrmFileWait(TfrmBase* owner) : TPCForm(owner, ui::FormKind::Windo
     layout->addWidget(lblStatus);
     layout->addWidget(btnCancel, 0, Qt::AlignCenter);
     resize(260, 100);
+    installContextHelp(*this);
     connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });
 }
 

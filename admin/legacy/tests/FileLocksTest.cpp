@@ -2,12 +2,16 @@
 // reply that would change the unlock line's syntax.
 #include "../../frame/tests/PluginFixture.h"
 
+#include "admin/legacy/ContextHelp.h"
 #include "admin/legacy/FileLocks.h"
+#include "admin/legacy/FileWait.h"
 #include "admin/legacy/OlderPlugin.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -106,6 +110,28 @@ TEST_F(FileLocks, ColumnsScaleWithThePixelsPerInchAndTheFieldIsSelected)
     EXPECT_EQ(dialog->lvLocks->column(0).width, 180);
     EXPECT_EQ(dialog->lvLocks->column(1).width, 300);
     EXPECT_EQ(dialog->edtFileID->selectedText(), "40.*");
+}
+
+TEST_F(FileLocks, HelpContextsStayAndF1ShowsOurOwnText)
+{
+    EXPECT_EQ(dialog->edtFileID->property("HelpContext").toInt(), 66);
+    EXPECT_EQ(dialog->lvLocks->property("HelpContext").toInt(), 532);
+    EXPECT_FALSE(contextHelpText(dialog->edtFileID).isEmpty());
+    EXPECT_FALSE(contextHelpText(dialog->lvLocks->reportView()->viewport()).isEmpty()); // from the list itself
+    TfrmFileWait wait(nullptr);
+    EXPECT_EQ(wait.btnCancel->property("HelpContext").toInt(), 580);
+    EXPECT_FALSE(contextHelpText(wait.btnCancel).isEmpty());
+
+    dialog->show();
+    QApplication::setActiveWindow(dialog);
+    dialog->edtFileID->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->edtFileID->hasFocus(); }, 5000));
+    QTest::keyClick(dialog->edtFileID, Qt::Key_F1);
+    const auto popups = QApplication::topLevelWidgets();
+    EXPECT_TRUE(std::any_of(popups.begin(), popups.end(), [](const QWidget* widget) {
+        return widget->isVisible() && QString::fromLatin1(widget->metaObject()->className()) == "QWhatsThat";
+    }));
+    dialog->hide();
 }
 
 } // namespace

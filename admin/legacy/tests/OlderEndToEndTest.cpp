@@ -4,7 +4,6 @@
 // transport. It signs on with plain-text replies only, lists and releases locks in the File Locks dialog, and runs
 // an FSET's file listing through the In Progress dialog.
 #include "admin/browser/Base.h"
-#include "admin/frame/BrowserFactory.h"
 #include "admin/frame/ClientPanel.h"
 #include "admin/frame/Login.h"
 #include "admin/frame/Privileges.h"
@@ -16,7 +15,7 @@
 #include "ui/testing/ReportPages.h"
 #include "ui/testing/Screenshot.h"
 
-#include "../../tests/SignedOnFixture.h"
+#include "../../tests/BrowserSignedOnFixture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -44,19 +43,9 @@ const std::vector<std::pair<std::string, std::string>> s_olderModel = {
      "[lock 91.1]\nGROUP = USERS\nACCOUNT_ID = ADMIN\n"},
 };
 
-class OlderEndToEnd : public SignedOnTest
+class OlderEndToEnd : public BrowserSignedOnTest
 {
 protected:
-    void SetUp() override
-    {
-        setBrowserFactory([](QWidget* parent) { return new TfrmBase(parent); });
-    }
-    void TearDown() override
-    {
-        SignedOnTest::TearDown();
-        setBrowserFactory({});
-    }
-
     //! An older instance that signs on with the account; its browser once the start-up has ended, else null.
     TfrmBase* signOnOlder(const QString& account, const QString& password)
     {
