@@ -3,8 +3,7 @@
 #include "admin/frame/GenFuncs.h"
 #include "admin/frame/XMLData.h"
 
-#include "sim/engine/QnDate.h"
-#include "sim/engine/TemporarySite.h"
+#include "SampleSiteReplies.h"
 
 #include <gtest/gtest.h>
 
@@ -16,36 +15,7 @@ using namespace arkadmin;
 
 namespace {
 
-class XMLReplies : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        auto site = qnsim::TemporarySite::fromFile(qnsim::sampleSitePath());
-        ASSERT_TRUE(site) << site.error().text;
-        m_site = std::make_unique<qnsim::TemporarySite>(std::move(*site));
-        m_site->engine().setClock(qnsim::parseQnDate("05-DEC-2026 14:30:00"));
-        m_session = m_site->engine().openSession("ADMIN");
-    }
-
-    // The reply text as the console server hands it on: each line followed by " \", the last "\" replaced by
-    // the terminating zero.
-    std::string run(std::string_view line)
-    {
-        const qnsim::CommandReply reply = m_session->execute(line);
-        EXPECT_EQ(reply.status, 0) << line;
-        if (reply.lines.empty())
-            return "APICMDEND";
-        std::string text;
-        for (const std::string& output : reply.lines)
-            text += output + " \\";
-        text.pop_back();
-        return text;
-    }
-
-    std::unique_ptr<qnsim::TemporarySite> m_site;
-    std::unique_ptr<qnsim::CommandSession> m_session;
-};
+using XMLReplies = arkadmin::testing::SampleSiteReplies;
 
 TEST_F(XMLReplies, VSETRecords)
 {

@@ -2,8 +2,7 @@
 // storage manager's own replies (its engine in-process, the sample site), cut into pieces at every byte.
 #include "admin/legacy/ListingReaders.h"
 
-#include "sim/engine/QnDate.h"
-#include "sim/engine/TemporarySite.h"
+#include "../../frame/tests/SampleSiteReplies.h"
 
 #include <gtest/gtest.h>
 
@@ -139,33 +138,7 @@ TEST(FileListing, TotalTexts)
     EXPECT_EQ(runningListingText(1001, " segment"), " 1,001 segments");
 }
 
-class EngineListing : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        auto site = qnsim::TemporarySite::fromFile(qnsim::sampleSitePath());
-        ASSERT_TRUE(site) << site.error().text;
-        m_site = std::make_unique<qnsim::TemporarySite>(std::move(*site));
-        m_site->engine().setClock(qnsim::parseQnDate("05-DEC-2026 14:30:00"));
-        m_session = m_site->engine().openSession("ADMIN");
-    }
-
-    // The reply text as the console server hands it on: each line followed by " \", the last "\" dropped.
-    std::string run(std::string_view line)
-    {
-        const qnsim::CommandReply reply = m_session->execute(line);
-        std::string text;
-        for (const std::string& output : reply.lines)
-            text += output + " \\";
-        if (!text.empty())
-            text.pop_back();
-        return text;
-    }
-
-    std::unique_ptr<qnsim::TemporarySite> m_site;
-    std::unique_ptr<qnsim::CommandSession> m_session;
-};
+using EngineListing = arkadmin::testing::SampleSiteReplies;
 
 TEST_F(EngineListing, AnFSETsFilesCutAtEveryByteGiveTheSameLines)
 {
