@@ -323,6 +323,11 @@ CommandReply showUser(CommandContext& context)
         user.set("GROUP", session.group);
         user.set("VSET", session.vset);
         user.set("FSET", session.fset);
+        user.set("CONSOLE", session.console ? "ENABLED" : "DISABLED");
+        user.set("COMMAND", session.command);
+        const Record* account = context.model.find("account", session.account);
+        user.set("PRIVILEGE",
+                 formatPrivileges(account ? applyPrivilegeList(0, account->get("PRIVILEGE")).valueOr(0) : 0));
         users.push_back(std::move(user));
     };
     if (!context.qualifiers.isSet("NOCURRENT"))
@@ -360,6 +365,8 @@ CommandReply showConfiguration(CommandContext& context)
 
 CommandReply showDevice(CommandContext& context)
 {
+    if (context.model.switches().emptyStatus)
+        return {};
     std::string mask(context.param(0));
     std::vector<Record> devices = selectByMask(context.model, "device", "DEVICE", mask);
     if (context.xml() || devices.empty())
