@@ -307,7 +307,10 @@ CommandReply showUser(CommandContext& context)
         user.set("VSET", own.vset);
         user.set("FSET", own.fset);
         user.set("PRIVILEGE", account ? std::string(account->get("PRIVILEGE")) : "NONE");
-        static constexpr std::string_view s_fields[] = {"UID", "AID", "GROUP", "VSET", "FSET", "PRIVILEGE"};
+        user.set("CONSOLE", own.console ? "ENABLED" : "DISABLED");
+        user.set("COMMAND", own.command);
+        static constexpr std::string_view s_fields[] = {"UID",  "AID",       "GROUP",   "VSET",
+                                                        "FSET", "PRIVILEGE", "CONSOLE", "COMMAND"};
         if (!context.xml())
             return linesReply(plainRecordLines(user, {std::begin(s_fields), std::end(s_fields)}));
         XmlDocument document("USERS");

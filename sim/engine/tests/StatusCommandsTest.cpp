@@ -217,6 +217,12 @@ TEST(StatusCommands, EveryUserShowsConsoleLatestCommandAndPrivileges)
     EXPECT_EQ(field(byAccount["ADMIN"], "CONSOLE"), "DISABLED");
     EXPECT_EQ(field(byAccount["ADMIN"], "COMMAND"), "SHOW USER * /FULL /XML") << "the command it runs";
     EXPECT_EQ(field(byAccount["ADMIN"], "PRIVILEGE"), "(ALLPRIVILEGE)");
+
+    // The signed-on user alone, as a console without the SHOW privilege asks.
+    const auto own = replyDocument(oper->execute("SHOW USER /FULL /XML"));
+    const pugi::xml_node row = records(*own, "USERINFO").at(0);
+    EXPECT_EQ(field(row, "CONSOLE"), "ENABLED");
+    EXPECT_EQ(field(row, "COMMAND"), "SHOW USER /FULL /XML");
 }
 
 //! Collects what the engine hands to its operator-message sink.
