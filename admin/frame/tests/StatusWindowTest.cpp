@@ -12,6 +12,8 @@
 #include "ui/Beep.h"
 #include "ui/ListView.h"
 #include "ui/PieChart.h"
+#include "ui/Report.h"
+#include "ui/testing/ReportPages.h"
 
 #include <QAction>
 #include <QApplication>
@@ -605,6 +607,60 @@ TEST_F(StatusWindow, NothingToPrint)
     status->miPrintClick(status->miPrintMsgs);
     ASSERT_EQ(m_boxes.records().size(), 1u);
     EXPECT_EQ(m_boxes.records()[0].text, "There is nothing to print.");
+}
+
+TEST_F(StatusWindow, TheThreeReportsPrintTheirPages)
+{
+    push(PUSH_DEVSTATUS, kDevices);
+    push(PUSH_MONITOR, kMonitor);
+    push(PUSH_OPERMSG, "0013 (E) Mount failed, 'C'-CONTINUE REPLY");
+    push(PUSH_OPERMSG, "0012 (W) Drive L01D01 needs cleaning");
+    chooseCategory("Performance");
+
+    struct Case
+    {
+        QAction* item;
+        const char* file;
+        QString title;
+        QStringList printed;    //!< texts on the pages
+        QStringList notPrinted; //!< texts that must stay off them
+    };
+    const Case cases[] = {
+        {status->miPrintMsgs,
+         "status_report_messages",
+         "Arkelon ARK1 Operator Messages",
+         {"0013 (E) Mount failed, 'C'-CONTINUE REPLY", "---- (W) Drive L01D01 needs cleaning"},
+         {}},
+        // Three columns of the device list: the media column stays off the page.
+        {status->miPrintDev,
+         "status_report_devices",
+         "Arkelon ARK1 Device Status",
+         {"Device", "Status", "Mode", "L01D02", "Down", "RO", "6 Devices"},
+         {"TFA:LTO"}},
+        {status->miPrintStats,
+         "status_report_performance",
+         "Arkelon ARK1 Performance Statistics",
+         {"Command", "Count", "SHOW", "12,345", "DUMP", "3 Items"},
+         {}},
+    };
+    std::vector<ui::report::Document> shown;
+    ui::report::setPresenter([&](const ui::report::Document& document) { shown.push_back(document); });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        shown.clear();
+        status->miPrintClick(c.item);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown.front().title, c.title);
+        ASSERT_FALSE(shown.front().pages.empty());
+        const QStringList texts = ui::testing::textsOf(shown.front());
+        for (const QString& text : c.printed)
+            EXPECT_TRUE(texts.contains(text)) << text.toStdString() << " in " << texts.join('|').toStdString();
+        for (const QString& text : c.notPrinted)
+            EXPECT_FALSE(texts.join('|').contains(text)) << text.toStdString();
+        EXPECT_TRUE(ui::testing::savePages(shown.front(), c.file));
+    }
+    ui::report::setPresenter({});
+    EXPECT_TRUE(m_boxes.records().empty());
 }
 
 } // namespace
