@@ -7,7 +7,7 @@
 #include "admin/frame/Privileges.h"
 #include "admin/frame/Status.h"
 
-#include "PluginFixture.h"
+#include "StatusWindowFixture.h"
 
 #include "ui/Beep.h"
 #include "ui/ListView.h"
@@ -33,21 +33,6 @@ using namespace arkadmin;
 using namespace arkadmin::testing;
 
 namespace {
-
-//! A browser that counts its device refreshes.
-class CountingBrowser : public TPCForm, public BrowserLink
-{
-public:
-    explicit CountingBrowser(TfrmMain* main) : TPCForm(main, ui::FormKind::Window) { frmMain = main; }
-    void StartUp(TfrmMain*) override {}
-    bool listLoading() const override { return false; }
-    void FormResize() override {}
-    void RefreshDevices() override { ++refreshes; }
-    bool cancelledTag(uint16_t) const override { return false; }
-    void MainFormBtnClick(QObject*) override {}
-    std::optional<DatabaseNode> currentDatabase() const override { return std::nullopt; }
-    int refreshes = 0;
-};
 
 std::string deviceXml(std::string_view id, std::string_view status, std::string_view mode, std::string_view media)
 {
@@ -77,89 +62,6 @@ const std::string kMonitor =
     "<HGSPERF><COMMAND>MOUNT</COMMAND><COUNT>9</COUNT></HGSPERF>"
     "<HGSPERF><COMMAND>DUMP</COMMAND><COUNT>300</COUNT></HGSPERF>"
     "</MONITOR>";
-
-class StatusWindow : public PluginTest
-{
-protected:
-    StatusWindow()
-    {
-        main = open(shell);
-        AdminPrefs.IsOperator = true;
-        main->Privs = Priv::OPERATOR | Priv::CONSOLE | Priv::SHOW | Priv::SYSTEM;
-        main->QNVer.Release = "5.2";
-        main->XMLReplies = true;
-        browser = new CountingBrowser(main);
-        main->frmBase = browser;
-        status = new TfrmStatus(main->pnlClient);
-        status->Setup(main);
-        main->frmStatus = status;
-        status->FormActivate();
-        shell.takeSent();
-    }
-    ~StatusWindow() override
-    {
-        AdminPrefs = TrecPrefs{};
-        TfrmMiscProps::aboutToShow = nullptr;
-    }
-
-    void push(uint8_t kind, std::string_view text, uint8_t sequence = SEQ_ONLY)
-    {
-        Bytes record = pushRecord(kind, text);
-        record[1] = sequence;
-        shell.receive(uint32_t(shell.intf->NetId), record);
-    }
-    void reply(std::string_view text, uint8_t sequence = SEQ_ONLY)
-    {
-        shell.receive(uint32_t(shell.intf->NetId), commandReply(uint16_t(status->Tag), text, sequence));
-    }
-    std::vector<std::string> sentTexts()
-    {
-        std::vector<std::string> texts;
-        for (const SentMessage& message : shell.takeSent())
-            texts.push_back(message.text());
-        return texts;
-    }
-    ui::TListItem* deviceRow(const QString& id) { return status->lstDevices->findCaption(id); }
-    void select(ui::TListView* list, const QString& caption)
-    {
-        list->clearSelection();
-        list->findCaption(caption)->setSelected(true);
-    }
-    QStringList column(ui::TListView* list, int index)
-    {
-        QStringList cells;
-        for (int i = 0; i < list->count(); ++i)
-            cells << (index == 0 ? list->item(i)->Caption() : list->item(i)->SubItem(index - 1));
-        return cells;
-    }
-    //! Selects the device, opens its pop-up and runs the item, answering its confirmation with OK.
-    void confirmAction(const QString& device, void (TfrmStatus::*item)())
-    {
-        select(status->lstDevices, device);
-        ASSERT_TRUE(status->prepareDevicePopup());
-        m_boxes.answer(ui::ModalResult::Ok);
-        (status->*item)();
-    }
-    //! Every properties window shown from now on leaves its caption and text here, and closes by Escape.
-    void captureProperties(QString& caption, QString& text)
-    {
-        TfrmMiscProps::aboutToShow = [&caption, &text](TfrmMiscProps& form) {
-            caption = form.windowTitle();
-            text = form.mmoProps->toPlainText();
-            QTimer::singleShot(0, &form, [&form] { QTest::keyClick(&form, Qt::Key_Escape); });
-        };
-    }
-    void chooseCategory(const QString& name)
-    {
-        status->cbxStats->setCurrentIndex(status->cbxStats->findText(name));
-        status->cbxStatsChange();
-    }
-
-    FakeShell shell;
-    TfrmMain* main = nullptr;
-    CountingBrowser* browser = nullptr;
-    TfrmStatus* status = nullptr;
-};
 
 TEST_F(StatusWindow, PushedDevicesFillTheList)
 {
