@@ -35,7 +35,7 @@ struct SessionState
     QnTime connected{};
     uint64_t messagesRead = 0;    //!< command lines and prompt answers received
     uint64_t messagesWritten = 0; //!< reply lines sent
-    std::string command;          //!< the command line running now, or the session's latest one
+    std::string command;          //!< the verb (and object) running now, or of the session's latest command
 };
 
 //! A command that stopped to ask: its prompts in order, the answers so far, and what it does with all of them.

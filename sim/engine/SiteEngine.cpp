@@ -31,7 +31,7 @@ public:
         std::lock_guard lock(m_engine.m_mutex);
         const auto started = std::chrono::steady_clock::now();
         ++m_state.messagesRead;
-        m_state.command = text::trim(line);
+        m_state.command = firstWord(line);
         m_pending.reset();
         std::optional<CommandReply> canned = cannedReply(m_engine.m_model, line);
         const CommandSpec* spec = nullptr;
@@ -74,6 +74,12 @@ private:
         return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
     }
 
+    static std::string firstWord(std::string_view line)
+    {
+        const std::string_view trimmed = text::trim(line);
+        return text::upper(trimmed.substr(0, trimmed.find_first_of(" /")));
+    }
+
     static uint64_t replyBytes(const CommandReply& reply)
     {
         uint64_t bytes = 0;
@@ -96,6 +102,9 @@ private:
         if (!match)
             return unhandledReply(static_cast<MessageId>(match.error().code), match.error().text);
         spec = match->spec;
+        // Verb and object only: the parameters may hold a password, and other sessions see this.
+        m_state.command =
+            spec->object.empty() ? std::string(spec->verb) : std::string(spec->verb) + " " + std::string(spec->object);
         auto qualifiers = resolveQualifiers(line->qualifiers, spec->qualifiers, model.xmlSupported());
         if (!qualifiers)
             return errorReply(static_cast<MessageId>(qualifiers.error().code), qualifiers.error().text);

@@ -212,17 +212,28 @@ TEST(StatusCommands, EveryUserShowsConsoleLatestCommandAndPrivileges)
         byAccount[field(row, "AID")] = row;
     ASSERT_EQ(byAccount.size(), 2u);
     EXPECT_EQ(field(byAccount["OPER"], "CONSOLE"), "ENABLED");
-    EXPECT_EQ(field(byAccount["OPER"], "COMMAND"), "SET USER /CONSOLE");
+    EXPECT_EQ(field(byAccount["OPER"], "COMMAND"), "SET USER");
     EXPECT_EQ(field(byAccount["OPER"], "PRIVILEGE"), "(SHOW,CONSOLE)");
     EXPECT_EQ(field(byAccount["ADMIN"], "CONSOLE"), "DISABLED");
-    EXPECT_EQ(field(byAccount["ADMIN"], "COMMAND"), "SHOW USER * /FULL /XML") << "the command it runs";
+    EXPECT_EQ(field(byAccount["ADMIN"], "COMMAND"), "SHOW USER") << "the command it runs";
     EXPECT_EQ(field(byAccount["ADMIN"], "PRIVILEGE"), "(ALLPRIVILEGE)");
 
     // The signed-on user alone, as a console without the SHOW privilege asks.
     const auto own = replyDocument(oper->execute("SHOW USER /FULL /XML"));
     const pugi::xml_node row = records(*own, "USERINFO").at(0);
     EXPECT_EQ(field(row, "CONSOLE"), "ENABLED");
-    EXPECT_EQ(field(row, "COMMAND"), "SHOW USER /FULL /XML");
+    EXPECT_EQ(field(row, "COMMAND"), "SHOW USER");
+
+    // Parameters stay out of what other sessions see: they may hold a password.
+    ASSERT_EQ(admin->execute("CREATE ACCOUNT NEWBIE SECRET1").status, 0);
+    const CommandReply seen = oper->execute("SHOW USER * /FULL /XML");
+    EXPECT_EQ(replyText(seen).find("SECRET1"), std::string::npos) << replyText(seen);
+    const auto afterCreate = replyDocument(seen);
+    for (const pugi::xml_node& user : records(*afterCreate, "USERINFO")) {
+        if (field(user, "AID") == "ADMIN") {
+            EXPECT_EQ(field(user, "COMMAND"), "CREATE ACCOUNT");
+        }
+    }
 }
 
 //! Collects what the engine hands to its operator-message sink.
