@@ -167,10 +167,9 @@ TEST_F(StatusEndToEnd, PushedDocumentsFillDevicesStatisticsAndChart)
     choose(*status, "Current Users");
     EXPECT_TRUE(QTest::qWaitFor([&] { return status->lvStats->count() > 0; }, 30000));
     EXPECT_TRUE(column(*status->lvStats, 0).contains("ADMIN"));
-    // The session's current command is the one that asked for the list.
+    // The session's current command is the one that asked for the list (its verb and object).
     const int admin = int(column(*status->lvStats, 0).indexOf("ADMIN"));
-    EXPECT_TRUE(column(*status->lvStats, 6).value(admin).startsWith("SHOW USER "))
-        << column(*status->lvStats, 6).value(admin).toStdString();
+    EXPECT_EQ(column(*status->lvStats, 6).value(admin), "SHOW USER");
     EXPECT_EQ(column(*status->lvStats, 5).value(admin), "Yes") << "the start-up made the main session a console";
     EXPECT_FALSE(ui::testing::saveScreenshot(*status, "status-users").isEmpty());
 
