@@ -99,6 +99,10 @@ protected:
                                        m_qnsimArguments,
                                    m_serverHome.path());
             ASSERT_FALSE(qnsimPort.empty()) << m_storageManager->output();
+            // A storage manager whose site serves the activity log names that port on its ready file's second line.
+            const std::string ready = fileText((serverHome / "qnsim.port").string());
+            if (const size_t at = ready.find("actlog-port "); at != std::string::npos)
+                m_definitionValues.emplace_back("ActLog\\ALogPort", std::to_string(std::stoi(ready.substr(at + 12))));
         }
         {
             platform::Registry registry(serverHome / "registry.db");

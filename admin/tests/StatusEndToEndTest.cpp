@@ -23,6 +23,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <fstream>
+
 using namespace arkadmin;
 using namespace arkadmin::testing;
 
@@ -36,9 +38,24 @@ const std::pair<std::string, std::string> kFreePool = {
     "[volume TFB001:A]\nLOCATION = L00\nFREE_POOL = L00\nGENERAL_ALLOCATED = 0\nGENERAL_FREE = 1000\n\n"
     "[volume MIA001:A]"};
 
+//! Two operator messages: a notice raised when the storage manager starts, and a request that bringing L00D02 up
+//! raises.
+const std::pair<std::string, std::string> kOperatorMessages = {
+    "[monitor]", "[opermsg 0041]\nTEXT = 0041 (I) Library L00 is online\nREPLY = NO\n\n"
+                 "[opermsg 0042]\nTEXT = 0042 (E) Load TFA003 into L00D02, 'C'-CONTINUE REPLY\nREPLY = YES\n"
+                 "RAISE_ON = UP DEVICE L00D02 /REPORT\n\n[monitor]"};
+
 class StatusEndToEnd : public SignedOnTest
 {
 protected:
+    //! The storage manager also serves its activity log; the server's definition names its port.
+    void serveActivityLog()
+    {
+        const QString site = m_serverHome.filePath("actlog.site");
+        std::ofstream(site.toStdString()) << "actlog-server 0\n";
+        m_qnsimArguments << "--site" << site;
+    }
+
     void SetUp() override
     {
         setBrowserFactory([](QWidget* parent) { return new TfrmBase(parent); });
@@ -126,6 +143,19 @@ TEST_F(StatusEndToEnd, PushedDocumentsFillDevicesStatisticsAndChart)
         choose(*status, category);
         EXPECT_GT(status->lvStats->columnCount(), 0) << category;
     }
+    // The storage manager tallies the commands the server ran before its monitor command, and lists each of
+    // its sessions (the server's monitoring session at least) as a TCP connection from this machine.
+    choose(*status, "Performance");
+    const QStringList commands = column(*status->lvStats, 0);
+    ASSERT_TRUE(commands.contains("SHOW")) << commands.join(',').toStdString();
+    EXPECT_NE(column(*status->lvStats, 1).value(int(commands.indexOf("SHOW"))), "0");
+    EXPECT_FALSE(ui::testing::saveScreenshot(*status, "status-performance").isEmpty());
+    choose(*status, "Network");
+    ASSERT_GT(status->lvStats->count(), 0);
+    for (const QString& type : column(*status->lvStats, 0))
+        EXPECT_EQ(type, "TCP");
+    EXPECT_TRUE(column(*status->lvStats, 1).contains("127.0.0.1"));
+    EXPECT_FALSE(ui::testing::saveScreenshot(*status, "status-network").isEmpty());
 
     // The categories asked for with commands.
     choose(*status, "Free Pool");
@@ -137,6 +167,10 @@ TEST_F(StatusEndToEnd, PushedDocumentsFillDevicesStatisticsAndChart)
     choose(*status, "Current Users");
     EXPECT_TRUE(QTest::qWaitFor([&] { return status->lvStats->count() > 0; }, 30000));
     EXPECT_TRUE(column(*status->lvStats, 0).contains("ADMIN"));
+    // The session's current command is the one that asked for the list (its verb and object).
+    const int admin = int(column(*status->lvStats, 0).indexOf("ADMIN"));
+    EXPECT_EQ(column(*status->lvStats, 6).value(admin), "SHOW USER");
+    EXPECT_EQ(column(*status->lvStats, 5).value(admin), "Yes") << "the start-up made the main session a console";
     EXPECT_FALSE(ui::testing::saveScreenshot(*status, "status-users").isEmpty());
 
     // Every chart item draws from the same document.
@@ -202,6 +236,102 @@ TEST_F(StatusEndToEnd, OperatorMessageFromTheActivityLogArrivesYellow)
     EXPECT_FALSE(ui::testing::saveScreenshot(*status, "status-messages").isEmpty());
     EXPECT_TRUE(m_boxes.records().empty()) << m_boxes.texts().front().toStdString();
     actLog.stop();
+}
+
+TEST_F(StatusEndToEnd, OperatorMessagesAreRaisedRepliedToAndListedAgain)
+{
+    serveActivityLog();
+    ASSERT_NO_FATAL_FAILURE(start(StorageManager::Running, {kOperatorMessages}, true));
+    TfrmStatus* status = signOn();
+    ASSERT_NE(status, nullptr);
+    AdminPrefs.IsOperator = true;
+    m_main->operatorStationChanged(true);
+    const auto lines = [&] {
+        QStringList texts;
+        for (int i = 0; i < status->lstMsgs->count(); ++i)
+            texts << status->lstMsgs->item(i)->text();
+        return texts;
+    };
+    const auto indexOf = [&](const QString& line) { return int(lines().indexOf(line)); };
+    const QString notice = "0041 (I) Library L00 is online";
+    const QString request = "0042 (E) Load TFA003 into L00D02, 'C'-CONTINUE REPLY";
+
+    // The notice raised at start comes through the activity log once the server's link is up.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return indexOf(notice) >= 0; }, 120000)) << serverOutput();
+    EXPECT_EQ(status->lstMsgs->item(indexOf(notice))->foreground().color(), QColor(Qt::white));
+
+    // Bringing the drive up raises the request, which arrives yellow.
+    status->lstDevices->findCaption("L00D02")->setSelected(true);
+    ASSERT_TRUE(status->prepareDevicePopup());
+    m_boxes.answer(ui::ModalResult::Ok);
+    status->miUpClick();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return indexOf(request) >= 0; }, 60000)) << serverOutput();
+    EXPECT_EQ(status->lstMsgs->item(indexOf(request))->foreground().color(), QColor(Qt::yellow));
+    EXPECT_FALSE(ui::testing::saveScreenshot(*status, "status-operator-request").isEmpty());
+
+    // The reply closes the request at the storage manager: a second reply to it is refused there.
+    const auto reply = [&] {
+        status->lstMsgs->setCurrentRow(indexOf(request));
+        status->lstMsgsClick();
+        EXPECT_EQ(status->edtReply->text(), "CONS /REPLY=0042 C");
+        status->btnSendClick();
+    };
+    const size_t boxesBefore = m_boxes.records().size(); // the confirmation of Bring Up
+    reply();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return storageManagerLog().find("CONS /REPLY=0042 C") != std::string::npos; }, 60000))
+        << storageManagerLog();
+    waitIdle("the first reply");
+    EXPECT_EQ(m_boxes.records().size(), boxesBefore) << m_boxes.texts().back().toStdString();
+    m_boxes.answer(ui::ModalResult::Ok);
+    reply();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_boxes.records().size() > boxesBefore; }, 60000)) << serverOutput();
+    EXPECT_TRUE(m_boxes.texts().back().startsWith("You replied to the selected message earlier."))
+        << m_boxes.texts().back().toStdString();
+    EXPECT_EQ(indexOf(request), -1) << "the line replied to leaves the list";
+
+    // "&Get..." lists what is still open at the storage manager (the notice, not the closed request) and brings the
+    // status window forward.
+    QStringList selected;
+    m_shell->intf->SelectWorkingWindow = [&](const QString& caption) { selected << caption; };
+    status->miClearClick();
+    m_main->miGetMsgsClick();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !lines().isEmpty() && selected.size() >= 2; }, 60000))
+        << lines().join('|').toStdString() << " selected " << selected.join('|').toStdString();
+    // Each reply line ends where the server's line separator began: with a blank.
+    QStringList listed;
+    for (const QString& line : lines())
+        listed << line.trimmed();
+    EXPECT_EQ(listed, QStringList{notice});
+    for (const QString& caption : selected)
+        EXPECT_EQ(caption, "Arkelon Status");
+    waitIdle("Get Messages");
+    EXPECT_FALSE(ui::testing::saveScreenshot(*status, "status-get-messages").isEmpty());
+}
+
+// A storage manager whose monitor and device commands answer without a line. The server has no monitor document
+// then and pushes its "unavailable" text, which the plug-in passes over; but its device document of a reply without
+// lines is the end tag alone, which is no XML: the plug-in says once that the versions do not match and closes.
+TEST_F(StatusEndToEnd, EmptyStatusGivesTheUnavailableMonitorTextAndALoneDeviceEndTag)
+{
+    ASSERT_NO_FATAL_FAILURE(start(StorageManager::Running, {{"[switches]", "[switches]\nEMPTY_STATUS = YES"}}, true));
+    whenShown<TfrmLogin>(m_pollers.get(), [](TfrmLogin& login) {
+        QTest::keyClicks(login.edtName, "admin");
+        QTest::keyClicks(login.edtPW, "admin1");
+        login.btnLogin->click();
+    });
+    m_boxes.answer(ui::ModalResult::Ok);
+    openInstance();
+    const auto pushed = [&](const char* what) { return serverOutput().find(what) != std::string::npos; };
+    // The unavailable record is its text, its NUL, one more zero byte and the six bytes before the text.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pushed("Sending MONITOR command to users, length is 57"); }, 120000))
+        << serverOutput();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pushed("Sending STATS command to users, length is 16"); }, 120000))
+        << serverOutput();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_main.isNull(); }, 60000)) << "the plug-in closes";
+    ASSERT_EQ(m_boxes.records().size(), 1u);
+    EXPECT_TRUE(m_boxes.texts().front().startsWith("MISMATCHED SOFTWARE VERSIONS"))
+        << m_boxes.texts().front().toStdString();
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "sim/engine/CommandLine.h"
 #include "sim/engine/CommandSession.h"
+#include "sim/engine/CommandTallies.h"
 #include "sim/engine/ListedFiles.h"
 #include "sim/engine/Privileges.h"
 #include "sim/engine/Qualifiers.h"
@@ -28,6 +29,13 @@ struct SessionState
     std::string vset = "none";
     std::string fset = "none";
     bool console = false; //!< SET USER /CONSOLE was given
+    // What the monitor's network rows and SHOW USER report of the session.
+    std::string peerAddress; //!< the client's address, when the wire server told it
+    uint16_t peerPort = 0;
+    QnTime connected{};
+    uint64_t messagesRead = 0;    //!< command lines and prompt answers received
+    uint64_t messagesWritten = 0; //!< reply lines sent
+    std::string command;          //!< the verb (and object) running now, or of the session's latest command
 };
 
 //! A command that stopped to ask: its prompts in order, the answers so far, and what it does with all of them.
@@ -53,6 +61,7 @@ struct CommandContext
     std::vector<SessionState> otherSessions;       //!< the engine's other signed-on sessions, for SHOW USER
     std::optional<PendingPrompt> prompt;           //!< set by a handler that asks
     const ListedFileSource* listedFiles = nullptr; //!< the files SHOW FILE lists beside the catalogue
+    CommandTallies* tallies = nullptr;             //!< the engine's tally of commands run, for MONITOR
 
     bool report() const { return qualifiers.isSet("REPORT"); }
     bool xml() const { return qualifiers.isSet("XML"); }

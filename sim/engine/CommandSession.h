@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,6 +37,8 @@ public:
     virtual CommandReply execute(std::string_view line) = 0;
     //! Continues the command that asked with a prompt.
     virtual CommandReply answer(std::string_view text) = 0;
+    //! Where the session's client is connected from, for the monitor's network rows.
+    virtual void setPeer(std::string_view /*address*/, uint16_t /*port*/) {}
 };
 
 //! Makes sessions; one per sign-on.
@@ -49,6 +52,9 @@ public:
     virtual bool checkSignon(std::string_view account, std::string_view password) = 0;
     //! The files SHOW FILE lists beside the catalogue (an empty source: none). An engine without them ignores it.
     virtual void setListedFiles(ListedFileSource /*source*/) {}
+    //! Where raised operator messages go (an empty sink: nowhere). Messages raised before a sink is set are handed
+    //! to it when it is set. The sink is called with the engine's state locked: it must not call back.
+    virtual void setOperatorMessageSink(std::function<void(const std::string& text)> /*sink*/) {}
 };
 
 //! The engine over a site fixture file (the site model and command language of sim/engine, SiteEngine.h).

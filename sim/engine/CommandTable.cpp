@@ -23,6 +23,7 @@ constexpr std::string_view s_showVolume =
 // Verbs and objects in alphabetical order within each verb. The minimum lengths keep every abbreviation the
 // dialogs and the console server use unambiguous (SH, SY, VOL, DEV, MON, ...).
 const std::array s_commands = {
+    CommandSpec{"CONSOLE", 4, "", 0, "/ALL /REPLY=", 0, 1, console, "Lists operator messages or replies to one."},
     CommandSpec{"CREATE", 3, "ACCOUNT", 2,
                 "/REPORT /COPY= /DISABLED /ENABLED /GROUP= /RIGHTS= /VSET= /FSET= /PRIVILEGE=", 1, 2, createAccount,
                 "Creates an account; the optional second parameter is its password."},
@@ -43,7 +44,8 @@ const std::array s_commands = {
     CommandSpec{"HELP", 2, "", 0, "", 0, 8, help, "Shows the help topics or the help text of a topic."},
     CommandSpec{"LOCK", 3, "", 0, "/REPORT /VERSION= /GROUP=", 1, 1, lockFile,
                 "Locks a file for the account's exclusive use."},
-    CommandSpec{"MONITOR", 3, "", 0, "/ALL /INTERVAL= /XML", 0, 0, monitor, "Reports system activity."},
+    CommandSpec{"MONITOR", 3, "", 0, "/ALL /INTERVAL= /XML /RESET /DRIVE /USAGE /LIBRARY /PERFORMANCE", 0, 0, monitor,
+                "Reports system activity."},
     CommandSpec{"REMOVE", 3, "ACCOUNT", 2, "/REPORT /NOCONFIRM", 1, 1, removeAccount, "Removes an account."},
     CommandSpec{"REMOVE", 3, "GROUP", 2, "/REPORT /NOCONFIRM", 1, 1, removeGroup, "Removes a file group."},
     CommandSpec{"REMOVE", 3, "SCHEDULE", 3, "/REPORT", 1, 1, removeSchedule, "Removes a scheduled event."},

@@ -86,11 +86,13 @@ std::optional<bool> parseYesNo(std::string_view value)
 
 platform::Result<void> applySwitch(Switches& switches, std::string_view name, std::string_view value, int line)
 {
-    if (name == "NO_XML" || name == "RELEASE_PRIVILEGE_ERROR") {
+    if (name == "NO_XML" || name == "RELEASE_PRIVILEGE_ERROR" || name == "EMPTY_STATUS") {
         auto flag = parseYesNo(value);
         if (!flag)
             return lineError(line, "YES or NO expected for " + std::string(name));
-        (name == "NO_XML" ? switches.noXml : switches.releasePrivilegeError) = *flag;
+        (name == "NO_XML"         ? switches.noXml
+         : name == "EMPTY_STATUS" ? switches.emptyStatus
+                                  : switches.releasePrivilegeError) = *flag;
     } else if (name == "SLOW_MS") {
         auto number = text::parseNumber(value);
         if (!number)
@@ -287,6 +289,7 @@ std::string formatFixture(const SiteModel& model)
         out << (i ? ", " : "") << switches.slowCommands[i];
     out << '\n';
     out << "CLOCK = " << (switches.fixedClock ? formatQnDate(*switches.fixedClock) : "") << '\n';
+    out << "EMPTY_STATUS = " << (switches.emptyStatus ? "YES" : "NO") << '\n';
     for (std::string_view section : s_flatSections) {
         if (section == "switches" || model.section(section).empty())
             continue;

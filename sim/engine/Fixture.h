@@ -8,7 +8,8 @@
 //   [kind]  [kind KEY]  [kind "KEY WITH BLANKS"]
 //                              an object of a kind of the schema (account, group, vset, fset, partition, volume,
 //                              file, version, extent, lock, schedule, user, device, hardware, software, database,
-//                              and reply: a canned reply, CannedReplies.h);
+//                              reply: a canned reply, CannedReplies.h, and opermsg: an operator message,
+//                              OperatorMessages.h);
 //                              KEY fills the kind's key field (ACCOUNT, GROUP, VSET, FSET, VOLID, FILE, FID, ID,
 //                              UID, DEVICE, NAME, COMMAND); inside quotes a doubled quote stands for one
 //   NAME = value               a field of the current section; the value is the rest of the line, trimmed, taken
@@ -16,11 +17,13 @@
 // A [version] belongs to the latest [file], an [extent] to the latest [version]; versions are listed oldest
 // first, so the last one is version 0. Account PRIVILEGE lists full names or four-letter abbreviations.
 // [parameters] values stand as "SHOW SYSTEM <name>" shows them after "<name> = " (strings in double quotes).
-// [switches]: NO_XML, RELEASE_PRIVILEGE_ERROR (YES/NO), SLOW_MS, SLOW_COMMANDS (comma list), CLOCK (a date).
+// [switches]: NO_XML, RELEASE_PRIVILEGE_ERROR (YES/NO), SLOW_MS, SLOW_COMMANDS (comma list), CLOCK (a date),
+// EMPTY_STATUS (YES/NO: MONITOR and SHOW DEVICE answer without a line).
 // [system]: HOSTNAME and CONTACT (for the server's identity commands).
 // [replication]: CLASS = description. [monitor]: the HGSUSE fields of the monitor document. [monitor-step]: per
 // [monitor] field, a whole amount added to it after each monitor command. A [device] drive with BUSY = YES counts
-// into its library's LIBBUSY.
+// into its library's LIBBUSY; LOADS, READ_MB and WRITTEN_MB of a drive and LOADS and EXCHANGES of a library are
+// its monitor counters.
 #pragma once
 
 #include "platform/Result.h"

@@ -52,5 +52,6 @@ CommandReply help(CommandContext& context);
 CommandReply runScript(CommandContext& context);
 CommandReply monitor(CommandContext& context);
 CommandReply service(CommandContext& context);
+CommandReply console(CommandContext& context); // OperatorMessages.cpp
 
 } // namespace qnsim::handlers

@@ -38,6 +38,7 @@ constexpr std::array s_messages = {
     MessageInfo{MessageId::ScheduledCommand, "XCCSCHED", 'E', 2802, "scheduled command is not valid"},
     MessageInfo{MessageId::FileLocked, "XFLOCKED", 'E', 2803, "file is locked"},
     MessageInfo{MessageId::ValueInvalid, "XCCIVVAL", 'E', 2804, "invalid qualifier value"},
+    MessageInfo{MessageId::NoRequest, "XSONOREQ", 'E', 2901, "no operator request pending"},
 };
 
 const MessageInfo& info(MessageId id)

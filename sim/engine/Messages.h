@@ -33,6 +33,7 @@ enum class MessageId
     ScheduledCommand, //!< XCCSCHED: the command after '!' is not valid
     FileLocked,       //!< XFLOCKED: the file is locked
     ValueInvalid,     //!< XCCIVVAL: a qualifier value out of range or of the wrong form
+    NoRequest,        //!< XSONOREQ: no operator request of that id is waiting for a reply
 };
 
 std::string_view messageCode(MessageId id);

@@ -49,9 +49,11 @@ const std::array s_schemas = {
     KindSchema{"lock", "LOCKINFO", "LOCKS", "FID", "", "FILE FID GROUP ACCOUNT_ID", "FILE FID GROUP ACCOUNT_ID", ""},
     KindSchema{"schedule", "SCHEDINFO", "SCHEDULE", "ID", "", "START ID ACCOUNT SCHEDULE COMMAND",
                "START ID ACCOUNT SCHEDULE COMMAND", ""},
-    KindSchema{"user", "USERINFO", "USERS", "UID", "", "AID UID", "AID UID GROUP VSET FSET", ""},
+    KindSchema{"user", "USERINFO", "USERS", "UID", "", "AID UID", "AID UID GROUP VSET FSET CONSOLE COMMAND PRIVILEGE",
+               ""},
     KindSchema{"device", "DEVINFO", "DEVICES", "DEVICE", "", "DEVICE TYPE STATUS MODE MEDIA",
-               "DEVICE TYPE STATUS MODE MEDIA SIZE MODEL MFG SERIAL SLOTS FIRMWARE VSET", "VOLID BUSY"},
+               "DEVICE TYPE STATUS MODE MEDIA SIZE MODEL MFG SERIAL SLOTS FIRMWARE VSET",
+               "VOLID BUSY LOADS READ_MB WRITTEN_MB EXCHANGES"},
     KindSchema{"hardware", "HARDINFO", "", "", "", "HARDWARE MFG MODEL SERIAL SIZE SPEED CACHE STATE",
                "HARDWARE MFG MODEL SERIAL SIZE SPEED CACHE STATE", ""},
     KindSchema{"software", "SOFTINFO", "", "", "", "SOFTWARE SYSTEM RELEASE VERSION", "SOFTWARE SYSTEM RELEASE VERSION",
@@ -59,6 +61,8 @@ const std::array s_schemas = {
     KindSchema{"database", "", "", "NAME", "", "", "", "NAME JOURNALING"},
     // A canned reply (CannedReplies.h): never listed.
     KindSchema{"reply", "", "", "COMMAND", "", "", "", "COMMAND LINES DELAY_MS"},
+    // An operator message (OperatorMessages.h): never listed.
+    KindSchema{"opermsg", "", "", "ID", "", "", "", "ID TEXT REPLY RAISE_ON STATE ANSWER"},
 };
 
 } // namespace

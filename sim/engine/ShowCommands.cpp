@@ -310,7 +310,10 @@ CommandReply showUser(CommandContext& context)
         user.set("VSET", own.vset);
         user.set("FSET", own.fset);
         user.set("PRIVILEGE", account ? std::string(account->get("PRIVILEGE")) : "NONE");
-        static constexpr std::string_view s_fields[] = {"UID", "AID", "GROUP", "VSET", "FSET", "PRIVILEGE"};
+        user.set("CONSOLE", own.console ? "ENABLED" : "DISABLED");
+        user.set("COMMAND", own.command);
+        static constexpr std::string_view s_fields[] = {"UID",  "AID",       "GROUP",   "VSET",
+                                                        "FSET", "PRIVILEGE", "CONSOLE", "COMMAND"};
         if (!context.xml())
             return linesReply(plainRecordLines(user, {std::begin(s_fields), std::end(s_fields)}));
         XmlDocument document("USERS");
@@ -326,6 +329,11 @@ CommandReply showUser(CommandContext& context)
         user.set("GROUP", session.group);
         user.set("VSET", session.vset);
         user.set("FSET", session.fset);
+        user.set("CONSOLE", session.console ? "ENABLED" : "DISABLED");
+        user.set("COMMAND", session.command);
+        const Record* account = context.model.find("account", session.account);
+        user.set("PRIVILEGE",
+                 formatPrivileges(account ? applyPrivilegeList(0, account->get("PRIVILEGE")).valueOr(0) : 0));
         users.push_back(std::move(user));
     };
     if (!context.qualifiers.isSet("NOCURRENT"))
@@ -363,6 +371,8 @@ CommandReply showConfiguration(CommandContext& context)
 
 CommandReply showDevice(CommandContext& context)
 {
+    if (context.model.switches().emptyStatus)
+        return {};
     std::string mask(context.param(0));
     std::vector<Record> devices = selectByMask(context.model, "device", "DEVICE", mask);
     if (context.xml() || devices.empty())

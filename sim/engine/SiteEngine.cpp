@@ -4,6 +4,7 @@
 #include "sim/engine/CommandContext.h"
 #include "sim/engine/CommandTable.h"
 #include "sim/engine/Fixture.h"
+#include "sim/engine/OperatorMessages.h"
 #include "sim/engine/Reply.h"
 #include "sim/engine/Text.h"
 
@@ -11,6 +12,7 @@
 #include <cassert>
 #include <cstdio>
 #include <fstream>
+#include <utility>
 
 namespace qnsim {
 
@@ -27,29 +29,65 @@ public:
     CommandReply execute(std::string_view line) override
     {
         std::lock_guard lock(m_engine.m_mutex);
+        const auto started = std::chrono::steady_clock::now();
+        ++m_state.messagesRead;
+        m_state.command = firstWord(line);
         m_pending.reset();
-        if (std::optional<CommandReply> canned = cannedReply(m_engine.m_model, line))
-            return std::move(*canned);
+        std::optional<CommandReply> canned = cannedReply(m_engine.m_model, line);
         const CommandSpec* spec = nullptr;
-        CommandReply reply = run(line, spec);
-        limitLineLength(reply);
-        applySlowMode(reply, spec);
+        CommandReply reply = canned ? std::move(*canned) : run(line, spec);
+        if (!canned) {
+            limitLineLength(reply);
+            applySlowMode(reply, spec);
+        }
+        m_state.messagesWritten += reply.lines.size();
+        if (spec != nullptr)
+            m_engine.m_tallies.record(spec->verb, reply.status != 0, took(started) + reply.delay, replyBytes(reply));
+        m_engine.raiseLocked(line);
         return reply;
     }
 
     CommandReply answer(std::string_view text) override
     {
         std::lock_guard lock(m_engine.m_mutex);
+        ++m_state.messagesRead;
         if (!m_pending)
             return errorReply(MessageId::Syntax, "no prompt is waiting for an answer");
         CommandReply reply = feed({std::string(text)});
         limitLineLength(reply);
+        m_state.messagesWritten += reply.lines.size();
         return reply;
+    }
+
+    void setPeer(std::string_view address, uint16_t port) override
+    {
+        std::lock_guard lock(m_engine.m_mutex);
+        m_state.peerAddress = address;
+        m_state.peerPort = port;
     }
 
     const SessionState& state() const { return m_state; }
 
 private:
+    static std::chrono::milliseconds took(std::chrono::steady_clock::time_point started)
+    {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    }
+
+    static std::string firstWord(std::string_view line)
+    {
+        const std::string_view trimmed = text::trim(line);
+        return text::upper(trimmed.substr(0, trimmed.find_first_of(" /")));
+    }
+
+    static uint64_t replyBytes(const CommandReply& reply)
+    {
+        uint64_t bytes = 0;
+        for (const std::string& line : reply.lines)
+            bytes += line.size() + 1;
+        return bytes;
+    }
+
     CommandReply run(std::string_view text, const CommandSpec*& spec)
     {
         SiteModel& model = m_engine.m_model;
@@ -64,6 +102,9 @@ private:
         if (!match)
             return unhandledReply(static_cast<MessageId>(match.error().code), match.error().text);
         spec = match->spec;
+        // Verb and object only: the parameters may hold a password, and other sessions see this.
+        m_state.command =
+            spec->object.empty() ? std::string(spec->verb) : std::string(spec->verb) + " " + std::string(spec->object);
         auto qualifiers = resolveQualifiers(line->qualifiers, spec->qualifiers, model.xmlSupported());
         if (!qualifiers)
             return errorReply(static_cast<MessageId>(qualifiers.error().code), qualifiers.error().text);
@@ -85,7 +126,8 @@ private:
             m_engine.nowLocked(),
             m_engine.sessionsExcept(this),
             std::nullopt,
-            &m_engine.m_listedFiles};
+            &m_engine.m_listedFiles,
+            &m_engine.m_tallies};
         CommandReply reply = spec->handler(context);
         if (!context.prompt)
             return reply;
@@ -132,7 +174,10 @@ private:
     std::optional<PendingPrompt> m_pending; // guarded by the engine's lock
 };
 
-SiteEngine::SiteEngine(SiteModel model) : m_model(std::move(model)) {}
+SiteEngine::SiteEngine(SiteModel model) : m_model(std::move(model))
+{
+    raiseLocked(std::nullopt);
+}
 
 SiteEngine::~SiteEngine()
 {
@@ -156,6 +201,7 @@ std::unique_ptr<CommandSession> SiteEngine::openSession(std::string_view account
     char uid[16];
     std::snprintf(uid, sizeof uid, "%04u", m_nextUid++);
     state.uid = uid;
+    state.connected = nowLocked();
     if (const Record* record = m_model.find("account", state.account)) {
         state.group = std::string(record->get("GROUP"));
         state.vset = std::string(record->get("VSET"));
@@ -178,6 +224,26 @@ void SiteEngine::setListedFiles(ListedFileSource source)
 {
     std::lock_guard lock(m_mutex);
     m_listedFiles = std::move(source);
+}
+
+void SiteEngine::setOperatorMessageSink(std::function<void(const std::string& text)> sink)
+{
+    std::lock_guard lock(m_mutex);
+    m_operatorSink = std::move(sink);
+    if (!m_operatorSink)
+        return;
+    for (const std::string& text : std::exchange(m_unsentMessages, {}))
+        m_operatorSink(text);
+}
+
+void SiteEngine::raiseLocked(std::optional<std::string_view> commandLine)
+{
+    for (std::string& text : raiseOperatorMessages(m_model, commandLine)) {
+        if (m_operatorSink)
+            m_operatorSink(text);
+        else
+            m_unsentMessages.push_back(std::move(text));
+    }
 }
 
 SiteModel SiteEngine::snapshot() const

@@ -7,10 +7,12 @@
 
 #include "platform/Result.h"
 #include "sim/engine/CommandSession.h"
+#include "sim/engine/CommandTallies.h"
 #include "sim/engine/SiteModel.h"
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -38,6 +40,7 @@ public:
     //! The account exists, is not disabled, and the password matches (the manager compares both upper-cased).
     bool checkSignon(std::string_view account, std::string_view password) override;
     void setListedFiles(ListedFileSource source) override;
+    void setOperatorMessageSink(std::function<void(const std::string& text)> sink) override;
 
     //! A copy of the model as it stands now.
     SiteModel snapshot() const;
@@ -53,12 +56,17 @@ private:
 
     QnTime nowLocked() const;
     std::vector<SessionState> sessionsExcept(const EngineSession* session) const;
+    //! Raises the operator messages of a command line (std::nullopt: those raised at start).
+    void raiseLocked(std::optional<std::string_view> commandLine);
 
     mutable std::mutex m_mutex;
-    SiteModel m_model;                      // guarded by m_mutex
-    std::vector<EngineSession*> m_sessions; // guarded by m_mutex
-    unsigned m_nextUid = 1;                 // guarded by m_mutex
-    ListedFileSource m_listedFiles;         // guarded by m_mutex
+    SiteModel m_model;                                      // guarded by m_mutex
+    std::vector<EngineSession*> m_sessions;                 // guarded by m_mutex
+    unsigned m_nextUid = 1;                                 // guarded by m_mutex
+    ListedFileSource m_listedFiles;                         // guarded by m_mutex
+    CommandTallies m_tallies;                               // guarded by m_mutex
+    std::function<void(const std::string&)> m_operatorSink; // guarded by m_mutex
+    std::vector<std::string> m_unsentMessages;              // guarded by m_mutex: raised before a sink was set
 };
 
 } // namespace qnsim

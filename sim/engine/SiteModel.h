@@ -30,6 +30,7 @@ struct Switches
     std::chrono::milliseconds slowDelay{0}; //!< SLOW_MS: pause before the answer of a slow command
     std::vector<std::string> slowCommands;  //!< SLOW_COMMANDS: verbs (or "VERB OBJECT") that are slow; empty: all
     std::optional<QnTime> fixedClock;       //!< CLOCK: the time SHOW TIME and new objects get, instead of the host's
+    bool emptyStatus = false;               //!< EMPTY_STATUS: MONITOR and SHOW DEVICE answer without a line
 
     bool operator==(const Switches&) const = default;
 };

@@ -2,6 +2,7 @@
 // console server sends on its own (MONITOR, SERVICE).
 #include "sim/engine/CommandTable.h"
 #include "sim/engine/Handlers.h"
+#include "sim/engine/MonitorActivity.h"
 #include "sim/engine/MonitorStep.h"
 #include "sim/engine/Reply.h"
 #include "sim/engine/Schema.h"
@@ -276,8 +277,9 @@ void addDrivesAndLibraries(XmlDocument& document, const SiteModel& model)
         document.field("DRVSTAT", drive.get("STATUS"));
         document.field("DRVMODE", drive.get("VOLID").empty() ? "EMPTY" : "LOADED");
         document.field("DRVVOLID", drive.get("VOLID"));
-        for (std::string_view counter : {"DRVLOAD", "DRVREAD", "DRVWRI"})
-            document.field(counter, "0");
+        document.field("DRVLOAD", orZero(drive.get("LOADS")));
+        document.field("DRVREAD", orZero(drive.get("READ_MB")));
+        document.field("DRVWRI", orZero(drive.get("WRITTEN_MB")));
         document.endElement();
     }
     for (const Record& library : devices) {
@@ -306,8 +308,8 @@ void addDrivesAndLibraries(XmlDocument& document, const SiteModel& model)
         document.field("LIBIDLE", std::to_string(loaded));
         document.field("LIBEMPTY", std::to_string(empty));
         document.field("LIBNA", std::to_string(down));
-        document.field("LIBLOADS", "0");
-        document.field("LIBEXCH", "0");
+        document.field("LIBLOADS", orZero(library.get("LOADS")));
+        document.field("LIBEXCH", orZero(library.get("EXCHANGES")));
         document.endElement();
     }
 }
@@ -467,6 +469,8 @@ CommandReply monitorOutput(CommandContext& context)
     document.endElement();
     addStorageSummary(document, context.model);
     addDrivesAndLibraries(document, context.model);
+    addNetworkRows(document, context);
+    addPerformanceRows(document, context);
     return linesReply(document.finish());
 }
 
@@ -474,6 +478,10 @@ CommandReply monitorOutput(CommandContext& context)
 
 CommandReply monitor(CommandContext& context)
 {
+    if (context.qualifiers.isSet("RESET"))
+        return resetMonitorCounters(context);
+    if (context.model.switches().emptyStatus)
+        return {};
     CommandReply reply = monitorOutput(context);
     stepMonitorCounters(context.model); // the next output differs
     return reply;

@@ -10,7 +10,10 @@
 #include "sim/qnsim/WireCodec.h"
 
 #include <algorithm>
+#include <arpa/inet.h>
 #include <exception>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 namespace qnsim {
 
@@ -75,6 +78,15 @@ std::string secret(const std::string& value)
 Session::Session(int id, int fd, const SessionContext& context)
     : m_id(id), m_context(context), m_link(fd, context.stop), m_transfers(std::make_unique<Transfers>(id, context))
 {
+    // The engine's monitor names the client of each session.
+    sockaddr_in peer{};
+    socklen_t length = sizeof peer;
+    char address[INET_ADDRSTRLEN] = {};
+    if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) == 0 && peer.sin_family == AF_INET &&
+        ::inet_ntop(AF_INET, &peer.sin_addr, address, sizeof address) != nullptr) {
+        m_peerAddress = address;
+        m_peerPort = ntohs(peer.sin_port);
+    }
 }
 
 Session::~Session()
@@ -274,8 +286,10 @@ bool Session::acceptsSignOn(const std::string& account, const std::string& passw
     try {
         if (entry == nullptr && m_context.engine != nullptr)
             accepted = m_context.engine->checkSignon(account, password);
-        if (accepted && m_context.engine != nullptr)
+        if (accepted && m_context.engine != nullptr) {
             m_engineSession = m_context.engine->openSession(account);
+            m_engineSession->setPeer(m_peerAddress, m_peerPort);
+        }
     } catch (const std::exception& failure) {
         m_context.log.note(m_id, std::string("engine failed at sign-on: ") + failure.what());
         accepted = entry != nullptr && accepted;

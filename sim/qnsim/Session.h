@@ -122,6 +122,8 @@ private:
     std::unique_ptr<CommandSession> m_engineSession;
     std::unique_ptr<Transfers> m_transfers;
     std::string m_endReason;
+    std::string m_peerAddress; //!< the client's, when the socket tells it
+    uint16_t m_peerPort = 0;
 };
 
 } // namespace qnsim

@@ -8,8 +8,8 @@
 // appears whole); with the fixture's listen-delay, connections are refused until the delay has passed. --log appends a
 // line for every message received and every session event. A fixture with actlog-server also starts the activity-log
 // server, whose bound port is then printed as "actlog-port N" on standard output and, with --ready-file, written as
-// that second line of the file (the port stays its first line). SIGTERM or SIGINT stops it; the exit status is then
-// 0.
+// that second line of the file (the port stays its first line); the model's raised operator messages go out through
+// it. SIGTERM or SIGINT stops it; the exit status is then 0.
 #include "sim/engine/CommandSession.h"
 #include "sim/qnsim/ActLogServer.h"
 #include "sim/qnsim/Server.h"
@@ -139,6 +139,11 @@ int main(int argc, char** argv)
             return 1;
         }
         std::cout << "actlog-port " << actLog->port() << std::endl;
+        // The engine's raised operator messages reach the console server as activity-log records.
+        if (engine)
+            engine->setOperatorMessageSink([&actLog](const std::string& text) {
+                actLog->queueAnswer(qnsim::actLogOperatorMessage("", "0", text));
+            });
     }
 
     std::ofstream logFile;
@@ -167,6 +172,8 @@ int main(int argc, char** argv)
     int received = 0;
     sigwait(&stopSignals, &received);
     server.stop();
+    if (engine)
+        engine->setOperatorMessageSink({});
     if (actLog)
         actLog->stop();
     return 0;

@@ -7,11 +7,13 @@
 #include "admin/frame/Privileges.h"
 #include "admin/frame/Status.h"
 
-#include "PluginFixture.h"
+#include "StatusWindowFixture.h"
 
 #include "ui/Beep.h"
 #include "ui/ListView.h"
 #include "ui/PieChart.h"
+#include "ui/Report.h"
+#include "ui/testing/ReportPages.h"
 
 #include <QAction>
 #include <QApplication>
@@ -31,21 +33,6 @@ using namespace arkadmin;
 using namespace arkadmin::testing;
 
 namespace {
-
-//! A browser that counts its device refreshes.
-class CountingBrowser : public TPCForm, public BrowserLink
-{
-public:
-    explicit CountingBrowser(TfrmMain* main) : TPCForm(main, ui::FormKind::Window) { frmMain = main; }
-    void StartUp(TfrmMain*) override {}
-    bool listLoading() const override { return false; }
-    void FormResize() override {}
-    void RefreshDevices() override { ++refreshes; }
-    bool cancelledTag(uint16_t) const override { return false; }
-    void MainFormBtnClick(QObject*) override {}
-    std::optional<DatabaseNode> currentDatabase() const override { return std::nullopt; }
-    int refreshes = 0;
-};
 
 std::string deviceXml(std::string_view id, std::string_view status, std::string_view mode, std::string_view media)
 {
@@ -75,89 +62,6 @@ const std::string kMonitor =
     "<HGSPERF><COMMAND>MOUNT</COMMAND><COUNT>9</COUNT></HGSPERF>"
     "<HGSPERF><COMMAND>DUMP</COMMAND><COUNT>300</COUNT></HGSPERF>"
     "</MONITOR>";
-
-class StatusWindow : public PluginTest
-{
-protected:
-    StatusWindow()
-    {
-        main = open(shell);
-        AdminPrefs.IsOperator = true;
-        main->Privs = Priv::OPERATOR | Priv::CONSOLE | Priv::SHOW | Priv::SYSTEM;
-        main->QNVer.Release = "5.2";
-        main->XMLReplies = true;
-        browser = new CountingBrowser(main);
-        main->frmBase = browser;
-        status = new TfrmStatus(main->pnlClient);
-        status->Setup(main);
-        main->frmStatus = status;
-        status->FormActivate();
-        shell.takeSent();
-    }
-    ~StatusWindow() override
-    {
-        AdminPrefs = TrecPrefs{};
-        TfrmMiscProps::aboutToShow = nullptr;
-    }
-
-    void push(uint8_t kind, std::string_view text, uint8_t sequence = SEQ_ONLY)
-    {
-        Bytes record = pushRecord(kind, text);
-        record[1] = sequence;
-        shell.receive(uint32_t(shell.intf->NetId), record);
-    }
-    void reply(std::string_view text, uint8_t sequence = SEQ_ONLY)
-    {
-        shell.receive(uint32_t(shell.intf->NetId), commandReply(uint16_t(status->Tag), text, sequence));
-    }
-    std::vector<std::string> sentTexts()
-    {
-        std::vector<std::string> texts;
-        for (const SentMessage& message : shell.takeSent())
-            texts.push_back(message.text());
-        return texts;
-    }
-    ui::TListItem* deviceRow(const QString& id) { return status->lstDevices->findCaption(id); }
-    void select(ui::TListView* list, const QString& caption)
-    {
-        list->clearSelection();
-        list->findCaption(caption)->setSelected(true);
-    }
-    QStringList column(ui::TListView* list, int index)
-    {
-        QStringList cells;
-        for (int i = 0; i < list->count(); ++i)
-            cells << (index == 0 ? list->item(i)->Caption() : list->item(i)->SubItem(index - 1));
-        return cells;
-    }
-    //! Selects the device, opens its pop-up and runs the item, answering its confirmation with OK.
-    void confirmAction(const QString& device, void (TfrmStatus::*item)())
-    {
-        select(status->lstDevices, device);
-        ASSERT_TRUE(status->prepareDevicePopup());
-        m_boxes.answer(ui::ModalResult::Ok);
-        (status->*item)();
-    }
-    //! Every properties window shown from now on leaves its caption and text here, and closes by Escape.
-    void captureProperties(QString& caption, QString& text)
-    {
-        TfrmMiscProps::aboutToShow = [&caption, &text](TfrmMiscProps& form) {
-            caption = form.windowTitle();
-            text = form.mmoProps->toPlainText();
-            QTimer::singleShot(0, &form, [&form] { QTest::keyClick(&form, Qt::Key_Escape); });
-        };
-    }
-    void chooseCategory(const QString& name)
-    {
-        status->cbxStats->setCurrentIndex(status->cbxStats->findText(name));
-        status->cbxStatsChange();
-    }
-
-    FakeShell shell;
-    TfrmMain* main = nullptr;
-    CountingBrowser* browser = nullptr;
-    TfrmStatus* status = nullptr;
-};
 
 TEST_F(StatusWindow, PushedDevicesFillTheList)
 {
@@ -605,6 +509,60 @@ TEST_F(StatusWindow, NothingToPrint)
     status->miPrintClick(status->miPrintMsgs);
     ASSERT_EQ(m_boxes.records().size(), 1u);
     EXPECT_EQ(m_boxes.records()[0].text, "There is nothing to print.");
+}
+
+TEST_F(StatusWindow, TheThreeReportsPrintTheirPages)
+{
+    push(PUSH_DEVSTATUS, kDevices);
+    push(PUSH_MONITOR, kMonitor);
+    push(PUSH_OPERMSG, "0013 (E) Mount failed, 'C'-CONTINUE REPLY");
+    push(PUSH_OPERMSG, "0012 (W) Drive L01D01 needs cleaning");
+    chooseCategory("Performance");
+
+    struct Case
+    {
+        QAction* item;
+        const char* file;
+        QString title;
+        QStringList printed;    //!< texts on the pages
+        QStringList notPrinted; //!< texts that must stay off them
+    };
+    const Case cases[] = {
+        {status->miPrintMsgs,
+         "status_report_messages",
+         "Arkelon ARK1 Operator Messages",
+         {"0013 (E) Mount failed, 'C'-CONTINUE REPLY", "---- (W) Drive L01D01 needs cleaning"},
+         {}},
+        // Three columns of the device list: the media column stays off the page.
+        {status->miPrintDev,
+         "status_report_devices",
+         "Arkelon ARK1 Device Status",
+         {"Device", "Status", "Mode", "L01D02", "Down", "RO", "6 Devices"},
+         {"TFA:LTO"}},
+        {status->miPrintStats,
+         "status_report_performance",
+         "Arkelon ARK1 Performance Statistics",
+         {"Command", "Count", "SHOW", "12,345", "DUMP", "3 Items"},
+         {}},
+    };
+    std::vector<ui::report::Document> shown;
+    ui::report::setPresenter([&](const ui::report::Document& document) { shown.push_back(document); });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        shown.clear();
+        status->miPrintClick(c.item);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown.front().title, c.title);
+        ASSERT_FALSE(shown.front().pages.empty());
+        const QStringList texts = ui::testing::textsOf(shown.front());
+        for (const QString& text : c.printed)
+            EXPECT_TRUE(texts.contains(text)) << text.toStdString() << " in " << texts.join('|').toStdString();
+        for (const QString& text : c.notPrinted)
+            EXPECT_FALSE(texts.join('|').contains(text)) << text.toStdString();
+        EXPECT_TRUE(ui::testing::savePages(shown.front(), c.file));
+    }
+    ui::report::setPresenter({});
+    EXPECT_TRUE(m_boxes.records().empty());
 }
 
 } // namespace
