@@ -312,7 +312,7 @@ TEST_F(StatusEndToEnd, OperatorMessagesAreRaisedRepliedToAndListedAgain)
 // A storage manager whose monitor and device commands answer without a line. The server has no monitor document
 // then and pushes its "unavailable" text, which the plug-in passes over; but its device document of a reply without
 // lines is the end tag alone, which is no XML: the plug-in says once that the versions do not match and closes.
-TEST_F(StatusEndToEnd, EmptyStatusGivesTheUnavailableMonitorTextAndALoneDeviceEndTag)
+TEST_F(StatusEndToEnd, EmptyStatusGivesTheUnavailableTextAndTheWindowsStayAsTheyWere)
 {
     ASSERT_NO_FATAL_FAILURE(start(StorageManager::Running, {{"[switches]", "[switches]\nEMPTY_STATUS = YES"}}, true));
     whenShown<TfrmLogin>(m_pollers.get(), [](TfrmLogin& login) {
@@ -320,18 +320,16 @@ TEST_F(StatusEndToEnd, EmptyStatusGivesTheUnavailableMonitorTextAndALoneDeviceEn
         QTest::keyClicks(login.edtPW, "admin1");
         login.btnLogin->click();
     });
-    m_boxes.answer(ui::ModalResult::Ok);
     openInstance();
     const auto pushed = [&](const char* what) { return serverOutput().find(what) != std::string::npos; };
     // The unavailable record is its text, its NUL, one more zero byte and the six bytes before the text.
     EXPECT_TRUE(QTest::qWaitFor([&] { return pushed("Sending MONITOR command to users, length is 57"); }, 120000))
         << serverOutput();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return pushed("Sending STATS command to users, length is 16"); }, 120000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pushed("Sending STATS command to users, length is 57"); }, 120000))
         << serverOutput();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_main.isNull(); }, 60000)) << "the plug-in closes";
-    ASSERT_EQ(m_boxes.records().size(), 1u);
-    EXPECT_TRUE(m_boxes.texts().front().startsWith("MISMATCHED SOFTWARE VERSIONS"))
-        << m_boxes.texts().front().toStdString();
+    // Neither push is a document of another release: no box, and the plug-in stays.
+    EXPECT_FALSE(QTest::qWaitFor([&] { return m_main.isNull() || !m_boxes.records().empty(); }, 5000))
+        << (m_boxes.records().empty() ? std::string("the plug-in closed") : m_boxes.texts().front().toStdString());
 }
 
 } // namespace

@@ -126,6 +126,10 @@ void DeviceStatusDocument::addLine(std::string_view line)
 
 std::string DeviceStatusDocument::finish() &&
 {
+    // A reply without a line is no document: an end tag alone would read as a document of another release at the
+    // plug-in, which then closes; pushed as nothing, it becomes the "unavailable" text the monitor gets too.
+    if (m_first)
+        return {};
     return std::move(m_text) + std::string(MonitorEnd);
 }
 

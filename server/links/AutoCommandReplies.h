@@ -52,7 +52,7 @@ public:
     //! The header is written before the first line; the stamp is the command's start time.
     explicit DeviceStatusDocument(std::string stamp) : m_stamp(std::move(stamp)) {}
     void addLine(std::string_view line);
-    //! The document with its end tag (a reply without lines gives the end tag alone).
+    //! The document with its end tag; a reply without lines gives no document.
     std::string finish() &&;
     //! What was built of a reply that broke off: no end tag.
     std::string partial() && { return std::move(m_text); }

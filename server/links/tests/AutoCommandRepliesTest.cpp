@@ -65,9 +65,11 @@ TEST(DeviceStatusDocument, HeaderElementsInReplyOrderAndEndTag)
               "</HGSDEV></MONITOR>");
 }
 
-TEST(DeviceStatusDocument, NoLinesGiveTheEndTagAlone)
+TEST(DeviceStatusDocument, NoLinesGiveNoDocumentAndThusTheUnavailableText)
 {
-    EXPECT_EQ(DeviceStatusDocument("01/01/26 00:00:00").finish(), "</MONITOR>");
+    const std::string document = DeviceStatusDocument("01/01/26 00:00:00").finish();
+    EXPECT_EQ(document, "");
+    EXPECT_EQ(textOf(buildPushRecord(PUSH_DEVSTATUS, document), 5), UnavailableText);
 }
 
 TEST(DocumentTime, TwoDigitFields)
