@@ -30,8 +30,7 @@ std::optional<Refusal> checkIndex(const IndexDefinition& index)
     if (index.columns.empty() || index.columns.size() > size_t(kMaxIndexColumns))
         return Refusal{"Please assign from 1 to 16 columns to the index.", "columns"};
     if (index.tablespace.empty())
-        return Refusal{"No tablespace is available for the new index. Please create a tablespace first.",
-                       "tablespace"};
+        return Refusal{"No tablespace is available for the new index. Please create a tablespace first.", "tablespace"};
     return std::nullopt;
 }
 
@@ -39,8 +38,8 @@ std::string createIndexStatement(const IndexDefinition& index)
 {
     std::string type = index.type;
     std::transform(type.begin(), type.end(), type.begin(), [](unsigned char ch) { return char(std::toupper(ch)); });
-    std::string sql = "CREATE " + type + " INDEX " + identifier(index.name) + " ON " +
-                      qualified(index.owner, index.table) + "(";
+    std::string sql =
+        "CREATE " + type + " INDEX " + identifier(index.name) + " ON " + qualified(index.owner, index.table) + "(";
     for (size_t i = 0; i < index.columns.size(); ++i)
         sql += (i ? ", " : "") + identifier(index.columns[i]);
     sql += index.deferred ? ") DEFERRED TABLESPACE " : ") TABLESPACE ";

@@ -66,15 +66,15 @@ bool lengthText(std::string_view text, bool withScale)
     if (!withScale)
         return digitsOnly(text);
     const auto comma = text.find(',');
-    return comma != std::string_view::npos && digitsOnly(text.substr(0, comma)) &&
-           digitsOnly(text.substr(comma + 1));
+    return comma != std::string_view::npos && digitsOnly(text.substr(0, comma)) && digitsOnly(text.substr(comma + 1));
 }
 
 //! "<n>", "<n>KB", "<n>MB" or "<n>GB".
 bool lobSizeValid(std::string_view text)
 {
     const std::string size = leftTrimmed(text);
-    if (size.size() > 2 && size.back() == 'B' && std::string_view("KMG").find(size[size.size() - 2]) != std::string::npos)
+    if (size.size() > 2 && size.back() == 'B' &&
+        std::string_view("KMG").find(size[size.size() - 2]) != std::string::npos)
         return digitsOnly(std::string_view(size).substr(0, size.size() - 2));
     return digitsOnly(size);
 }
@@ -127,7 +127,8 @@ std::string wholeOrText(std::string_view text)
 
 DataType dataType(std::string_view name)
 {
-    const auto found = std::find_if(kTypes.begin(), kTypes.end(), [name](const DataType& type) { return type.name == name; });
+    const auto found =
+        std::find_if(kTypes.begin(), kTypes.end(), [name](const DataType& type) { return type.name == name; });
     return found == kTypes.end() ? DataType{name, TypeClass::Unknown, 0, 0} : *found;
 }
 
@@ -327,8 +328,8 @@ LobOptions lobOptionsOf(const ColumnRow& row)
             break;
         }
     }
-    options.size = length.find('B') != std::string::npos && length.size() >= 2 ? length.substr(0, length.size() - 2)
-                                                                                 : length;
+    options.size =
+        length.find('B') != std::string::npos && length.size() >= 2 ? length.substr(0, length.size() - 2) : length;
     const std::string& strategy = row.lobStrategy;
     if (strategy == "Default") {
         options.strategy = Strategy::Default;

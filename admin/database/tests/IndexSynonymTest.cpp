@@ -21,7 +21,8 @@ TEST(IndexDefinition, StatementsByTypeAndDeferredForm)
     index.columns = {"C\"D"};
     EXPECT_EQ(createIndexStatement(index),
               "CREATE HASH INDEX \"EMP_IX\" ON \"O\"\"\".\"EMP\"(\"C\"\"D\") DEFERRED TABLESPACE \"TS1\"");
-    EXPECT_EQ(indexColumnsQuery("O'", "T"), "SELECT COL FROM SYSADM.SYSCOLUMNS WHERE OWNER='O''' AND TBL='T' ORDER BY ID");
+    EXPECT_EQ(indexColumnsQuery("O'", "T"),
+              "SELECT COL FROM SYSADM.SYSCOLUMNS WHERE OWNER='O''' AND TBL='T' ORDER BY ID");
 }
 
 TEST(IndexDefinition, Checks)
@@ -63,5 +64,6 @@ TEST(SynonymDefinition, ChecksAndStatements)
     EXPECT_EQ(refusal("NEW", nullptr), "Please select a table, view, or synonym for the new synonym to represent.");
 
     EXPECT_EQ(createSynonymStatement(false, "E", targets[0]), "CREATE SYNONYM \"E\" FOR \"ANALYST\".\"EMP\"");
-    EXPECT_EQ(createSynonymStatement(true, "E", {"T\"", "O", "Table"}), "CREATE PUBLIC SYNONYM \"E\" FOR \"O\".\"T\"\"\"");
+    EXPECT_EQ(createSynonymStatement(true, "E", {"T\"", "O", "Table"}),
+              "CREATE PUBLIC SYNONYM \"E\" FOR \"O\".\"T\"\"\"");
 }

@@ -1,7 +1,7 @@
 // The SQL text helpers and the reply reader: quotes doubled so that no name or value leaves its quotes, ids and
 // names that pass only when they are what they claim, and the pieces of an SQL reply read by the conventions.
-#include "admin/database/SQLReply.h"
 #include "admin/database/SQLText.h"
+#include "admin/database/SQLReply.h"
 
 #include "../../frame/tests/RecordBuilders.h"
 
@@ -35,7 +35,7 @@ TEST(SQLText, IdsAndNamesPassOnlyWhenTheyAreWhatTheyClaim)
     EXPECT_TRUE(validName("EMP_2"));
     EXPECT_TRUE(validName(std::string(32, 'A')));
     for (const std::string& bad : {std::string(), std::string(33, 'A'), std::string("A B"), std::string("A\"B"),
-                                  std::string("A'B"), std::string("A-B"), std::string("A$"), std::string("\xC3\xA9")})
+                                   std::string("A'B"), std::string("A-B"), std::string("A$"), std::string("\xC3\xA9")})
         EXPECT_FALSE(validName(bad)) << bad;
 
     EXPECT_TRUE(validDefault(""));

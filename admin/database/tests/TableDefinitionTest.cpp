@@ -28,17 +28,17 @@ std::string refusalOf(const ColumnEntry& e, const std::vector<ColumnRow>& rows =
 ColumnRow row(std::string name, std::string type, std::string length, bool nullOK = true, std::string dflt = {},
               std::string strategy = {}, std::string storage = {})
 {
-    return ColumnRow{std::move(name), std::move(type), std::move(length), nullOK, std::move(dflt),
-                     std::move(strategy), std::move(storage)};
+    return ColumnRow{std::move(name), std::move(type),     std::move(length), nullOK,
+                     std::move(dflt), std::move(strategy), std::move(storage)};
 }
 
 } // namespace
 
 TEST(TableDefinition, TypeListsAndClasses)
 {
-    EXPECT_EQ(typeList(false), (std::vector<std::string>{"BINARY", "CHARACTER", "DATE", "FLOAT", "INTEGER", "NUMERIC",
-                                                         "DECIMAL", "REAL", "SMALLINT", "TIME", "TIMESTAMP",
-                                                         "VARBINARY", "VARCHAR"}));
+    EXPECT_EQ(typeList(false),
+              (std::vector<std::string>{"BINARY", "CHARACTER", "DATE", "FLOAT", "INTEGER", "NUMERIC", "DECIMAL", "REAL",
+                                        "SMALLINT", "TIME", "TIMESTAMP", "VARBINARY", "VARCHAR"}));
     const std::vector<std::string> withLobs = typeList(true);
     ASSERT_EQ(withLobs.size(), 15u);
     EXPECT_EQ(withLobs[13], "BLOB");
@@ -86,7 +86,8 @@ TEST(TableDefinition, AddChecksInTheirOrderWithTheirTexts)
         {entry("N\"", "INTEGER", "Fixed"), "The Column Name must be 1 to 32 letters, digits or underscores."},
         {entry("AMT", "NUMERIC", "10,2) X"),
          "The Column Length must be a whole number, or <precision>,<scale> for NUMERIC."},
-        {entry("AMT", "DECIMAL", "1)"), "The Column Length must be a whole number, or <precision>,<scale> for NUMERIC."},
+        {entry("AMT", "DECIMAL", "1)"),
+         "The Column Length must be a whole number, or <precision>,<scale> for NUMERIC."},
     };
     for (const Case& c : cases)
         EXPECT_EQ(refusalOf(c.entry, rows), c.text) << c.entry.name << " " << c.entry.type << " " << c.entry.length;
@@ -258,20 +259,20 @@ TEST(TableDefinition, CloneRowsFromTheCatalogue)
     const CatalogueNames columns{{"1", "ID"}, {"3", "PHOTO"}};
     std::string note;
     using V = std::vector<std::string>;
-    EXPECT_EQ(cloneRow(V{"NAME", "varchar", "0", "1000", "Y", "", "", "", "", "2"}, true, "TS1", tablespaces, columns,
-                       note),
-              row("NAME", "VARCHAR", "1000"));
+    EXPECT_EQ(
+        cloneRow(V{"NAME", "varchar", "0", "1000", "Y", "", "", "", "", "2"}, true, "TS1", tablespaces, columns, note),
+        row("NAME", "VARCHAR", "1000"));
     EXPECT_EQ(cloneRow(V{"R", "DOUBLE", "0", "8", "N", "", "", "", "", "3"}, true, "TS1", tablespaces, columns, note),
               row("R", "FLOAT", "8", false));
-    EXPECT_EQ(cloneRow(V{"AMT", "DECIMAL", "2", "12", "Y", "0", "", "", "", "4"}, true, "TS1", tablespaces, columns,
-                       note),
-              row("AMT", "NUMERIC", "12,2", true, "0"));
+    EXPECT_EQ(
+        cloneRow(V{"AMT", "DECIMAL", "2", "12", "Y", "0", "", "", "", "4"}, true, "TS1", tablespaces, columns, note),
+        row("AMT", "NUMERIC", "12,2", true, "0"));
     EXPECT_EQ(cloneRow(V{"DOC", "CLOB", "0", "1048576", "Y", "", "4", "1000", "", "5"}, true, "TS1", tablespaces,
                        columns, note),
               row("DOC", "CLOB", "1048576", true, "", "Inline: 1000", "In TS: LOBS"));
-    EXPECT_EQ(cloneRow(V{"PHOTO", "BLOB", "0", "2048", "Y", "", "2", "", "", "3"}, true, "TS1", tablespaces, columns,
-                       note),
-              row("PHOTO", "BLOB", "2048", true, "", "In file", "With table data"));
+    EXPECT_EQ(
+        cloneRow(V{"PHOTO", "BLOB", "0", "2048", "Y", "", "2", "", "", "3"}, true, "TS1", tablespaces, columns, note),
+        row("PHOTO", "BLOB", "2048", true, "", "In file", "With table data"));
     EXPECT_EQ(cloneRow(V{"THUMB", "BLOB", "0", "2048", "Y", "", "2", "32705", "3", "6"}, true, "TS1", tablespaces,
                        columns, note),
               row("THUMB", "BLOB", "2048", true, "", "Inline", "With column: PHOTO"));
@@ -283,8 +284,9 @@ TEST(TableDefinition, CloneRowsFromTheCatalogue)
     EXPECT_NE(note.find("no tablespace of id 3"), std::string::npos);
     EXPECT_EQ(cloneRow(V{"Y", "longvar", "x", " 7 ", "Y"}, true, "TS1", tablespaces, columns, note),
               row("Y", "LONGVAR", "7"));
-    EXPECT_EQ(cloneRow(V{"D", "CLOB", "0", "10", "Y", "", "4", "10", "", "8"}, false, "TS1", tablespaces, columns, note),
-              row("D", "CLOB", "10"));
+    EXPECT_EQ(
+        cloneRow(V{"D", "CLOB", "0", "10", "Y", "", "4", "10", "", "8"}, false, "TS1", tablespaces, columns, note),
+        row("D", "CLOB", "10"));
     EXPECT_EQ(cloneRow(V{"Z"}, true, "TS1", tablespaces, columns, note), row("Z", "", ""));
 }
 
