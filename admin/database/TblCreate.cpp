@@ -187,7 +187,7 @@ TfrmTblCreate::TfrmTblCreate(QWidget* owner) : TDatabaseDialog(owner)
     buttons->addWidget(btnCreate);
     buttons->addWidget(btnOK);
     layout->addLayout(buttons);
-    resize(720, 440);
+    resize(840, 440);
 }
 
 // --- opening ----------------------------------------------------------------------------------------------------

@@ -178,8 +178,12 @@ protected:
                 pieces = script(query.sql, formId);
             if (!pieces)
                 pieces = catalogue->reply(formId, query.sql, perPiece);
-            for (const Bytes& piece : *pieces)
-                shell.receive(netId, piece);
+            // Delivered from a timer of its own, so that the pump is free to answer inside the waits that the
+            // reply starts (a timer does not fire again while its own handler runs).
+            QTimer::singleShot(0, m_pump.get(), [this, replies = std::move(*pieces)] {
+                for (const Bytes& piece : replies)
+                    shell.receive(netId, piece);
+            });
         }
     }
 
