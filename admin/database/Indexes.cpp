@@ -1,6 +1,7 @@
 #include "admin/database/Indexes.h"
 
 #include "admin/database/IndexDefinition.h"
+#include "admin/database/QDObjs.h"
 #include "admin/frame/DatabaseError.h"
 #include "admin/frame/Main.h"
 #include "admin/frame/MessageBoxes.h"
@@ -69,12 +70,6 @@ std::vector<std::string> entries(const QListWidget& list)
 }
 
 } // namespace
-
-std::function<void(TfrmIndexes&)>& TfrmIndexes::indexNamesOpener()
-{
-    static std::function<void(TfrmIndexes&)> opener;
-    return opener;
-}
 
 TfrmIndexes::TfrmIndexes(QWidget* owner) : TDatabaseDialog(owner)
 {
@@ -267,8 +262,10 @@ void TfrmIndexes::btnResetClick()
 
 void TfrmIndexes::btnIdxNamesClick()
 {
-    if (indexNamesOpener())
-        indexNamesOpener()(*this);
+    if (!frmMain)
+        return;
+    // Nothing of this dialog is touched after the report's modal run.
+    openDialog<TfrmQDObjs>(*frmMain, this, [](TfrmQDObjs& report) { report.Tag = database::ReportKind::IndexNames; });
 }
 
 void TfrmIndexes::btnCreateClick()

@@ -10,8 +10,6 @@
 
 #include "admin/database/DatabaseDialog.h"
 
-#include <functional>
-
 class QComboBox;
 class QLineEdit;
 class QListWidget;
@@ -61,9 +59,6 @@ public:
     void lstDragDrop(QListWidget* source, int row, QListWidget* target, int at);
     void lstEndDrag();
     void Reply(uint8_t kind, std::span<const uint8_t> message) override;
-
-    //! What opens the index-names report for the button (installed by the report dialog's unit).
-    static std::function<void(TfrmIndexes&)>& indexNamesOpener();
 
 private:
     void RequestColumns();
