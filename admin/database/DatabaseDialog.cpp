@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QTimer>
 
 namespace arkadmin {
@@ -190,6 +191,13 @@ std::string TDatabaseDialog::fieldText(const QLineEdit* edit)
 bool TDatabaseDialog::refuse(const database::Refusal& refusal)
 {
     return TStorageDialog::refuse(storage::Refusal{refusal.field, refusal.text});
+}
+
+QPushButton* namedButton(const char* name, const char* caption)
+{
+    auto* button = new QPushButton(QString::fromLatin1(caption));
+    button->setObjectName(QString::fromLatin1(name));
+    return button;
 }
 
 } // namespace arkadmin

@@ -20,6 +20,7 @@
 #include <string_view>
 
 class QLineEdit;
+class QPushButton;
 
 namespace arkadmin {
 
@@ -71,5 +72,8 @@ public:
 private:
     database::SQLReplyReader m_reader;
 };
+
+//! A push button with its object name, as the dialogs' handlers tell their buttons apart by it.
+QPushButton* namedButton(const char* name, const char* caption);
 
 } // namespace arkadmin

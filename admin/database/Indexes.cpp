@@ -54,13 +54,6 @@ private:
     std::function<void(QListWidget*, int, int)> m_onDrop;
 };
 
-QPushButton* button(const char* name, const char* caption)
-{
-    auto* pushButton = new QPushButton(QString::fromLatin1(caption));
-    pushButton->setObjectName(QString::fromLatin1(name));
-    return pushButton;
-}
-
 std::vector<std::string> entries(const QListWidget& list)
 {
     std::vector<std::string> texts;
@@ -89,16 +82,16 @@ TfrmIndexes::TfrmIndexes(QWidget* owner) : TDatabaseDialog(owner)
         cbxType->addItem(QString::fromStdString(type));
     cbxTSpace = new QComboBox;
     cbxTSpace->setObjectName(QStringLiteral("cbxTSpace"));
-    btnCreate = button("btnCreate", "Create");
+    btnCreate = namedButton("btnCreate", "Create");
     btnCreate->setEnabled(false);
-    btnCancel = button("btnCancel", "Cancel");
-    btnReset = button("btnReset", "Reset");
-    btnIdxNames = button("btnIdxNames", "Index Names...");
+    btnCancel = namedButton("btnCancel", "Cancel");
+    btnReset = namedButton("btnReset", "Reset");
+    btnIdxNames = namedButton("btnIdxNames", "Index Names...");
     btnIdxNames->setToolTip(QStringLiteral("Index Names"));
-    btnMoveUp = button("btnMoveUp", "Up");
+    btnMoveUp = namedButton("btnMoveUp", "Up");
     btnMoveUp->setToolTip(QStringLiteral("Move up"));
     btnMoveUp->setEnabled(false);
-    btnMoveDn = button("btnMoveDn", "Down");
+    btnMoveDn = namedButton("btnMoveDn", "Down");
     btnMoveDn->setToolTip(QStringLiteral("Move down"));
     btnMoveDn->setEnabled(false);
     setDefaultButton(btnCreate);

@@ -67,11 +67,9 @@ TfrmStorOpts::TfrmStorOpts(QWidget* owner) : TDatabaseDialog(owner)
     cbxOptions = new QComboBox;
     cbxOptions->setObjectName(QStringLiteral("cbxOptions"));
     cbxOptions->setEnabled(false);
-    btnOK = new QPushButton(QStringLiteral("OK"));
-    btnOK->setObjectName(QStringLiteral("btnOK"));
+    btnOK = namedButton("btnOK", "OK");
     btnOK->setEnabled(false);
-    btnCancel = new QPushButton(QStringLiteral("Cancel"));
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    btnCancel = namedButton("btnCancel", "Cancel");
     setDefaultButton(btnOK);
     setCancelButton(btnCancel);
     setButtonModalResult(btnCancel, ui::ModalResult::Cancel);

@@ -47,11 +47,9 @@ TfrmSynCreate::TfrmSynCreate(QWidget* owner) : TDatabaseDialog(owner)
     lvEquates->addColumn(QStringLiteral("Name"), 120);
     lvEquates->addColumn(QStringLiteral("Owner"), 100);
     lvEquates->addColumn(QStringLiteral("Type"), 80);
-    btnCreate = new QPushButton(QStringLiteral("Create"));
-    btnCreate->setObjectName(QStringLiteral("btnCreate"));
+    btnCreate = namedButton("btnCreate", "Create");
     btnCreate->setEnabled(false);
-    btnCancel = new QPushButton(QStringLiteral("Cancel"));
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    btnCancel = namedButton("btnCancel", "Cancel");
     setDefaultButton(btnCreate);
     setCancelButton(btnCancel);
     setButtonModalResult(btnCancel, ui::ModalResult::Cancel);

@@ -27,13 +27,6 @@ namespace arkadmin {
 
 namespace {
 
-QPushButton* button(const char* name, const char* caption)
-{
-    auto* pushButton = new QPushButton(QString::fromLatin1(caption));
-    pushButton->setObjectName(QString::fromLatin1(name));
-    return pushButton;
-}
-
 QString q(const std::string& text)
 {
     return QString::fromStdString(text);
@@ -95,7 +88,7 @@ TfrmTblCreate::TfrmTblCreate(QWidget* owner) : TDatabaseDialog(owner)
     edtColLength->setObjectName(QStringLiteral("edtColLength"));
     edtColLength->setMaxLength(5);
     keyFilter(edtColLength, [](char ch) { return (ch >= '0' && ch <= '9') || ch == ','; });
-    btnStorOpts = button("btnStorOpts", "Storage");
+    btnStorOpts = namedButton("btnStorOpts", "Storage");
     btnStorOpts->setToolTip(QStringLiteral("Storage options"));
     btnStorOpts->setVisible(false);
     chkColNullOK = new QCheckBox(QStringLiteral("Null OK"));
@@ -104,16 +97,16 @@ TfrmTblCreate::TfrmTblCreate(QWidget* owner) : TDatabaseDialog(owner)
     edtColDefault->setObjectName(QStringLiteral("edtColDefault"));
     edtColDefault->setMaxLength(int(database::kMaxDefaultLength));
     keyFilter(edtColDefault, [](char ch) { return ch != '\'' && ch != '"'; });
-    btnAdd = button("btnAdd", "Add");
-    btnReplace = button("btnReplace", "Replace");
-    btnClear = button("btnClear", "Clear");
-    btnEdit = button("btnEdit", "Edit");
-    btnMoveUp = button("btnMoveUp", "Move Up");
-    btnMoveDn = button("btnMoveDn", "Move Down");
-    btnDelete = button("btnDelete", "Delete");
-    btnCreate = button("btnCreate", "Create");
+    btnAdd = namedButton("btnAdd", "Add");
+    btnReplace = namedButton("btnReplace", "Replace");
+    btnClear = namedButton("btnClear", "Clear");
+    btnEdit = namedButton("btnEdit", "Edit");
+    btnMoveUp = namedButton("btnMoveUp", "Move Up");
+    btnMoveDn = namedButton("btnMoveDn", "Move Down");
+    btnDelete = namedButton("btnDelete", "Delete");
+    btnCreate = namedButton("btnCreate", "Create");
     btnCreate->setEnabled(false);
-    btnOK = button("btnOK", "Cancel");
+    btnOK = namedButton("btnOK", "Cancel");
     for (QPushButton* each : {btnAdd, btnReplace, btnEdit, btnMoveUp, btnMoveDn, btnDelete})
         each->setEnabled(false);
     setCancelButton(btnOK);
