@@ -2,19 +2,16 @@
 
 #include "admin/browser/Base.h"
 #include "admin/database/SQLText.h"
-#include "admin/frame/AdminPrefs.h"
 #include "admin/frame/Conversions.h"
 #include "admin/frame/Main.h"
+#include "admin/frame/ReplyWait.h"
 
 #include "ui/Screen.h"
 
-#include <QDeadlineTimer>
-#include <QEventLoop>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QTimer>
 
 namespace arkadmin {
 
@@ -128,22 +125,9 @@ bool TDatabaseDialog::waitForReply()
 {
     const QPointer<TDatabaseDialog> self(this);
     const QPointer<TfrmMain> main(frmMain);
-    const int seconds = AdminPrefs.TimeOutSecs;
-    const QDeadlineTimer deadline =
-        seconds > 0 ? QDeadlineTimer(std::chrono::seconds(seconds)) : QDeadlineTimer(QDeadlineTimer::Forever);
+    const QDeadlineTimer deadline = replyDeadline();
     WaitTimedOut = false;
-    const auto over = [&] { return !self || !self->WaitingReply || !main || main->Closing() || deadline.hasExpired(); };
-    if (!over()) {
-        QEventLoop loop;
-        QTimer check;
-        check.setInterval(10);
-        QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-            if (over())
-                loop.quit();
-        });
-        check.start();
-        loop.exec();
-    }
+    waitUntil([&] { return !self || !self->WaitingReply || !main || main->Closing() || deadline.hasExpired(); });
     if (!self)
         return false;
     if (WaitingReply) {
