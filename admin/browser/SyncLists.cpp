@@ -17,6 +17,7 @@
 #include "admin/frame/MessageBoxes.h"
 #include "admin/frame/NameLists.h"
 #include "admin/frame/Privileges.h"
+#include "admin/frame/ReplyWait.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -102,9 +103,7 @@ bool TfrmBase::WaitForReply()
 {
     const QPointer<TfrmBase> self(this);
     const QPointer<TfrmMain> main(frmMain);
-    const int seconds = AdminPrefs.TimeOutSecs;
-    const QDeadlineTimer deadline =
-        seconds > 0 ? QDeadlineTimer(std::chrono::seconds(seconds)) : QDeadlineTimer(QDeadlineTimer::Forever);
+    const QDeadlineTimer deadline = replyDeadline();
     const auto over = [&] {
         return !self || !self->WaitingReply || !main || main->Closing() || !main->Intf() || deadline.hasExpired();
     };
@@ -112,15 +111,7 @@ bool TfrmBase::WaitForReply()
         return bool(self);
     InputHold hold;
     InSyncWait = true;
-    QEventLoop loop;
-    QTimer check;
-    check.setInterval(10);
-    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-        if (over())
-            loop.quit();
-    });
-    check.start();
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    waitUntil(over, QEventLoop::ExcludeUserInputEvents);
     if (!self)
         return false;
     InSyncWait = false;

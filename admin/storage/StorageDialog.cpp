@@ -225,7 +225,7 @@ void TStorageDialog::ProcessMsg(std::span<const uint8_t> message)
         requestEnded();
         return;
     }
-    if (message[0] == MT_COMMAND)
+    if (message[0] == ReplyType)
         Reply(ReqKind, message);
 }
 

@@ -16,6 +16,7 @@
 #pragma once
 
 #include "admin/browser/XMLCollector.h"
+#include "admin/frame/ConsoleRecords.h"
 #include "admin/frame/MessageBoxes.h"
 #include "admin/frame/PCForm.h"
 #include "admin/storage/CommandLine.h"
@@ -68,6 +69,8 @@ public:
     int Mode = 0;
     //! The Schedule button, where the dialog has one (its name is "btnSchedule").
     QAbstractButton* btnSchedule = nullptr;
+    //! The record type of the replies Reply is given (a command reply; the database dialogs take SQL replies).
+    uint8_t ReplyType = MT_COMMAND;
 
     // Gates.
     //! The signed-on account holds SCHEDULE.

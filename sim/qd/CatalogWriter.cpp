@@ -417,7 +417,7 @@ private:
         }
         for (const RangeRow& row : table.ranges) {
             Inserter range(m_db, "INSERT INTO SYSRANGES_" + row.type +
-                                     " (IDXID, SEGID, LOW_VALUE, HIGH_VALUE) VALUES (?, ?, ?, ?)");
+                                     " (IDXID, SEGID, COLSEQ, LOWVAL, HIVAL) VALUES (?, ?, 0, ?, ?)");
             HG_TRY(
                 range.row({findIndex(table, row.index)->id, row.segment, textOrNull(row.low), textOrNull(row.high)}));
         }

@@ -1,0 +1,137 @@
+// Arbitrary reply pieces through the database dialogs' reading as their ProcessMsg steps do it: the input is cut
+// into pieces, each read by the conventions, and every row goes where one of the dialogs puts it (a clone's
+// source column, a range-index column with a segment id, a synonym or index target, a report's row). Nothing may
+// crash or read outside a piece, and no statement or query built from what was read may hold text outside its
+// quotes other than the SQL the builders write themselves.
+#include "admin/database/IndexDefinition.h"
+#include "admin/database/ReportQueries.h"
+#include "admin/database/SQLReply.h"
+#include "admin/database/SQLText.h"
+#include "admin/database/SynonymDefinition.h"
+#include "admin/database/TableDefinition.h"
+
+#include <cstdlib>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+using namespace arkadmin;
+using namespace arkadmin::database;
+
+namespace {
+
+//! The statement with its quoted names and values taken out: what is left is the builders' own text.
+std::string outsideQuotes(std::string_view sql)
+{
+    std::string rest;
+    for (size_t at = 0; at < sql.size(); ++at) {
+        const char quote = sql[at];
+        if (quote != '"' && quote != '\'') {
+            rest += quote;
+            continue;
+        }
+        // A quoted run ends at a quote that is not doubled; an unclosed run is a fault.
+        size_t end = at + 1;
+        for (;; ++end) {
+            if (end >= sql.size())
+                std::abort();
+            if (sql[end] == quote) {
+                if (end + 1 < sql.size() && sql[end + 1] == quote) {
+                    ++end;
+                    continue;
+                }
+                break;
+            }
+        }
+        rest += '#';
+        at = end;
+    }
+    return rest;
+}
+
+void checkSQL(std::string_view sql)
+{
+    for (char ch : outsideQuotes(sql)) {
+        const bool own = (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '_' || ch == ' ' || ch == '(' ||
+                         ch == ')' || ch == ',' || ch == '.' || ch == '=' || ch == '#' || ch == '<' || ch == '>';
+        if (!own)
+            std::abort();
+    }
+}
+
+void useRow(const Row& row, int route, std::vector<ColumnRow>& columns)
+{
+    const auto at = [&row](size_t index) { return index < row.size() ? row[index] : std::string(); };
+    switch (route % 4) {
+    case 0: {
+        static const CatalogueNames tablespaces{{"1", "SYSTEM"}, {"4", "TS\"1"}};
+        static const CatalogueNames names{{"1", "A'B"}};
+        std::string note;
+        ColumnRow column = cloneRow(row, route & 4, "TS1", tablespaces, names, note);
+        // Create writes only rows that pass their check.
+        if (!checkRow(column)) {
+            checkSQL(columnClause(column, true));
+            columns.push_back(std::move(column));
+        }
+        break;
+    }
+    case 1: {
+        const TRIdxColInfo column = rangeColumnOf(row);
+        if (const auto sql = rangeValuesQuery(column, at(6)))
+            checkSQL(*sql);
+        checkSQL(rangeColumnsQuery(at(0), at(1)));
+        break;
+    }
+    case 2: {
+        const SynonymTarget target{at(0), at(1), "Table"};
+        if (!checkSynonym(at(2), "ADMIN", {target}, &target))
+            checkSQL(createSynonymStatement(route & 4, at(2), target));
+        checkSQL(createSynonymStatement(false, "S", target));
+        break;
+    }
+    default: {
+        IndexDefinition index{"Range", at(0), at(1), at(2), {at(3), at(4)}, at(5), bool(route & 4)};
+        if (!checkIndex(index))
+            checkSQL(createIndexStatement(index));
+        index.name = "IX";
+        checkSQL(createIndexStatement(index));
+        for (const std::string& sql : {componentPrivilegesQuery(at(0)), ownedIndexesQuery(at(0)),
+                                       tablespaceIndexesQuery(at(1)), tableNameQuery(at(0), at(1))})
+            checkSQL(sql);
+        (void)privilegeFlag(at(1));
+        break;
+    }
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 2)
+        return 0;
+    const int route = data[0];
+    // Pieces are separated by the byte sequence 0xFF 0xFE; each keeps its own header.
+    const std::span<const uint8_t> input(data + 1, size - 1);
+    SQLReplyReader reader;
+    std::vector<ColumnRow> columns;
+    size_t begin = 0;
+    while (begin <= input.size()) {
+        size_t end = begin;
+        while (end + 1 < input.size() && !(input[end] == 0xFF && input[end + 1] == 0xFE))
+            ++end;
+        if (end + 1 >= input.size())
+            end = input.size();
+        const SQLPiece piece = reader.read(input.subspan(begin, end - begin));
+        for (const Row& row : piece.rows) {
+            if (int32_t(row.size()) != reader.columnCount())
+                std::abort(); // rows are cut by the column count
+            useRow(row, route, columns);
+        }
+        begin = end + 2;
+    }
+    if (!columns.empty() && !checkTableName("T"))
+        checkSQL(createTableStatement("O'\"", "T", "TS\"", columns, route & 4));
+    return 0;
+}
