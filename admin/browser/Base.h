@@ -309,6 +309,10 @@ public:
     void SetVolumes();
     void ShowVSETProps();
     void SetVSETs();
+    // The file dialogs on the general list's files (BaseFileActions.cpp).
+    void ShowFileProps();
+    void SetFiles();
+    void ShowFileExtents();
 
     // Database connections and lists (DatabaseConnect.cpp, BaseDatabaseLists.cpp).
     //! The connect reply of the current database node (kind 8).

@@ -2,6 +2,7 @@
 
 #include "admin/browser/Base.h"
 #include "admin/browser/StorageDialogs.h"
+#include "admin/storage/FileDialogOpener.h"
 #include "admin/storage/FileSearchOpener.h"
 #include "admin/storage/VSETProps.h"
 #include "admin/storage/VSETSet.h"
@@ -40,6 +41,10 @@ QString openStorage(TfrmBase& browser, StorageDialogKind kind, const StorageDial
                                              dialog.narrow();
                                      })
             .hint;
+    case StorageDialogKind::FileProperties:
+    case StorageDialogKind::FileSettings:
+    case StorageDialogKind::FileExtents:
+        return openFileDialog(browser, kind, preset);
     }
     return {};
 }
