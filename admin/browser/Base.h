@@ -313,6 +313,13 @@ public:
     void ShowFileProps();
     void SetFiles();
     void ShowFileExtents();
+    // The FSET dialogs on the FSET list and the tree's FSETs node (BaseFSETActions.cpp).
+    void ShowFSETProps();
+    void SetFSETs();
+    void ShowFSETPartitions();
+    void CreateFSET();
+    void CloneFSET();
+    void FilterFSETs();
 
     // Database connections and lists (DatabaseConnect.cpp, BaseDatabaseLists.cpp).
     //! The connect reply of the current database node (kind 8).

@@ -81,7 +81,7 @@ void TfrmBase::SetFiles()
     if (kind == BaseListKind::Files)
         listFilesAgain(*this);
     else if (kind == BaseListKind::SegmentFiles)
-        GetSegmentFiles(true);
+        tvQNObjectsChange(tvQNObjects->Selected()); // the segment's files listed again
 }
 
 } // namespace arkadmin

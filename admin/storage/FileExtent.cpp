@@ -23,49 +23,18 @@ constexpr const char* s_tooMuch =
     "appropriate to limit the amount of data retrieved.";
 constexpr int kStatusColumn = 5;
 
-enum class SortKind
-{
-    Integer,
-    DateTime,
-    Text,
-};
-
-SortKind sortKindOf(int column)
+CellOrder orderOf(int column)
 {
     switch (column) {
     case 0: // Number
     case 2: // Rev.
     case 3: // Size KB
-        return SortKind::Integer;
+        return CellOrder::Integer;
     case 1: // Created
-        return SortKind::DateTime;
+        return CellOrder::DateTime;
     default:
-        return SortKind::Text;
+        return CellOrder::Text;
     }
-}
-
-// A value that does not convert compares equal to every other.
-int compareCells(SortKind kind, const QString& first, const QString& second)
-{
-    switch (kind) {
-    case SortKind::Integer: {
-        const std::optional<int64_t> a = wholeNumber(first.toStdString());
-        const std::optional<int64_t> b = wholeNumber(second.toStdString());
-        if (!a || !b)
-            return 0;
-        return *a < *b ? -1 : *a > *b ? 1 : 0;
-    }
-    case SortKind::DateTime: {
-        const std::optional<DateTime> a = GenFuncs::readPCDateTime(first.toStdString());
-        const std::optional<DateTime> b = GenFuncs::readPCDateTime(second.toStdString());
-        if (!a || !b)
-            return 0;
-        return *a < *b ? -1 : *a > *b ? 1 : 0;
-    }
-    case SortKind::Text:
-        break;
-    }
-    return first.compare(second);
 }
 
 QString qtext(const std::string& text)
@@ -188,18 +157,7 @@ void TfrmExtent::fillRows(TXMLData& xml)
 
 void TfrmExtent::lvExtentsColumnClick(int column)
 {
-    if (column < 0 || column >= lvExtents->columnCount() || lvExtents->column(column).caption.isEmpty())
-        return;
-    SortAscending = column == SortColumn ? !SortAscending : true;
-    SortColumn = column;
-    const SortKind kind = sortKindOf(column);
-    const bool ascending = SortAscending;
-    lvExtents->customSort([column, kind, ascending](const ui::TListItem& first, const ui::TListItem& second) {
-        const QString a = column == 0 ? first.Caption() : first.SubItem(column - 1);
-        const QString b = column == 0 ? second.Caption() : second.SubItem(column - 1);
-        const int order = compareCells(kind, a, b);
-        return ascending ? order : -order;
-    });
+    Sort.click(*lvExtents, column, orderOf(column));
 }
 
 } // namespace arkadmin

@@ -6,6 +6,7 @@
 // Threading: GUI thread only.
 #pragma once
 
+#include "admin/storage/ColumnSort.h"
 #include "admin/storage/StorageDialog.h"
 
 #include "ui/ListView.h"
@@ -32,9 +33,7 @@ public:
     std::string Group;
     std::string BrowserStatus;
 
-    //! The column last sorted and whether it is ascending.
-    int SortColumn = -1;
-    bool SortAscending = true;
+    ColumnSort Sort;
 
     void FormShow() override;
     void Reply(uint8_t kind, std::span<const uint8_t> message) override;

@@ -2,6 +2,7 @@
 
 #include "admin/browser/Base.h"
 #include "admin/browser/StorageDialogs.h"
+#include "admin/storage/FSETDialogOpener.h"
 #include "admin/storage/FileDialogOpener.h"
 #include "admin/storage/FileSearchOpener.h"
 #include "admin/storage/VSETProps.h"
@@ -45,6 +46,13 @@ QString openStorage(TfrmBase& browser, StorageDialogKind kind, const StorageDial
     case StorageDialogKind::FileSettings:
     case StorageDialogKind::FileExtents:
         return openFileDialog(browser, kind, preset);
+    case StorageDialogKind::FSETProperties:
+    case StorageDialogKind::FSETSettings:
+    case StorageDialogKind::FSETPartitions:
+    case StorageDialogKind::FSETCreate:
+    case StorageDialogKind::FSETClone:
+    case StorageDialogKind::FSETFilter:
+        return openFSETDialog(browser, kind, preset);
     }
     return {};
 }

@@ -167,8 +167,9 @@ TEST_F(FileDialogs, TheDescriptorSplitTheSizeAndTheRowsOfTheRelease)
             const int retention = rowOf(dialog, " Retention:");
             EXPECT_EQ(retention >= 0, std::string(c.release) == "5.6");
             EXPECT_EQ(rowOf(dialog, " Replication cls:") >= 0, std::string(c.release) == "5.6");
-            if (retention >= 0)
+            if (retention >= 0) {
                 EXPECT_EQ(dialog.value(retention), "30 days");
+            }
             dialog.setModalResult(ModalResult::Cancel);
         });
         browser->ShowFileProps();

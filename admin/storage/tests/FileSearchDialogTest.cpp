@@ -309,8 +309,9 @@ TEST_F(FileSearch, TheDirectoryChoicesAndTheReleaseGates)
             // Set while out of sight (before 5.4), the choices still send nothing.
             dialog.rgPrimary.setItemIndex(FileSearchChoice::NotIn);
             dialog.rgArchive.setItemIndex(FileSearchChoice::AlsoIn);
-            if (std::string(release) == "5.3")
+            if (std::string(release) == "5.3") {
                 EXPECT_FALSE(ui::testing::saveScreenshot(dialog, "file-search-5.3").isEmpty());
+            }
             find(dialog, "payroll/2026/jan.dat");
         });
         ASSERT_EQ(sent.size(), 1u) << release;
