@@ -658,12 +658,7 @@ void TfrmFileWiz1::readFSETs(std::span<const uint8_t> message)
         cbxFSET->clear();
     if (pieces != Pieces::Parse)
         return;
-    const std::string reply =
-        ReplyCut ? sync::closeAtLastRecord(ReplyBuffer.text(), "FSETINFO") : std::string(ReplyBuffer.text());
-    ReplyBuffer.clear();
-    std::vector<std::string> names;
-    if (!reply.empty())
-        GenFuncs::ParseFSETList(reply, names);
+    const std::vector<std::string> names = collectedFSETNames();
     if (!self)
         return;
     cbxFSET->clear();

@@ -263,13 +263,7 @@ TEST_F(FSETDialogs, SetSendsOneCommandPerRaisedFlagInOrder)
         QTest::keyClicks(dialog.Props->edtSize, "2,000,000");
         EXPECT_TRUE(dialog.btnSet->isEnabled());
         dialog.btnSet->click();
-        for (int step = 0; step < 5; ++step) {
-            const std::vector<std::string> sent = commands();
-            if (sent.empty())
-                break;
-            lines.insert(lines.end(), sent.begin(), sent.end());
-            answer(dialog, siteReply(sent.back()));
-        }
+        lines = answerAll(dialog);
         EXPECT_EQ(dialog.Props->edtSize->text(), "2000000");
         EXPECT_EQ(dialog.Hint, "Modified");
         EXPECT_EQ(dialog.modalResult(), ModalResult::Ok);
@@ -318,13 +312,7 @@ TEST_F(FSETDialogs, AContiguousFSETsSizeStopsTheRunAndStagingGoesOnThenOff)
         EXPECT_TRUE(dialog.Flags[TfrmFSSet::StageOn]);
         EXPECT_TRUE(dialog.Flags[TfrmFSSet::StageOff]);
         dialog.btnSet->click();
-        for (int step = 0; step < 4; ++step) {
-            const std::vector<std::string> sent = commands();
-            if (sent.empty())
-                break;
-            lines.insert(lines.end(), sent.begin(), sent.end());
-            answer(dialog, siteReply(sent.back()));
-        }
+        lines = answerAll(dialog);
     });
     browser->SetFSETs();
     EXPECT_EQ(lines, (std::vector<std::string>{"SET FSET DATA /VSET=PRIMARY1 /REPORT /AUTO_STAGE",
@@ -351,13 +339,7 @@ TEST_F(FSETDialogs, SeveralFSETsEachGetTheirCommandsWithTheirVSET)
         EXPECT_FALSE(ui::testing::saveScreenshot(dialog, "set-fset-strict").isEmpty());
         dialog.chkRelease->click();
         dialog.btnSet->click();
-        for (int step = 0; step < 6; ++step) {
-            const std::vector<std::string> sent = commands();
-            if (sent.empty())
-                break;
-            lines.insert(lines.end(), sent.begin(), sent.end());
-            answer(dialog, siteReply(sent.back()));
-        }
+        lines = answerAll(dialog);
         EXPECT_EQ(dialog.modalResult(), ModalResult::Ok);
     });
     browser->SetFSETs();

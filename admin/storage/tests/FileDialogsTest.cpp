@@ -456,13 +456,7 @@ TEST_F(FileDialogs, SetOverSeveralEntriesSkipsHeadingRowsAndEndsModified)
         dialog.chkBackup->setChecked(true);
         dialog.radBackupNo->setChecked(true);
         dialog.btnSet->click();
-        for (int step = 0; step < 4; ++step) {
-            const std::vector<std::string> sent = commands();
-            if (sent.empty())
-                break;
-            lines.insert(lines.end(), sent.begin(), sent.end());
-            answer(dialog, siteReply(sent.back()));
-        }
+        lines = answerAll(dialog);
         EXPECT_EQ(dialog.Hint, "Modified");
         EXPECT_EQ(dialog.modalResult(), ModalResult::Ok);
     });
