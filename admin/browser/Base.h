@@ -313,6 +313,17 @@ public:
     void SetVolumes();
     void ShowVSETProps();
     void SetVSETs();
+    // The file dialogs on the general list's files (BaseFileActions.cpp).
+    void ShowFileProps();
+    void SetFiles();
+    void ShowFileExtents();
+    // The FSET dialogs on the FSET list and the tree's FSETs node (BaseFSETActions.cpp).
+    void ShowFSETProps();
+    void SetFSETs();
+    void ShowFSETPartitions();
+    void CreateFSET();
+    void CloneFSET();
+    void FilterFSETs();
 
     // Database connections and lists (DatabaseConnect.cpp, BaseDatabaseLists.cpp).
     //! The connect reply of the current database node (kind 8).

@@ -127,6 +127,9 @@ ListLayout listLayout(int kind, const LayoutContext& context)
         c.scaled("Volume ID", 120).add("VSET", 80).add("Directory", 60).add("Location", 56, kCentre);
         c.add("Allocated KB", 80, kRight).add("Free KB", 80, kRight).add("Modified", 132);
         break;
+    case BaseListKind::LockedFiles:
+        c.add("File Name", 222).add("FID", 100).add("Group", 80).add("Locked By", 110);
+        break;
     case BaseListKind::OwnerAccountTest:
         c.scaled("DB Component", 150).add("Account ID", 110);
         break;

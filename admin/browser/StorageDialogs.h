@@ -6,6 +6,8 @@
 // Threading: GUI thread only.
 #pragma once
 
+#include "admin/browser/FileEntries.h"
+
 #include <QString>
 
 #include <functional>
@@ -21,13 +23,24 @@ enum class StorageDialogKind
     VolumeSettings,
     VSETProperties,
     VSETSettings,
+    FileProperties,
+    FileSettings,
+    FileExtents,
+    FSETProperties,
+    FSETSettings,
+    FSETPartitions,
+    FSETCreate,
+    FSETClone,
+    FSETFilter,
 };
 
 //! What the browser's action hands the dialog before it shows.
 struct StorageDialogPreset
 {
     QString name;          //!< the object (a volume id or VSET name), or "Multiple..." for a run over the selection
-    bool narrowed = false; //!< Set VSET without the archive and backup choices
+    bool narrowed = false; //!< Set VSET without the archive and backup choices; the file dialogs of segments
+    FileEntry file;        //!< the file dialogs' entry (its name also in `name`); the FSET dialogs' VSET
+    std::string directory; //!< Create FSET: the directory of the browser's VSET node
 };
 
 //! Opens the dialog with the browser as owner, shows it modally and gives the hint it closed with. The browser

@@ -14,6 +14,7 @@
 #include "admin/frame/CommandStates.h"
 #include "admin/frame/Configuration.h"
 #include "admin/frame/DeviceList.h"
+#include "admin/frame/FileSearch.h"
 #include "admin/frame/PushReader.h"
 #include "admin/frame/ReplyTimeouts.h"
 #include "admin/frame/SecretText.h"
@@ -162,6 +163,7 @@ public:
     int32_t TreeWidth = 0;
     int32_t BrowserColumn = 0;
     std::vector<std::string> RplClasses;
+    TRecFileSearch FileSearch; //!< the criteria of the last successful file search
     DeviceList Devices; //!< the rows of glvDevices
     std::string HelpFile;
 

@@ -37,6 +37,8 @@ bool inFilter(KeyFilter filter, char ch)
         return isDigit(ch);
     case KeyFilter::DigitsAndWildcards:
         return isDigit(ch) || ch == '*' || ch == '-';
+    case KeyFilter::VolumeIds:
+        return isLetter(ch) || isDigit(ch) || ch == ':' || ch == '*';
     }
     return false;
 }
@@ -77,6 +79,8 @@ std::string filterDescription(KeyFilter filter)
         return "digits";
     case KeyFilter::DigitsAndWildcards:
         return "digits, \"*\" and \"-\"";
+    case KeyFilter::VolumeIds:
+        return "letters, digits, \":\" and \"*\"";
     }
     return {};
 }

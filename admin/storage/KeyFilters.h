@@ -18,6 +18,7 @@ enum class KeyFilter
     ObjectNames,        //!< letters, digits, "$", "_"
     Digits,             //!< digits
     DigitsAndWildcards, //!< digits, "*", "-"
+    VolumeIds,          //!< letters, digits, ":", "*"
 };
 
 //! A control character (below a blank, or DEL): backspace and the like, line breaks, tabs.

@@ -2,6 +2,9 @@
 
 #include "admin/browser/Base.h"
 #include "admin/browser/StorageDialogs.h"
+#include "admin/storage/FSETDialogOpener.h"
+#include "admin/storage/FileDialogOpener.h"
+#include "admin/storage/FileSearchOpener.h"
 #include "admin/storage/VSETProps.h"
 #include "admin/storage/VSETSet.h"
 #include "admin/storage/VolumeProps.h"
@@ -39,6 +42,17 @@ QString openStorage(TfrmBase& browser, StorageDialogKind kind, const StorageDial
                                              dialog.narrow();
                                      })
             .hint;
+    case StorageDialogKind::FileProperties:
+    case StorageDialogKind::FileSettings:
+    case StorageDialogKind::FileExtents:
+        return openFileDialog(browser, kind, preset);
+    case StorageDialogKind::FSETProperties:
+    case StorageDialogKind::FSETSettings:
+    case StorageDialogKind::FSETPartitions:
+    case StorageDialogKind::FSETCreate:
+    case StorageDialogKind::FSETClone:
+    case StorageDialogKind::FSETFilter:
+        return openFSETDialog(browser, kind, preset);
     }
     return {};
 }
@@ -48,6 +62,7 @@ QString openStorage(TfrmBase& browser, StorageDialogKind kind, const StorageDial
 void installStorageDialogs()
 {
     setStorageDialogOpener(&openStorage);
+    installFileSearch();
 }
 
 } // namespace arkadmin

@@ -1,8 +1,10 @@
 #include "admin/storage/StorageDialog.h"
 
+#include "admin/browser/SyncQueries.h"
 #include "admin/frame/Advisory.h"
 #include "admin/frame/ConsoleRecords.h"
 #include "admin/frame/Conversions.h"
+#include "admin/frame/GenFuncs.h"
 #include "admin/frame/Main.h"
 #include "admin/frame/Privileges.h"
 #include "admin/frame/XMLData.h"
@@ -295,6 +297,17 @@ TStorageDialog::Pieces TStorageDialog::collect(std::span<const uint8_t> message,
         }
     }
     return step == XMLCollector::Step::Complete ? Pieces::Parse : Pieces::Wait;
+}
+
+std::vector<std::string> TStorageDialog::collectedFSETNames()
+{
+    const std::string reply =
+        ReplyCut ? sync::closeAtLastRecord(ReplyBuffer.text(), "FSETINFO") : std::string(ReplyBuffer.text());
+    ReplyBuffer.clear();
+    std::vector<std::string> names;
+    if (!reply.empty())
+        GenFuncs::ParseFSETList(reply, names);
+    return names;
 }
 
 std::unique_ptr<TXMLData> TStorageDialog::readDocument(std::string_view id)

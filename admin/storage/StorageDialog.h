@@ -145,6 +145,9 @@ public:
     //! One piece of a multi-piece XML answer into ReplyBuffer. `tooMuch` is the dialog's text starting "There is
     //! too much data to be processed correctly."; with `usePartial` the collected part is parsed after it.
     Pieces collect(std::span<const uint8_t> message, std::string_view tooMuch, bool usePartial = false);
+    //! The FSET names of the collected SHOW FSET reply (one cut at the limit read up to its last whole FSET);
+    //! ReplyBuffer emptied. The error box of a reply that is no document may outlive the dialog: check it after.
+    std::vector<std::string> collectedFSETNames();
     //! ReplyBuffer read as a document; null after the error box with the parser's text and " (<id>)".
     std::unique_ptr<TXMLData> readDocument(std::string_view id);
     //! One piece of the answer to a SHOW of one object: the whole answer as a document once its last piece came;

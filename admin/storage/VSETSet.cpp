@@ -412,12 +412,7 @@ void TfrmVSSet::readFSETs(std::span<const uint8_t> message, QComboBox* fsets)
     }
     setStatus(QStringLiteral("Processing FSETs ..."));
     // A list cut at the limit is read up to its last whole FSET.
-    const std::string reply =
-        ReplyCut ? sync::closeAtLastRecord(ReplyBuffer.text(), "FSETINFO") : std::string(ReplyBuffer.text());
-    ReplyBuffer.clear();
-    std::vector<std::string> names;
-    if (!reply.empty())
-        GenFuncs::ParseFSETList(reply, names);
+    const std::vector<std::string> names = collectedFSETNames();
     if (!self)
         return;
     fsets->clear();

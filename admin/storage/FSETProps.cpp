@@ -1,0 +1,84 @@
+#include "admin/storage/FSETProps.h"
+
+#include "admin/frame/XMLData.h"
+
+#include "ui/Screen.h"
+
+#include <QTableWidget>
+
+namespace arkadmin {
+
+namespace {
+
+// The labels from 5.6; before it the two retention rows are left out.
+const std::vector<const char*> s_titles = {
+    "FSET Name:", "Created:",          "Directory:",         "General allocated:", "General free:",
+    "Limit:",     "Modified:",         "Replication class:", "Retention:",         "Size:",
+    "State:",     "Update allocated:", "Update free:",       "Update percent:",    "VSET:",
+};
+constexpr int kReplicationRow = 7;
+
+} // namespace
+
+std::string fsetRetentionShown(std::string_view retention)
+{
+    if (retention.empty())
+        return "N/A";
+    if (retention == "FOREVER" || retention == "DEFAULT")
+        return std::string(retention);
+    return std::string(retention) + " days";
+}
+
+TfrmFSProps::TfrmFSProps(QWidget* owner) : TPropertiesDialog(owner, s_titles, 250)
+{
+    setObjectName(QStringLiteral("frmFSProps"));
+    setWindowTitle(QStringLiteral("FSET Properties"));
+}
+
+void TfrmFSProps::FormShow()
+{
+    TPropertiesDialog::FormShow();
+    if (!releaseAtLeast("5.6") && grdProps->rowCount() == int(s_titles.size())) {
+        grdProps->removeRow(kReplicationRow);
+        grdProps->removeRow(kReplicationRow);
+    }
+    clearValues();
+    ui::Screen::instance().setCursor(ui::Cursor::HourGlass);
+    storage::CommandLine line("SHOW FSET");
+    line.operand("FSET", FSET, storage::KeyFilter::ObjectNamesWithDot)
+        .value("VSET", "VSET", VSET, storage::KeyFilter::ObjectNamesWithDot, true)
+        .flag("FULL")
+        .xml();
+    if (const std::optional<std::string> text = lineOf(line))
+        sendRequest(kProperties, *text);
+    else
+        ui::Screen::instance().setCursor(ui::Cursor::Default);
+}
+
+void TfrmFSProps::Reply(uint8_t kind, std::span<const uint8_t> message)
+{
+    if (kind != kProperties)
+        return;
+    const std::unique_ptr<TXMLData> xml = readObject(message, "X241");
+    if (!xml)
+        return;
+    clearValues();
+    if (xml->OpenList("FSETINFO") <= 0 || !xml->AtElement())
+        return;
+    const auto kb = [&xml](std::string_view name) { return xml->GetNumberOrText(name) + " KB"; };
+    std::vector<std::string> values = {
+        xml->GetText("FSET"), xml->GetDateOrText("CREATED"), xml->GetText("DIRECTORY"),      kb("GENERAL_ALLOCATED"),
+        kb("GENERAL_FREE"),   xml->GetNumberOrText("LIMIT"), xml->GetDateOrText("MODIFIED"),
+    };
+    if (releaseAtLeast("5.6")) {
+        values.push_back(xml->GetText("RPL_CLASS"));
+        values.push_back(fsetRetentionShown(xml->GetText("RETENTION")));
+    }
+    for (std::string value : {kb("SIZE"), xml->GetText("STATE"), kb("UPDATE_ALLOCATED"), kb("UPDATE_FREE"),
+                              xml->GetText("UPDATE_PERCENT") + "%", xml->GetText("VSET")})
+        values.push_back(std::move(value));
+    for (int row = 0; row < int(values.size()); ++row)
+        setValue(row, values[size_t(row)]);
+}
+
+} // namespace arkadmin
