@@ -446,6 +446,27 @@ TEST_F(LoadWindow, TheMenuNeedsAnActiveLibraryAndAFilledDeviceList)
     EXPECT_EQ(main->LastLoadVol, nullptr);
 }
 
+TEST_F(LoadWindow, AFailedSignOnOrALostSessionSaysSoAndTheWindowCloses)
+{
+    TfrmLoadVol* window = main->OpenLoadVol(201);
+    ASSERT_NE(window, nullptr);
+    session = uint32_t(window->SessionID);
+    shell.sendResult = 5;
+    m_boxes.answer(ModalResult::Ok);
+    shell.status(session, 3);
+    ASSERT_EQ(m_boxes.texts().size(), 1u);
+    EXPECT_EQ(m_boxes.texts()[0], "SMLogin.NetSend failed, returned 5");
+    shell.sendResult = 0;
+
+    const QPointer<TfrmLoadVol> alive(window);
+    m_boxes.answer(ModalResult::Ok);
+    shell.status(session, 10);
+    ASSERT_EQ(m_boxes.texts().size(), 2u);
+    EXPECT_EQ(m_boxes.texts()[1], QString::fromStdString(taskSessionEventText(10)));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(alive);
+}
+
 //! A browser whose device list has a library selected.
 class SelectingBrowser : public TfrmLeastBase
 {
