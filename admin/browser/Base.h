@@ -92,6 +92,7 @@ public:
     bool cancelledTag(uint16_t formId) const override;
     void MainFormBtnClick(QObject* sender) override;
     std::optional<DatabaseNode> currentDatabase() const override;
+    const ui::TImageList* smallImages() const override { return &imgSmall; }
 
     // Controls.
     ui::TTreeView* tvQNObjects;

@@ -5,8 +5,13 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 class QObject;
+
+namespace ui {
+class TImageList;
+} // namespace ui
 
 namespace arkadmin {
 
@@ -39,6 +44,10 @@ public:
     virtual void MainFormBtnClick(QObject* sender) = 0;
     //! The current database node, std::nullopt when none is selected.
     virtual std::optional<DatabaseNode> currentDatabase() const = 0;
+    //! The library selected in the browser's device list; empty when none is.
+    virtual std::string selectedLibrary() const { return {}; }
+    //! The browser's small pictures, which other lists of the plug-in show too.
+    virtual const ui::TImageList* smallImages() const { return nullptr; }
 };
 
 } // namespace arkadmin

@@ -47,6 +47,24 @@ Bytes buildCommandRequest(uint16_t formId, int32_t code, std::string_view text)
     return record;
 }
 
+Bytes buildPrnLabelRecord(uint16_t formId, std::string_view volumeId)
+{
+    Bytes record(kPrnLabelLength, 0);
+    putHeader(record, MT_PRNLABEL, formId);
+    putText(record, kPrnLabelTextOffset, volumeId.substr(0, kPrnLabelMaxText));
+    return record;
+}
+
+PrnLabelStatus readPrnLabelStatus(std::span<const uint8_t> message)
+{
+    PrnLabelStatus status;
+    if (message.size() > kPrnLabelTapeStatusOffset)
+        status.tape = message[kPrnLabelTapeStatusOffset];
+    if (message.size() > kPrnLabelPrinterStatusOffset)
+        status.printer = message[kPrnLabelPrinterStatusOffset];
+    return status;
+}
+
 Bytes buildStatusRequest(uint16_t formId, int32_t code)
 {
     Bytes record(kStatusRequestLength, 0);

@@ -23,6 +23,7 @@ inline constexpr uint8_t MT_COMMAND = 2; //!< also a serial port's output
 inline constexpr uint8_t MT_PORTATTACH = 3;
 inline constexpr uint8_t MT_COMMLIST = 4;
 inline constexpr uint8_t MT_PORTDATA = 5; //!< keys for a serial port, and its output
+inline constexpr uint8_t MT_PRNLABEL = 6; //!< a label job for the server's label printer, and its completion
 inline constexpr uint8_t MT_QNLIST = 12;
 inline constexpr uint8_t MT_PUSH = 13;
 inline constexpr uint8_t MT_QDNAMES = 64;
@@ -136,6 +137,23 @@ std::span<const uint8_t> portData(std::span<const uint8_t> message);
 
 //! Overwrites the bytes with zeros in a way the compiler keeps (buffers that held a password).
 void wipe(std::span<uint8_t> bytes) noexcept;
+
+// Label jobs (TPrnLabelRec, 77 bytes: a zero status area from byte 4, the volume id from byte 36 with its NUL)
+// and their completion (TPrnLabelStatusRec: the tape status at byte 12, the printer status at byte 21).
+inline constexpr size_t kPrnLabelLength = 77;
+inline constexpr size_t kPrnLabelTextOffset = 36;
+inline constexpr size_t kPrnLabelMaxText = 40;
+inline constexpr size_t kPrnLabelTapeStatusOffset = 12;
+inline constexpr size_t kPrnLabelPrinterStatusOffset = 21;
+//! A label job for the volume id (at most kPrnLabelMaxText characters are kept).
+Bytes buildPrnLabelRecord(uint16_t formId, std::string_view volumeId);
+//! The tape and printer status of a label completion; a byte the message is too short to hold reads as 0.
+struct PrnLabelStatus
+{
+    uint8_t tape = 0;
+    uint8_t printer = 0;
+};
+PrnLabelStatus readPrnLabelStatus(std::span<const uint8_t> message);
 
 //! The header of a received message; std::nullopt when it is shorter than 4 bytes.
 std::optional<TMsgHeader> readHeader(std::span<const uint8_t> message);

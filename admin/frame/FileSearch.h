@@ -62,9 +62,8 @@ using FileSearchOpener = std::function<void(TfrmMain& main)>;
 //! Installs the opener for every later instance (an empty one removes it).
 void setFileSearchOpener(FileSearchOpener opener);
 
-//! The file-search command ("&Search...", the "File Search" button): nothing while a request runs (a busy cursor),
-//! the not-available box without an opener, the privilege box without (SHOW or FILE) and SETGROUP, else the
-//! installed opener.
-void fileSearchCommand(TfrmMain& main);
+//! Runs the installed opener for the file-search command of the main form's command table (which has checked the
+//! cursor and the privileges); false when none is installed, and the table opens its own form instead.
+bool runInstalledFileSearch(TfrmMain& main);
 
 } // namespace arkadmin

@@ -227,7 +227,7 @@ void TfrmMain::buildMenu()
             entry.command == MenuCommand::Prefs || entry.command == MenuCommand::About ||
             entry.command == MenuCommand::Terminals || entry.command == MenuCommand::IACL ||
             entry.command == MenuCommand::GetMsgs || entry.command == MenuCommand::MediaTypes ||
-            entry.command == MenuCommand::FileSearch)
+            commandTableHandles(entry.command))
             continue;
         ui::connect(item, &QAction::triggered, this, [caption = entry.caption] { ShowNotAvailable(caption); });
     }
@@ -235,11 +235,8 @@ void TfrmMain::buildMenu()
     ui::connect(menuItem(MenuCommand::IACL), &QAction::triggered, this, &TfrmMain::miIACLClick);
     ui::connect(menuItem(MenuCommand::GetMsgs), &QAction::triggered, this, &TfrmMain::miGetMsgsClick);
     ui::connect(menuItem(MenuCommand::MediaTypes), &QAction::triggered, this, &TfrmMain::miMediaTypesClick);
-    ui::connect(menuItem(MenuCommand::FileSearch), &QAction::triggered, this, [this] { fileSearchCommand(*this); });
-    ui::connect(btnFileSearch, &QToolButton::clicked, this, [this] { fileSearchCommand(*this); });
-    ui::connect(btnVolSearch, &QToolButton::clicked, this,
-                [] { ShowNotAvailable(menuEntry(MenuCommand::VolSearch).caption); });
     ui::connect(submenus[size_t(MenuCommand::System)], &QMenu::aboutToShow, this, &TfrmMain::tmiSystemClick);
+    connectCommandTable();
 }
 
 QString TfrmMain::panelText(int panel) const

@@ -67,6 +67,7 @@ class TfrmDebug;
 class TfrmQNTask;
 class TfrmTermWin;
 class TfrmCmdCons;
+class TfrmLoadVol;
 class TPCForm;
 class TTaskForm;
 
@@ -260,6 +261,10 @@ public:
     void miIACLClick();
     //! "&Get...": the status window comes forward with the messages the storage manager still holds.
     void miGetMsgsClick();
+    //! The load-blank-volumes window: mode 200 for the browser's selected library, 201 with the list of libraries
+    //! that are up (MainLoadVol.cpp). Null when none was opened.
+    TfrmLoadVol* OpenLoadVol(int Mode);
+    void miLoadBlanksClick();
     //! "&Media Types": the media types in a properties window.
     void miMediaTypesClick();
     //! The preferences changed the operator-station setting: the status window shows or hides its reply controls.
@@ -278,6 +283,11 @@ public:
     void miAboutClick();
     //! The box of a command that this version does not have yet, named by its menu caption.
     static void ShowNotAvailable(std::string_view caption);
+
+    //! The commands of the command table (MainCommands.cpp): whether it connects the command's item, and the
+    //! connecting.
+    static bool commandTableHandles(MenuCommand command);
+    void connectCommandTable();
 
     //! Instances alive in this module.
     static int instanceCount();

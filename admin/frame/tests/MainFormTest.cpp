@@ -176,21 +176,20 @@ TEST_F(MainForm, CommandsStillToComeSayInABoxThatTheyAreNotAvailable)
         if (item->menu() || item->isSeparator() || entry.command == MenuCommand::Prefs ||
             entry.command == MenuCommand::About || entry.command == MenuCommand::Terminals ||
             entry.command == MenuCommand::IACL ||
-            entry.command == MenuCommand::GetMsgs || entry.command == MenuCommand::MediaTypes)
-            continue; // built: TerminalWindow.TheTerminalListOpensTheChosenPort, CommandConsole tests, StatusWindow tests
+            entry.command == MenuCommand::GetMsgs || entry.command == MenuCommand::MediaTypes ||
+            TfrmMain::commandTableHandles(entry.command))
+            continue; // built: TerminalWindow.TheTerminalListOpensTheChosenPort, CommandConsole tests, StatusWindow
+                      // tests, MainCommands tests
         item->setEnabled(true);
         QString caption = QString::fromUtf8(entry.caption.data(), qsizetype(entry.caption.size())).remove('&');
         if (caption.endsWith("..."))
             caption.chop(3);
         EXPECT_EQ(boxFor([&] { item->trigger(); }), notAvailable(caption.toUtf8().constData())) << entry.name.data();
     }
-    EXPECT_EQ(boxFor([&] { main->menuItem(MenuCommand::Archive)->trigger(); }), notAvailable("Archive"));
-    EXPECT_EQ(boxFor([&] { main->menuItem(MenuCommand::Shutdown)->trigger(); }), notAvailable("Shut Down"));
+    EXPECT_EQ(boxFor([&] { main->menuItem(MenuCommand::ScrMaker)->trigger(); }), notAvailable("Maker"));
     EXPECT_EQ(boxFor([&] { main->menuItem(MenuCommand::AddCreate)->trigger(); }), notAvailable("Add/Create"));
     for (QToolButton* button : main->toolButtons)
         button->setEnabled(true);
-    EXPECT_EQ(boxFor([&] { main->btnFileSearch->click(); }), notAvailable("Search"));
-    EXPECT_EQ(boxFor([&] { main->btnVolSearch->click(); }), notAvailable("Search"));
     EXPECT_EQ(boxFor([&] { main->btnProps->click(); }), notAvailable("Properties"));
     EXPECT_EQ(boxFor([&] { main->btnExport->click(); }), notAvailable("Export List"));
 }

@@ -1,0 +1,53 @@
+#include "admin/storage/CommandOpeners.h"
+
+#include "admin/frame/CommandDialogs.h"
+#include "admin/frame/Main.h"
+#include "admin/storage/ChkPnt.h"
+#include "admin/storage/Migrate.h"
+#include "admin/storage/NewLog.h"
+#include "admin/storage/RsrvSys.h"
+#include "admin/storage/Schedule.h"
+#include "admin/storage/SendMsg.h"
+#include "admin/storage/ShutDown.h"
+
+namespace arkadmin {
+
+namespace {
+
+template <typename Dialog> CommandDialogOutcome run(TfrmMain& main, const std::function<void(Dialog&)>& preset = {})
+{
+    const DialogResult result = openDialog<Dialog>(main, &main, preset);
+    return {result.hint, result.result, {}};
+}
+
+std::optional<CommandDialogOutcome> openCommand(TfrmMain& main, CommandDialog kind)
+{
+    switch (kind) {
+    case CommandDialog::ChkPnt:
+        return run<TfrmChkPnt>(main);
+    case CommandDialog::NewLog:
+        return run<TfrmNewLog>(main);
+    case CommandDialog::RsrvSys:
+        return run<TfrmRsrvSys>(main);
+    case CommandDialog::ShutDown:
+        return run<TfrmShutDown>(main);
+    case CommandDialog::Migrate:
+        return run<TfrmMigrate>(main);
+    case CommandDialog::SendMsg:
+        return run<TfrmSendMsg>(main);
+    case CommandDialog::Schedule:
+        // Opened from the menu: the dialog browses the scheduled events.
+        return run<TfrmSchedule>(main, [](TfrmSchedule& dialog) { dialog.FromMenu = true; });
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+void installCommandDialogs()
+{
+    setCommandDialogOpener(&openCommand);
+}
+
+} // namespace arkadmin
