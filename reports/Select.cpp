@@ -284,6 +284,7 @@ void TfrmSelect::buildReportsPage()
     lblReportDefinition = new QLabel(QStringLiteral("No report selected"), reports);
     lblReportDefinition->setObjectName(QStringLiteral("lblReportDefinition"));
     lblReportDefinition->setWordWrap(true);
+    lblReportDefinition->setMinimumHeight(lblReportDefinition->fontMetrics().lineSpacing() * 4);
     auto* reportRows = new QVBoxLayout(reports);
     reportRows->addWidget(lbReports, 1);
     reportRows->addWidget(new QLabel(QStringLiteral("Report Definition"), reports));
