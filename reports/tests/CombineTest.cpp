@@ -1,5 +1,6 @@
 // The combination window on the fake shell: copying charts into its pictures, clearing them, where they go on
 // the printed page, and the print itself.
+#include "BuiltChart.h"
 #include "FakeShell.h"
 
 #include "reports/Chart.h"
@@ -27,26 +28,9 @@ protected:
 
     TfrmChart* chart(int32_t report, int16_t day)
     {
-        TChartDef def;
-        SourceSettings source;
-        LoadSourceSettings(m_main->registry(), "ARK1", source);
-        def.SourceName = "ARK1";
-        def.DataPath = source.DataPath;
-        def.Prefix = source.DefaultPrefix;
-        def.ReportNumber = report;
-        def.SeriesCount = 1;
-        def.StartYear = def.EndYear = 2025;
-        def.StartMonth = def.EndMonth = 3;
-        def.StartDay = def.EndDay = day;
-        def.PointCount = 96;
-        auto* window = new TfrmChart(m_main->Panel1);
-        window->Setup(*m_main);
-        window->setGeometry(m_main->Panel1->rect());
-        window->ChartDef = def;
+        TfrmChart* window = buildChart(*m_main, ark1Day(*m_main, report, day));
         m_main->NumberWindow(window);
         m_shell.intf->AddWorkingWindow(window);
-        window->show();
-        EXPECT_TRUE(window->BuildReport());
         return window;
     }
 

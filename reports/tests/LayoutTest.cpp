@@ -1,5 +1,6 @@
 // Report layouts on the fake shell: the layout dialog, a chart's save of its report and look, and the look
 // applied to a new chart, with the files' texts and the refusals.
+#include "BuiltChart.h"
 #include "FakeShell.h"
 
 #include "reports/Chart.h"
@@ -47,32 +48,12 @@ protected:
 
     TChartDef report()
     {
-        TChartDef def;
-        SourceSettings source;
-        LoadSourceSettings(m_main->registry(), "ARK1", source);
-        def.SourceName = "ARK1";
-        def.DataPath = source.DataPath;
-        def.Prefix = source.DefaultPrefix;
+        TChartDef def = ark1Day(*m_main, 4, 1);
         def.LayoutPath = (m_folder.path() / "layouts").string() + "/";
-        def.ReportNumber = 4;
-        def.SeriesCount = 1;
-        def.StartYear = def.EndYear = 2025;
-        def.StartMonth = def.EndMonth = 3;
-        def.StartDay = def.EndDay = 1;
-        def.PointCount = 96;
         return def;
     }
 
-    TfrmChart* build(const TChartDef& def)
-    {
-        auto* chart = new TfrmChart(m_main->Panel1);
-        chart->Setup(*m_main);
-        chart->setGeometry(m_main->Panel1->rect());
-        chart->ChartDef = def;
-        chart->show();
-        EXPECT_TRUE(chart->BuildReport());
-        return chart;
-    }
+    TfrmChart* build(const TChartDef& def) { return buildChart(*m_main, def); }
 
     //! Saves the chart's layout into the file under the name, the dialog answered.
     void save(TfrmChart& chart, const std::filesystem::path& file, const QString& name, const QString& description)
