@@ -6,6 +6,7 @@
 #include "reports/Chart.h"
 #include "reports/ChartLayout.h"
 #include "reports/LayoutFile.h"
+#include "reports/Select.h"
 #include "reports/TemplateName.h"
 
 #include "platform/Profile.h"
@@ -14,8 +15,10 @@
 #include "ui/FileChooser.h"
 #include "ui/testing/Screenshot.h"
 
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 
 #include <filesystem>
@@ -268,6 +271,49 @@ TEST_F(LayoutTest, BackgroundEntriesAreSignedEightBitNumbers)
         std::find_if(values.begin(), values.end(), [](const auto& v) { return v.first == "Background"; });
     ASSERT_NE(background, values.end());
     EXPECT_EQ(background->second, "-1~-1~0~3~-1~-1~-1");
+}
+
+} // namespace
+} // namespace arkeo::testing
+
+namespace arkeo::testing {
+namespace {
+
+TEST_F(LayoutTest, ANewReportFromASavedLayoutHasItsReportAndLook)
+{
+    TfrmChart* first = build(report());
+    ui::ChartSettings& look = first->GSGraph1->settings();
+    look.gridStyle = 1;
+    look.thickLines = 3;
+    first->GSGraph1->model().graphTitle = QStringLiteral("Saved title");
+    first->ChartDef.Weekdays = {false, true, true, true, true, true, false};
+    const auto layouts = file("new-report.qpl");
+    save(*first, layouts, QStringLiteral("Weekdays"), QStringLiteral("Open files on weekdays"));
+
+    // New Report: the layout applied on the Layouts page, then Create.
+    m_registry.writeString("Software\\Quorvane\\HG\\Systems\\ARK1", "DefaultPrefix", "qn");
+    m_registry.writeString(std::string(PluginKey), "LastDataSource", "ARK1");
+    hgtesting::FormWatch watch;
+    watch.whenShown<TfrmSelect>([&](TfrmSelect& select) {
+        select.calStart->setSelectedDate(QDate(2025, 3, 3));
+        select.calEnd->setSelectedDate(QDate(2025, 3, 3));
+        select.pcSetup->setCurrentIndex(2);
+        select.LayoutFileClick(QString::fromStdString(layouts.string()));
+        select.LayoutClick(QStringLiteral("Weekdays"));
+        select.btnApplyLayoutClick();
+        select.btnCreate->click();
+    });
+    m_main->aNewReport->trigger();
+    auto* second = dynamic_cast<TfrmChart*>(m_shell.intf->ActiveWindow.data());
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(second, first);
+    EXPECT_EQ(second->ChartDef.ReportNumber, 4);
+    EXPECT_EQ(second->ChartDef.Weekdays, first->ChartDef.Weekdays);
+    EXPECT_EQ(second->GSGraph1->settings().gridStyle, 1);
+    EXPECT_EQ(second->GSGraph1->settings().thickLines, 3);
+    EXPECT_EQ(second->GSGraph1->model().graphTitle, QStringLiteral("Saved title"));
+    EXPECT_TRUE(m_boxes.texts().empty());
+    EXPECT_FALSE(ui::testing::saveScreenshot(*second, QStringLiteral("arkeo-layout-new-report")).isEmpty());
 }
 
 } // namespace
