@@ -2,6 +2,7 @@
 // sub-dialogs a report click opens, layouts applied to a new report, and Create with its checks.
 #include "FakeShell.h"
 
+#include "reports/Chart.h"
 #include "reports/LayoutFile.h"
 #include "reports/ListSelect.h"
 #include "reports/Preferences.h"
@@ -672,6 +673,105 @@ TEST_F(SelectTest, NextListNumberReadsEachEntry)
     EXPECT_THROW(NextListNumber("1~~2", position = 3, value), LayoutValueError);
     EXPECT_THROW(NextListNumber("x", position = 1, value), LayoutValueError);
     EXPECT_FALSE(NextListNumber("12", position = 0, value));
+}
+
+} // namespace
+} // namespace arkeo::testing
+
+namespace arkeo::testing {
+namespace {
+
+TEST_F(SelectTest, ChangeReportDefinitionMakesAVSETReportOfTwoVSETs)
+{
+    perfgen::Options data;
+    data.Folder = m_folder.path() / "data";
+    data.StartYear = 2025;
+    data.StartMonth = 3;
+    data.VSETs = 5;
+    data.AccessesPerDay = 40;
+    perfgen::generate(data);
+    hgtesting::FormWatch watch;
+    watch.whenShown<TfrmSelect>([](TfrmSelect& select) {
+        select.calStart->setSelectedDate(QDate(2025, 3, 3));
+        select.calEnd->setSelectedDate(QDate(2025, 3, 3));
+        select.ReportClick(4);
+        select.btnCreate->click();
+    });
+    m_main->aNewReport->trigger();
+    auto* first = dynamic_cast<TfrmChart*>(m_shell.intf->ActiveWindow.data());
+    ASSERT_NE(first, nullptr);
+
+    // The chart's pop-up item opens the selection on its Reports page, from the chart's settings.
+    watch.whenShown<TfrmSelect>([&](TfrmSelect& select) {
+        EXPECT_EQ(select.pcSetup->currentIndex(), 1);
+        EXPECT_EQ(select.lbReports->currentItem()->text(), QStringLiteral("Open Files"));
+        watch.whenShown<TfrmVSETSelect>([](TfrmVSETSelect& vsets) {
+            vsets.lbVSets->item(0)->setSelected(true);
+            vsets.lbVSets->item(2)->setSelected(true);
+            EXPECT_FALSE(ui::testing::saveScreenshot(vsets, QStringLiteral("arkeo-select-vsets")).isEmpty());
+            vsets.btnOK->click();
+        });
+        const QListWidgetItem* vsetReport =
+            select.lbReports->findItems(QStringLiteral("Volume Set Activity (R/W)"), Qt::MatchExactly).value(0);
+        ASSERT_NE(vsetReport, nullptr);
+        select.ReportClick(vsetReport->data(Qt::UserRole).toInt());
+        select.btnCreate->click();
+    });
+    first->mnuChangeDefinition->trigger();
+    auto* second = dynamic_cast<TfrmChart*>(m_shell.intf->ActiveWindow.data());
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(second, first);
+    EXPECT_EQ(second->ChartDef.ReportNumber, 23);
+    EXPECT_EQ(second->ChartDef.SeriesCount, 4); // a read and a write series for each of the two
+    EXPECT_TRUE(second->windowTitle().endsWith(QStringLiteral("Volume Set Activity (R/W) Trend")))
+        << second->windowTitle().toStdString();
+    EXPECT_TRUE(m_boxes.texts().empty()) << m_boxes.texts().front().toStdString();
+    EXPECT_FALSE(ui::testing::saveScreenshot(*second, QStringLiteral("arkeo-vset-report")).isEmpty());
+}
+
+} // namespace
+} // namespace arkeo::testing
+
+namespace arkeo::testing {
+namespace {
+
+TEST_F(SelectTest, AUserDefinedReportThroughTheWizardDrawsItsOverlay)
+{
+    hgtesting::FormWatch watch;
+    const auto dropNamed = [](TfrmUserSelect& page, const char* name, bool overlay) {
+        page.rbOverlay->setChecked(overlay);
+        page.rbPrimary->setChecked(!overlay);
+        const QListWidgetItem* item = page.lbMeasures->findItems(QLatin1String(name), Qt::MatchExactly).value(0);
+        ASSERT_NE(item, nullptr) << name;
+        page.lbSelectedDragDrop(item->data(Qt::UserRole).toInt());
+    };
+    watch.whenShown<TfrmSelect>([&](TfrmSelect& select) {
+        select.calStart->setSelectedDate(QDate(2025, 3, 3));
+        select.calEnd->setSelectedDate(QDate(2025, 3, 3));
+        watch.whenShown<TfrmUserSelect>([&](TfrmUserSelect& page) {
+            dropNamed(page, "MB Read", false);
+            dropNamed(page, "MB Written", false);
+            dropNamed(page, "Time QN Was Unavailable", true);
+            page.btnNext->click();
+        });
+        watch.whenShown<TfrmUserTitles>([](TfrmUserTitles& page) {
+            page.edChartTitle->setText(QStringLiteral("Traffic and outages"));
+            page.btnFinish->click();
+        });
+        select.ReportClick(UserDefinedReport);
+        select.btnCreate->click();
+    });
+    m_main->aNewReport->trigger();
+    auto* chart = dynamic_cast<TfrmChart*>(m_shell.intf->ActiveWindow.data());
+    ASSERT_NE(chart, nullptr);
+    EXPECT_EQ(chart->ChartDef.OverlayMeasure, 14);
+    EXPECT_EQ(chart->ChartDef.SeriesCount, 2);
+    EXPECT_EQ(chart->ChartDef.YTitle, "MBytes");
+    EXPECT_EQ(chart->ChartDef.OverlayTitle, "Seconds");
+    EXPECT_EQ(chart->GSGraph1->model().graphTitle, QStringLiteral("Traffic and outages"));
+    EXPECT_NE(chart->GSGraph1->settings().overlayGraph, 0);
+    EXPECT_TRUE(m_boxes.texts().empty()) << m_boxes.texts().front().toStdString();
+    EXPECT_FALSE(ui::testing::saveScreenshot(*chart, QStringLiteral("arkeo-user-defined-overlay")).isEmpty());
 }
 
 } // namespace
