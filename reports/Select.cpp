@@ -535,14 +535,7 @@ void TfrmSelect::startFromLastReport()
     } else {
         cbDataSource->setCurrentIndex(entry);
         LoadSourceSettings(m_main->registry(), selectedSource(), current);
-        const std::string dataPath = ChartDef.DataPath;
-        const std::string layoutPath = ChartDef.LayoutPath;
         showSourceSettings();
-        // The report's own folders stay what it was made with.
-        if (!dataPath.empty())
-            ChartDef.DataPath = dataPath;
-        if (!layoutPath.empty())
-            ChartDef.LayoutPath = layoutPath;
     }
     const QDate start(ChartDef.StartYear, ChartDef.StartMonth, ChartDef.StartDay);
     QDate end(ChartDef.EndYear, ChartDef.EndMonth, ChartDef.EndDay);
