@@ -776,3 +776,46 @@ TEST_F(SelectTest, AUserDefinedReportThroughTheWizardDrawsItsOverlay)
 
 } // namespace
 } // namespace arkeo::testing
+
+namespace arkeo::testing {
+namespace {
+
+TEST_F(SelectTest, BrowsingForALayoutFileMovesTheLayoutFolder)
+{
+    std::filesystem::create_directories(m_folder.path() / "elsewhere");
+    const auto file = m_folder.path() / "elsewhere" / "Team.QPL";
+    std::ofstream(file, std::ios::binary) << "[Weekly]\nWeekdays=1~1~1~1~1~1~1\nSelectedMeasures=-1\n";
+    std::ofstream(m_folder.path() / "elsewhere" / "notes.txt") << "not a layout";
+    auto select = dialog();
+    ui::FileRequest asked;
+    const ui::FileChooser previous = ui::setFileChooser([&](QWidget*, const ui::FileRequest& request) {
+        asked = request;
+        return std::optional<QStringList>(QStringList{QString::fromStdString(file.string())});
+    });
+    select->btnBrowseLayouts->click();
+    ui::setFileChooser(previous);
+    EXPECT_EQ(asked.filter, QStringLiteral("Quorvane EO Layout (*.qpl)|*.QPL"));
+    EXPECT_EQ(asked.folder.toStdString(), (m_folder.path() / "data").string() + "/");
+    EXPECT_EQ(select->ChartDef.LayoutPath, (m_folder.path() / "elsewhere").string() + "/");
+    EXPECT_EQ(select->lblLayoutFolder->text().toStdString(), select->ChartDef.LayoutPath);
+    ASSERT_EQ(select->lbLayoutFiles->count(), 1);
+    EXPECT_EQ(select->lbLayoutFiles->currentRow(), 0);
+    EXPECT_EQ(select->ChartDef.LayoutFile, file.string());
+    ASSERT_EQ(select->lbLayouts->count(), 1);
+    EXPECT_EQ(select->lbLayouts->item(0)->text(), QStringLiteral("Weekly"));
+
+    // Per-library reports follow the Libraries spin edit.
+    int32_t perLibrary = 0;
+    for (int32_t report = 1; report <= ReportCount && perLibrary == 0; ++report)
+        if (isPerLibraryReport(report))
+            perLibrary = report;
+    select->ReportClick(perLibrary);
+    EXPECT_EQ(select->ChartDef.SeriesCount, 3);
+    select->seLibraries->setValue(5);
+    EXPECT_EQ(select->ChartDef.SeriesCount, 5);
+    select->seDevices->setValue(2); // not a per-drive report
+    EXPECT_EQ(select->ChartDef.SeriesCount, 5);
+}
+
+} // namespace
+} // namespace arkeo::testing
