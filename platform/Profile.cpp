@@ -271,6 +271,42 @@ std::vector<std::string> readProfileSections(const std::filesystem::path& file)
     return sections;
 }
 
+namespace {
+
+//! Sets or deletes one key line of a section; false when nothing changed.
+bool setKeyLine(std::vector<std::string>& lines, std::string_view section, std::string_view key,
+                std::optional<std::string_view> value)
+{
+    const SectionRange range = findSection(lines, section);
+    const auto index = range.found() ? findKey(lines, range, key) : std::nullopt;
+    if (!value) {
+        if (index)
+            lines.erase(lines.begin() + std::ptrdiff_t(*index));
+        return index.has_value();
+    }
+    if (index) {
+        // The key keeps the spelling it has in the file.
+        lines[*index] = std::string(keyOf(lines[*index])->key) + "=" + std::string(*value);
+        return true;
+    }
+    const std::string line = std::string(key) + "=" + std::string(*value);
+    if (!range.found()) {
+        if (!lines.empty() && !trimmed(lines.back()).empty())
+            lines.emplace_back();
+        lines.push_back("[" + std::string(section) + "]");
+        lines.push_back(line);
+        return true;
+    }
+    // After the section's last non-blank line, so the blank line before the next section stays.
+    size_t insertAt = range.end;
+    while (insertAt > range.header + 1 && trimmed(lines[insertAt - 1]).empty())
+        --insertAt;
+    lines.insert(lines.begin() + std::ptrdiff_t(insertAt), line);
+    return true;
+}
+
+} // namespace
+
 bool writeProfileString(const std::filesystem::path& file, std::string_view section, std::string_view key,
                         std::optional<std::string_view> value)
 {
@@ -278,33 +314,21 @@ bool writeProfileString(const std::filesystem::path& file, std::string_view sect
         return false;
     section = trimmed(section);
     key = trimmed(key);
+    return rewrite(file, [&](std::vector<std::string>& lines) { return setKeyLine(lines, section, key, value); });
+}
+
+bool writeProfileSection(const std::filesystem::path& file, std::string_view section,
+                         const std::vector<std::pair<std::string, std::string>>& values)
+{
+    for (const auto& [key, value] : values)
+        if (!writable(section, key) || hasLineBreakOrNul(value))
+            return false;
+    section = trimmed(section);
     return rewrite(file, [&](std::vector<std::string>& lines) {
-        const SectionRange range = findSection(lines, section);
-        const auto index = range.found() ? findKey(lines, range, key) : std::nullopt;
-        if (!value) {
-            if (index)
-                lines.erase(lines.begin() + std::ptrdiff_t(*index));
-            return index.has_value();
-        }
-        if (index) {
-            // The key keeps the spelling it has in the file.
-            lines[*index] = std::string(keyOf(lines[*index])->key) + "=" + std::string(*value);
-            return true;
-        }
-        const std::string line = std::string(key) + "=" + std::string(*value);
-        if (!range.found()) {
-            if (!lines.empty() && !trimmed(lines.back()).empty())
-                lines.emplace_back();
-            lines.push_back("[" + std::string(section) + "]");
-            lines.push_back(line);
-            return true;
-        }
-        // After the section's last non-blank line, so the blank line before the next section stays.
-        size_t insertAt = range.end;
-        while (insertAt > range.header + 1 && trimmed(lines[insertAt - 1]).empty())
-            --insertAt;
-        lines.insert(lines.begin() + std::ptrdiff_t(insertAt), line);
-        return true;
+        bool changed = false;
+        for (const auto& [key, value] : values)
+            changed = setKeyLine(lines, section, trimmed(key), value) || changed;
+        return changed;
     });
 }
 

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -29,6 +30,11 @@ std::vector<std::string> readProfileSections(const std::filesystem::path& file);
 //! LF, a key holding '=' or a section holding ']' are refused (false).
 bool writeProfileString(const std::filesystem::path& file, std::string_view section, std::string_view key,
                         std::optional<std::string_view> value);
+//! Writes several keys of one section in one rewrite of the file, in the order given (a key given twice keeps one
+//! line, with the last value); the section's other keys stay. Refused (false, the file as it was) when any key or
+//! value could not be written alone.
+bool writeProfileSection(const std::filesystem::path& file, std::string_view section,
+                         const std::vector<std::pair<std::string, std::string>>& values);
 //! Removes a whole section.
 bool deleteProfileSection(const std::filesystem::path& file, std::string_view section);
 

@@ -2,12 +2,13 @@
 // of the report's style and format, draws it with the creation line and the subtitle, and serves the chart
 // commands: report tools, zoom in and out by a dragged rectangle, the value at a point in the status panels,
 // export of its data, printing at 90 % of the page width, and its own pop-up menu with the three items that
-// reopen the report selection on one of its pages. Saving and applying a layout come with the layouts.
+// reopen the report selection on one of its pages, and saving and applying a report layout.
 //
 // Threading: GUI thread only.
 #pragma once
 
 #include "reports/ChartDef.h"
+#include "reports/ChartLayout.h"
 #include "reports/WorkingWindow.h"
 
 #include "ui/ChartWidget.h"
@@ -40,7 +41,8 @@ public:
     explicit TfrmChart(QWidget* workArea);
     ~TfrmChart() override;
 
-    TChartDef ChartDef; //!< the report's settings, copied in by the main window
+    TChartDef ChartDef;          //!< the report's settings, copied in by the main window
+    TChartLayoutKeep LayoutKeep; //!< layout values the chart does not draw, kept for the next save
 
     bool Setup(TfrmMain& main) override;
     //! Builds the report from ChartDef; false when it could not be built (the box has been shown).
@@ -61,8 +63,10 @@ public:
     void ZoomOut();
     //! Writes the chart's data to a file the user chooses, starting in the data folder.
     void ExportData();
-    void SaveLayout() {}
-    void ApplyLayout() {}
+    //! "Save Report Layout ...": the report's settings and the chart's look into a section of a layout file.
+    void SaveLayout();
+    //! Applies the chart keys of the layout ChartDef names (LayoutFile, LayoutName) to the chart.
+    void ApplyLayout();
     //! Prints the chart on the printer as one job, 90 % of the page wide, in grey tones on a printer without
     //! colours.
     void PrintChart(QPrinter& printer);

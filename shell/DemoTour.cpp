@@ -19,6 +19,7 @@
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -327,6 +328,25 @@ void DemoTour::tourReports()
             pause(StepPause);
         }
         shot(m_frame, QStringLiteral("tour-arkeo-raw-data"));
+        // A report made through the selection: this month's Open Files trend of the data source.
+        if (auto* newReport = main->findChild<QAction*>(QStringLiteral("aNewReport"))) {
+            inModal([this](QWidget& dialog) {
+                shot(dialog, QStringLiteral("tour-arkeo-select"));
+                auto* reports = dialog.findChild<QListWidget*>(QStringLiteral("lbReports"));
+                const QList<QListWidgetItem*> found =
+                    reports ? reports->findItems(QStringLiteral("Open Files"), Qt::MatchExactly)
+                            : QList<QListWidgetItem*>{};
+                if (found.isEmpty())
+                    return;
+                reports->setCurrentItem(found.front());
+                emit reports->itemClicked(found.front());
+                if (auto* create = dialog.findChild<QPushButton*>(QStringLiteral("btnCreate")))
+                    create->click();
+            });
+            newReport->trigger();
+            pause(StepPause);
+            shot(m_frame, QStringLiteral("tour-arkeo-chart"));
+        }
         finish();
     });
 }

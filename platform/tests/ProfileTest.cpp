@@ -144,6 +144,25 @@ TEST(Profile, TextsThatWouldNotReadBackAreRefused)
     EXPECT_EQ(readText(file), "[QNList]\nSIM=a,1\n");
 }
 
+TEST(Profile, ASectionIsWrittenInOneRewriteKeepingItsOtherKeys)
+{
+    TempFolder folder;
+    const auto file = folder / "layouts.qpl";
+    writeText(file, "[Other]\r\nA=1\r\n\r\n[Mine]\r\nKept=yes\r\nShift=3\r\n");
+    EXPECT_TRUE(writeProfileSection(file, "mine",
+                                    {{"Shift", "1"}, {"CageEdgeColor", "7"}, {"Extra", ""}, {"CageEdgeColor", "8"}}));
+    EXPECT_EQ(readText(file), "[Other]\r\nA=1\r\n\r\n[Mine]\r\nKept=yes\r\nShift=1\r\nCageEdgeColor=8\r\nExtra=\r\n");
+    EXPECT_TRUE(writeProfileSection(file, "New", {{"Description", "d"}}));
+    EXPECT_EQ(readProfileSections(file), (std::vector<std::string>{"Other", "Mine", "New"}));
+
+    // One value that could not be read back refuses the whole section: the file stays as it was.
+    const std::string before = readText(file);
+    EXPECT_FALSE(writeProfileSection(file, "Mine", {{"Shift", "2"}, {"Title", "two\nlines"}}));
+    EXPECT_FALSE(writeProfileSection(file, "Bad]", {{"Shift", "2"}}));
+    EXPECT_FALSE(writeProfileSection(folder / "missing" / "x.qpl", "Mine", {{"Shift", "2"}}));
+    EXPECT_EQ(readText(file), before);
+}
+
 TEST(Profile, ConcurrentWritersLoseNothing)
 {
     TempFolder folder;

@@ -729,16 +729,16 @@ TEST_F(MainWindowTest, PreferencesGiveTheCurrentDataPathAndPrefix)
 {
     FakeShell shell;
     TfrmMain* main = open(shell);
-    QTimer::singleShot(0, main, [main] {
+    QTimer::singleShot(0, main, [this, main] {
         auto* preferences = main->findChild<TfrmPreferences*>();
         ASSERT_NE(preferences, nullptr);
         EXPECT_EQ(preferences->windowTitle(), QStringLiteral("Arkelon/Efficiency Observer Preferences"));
-        preferences->edtDataPath->setText(QStringLiteral("/srv/perf"));
+        preferences->edtDataPath->setText(QString::fromStdString((m_folder.path() / "data").string()));
         preferences->edtPrefix->setText(QStringLiteral("ab"));
         preferences->btnOK->click();
     });
     main->Preferences1->trigger();
-    EXPECT_EQ(pluginState().Current.DataPath, "/srv/perf/");
+    EXPECT_EQ(pluginState().Current.DataPath, (m_folder.path() / "data").string() + "/");
     EXPECT_EQ(pluginState().Current.DefaultPrefix, "ab");
     EXPECT_EQ(main->findChild<TfrmPreferences*>(), nullptr);
 }

@@ -16,15 +16,19 @@
 #include "ui/testing/ScriptedResponder.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -34,6 +38,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 namespace {
 
@@ -349,3 +354,111 @@ TEST_F(ReportFrameEndToEnd, NewReportZoomReadoutPrintExportAndChangeDefinition)
 }
 
 } // namespace
+
+namespace {
+
+//! Runs `steps` on the module's modal form of that object name once it shows; `ran` tells whether it did.
+void whenModal(const QString& name, std::function<void(QWidget&)> steps, bool& ran)
+{
+    auto* poll = new QTimer;
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, name, steps = std::move(steps), &ran] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (!dialog || dialog->objectName() != name)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        ran = true;
+        steps(*dialog);
+    });
+    poll->start();
+}
+
+template <typename Control> Control* control(QWidget& dialog, const char* name)
+{
+    auto* found = dialog.findChild<Control*>(QLatin1String(name));
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+}
+
+} // namespace
+
+TEST_F(ReportShellHost, ANewReportIsChosenInTheSelectionAndCombined)
+{
+    // A data source that may be left on the Data page has a data path and a prefix.
+    platform::Registry::machine().writeString(std::string(s_systems) + "\\ARK1", "DefaultPrefix", "qn");
+    m_frame->OpenShortcut("Arkelon EO", "ARK1");
+    const auto hosts = m_frame->hosts();
+    ASSERT_EQ(hosts.size(), 1u) << "the shell did not open the shortcut";
+    hgshared::THGInterface* intf = hosts.front()->interfaceObject();
+    ASSERT_TRUE(intf && intf->MainForm);
+    ui::testing::runPendingEvents();
+
+    // Availability as an hourly Trend line over 3 March 2025, chosen as a person would.
+    bool selected = false;
+    whenModal(
+        QStringLiteral("frmSelect"),
+        [](QWidget& dialog) {
+            auto* sources = control<QComboBox>(dialog, "cbDataSource");
+            sources->setCurrentIndex(sources->findText(QStringLiteral("ARK1")));
+            emit sources->activated(sources->currentIndex());
+            auto* start = control<QCalendarWidget>(dialog, "calStart");
+            auto* end = control<QCalendarWidget>(dialog, "calEnd");
+            start->setSelectedDate(QDate(2025, 3, 3));
+            emit start->clicked(QDate(2025, 3, 3));
+            end->setSelectedDate(QDate(2025, 3, 3));
+            emit end->clicked(QDate(2025, 3, 3));
+            ui::testing::saveScreenshot(dialog, QStringLiteral("arkeo-frame-select-data"));
+            control<QTabWidget>(dialog, "pcSetup")->setCurrentIndex(1);
+            auto* reports = control<QListWidget>(dialog, "lbReports");
+            QListWidgetItem* availability =
+                reports->findItems(QStringLiteral("Availability"), Qt::MatchExactly).value(0);
+            ASSERT_NE(availability, nullptr);
+            reports->setCurrentItem(availability);
+            emit reports->itemClicked(availability);
+            control<QRadioButton>(dialog, "rbStyle2")->click();
+            control<QRadioButton>(dialog, "rbSummary1")->click();
+            control<QToolButton>(dialog, "btnFormat3")->click();
+            ui::testing::saveScreenshot(dialog, QStringLiteral("arkeo-frame-select-reports"));
+            control<QTabWidget>(dialog, "pcSetup")->setCurrentIndex(2);
+            ui::testing::saveScreenshot(dialog, QStringLiteral("arkeo-frame-select-layouts"));
+            control<QPushButton>(dialog, "btnCreate")->click();
+        },
+        selected);
+    menuItem(m_frame->mnuMain, QStringLiteral("&Display"), QStringLiteral("&New Report ..."))->trigger();
+    ui::testing::runPendingEvents();
+    ASSERT_TRUE(selected);
+    ASSERT_EQ(intf->WindowList.size(), 1u) << (m_boxes.texts().empty() ? "" : m_boxes.texts()[0].toStdString());
+    QWidget* chartWindow = intf->WindowList.front();
+    EXPECT_EQ(chartWindow->windowTitle(), QStringLiteral("1 - Availability Trend"));
+    auto* chart = chartWindow->findChild<ui::ChartWidget*>(QStringLiteral("GSGraph1"));
+    ASSERT_NE(chart, nullptr);
+    EXPECT_EQ(chart->model().numPoints(), 24);
+    ui::testing::saveScreenshot(*m_frame, QStringLiteral("arkeo-frame-selected-chart"));
+
+    // The chart in the combination's first picture.
+    menuItem(m_frame->mnuMain, QStringLiteral("&Display"), QStringLiteral("&Combine Reports ..."))->trigger();
+    ui::testing::runPendingEvents();
+    ASSERT_EQ(intf->WindowList.size(), 2u);
+    QWidget* combination = intf->WindowList.back();
+    EXPECT_EQ(combination->windowTitle(), QStringLiteral("Combination"));
+    bool chosen = false;
+    whenModal(
+        QStringLiteral("frmComboSelect"),
+        [](QWidget& dialog) {
+            auto* graphs = control<QListWidget>(dialog, "lbGraphs");
+            EXPECT_EQ(graphs->count(), 1);
+            EXPECT_TRUE(graphs->item(0)->text().startsWith(QStringLiteral("1 - Availability Trend (")));
+            control<QPushButton>(dialog, "btnOK")->click();
+        },
+        chosen);
+    auto* menu = combination->findChild<QMenu*>(QStringLiteral("ComboMenu"));
+    ASSERT_NE(menu, nullptr);
+    for (QAction* item : menu->actions())
+        if (item->objectName() == QStringLiteral("SelectGraph1"))
+            item->trigger();
+    ui::testing::runPendingEvents();
+    EXPECT_TRUE(chosen);
+    ui::testing::saveScreenshot(*m_frame, QStringLiteral("arkeo-frame-combination"));
+    EXPECT_TRUE(m_boxes.texts().empty());
+}
