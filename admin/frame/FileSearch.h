@@ -66,4 +66,8 @@ void setFileSearchOpener(FileSearchOpener opener);
 //! cursor and the privileges); false when none is installed, and the table opens its own form instead.
 bool runInstalledFileSearch(TfrmMain& main);
 
+//! The file-search command ("&Search...", the "File Search" button): nothing while a request runs (a busy cursor),
+//! the privilege box without (SHOW or FILE) and SETGROUP, else the installed search or the command table's form.
+void fileSearchCommand(TfrmMain& main);
+
 } // namespace arkadmin

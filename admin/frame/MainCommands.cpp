@@ -109,7 +109,16 @@ void runDialogCommand(TfrmMain& main, CommandDialog dialog)
         followUp(main, dialog, outcome);
 }
 
-void fileSearch(TfrmMain& main)
+void volumeSearch(TfrmMain& main)
+{
+    if (requestOutstanding())
+        return;
+    runDialogCommand(main, D::VolWiz);
+}
+
+} // namespace
+
+void fileSearchCommand(TfrmMain& main)
 {
     if (requestOutstanding())
         return;
@@ -124,15 +133,6 @@ void fileSearch(TfrmMain& main)
     runDialogCommand(main, D::FileWiz1);
 }
 
-void volumeSearch(TfrmMain& main)
-{
-    if (requestOutstanding())
-        return;
-    runDialogCommand(main, D::VolWiz);
-}
-
-} // namespace
-
 bool TfrmMain::commandTableHandles(MenuCommand command)
 {
     return command == M::LoadBlanks || std::any_of(s_dialogRows.begin(), s_dialogRows.end(),
@@ -145,7 +145,7 @@ void TfrmMain::connectCommandTable()
     for (const TableRow& row : s_dialogRows) {
         QAction* item = menuItem(row.command);
         if (row.command == M::FileSearch)
-            ui::connect(item, &QAction::triggered, this, [this] { fileSearch(*this); });
+            ui::connect(item, &QAction::triggered, this, [this] { fileSearchCommand(*this); });
         else if (row.command == M::VolSearch)
             ui::connect(item, &QAction::triggered, this, [this] { volumeSearch(*this); });
         else
@@ -153,7 +153,7 @@ void TfrmMain::connectCommandTable()
                         [this, dialog = row.dialog] { runDialogCommand(*this, dialog); });
     }
     // The tool bar's searches are the menu's.
-    ui::connect(btnFileSearch, &QToolButton::clicked, this, [this] { fileSearch(*this); });
+    ui::connect(btnFileSearch, &QToolButton::clicked, this, [this] { fileSearchCommand(*this); });
     ui::connect(btnVolSearch, &QToolButton::clicked, this, [this] { volumeSearch(*this); });
 }
 
