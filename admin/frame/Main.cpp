@@ -239,6 +239,7 @@ void TfrmMain::buildMenu()
     ui::connect(btnVolSearch, &QToolButton::clicked, this,
                 [] { ShowNotAvailable(menuEntry(MenuCommand::VolSearch).caption); });
     ui::connect(submenus[size_t(MenuCommand::System)], &QMenu::aboutToShow, this, &TfrmMain::tmiSystemClick);
+    connectScriptCommands();
 }
 
 QString TfrmMain::panelText(int panel) const

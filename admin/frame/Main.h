@@ -65,6 +65,7 @@ class TfrmDebug;
 class TfrmQNTask;
 class TfrmTermWin;
 class TfrmCmdCons;
+class TfrmScrPlayer;
 class TPCForm;
 class TTaskForm;
 
@@ -251,6 +252,11 @@ public:
     //! A new command-language console, connecting its own session; null (and a box) when it could not be made.
     TfrmCmdCons* OpenCmdCons();
     void miIACLClick();
+    //! A script player running the file; null (and a box) when it could not be made (MainScripts.cpp).
+    TfrmScrPlayer* OpenScrPlayer(std::string_view FileName);
+    void miScrMakerClick();
+    void miScrPlayerClick();
+    void miCmdLangHelpClick();
     //! "&Get...": the status window comes forward with the messages the storage manager still holds.
     void miGetMsgsClick();
     //! "&Media Types": the media types in a properties window.
@@ -283,6 +289,7 @@ private:
     void FormCreate();
     void buildMenu();
     void buildToolBar();
+    void connectScriptCommands();
     //! Counts the instance in (RunDLL) and out (FormClose or destruction, once).
     void enterInstance();
     void leaveInstance();

@@ -176,8 +176,11 @@ TEST_F(MainForm, CommandsStillToComeSayInABoxThatTheyAreNotAvailable)
         if (item->menu() || item->isSeparator() || entry.command == MenuCommand::Prefs ||
             entry.command == MenuCommand::About || entry.command == MenuCommand::Terminals ||
             entry.command == MenuCommand::IACL ||
-            entry.command == MenuCommand::GetMsgs || entry.command == MenuCommand::MediaTypes)
-            continue; // built: TerminalWindow.TheTerminalListOpensTheChosenPort, CommandConsole tests, StatusWindow tests
+            entry.command == MenuCommand::GetMsgs || entry.command == MenuCommand::MediaTypes ||
+            entry.command == MenuCommand::ScrMaker || entry.command == MenuCommand::ScrPlayer ||
+            entry.command == MenuCommand::CmdLangHelp)
+            continue; // built: TerminalWindow.TheTerminalListOpensTheChosenPort, CommandConsole tests, StatusWindow
+                      // tests, the ScriptPlayer tests
         item->setEnabled(true);
         QString caption = QString::fromUtf8(entry.caption.data(), qsizetype(entry.caption.size())).remove('&');
         if (caption.endsWith("..."))
