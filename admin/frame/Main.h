@@ -66,6 +66,7 @@ class TfrmQNTask;
 class TfrmTermWin;
 class TfrmCmdCons;
 class TfrmScrPlayer;
+class TfrmSQLCons;
 class TPCForm;
 class TTaskForm;
 
@@ -257,6 +258,9 @@ public:
     void miScrMakerClick();
     void miScrPlayerClick();
     void miCmdLangHelpClick();
+    //! An SQL console on the browser's current database; null (and a box) when it could not be made.
+    TfrmSQLCons* OpenSQLCons(std::string_view DBName);
+    void miISQLClick();
     //! "&Get...": the status window comes forward with the messages the storage manager still holds.
     void miGetMsgsClick();
     //! "&Media Types": the media types in a properties window.

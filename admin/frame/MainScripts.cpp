@@ -1,11 +1,13 @@
-// The main form's commands of scripts and command help: the script editor, the script player and its window, and
-// the command help viewer.
+// The main form's commands of scripts, SQL and command help: the script editor, the script player and its window,
+// the SQL console and the command help viewer.
 #include "admin/frame/AdminPrefs.h"
+#include "admin/frame/BrowserLink.h"
 #include "admin/frame/Main.h"
 #include "admin/frame/MessageBoxes.h"
 #include "admin/frame/ModalDialogs.h"
 #include "admin/frame/ModalScope.h"
 #include "admin/frame/QNHelp.h"
+#include "admin/frame/SQLCons.h"
 #include "admin/frame/ScrMaker.h"
 #include "admin/frame/ScrPlayer.h"
 #include "admin/frame/WorkingWindows.h"
@@ -25,6 +27,7 @@ void TfrmMain::connectScriptCommands()
         {MenuCommand::ScrMaker, &TfrmMain::miScrMakerClick},
         {MenuCommand::ScrPlayer, &TfrmMain::miScrPlayerClick},
         {MenuCommand::CmdLangHelp, &TfrmMain::miCmdLangHelpClick},
+        {MenuCommand::ISQL, &TfrmMain::miISQLClick},
     };
     for (const auto& [command, handler] : commands) {
         QAction* item = menuItem(command);
@@ -49,6 +52,35 @@ TfrmScrPlayer* TfrmMain::OpenScrPlayer(std::string_view FileName)
     if (player)
         LastScrPlayer = player;
     return player;
+}
+
+TfrmSQLCons* TfrmMain::OpenSQLCons(std::string_view DBName)
+{
+    const BrowserLink* link = browser();
+    const std::optional<BrowserLink::DatabaseNode> node = link ? link->currentDatabase() : std::nullopt;
+    TfrmSQLCons* console = openWorkingWindow<TfrmSQLCons>(
+        *this, "Attempt to create ISQL window failed.",
+        [&](TfrmSQLCons& created) {
+            created.setWindowTitle(QStringLiteral("Interactive SQL - DB: ") +
+                                   QString::fromStdString(std::string(DBName)));
+            created.ConnId = node ? node->connId : 0;
+        },
+        [](TfrmSQLCons&) {});
+    if (console)
+        LastSQLCons = console;
+    return console;
+}
+
+void TfrmMain::miISQLClick()
+{
+    const BrowserLink* link = browser();
+    const std::optional<BrowserLink::DatabaseNode> node = link ? link->currentDatabase() : std::nullopt;
+    if (!node) {
+        GenFuncs::ShowWarningBox("It's not clear which database you want to work with.  Please select a database and "
+                                 "retry this procedure.");
+        return;
+    }
+    (void)OpenSQLCons(node->name);
 }
 
 void TfrmMain::miScrMakerClick()

@@ -178,7 +178,7 @@ TEST_F(MainForm, CommandsStillToComeSayInABoxThatTheyAreNotAvailable)
             entry.command == MenuCommand::IACL ||
             entry.command == MenuCommand::GetMsgs || entry.command == MenuCommand::MediaTypes ||
             entry.command == MenuCommand::ScrMaker || entry.command == MenuCommand::ScrPlayer ||
-            entry.command == MenuCommand::CmdLangHelp)
+            entry.command == MenuCommand::CmdLangHelp || entry.command == MenuCommand::ISQL)
             continue; // built: TerminalWindow.TheTerminalListOpensTheChosenPort, CommandConsole tests, StatusWindow
                       // tests, the ScriptPlayer tests
         item->setEnabled(true);
