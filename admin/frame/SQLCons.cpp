@@ -9,8 +9,10 @@
 #include "admin/frame/ModalScope.h"
 #include "admin/frame/QRptLV.h"
 #include "admin/frame/SQLConsoleRules.h"
+#include "admin/frame/ScriptFiles.h"
 #include "admin/frame/WorkstationFormats.h"
 
+#include "ui/Beep.h"
 #include "ui/DialogService.h"
 #include "ui/FileChooser.h"
 #include "ui/Handlers.h"
@@ -101,6 +103,8 @@ TfrmSQLCons::TfrmSQLCons(QWidget* parent) : TPCForm(parent, ui::FormKind::Child)
     ui::connect(btnPrev, &QToolButton::clicked, this, &TfrmSQLCons::btnPrevClick);
     ui::connect(btnNext, &QToolButton::clicked, this, &TfrmSQLCons::btnNextClick);
     ui::connect(btnClear, &QToolButton::clicked, this, &TfrmSQLCons::btnClearClick);
+    ui::connect(btnOpen, &QToolButton::clicked, this, &TfrmSQLCons::btnOpenClick);
+    ui::connect(btnSave, &QToolButton::clicked, this, &TfrmSQLCons::btnSaveClick);
     ui::connect(btnExport, &QToolButton::clicked, this, &TfrmSQLCons::btnExportClick);
     ui::connect(btnPrint, &QToolButton::clicked, this, &TfrmSQLCons::btnPrintClick);
     ui::connect(btnLogging, &QToolButton::clicked, this, &TfrmSQLCons::btnLoggingClick);
@@ -492,6 +496,80 @@ void TfrmSQLCons::btnClearClick()
     btnOpen->setEnabled(true);
     m_successful = m_failed = 0;
     mmoCmd->setFocus();
+}
+
+std::optional<QString> TfrmSQLCons::chooseScript(bool save)
+{
+    ui::FileRequest request;
+    request.kind = save ? ui::FileRequest::Kind::Save : ui::FileRequest::Kind::OpenFile;
+    request.folder = QString::fromStdString(m_scriptDir.string());
+    request.filter = QStringLiteral("ISQL script files (*.ddl, .sql, .txt) |*.ddl; *.sql; *.txt");
+    if (save) {
+        request.fileName = QStringLiteral("*.txt");
+        request.defaultExtension = QStringLiteral("sql");
+        request.askOverwrite = false; // asked below, after a beep
+    } else {
+        request.title = QStringLiteral("Load script");
+    }
+    const ModalScope modal;
+    return ui::chooseFile(this, request);
+}
+
+void TfrmSQLCons::btnOpenClick()
+{
+    const QPointer<TfrmSQLCons> self(this);
+    if (!mmoCmd->toPlainText().isEmpty()) {
+        ui::ModalResult answer = ui::ModalResult::No;
+        {
+            const ModalScope modal;
+            answer = ui::messageBox(ui::MessageKind::Confirmation,
+                                    QStringLiteral("Save current ISQL statement(s) in script file?"),
+                                    {ui::ModalResult::Yes, ui::ModalResult::No});
+        }
+        if (!self)
+            return;
+        if (answer == ui::ModalResult::Yes)
+            btnSaveClick();
+        if (!self)
+            return;
+    }
+    const std::optional<QString> chosen = chooseScript(false);
+    if (!self || !chosen || chosen->isEmpty())
+        return;
+    const std::optional<std::vector<std::string>> lines = readScriptLines(chosen->toStdString());
+    if (!lines) {
+        GenFuncs::ShowErrorBox("Cannot read the file " + chosen->toStdString() + ".");
+        return;
+    }
+    QStringList text;
+    for (const std::string& line : *lines)
+        text << fromText(line).trimmed();
+    mmoCmd->setPlainText(text.join(QLatin1Char('\n')));
+    m_successful = m_failed = 0;
+    mmoCmd->moveCursor(QTextCursor::End);
+    btnExecute->setEnabled(true);
+    btnSave->setEnabled(true);
+}
+
+void TfrmSQLCons::btnSaveClick()
+{
+    const QPointer<TfrmSQLCons> self(this);
+    const std::optional<QString> chosen = chooseScript(true);
+    if (!self || !chosen || chosen->isEmpty())
+        return;
+    std::error_code error;
+    if (std::filesystem::exists(chosen->toStdString(), error)) {
+        ui::beep();
+        const bool replace =
+            GenFuncs::ConfirmBox("Overwrite existing file " + chosen->toStdString() + "?", ui::ModalResult::Cancel);
+        if (!self || !replace)
+            return;
+    }
+    if (!writeScriptLines(chosen->toStdString(), memoLines())) {
+        GenFuncs::ShowErrorBox("Cannot write the file " + chosen->toStdString() + ".");
+        return;
+    }
+    btnSave->setEnabled(false);
 }
 
 void TfrmSQLCons::btnExportClick()

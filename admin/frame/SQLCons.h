@@ -85,6 +85,8 @@ public:
     void btnPrevClick();
     void btnNextClick();
     void btnClearClick();
+    void btnOpenClick();
+    void btnSaveClick();
     void btnExportClick();
     void btnPrintClick();
     void btnLoggingClick();
@@ -103,6 +105,7 @@ private:
     void log(std::string_view line);
     std::chrono::seconds elapsed() const;
     std::vector<std::string> memoLines() const;
+    std::optional<QString> chooseScript(bool save);
 
     bool m_limitAcknowledged = false;
     bool m_truncated = false;

@@ -8,6 +8,7 @@
 #include "admin/frame/SQLCons.h"
 #include "admin/frame/SQLConsoleRules.h"
 
+#include "ui/Beep.h"
 #include "ui/FileChooser.h"
 #include "ui/ListView.h"
 #include "ui/Report.h"
@@ -359,6 +360,44 @@ TEST_F(SQLConsole, ExportWritesTheChosenFormatAndPrintIsALandscapeList)
     EXPECT_EQ(shown[0].orientation, QPageLayout::Landscape);
     // Kept to be looked at.
     EXPECT_TRUE(ui::report::writePdf(shown[0], QString::fromStdString((m_folder / "isql.pdf").string())));
+}
+
+TEST_F(SQLConsole, ScriptsAreLoadedTrimmedAndSavedAfterTheOverwriteQuestion)
+{
+    const std::filesystem::path script = m_folder / "load.sql";
+    writeFile(script, "  SELECT A\r\n   FROM T;  \n");
+    std::vector<ui::FileRequest> asked;
+    ui::setFileChooser([&](QWidget*, const ui::FileRequest& request) {
+        asked.push_back(request);
+        return std::optional<QStringList>(QStringList{QString::fromStdString(script.string())});
+    });
+    console->btnOpen->click();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].title, "Load script");
+    EXPECT_EQ(console->mmoCmd->toPlainText(), "SELECT A\nFROM T;");
+    EXPECT_TRUE(console->btnSave->isEnabled());
+
+    // Saving onto the file beeps and asks first; Cancel keeps the file.
+    const uint64_t beeps = ui::beepCount();
+    console->mmoCmd->setPlainText("SELECT B FROM T;");
+    m_boxes.answer(ModalResult::Cancel);
+    console->btnSave->click();
+    EXPECT_EQ(m_boxes.texts().back().toStdString(), "Overwrite existing file " + script.string() + "?");
+    EXPECT_EQ(m_boxes.records().back().defaultButton, ModalResult::Cancel);
+    EXPECT_GT(ui::beepCount(), beeps);
+    EXPECT_EQ(readFile(script), "  SELECT A\r\n   FROM T;  \n");
+    m_boxes.answer(ModalResult::Ok);
+    console->btnSave->click();
+    EXPECT_EQ(asked.back().defaultExtension, "sql");
+    EXPECT_EQ(asked.back().fileName, "*.txt");
+    EXPECT_EQ(readFile(script), "SELECT B FROM T;\r\n");
+    EXPECT_FALSE(console->btnSave->isEnabled());
+
+    // A memo with text is offered for saving before another script replaces it.
+    m_boxes.answer(ModalResult::No);
+    console->btnOpen->click();
+    EXPECT_EQ(m_boxes.texts().back(), "Save current ISQL statement(s) in script file?");
+    EXPECT_EQ(console->mmoCmd->toPlainText(), "SELECT B FROM T;");
 }
 
 TEST_F(SQLConsole, TheISQLCommandWithoutADatabaseWarns)
