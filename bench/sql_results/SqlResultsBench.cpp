@@ -12,6 +12,7 @@
 #include "platform/Registry.h"
 #include "shell/testing/FakeShell.h"
 #include "ui/ListView.h"
+#include "ui/Screen.h"
 
 #include <QApplication>
 #include <QPlainTextEdit>
@@ -83,6 +84,7 @@ double walkerAlone(const std::vector<Bytes>& pieces)
 
 double throughConsole(hgtesting::FakeShell& shell, arkadmin::TfrmSQLCons& console)
 {
+    ui::Screen::instance().setCursor(ui::Cursor::Default); // the instance's start-up left the hourglass
     console.btnExecute->click();
     const std::vector<hgtesting::SentMessage> sent = shell.takeSent();
     if (sent.empty()) {
