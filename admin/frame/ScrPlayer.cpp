@@ -338,21 +338,7 @@ void TfrmScrPlayer::FormClose(ui::CloseAction& action)
 
 void TfrmScrPlayer::btnPrintClick()
 {
-    if (m_output.empty()) {
-        GenFuncs::ShowErrorBox("There is nothing to print.");
-        return;
-    }
-    if (!frmMain)
-        return;
-    QStringList lines = shown(m_output).split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.back().isEmpty())
-        lines.removeLast();
-    const std::string system = frmMain->Intf() ? frmMain->Intf()->SystemName : std::string();
-    auto* report = new TfrmQRptMM(frmMain->pnlClient);
-    report->frmMain = frmMain;
-    report->SetupReport(QStringLiteral("Arkelon Task"), lines);
-    // Modal: nothing of this window is touched after it.
-    previewAndRelease(report, QStringLiteral("Arkelon %1 Task").arg(QString::fromStdString(system)));
+    printOutput(m_output);
 }
 
 } // namespace arkadmin
