@@ -345,7 +345,8 @@ std::optional<BrowserLink::DatabaseNode> TfrmBase::currentDatabase() const
     const auto* info = dynamic_cast<const TDBInfo*>(tnCurrDB->Data());
     if (!info)
         return std::nullopt;
-    return DatabaseNode{HasDBPriv(TDBInfo::kDBA) || HasDBPriv(TDBInfo::kResource), info->State == TDBInfo::Connected};
+    return DatabaseNode{HasDBPriv(TDBInfo::kDBA) || HasDBPriv(TDBInfo::kResource), info->State == TDBInfo::Connected,
+                        tnCurrDB->text(0).toStdString(), info->ConnId};
 }
 
 void TfrmBase::FormActivate()

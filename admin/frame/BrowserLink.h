@@ -25,6 +25,8 @@ public:
     {
         bool mayUseSQL = false; //!< DBA or resource right (also ALLPRIVILEGE and the catalogue owner)
         bool connected = false; //!< the node's connection is up
+        std::string name;       //!< the node's text (the database's name)
+        int32_t connId = 0;     //!< the connection id its SQL requests carry
     };
 
     virtual ~BrowserLink() = default;

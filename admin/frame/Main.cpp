@@ -1,4 +1,5 @@
 #include "admin/frame/Main.h"
+#include "admin/frame/SQLConsoleRules.h"
 
 #include "admin/frame/AdminPrefs.h"
 #include "admin/frame/BrowserLink.h"
@@ -237,6 +238,7 @@ void TfrmMain::buildMenu()
     ui::connect(menuItem(MenuCommand::MediaTypes), &QAction::triggered, this, &TfrmMain::miMediaTypesClick);
     ui::connect(submenus[size_t(MenuCommand::System)], &QMenu::aboutToShow, this, &TfrmMain::tmiSystemClick);
     connectCommandTable();
+    connectScriptCommands();
 }
 
 QString TfrmMain::panelText(int panel) const
@@ -619,7 +621,7 @@ void TfrmMain::SendSQLRequest(int32_t Kind, int32_t ConnID, int32_t Tag, std::st
         armReplyTimer(ReplyWatch::SQLStatement);
     if (const int16_t result = netSend(mainSession(), record); result != 0)
         GenFuncs::ShowErrorBox("E001  SendSQLRequest failed, returning Error Code " + std::to_string(result));
-    LogDebug("\r\n>> F" + std::to_string(Tag) + ": " + std::string(SQL));
+    LogDebug("\r\n>> F" + std::to_string(Tag) + ": " + maskSQLSecrets(SQL));
     SQLRowLimit = 0;
 }
 

@@ -68,6 +68,8 @@ class TfrmQNTask;
 class TfrmTermWin;
 class TfrmCmdCons;
 class TfrmLoadVol;
+class TfrmScrPlayer;
+class TfrmSQLCons;
 class TPCForm;
 class TTaskForm;
 
@@ -259,6 +261,14 @@ public:
     //! A new command-language console, connecting its own session; null (and a box) when it could not be made.
     TfrmCmdCons* OpenCmdCons();
     void miIACLClick();
+    //! A script player running the file; null (and a box) when it could not be made (MainScripts.cpp).
+    TfrmScrPlayer* OpenScrPlayer(std::string_view FileName);
+    void miScrMakerClick();
+    void miScrPlayerClick();
+    void miCmdLangHelpClick();
+    //! An SQL console on the browser's current database; null (and a box) when it could not be made.
+    TfrmSQLCons* OpenSQLCons(std::string_view DBName);
+    void miISQLClick();
     //! "&Get...": the status window comes forward with the messages the storage manager still holds.
     void miGetMsgsClick();
     //! The load-blank-volumes window: mode 200 for the browser's selected library, 201 with the list of libraries
@@ -300,6 +310,7 @@ private:
     void FormCreate();
     void buildMenu();
     void buildToolBar();
+    void connectScriptCommands();
     //! Counts the instance in (RunDLL) and out (FormClose or destruction, once).
     void enterInstance();
     void leaveInstance();

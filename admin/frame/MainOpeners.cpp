@@ -8,8 +8,8 @@
 #include "admin/frame/ModalDialogs.h"
 #include "admin/frame/TermWin.h"
 #include "admin/frame/TerminalPrefs.h"
-#include "admin/frame/WorkingWindow.h"
 #include "admin/frame/Terminals.h"
+#include "admin/frame/WorkingWindow.h"
 
 #include <QLabel>
 #include <QPointer>

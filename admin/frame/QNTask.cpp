@@ -203,21 +203,7 @@ void TfrmQNTask::btnLogClick()
 
 void TfrmQNTask::btnPrintClick()
 {
-    if (m_session->memo().empty()) {
-        GenFuncs::ShowErrorBox("There is nothing to print.");
-        return;
-    }
-    if (!frmMain)
-        return;
-    QStringList lines = QString::fromStdString(m_session->memo()).split(QRegularExpression("\\r?\\n"));
-    if (!lines.isEmpty() && lines.back().isEmpty())
-        lines.removeLast();
-    const std::string source = frmMain->Intf() ? frmMain->Intf()->SystemName : std::string();
-    auto* report = new TfrmQRptMM(frmMain->pnlClient);
-    report->frmMain = frmMain;
-    report->SetupReport(QStringLiteral("Arkelon Task"), lines);
-    // Modal: nothing of this window is touched after it.
-    previewAndRelease(report, QStringLiteral("Arkelon %1 Task").arg(QString::fromStdString(source)));
+    printOutput(m_session->memo());
 }
 
 // --- QNTaskClient -------------------------------------------------------------------------------------------------

@@ -1,7 +1,11 @@
 #include "admin/frame/TaskSessionForm.h"
 
+#include "admin/frame/ClientPanel.h"
 #include "admin/frame/Main.h"
 #include "admin/frame/MessageBoxes.h"
+#include "admin/frame/QRptMM.h"
+
+#include <QRegularExpression>
 
 namespace arkadmin {
 
@@ -52,6 +56,24 @@ void TTaskSessionForm::errorBox(std::string_view text)
 void TTaskSessionForm::showAdvisory(std::string_view reply)
 {
     (void)GenFuncs::ShowAdvisory(reply);
+}
+
+void TTaskSessionForm::printOutput(const std::string& output)
+{
+    if (output.empty()) {
+        GenFuncs::ShowErrorBox("There is nothing to print.");
+        return;
+    }
+    if (!frmMain)
+        return;
+    QStringList lines = QString::fromStdString(output).split(QRegularExpression("\\r?\\n"));
+    if (!lines.isEmpty() && lines.back().isEmpty())
+        lines.removeLast();
+    const std::string source = frmMain->Intf() ? frmMain->Intf()->SystemName : std::string();
+    auto* report = new TfrmQRptMM(frmMain->pnlClient);
+    report->frmMain = frmMain;
+    report->SetupReport(QStringLiteral("Arkelon Task"), lines);
+    previewAndRelease(report, QStringLiteral("Arkelon %1 Task").arg(QString::fromStdString(source)));
 }
 
 } // namespace arkadmin

@@ -8,6 +8,8 @@
 #include "admin/frame/TaskForm.h"
 #include "admin/frame/TaskSession.h"
 
+#include <string>
+
 namespace arkadmin {
 
 class TTaskSessionForm : public TTaskForm, protected virtual TaskSessionLink
@@ -25,6 +27,10 @@ protected:
     void logDebug(std::string_view line) override;
     void errorBox(std::string_view text) override;
     void showAdvisory(std::string_view reply) override;
+
+    //! Print: the output (lines ended by CR LF or LF) as the memo report "Arkelon Task" in the report preview, or
+    //! "There is nothing to print." for an empty output. Modal: the caller touches nothing of the window after it.
+    void printOutput(const std::string& output);
 };
 
 } // namespace arkadmin

@@ -128,22 +128,31 @@ std::string nextScheduleId(const SiteModel& model)
     return std::to_string(highest + 1);
 }
 
+// The heading after which a help text lists its topics, sub-topics or qualifiers; the readers of the help look for it.
+constexpr std::string_view s_moreHelp = "Additional information available:";
+
+// Words laid out in lines of at most 78 characters, each word followed by a blank, as the help texts list them.
+void appendWordLines(std::vector<std::string>& lines, const std::vector<std::string>& words)
+{
+    std::string line = " ";
+    for (const std::string& word : words) {
+        if (line.size() + word.size() + 2 > 78) {
+            lines.push_back(line);
+            line = " ";
+        }
+        line += " " + word + " ";
+    }
+    lines.push_back(line);
+}
+
 // Help topics come from the command table, so that they list exactly what the engine runs.
 std::vector<std::string> topicLines()
 {
     std::set<std::string> topics{"RETURN_CODE", "SYSTEM_PARAM"};
     for (const CommandSpec& spec : commandTable())
         topics.emplace(spec.verb);
-    std::vector<std::string> lines{"Information available:"};
-    std::string line = " ";
-    for (const std::string& topic : topics) {
-        if (line.size() + topic.size() + 2 > 78) {
-            lines.push_back(line);
-            line = " ";
-        }
-        line += " " + topic + " ";
-    }
-    lines.push_back(line);
+    std::vector<std::string> lines{std::string(s_moreHelp)};
+    appendWordLines(lines, {topics.begin(), topics.end()});
     return lines;
 }
 
@@ -183,6 +192,33 @@ CommandReply returnCodeHelp(std::string_view code)
     return linesReply({"Sorry, no documentation on RETURN_CODE " + std::string(code)});
 }
 
+// The format line of a command: its keywords, then its parameters ("[name]" when it may go without).
+std::string formatLine(const CommandSpec& spec)
+{
+    std::string line(spec.verb);
+    if (!spec.object.empty())
+        line += " " + std::string(spec.object);
+    for (uint8_t parameter = 0; parameter < spec.maxParameters && parameter < 2; ++parameter) {
+        const std::string name = parameter == 0 ? "name" : "value";
+        line += parameter < spec.minParameters ? " " + name : " [" + name + "]";
+    }
+    return line;
+}
+
+// A command's qualifiers as its help lists them: "/UNUSED=?" (a value that may be left out) shows as "/UNUSED=".
+std::vector<std::string> qualifierWords(std::string_view qualifiers)
+{
+    std::vector<std::string> words;
+    for (std::string_view word : text::words(qualifiers)) {
+        if (word.ends_with('?'))
+            word.remove_suffix(1);
+        words.emplace_back(word);
+    }
+    return words;
+}
+
+// HELP <verb>: a verb with object keywords lists them; a verb without one, or HELP <verb> <object>, gives the
+// command's summary, its format line and its qualifiers.
 CommandReply commandHelp(const std::vector<Word>& words)
 {
     std::string topic;
@@ -195,19 +231,26 @@ CommandReply commandHelp(const std::vector<Word>& words)
         if (words.size() == 1 || spec.object.empty() || matchesKeyword(words[1].text, spec.object, spec.objectMinimum))
             specs.push_back(&spec);
     }
-    if (specs.empty())
+    if (specs.empty() || words.size() > 2 || (words.size() == 2 && specs.front()->object.empty()))
         return linesReply({"Sorry, no documentation on " + topic});
-    std::vector<std::string> lines;
-    for (const CommandSpec* spec : specs) {
-        std::string title(spec->verb);
-        if (!spec->object.empty())
-            title += " " + std::string(spec->object);
-        lines.push_back(title);
-        lines.push_back("  " + std::string(spec->summary));
-        if (!spec->qualifiers.empty()) {
-            lines.push_back("  Qualifiers:");
-            lines.push_back("    " + std::string(spec->qualifiers));
-        }
+    const CommandSpec& first = *specs.front();
+    if (words.size() == 1 && !first.object.empty()) {
+        std::vector<std::string> objects;
+        for (const CommandSpec* spec : specs)
+            objects.emplace_back(spec->object);
+        std::vector<std::string> lines{std::string(first.verb),
+                                       "  The " + std::string(first.verb) + " command works on these objects.",
+                                       "  " + std::string(s_moreHelp)};
+        appendWordLines(lines, objects);
+        return linesReply(std::move(lines));
+    }
+    std::string title(first.verb);
+    if (!first.object.empty())
+        title += " " + std::string(first.object);
+    std::vector<std::string> lines{title, "  " + std::string(first.summary), "  Format:", "    " + formatLine(first)};
+    if (!first.qualifiers.empty()) {
+        lines.push_back("  " + std::string(s_moreHelp));
+        appendWordLines(lines, qualifierWords(first.qualifiers));
     }
     return linesReply(std::move(lines));
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "../../frame/tests/PluginFixture.h"
+#include "../../frame/tests/SiteReplies.h"
 
 #include "admin/browser/Base.h"
 #include "admin/frame/ClientPanel.h"
@@ -169,24 +170,7 @@ protected:
     }
 
     //! The sample site's reply text to the line, as the console server hands it on.
-    std::string siteReply(std::string_view line)
-    {
-        if (!m_site) {
-            auto site = qnsim::TemporarySite::fromFile(qnsim::sampleSitePath());
-            EXPECT_TRUE(site) << site.error().text;
-            m_site = std::make_unique<qnsim::TemporarySite>(std::move(*site));
-            m_site->engine().setClock(qnsim::parseQnDate("05-DEC-2026 14:30:00"));
-            m_session = m_site->engine().openSession("ADMIN");
-        }
-        const qnsim::CommandReply answer = m_session->execute(line);
-        if (answer.lines.empty())
-            return "APICMDEND";
-        std::string text;
-        for (const std::string& output : answer.lines)
-            text += output + " \\";
-        text.pop_back();
-        return text;
-    }
+    std::string siteReply(std::string_view line) { return m_site.reply(line); }
 
     //! Answers every command the browser sends with the site's reply, and the names request with the names.
     void answerChain(const std::vector<std::string>& databases = {"ARKDB1", "TESTDB"})
@@ -251,8 +235,7 @@ protected:
     TfrmMain* main = nullptr;
     TfrmBase* browser = nullptr;
     uint32_t netId = 0;
-    std::unique_ptr<qnsim::TemporarySite> m_site;
-    std::unique_ptr<qnsim::CommandSession> m_session;
+    SiteReplies m_site;
 };
 
 } // namespace arkadmin::testing

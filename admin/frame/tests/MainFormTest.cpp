@@ -177,9 +177,11 @@ TEST_F(MainForm, CommandsStillToComeSayInABoxThatTheyAreNotAvailable)
             entry.command == MenuCommand::About || entry.command == MenuCommand::Terminals ||
             entry.command == MenuCommand::IACL ||
             entry.command == MenuCommand::GetMsgs || entry.command == MenuCommand::MediaTypes ||
+            entry.command == MenuCommand::ScrMaker || entry.command == MenuCommand::ScrPlayer ||
+            entry.command == MenuCommand::CmdLangHelp || entry.command == MenuCommand::ISQL ||
             TfrmMain::commandTableHandles(entry.command))
             continue; // built: TerminalWindow.TheTerminalListOpensTheChosenPort, CommandConsole tests, StatusWindow
-                      // tests, MainCommands tests
+                      // tests, the ScriptPlayer tests, MainCommands tests
         item->setEnabled(true);
         QString caption = QString::fromUtf8(entry.caption.data(), qsizetype(entry.caption.size())).remove('&');
         if (caption.endsWith("..."))

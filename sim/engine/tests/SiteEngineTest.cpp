@@ -95,6 +95,47 @@ TEST_F(SampleSiteTest, HelpTextsReadAsTheDialogsReadThem)
     EXPECT_NE(text("HELP SHOW FSET").find("/VSET="), std::string::npos);
 }
 
+// The forms of the help texts that the script editor builds its command list from: topics, a verb's objects and
+// a command's format after their headings.
+TEST_F(SampleSiteTest, HelpTextsHaveTheirHeadings)
+{
+    const std::string heading = "Additional information available:";
+    const std::string topics = text("HELP");
+    EXPECT_TRUE(topics.starts_with(heading)) << topics;
+    EXPECT_NE(topics.find(" SHOW "), std::string::npos) << topics;
+
+    const std::string verb = text("HELP SHOW");
+    EXPECT_TRUE(verb.starts_with("SHOW \\")) << verb;
+    EXPECT_EQ(verb.find("Format:"), std::string::npos) << verb;
+    const std::string objects = verb.substr(verb.find(heading) + heading.size());
+    for (const char* object : {" VOLUME ", " VSET ", " TIME "})
+        EXPECT_NE(objects.find(object), std::string::npos) << object << " in " << verb;
+
+    struct Case
+    {
+        const char* line;
+        const char* format; //!< the line after "Format:", trimmed
+        const char* qualifier;
+    };
+    const Case cases[] = {
+        {"HELP SHOW VSET", "SHOW VSET [name]", " /XML "},
+        {"help sh vol", "SHOW VOLUME [name]", " /LOCATION= "},
+        {"HELP DELETE", "DELETE name", " /VERSION= "},
+        {"HELP SET SYSTEM", "SET SYSTEM name [value]", " /REPORT "},
+    };
+    for (const Case& c : cases) {
+        const std::string help = text(c.line);
+        const size_t format = help.find("Format: \\");
+        ASSERT_NE(format, std::string::npos) << help;
+        const std::string rest = help.substr(format + 9);
+        EXPECT_EQ(std::string(qnsim::text::trim(rest.substr(0, rest.find('\\')))), c.format) << help;
+        ASSERT_NE(rest.find(heading), std::string::npos) << help;
+        EXPECT_NE(rest.substr(rest.find(heading)).find(c.qualifier), std::string::npos) << help;
+    }
+    for (const char* unknown : {"HELP FROBNICATE", "HELP SHOW WIDGET", "HELP DELETE FILE", "HELP SHOW VSET X"})
+        EXPECT_TRUE(text(unknown).starts_with("Sorry, no documentation on ")) << unknown;
+}
+
 TEST_F(SampleSiteTest, SavedStateReadsBackAsTheModel)
 {
     run("CREATE GROUP SAVED /REPORT");
