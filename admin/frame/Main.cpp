@@ -7,6 +7,7 @@
 #include "admin/frame/DatabaseError.h"
 #include "admin/frame/Debug.h"
 #include "admin/frame/ExceptionLog.h"
+#include "admin/frame/MenuDialogs.h"
 #include "admin/frame/MessageBoxes.h"
 #include "admin/frame/MessageDump.h"
 #include "admin/frame/ModalScope.h"
@@ -220,7 +221,8 @@ void TfrmMain::buildMenu()
     }
     ui::connect(menuItem(MenuCommand::Prefs), &QAction::triggered, this, &TfrmMain::miPrefsClick);
     ui::connect(menuItem(MenuCommand::About), &QAction::triggered, this, &TfrmMain::miAboutClick);
-    // The commands whose dialogs are still to come say so rather than doing nothing.
+    // The commands open the dialogs installed for them (MenuDialogs.h); those still to come say so rather than
+    // doing nothing.
     for (const MenuEntry& entry : kMainMenu) {
         QAction* item = menuItem(entry.command);
         if (submenus[size_t(entry.command)] || item->isSeparator() || entry.parent == MenuCommand::Edit ||
@@ -228,7 +230,10 @@ void TfrmMain::buildMenu()
             entry.command == MenuCommand::Terminals || entry.command == MenuCommand::IACL ||
             entry.command == MenuCommand::GetMsgs || entry.command == MenuCommand::MediaTypes)
             continue;
-        ui::connect(item, &QAction::triggered, this, [caption = entry.caption] { ShowNotAvailable(caption); });
+        ui::connect(item, &QAction::triggered, this, [this, command = entry.command, caption = entry.caption] {
+            if (!openMenuDialog(*this, command))
+                ShowNotAvailable(caption);
+        });
     }
     ui::connect(menuItem(MenuCommand::Terminals), &QAction::triggered, this, &TfrmMain::btnTerminalsClick);
     ui::connect(menuItem(MenuCommand::IACL), &QAction::triggered, this, &TfrmMain::miIACLClick);

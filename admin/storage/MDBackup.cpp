@@ -104,6 +104,7 @@ TfrmMDBackup::TfrmMDBackup(QWidget* owner) : TStorageDialog(owner)
     cbxFreq->setCurrentIndex(-1);
     edtMultiplier = named(new QLineEdit(QStringLiteral("1")), "edtMultiplier");
     edtMultiplier->setMaxLength(4);
+    edtMultiplier->setMaximumWidth(60);
     edtMultiplier->setEnabled(false);
     filterKeys(edtMultiplier, storage::KeyFilter::Numbers);
     lvEvents = named(new ui::TListView, "lvEvents");

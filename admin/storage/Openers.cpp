@@ -2,6 +2,7 @@
 
 #include "admin/browser/Base.h"
 #include "admin/browser/StorageDialogs.h"
+#include "admin/storage/MenuOpeners.h"
 #include "admin/storage/VSETProps.h"
 #include "admin/storage/VSETSet.h"
 #include "admin/storage/VolumeProps.h"
@@ -48,6 +49,7 @@ QString openStorage(TfrmBase& browser, StorageDialogKind kind, const StorageDial
 void installStorageDialogs()
 {
     setStorageDialogOpener(&openStorage);
+    installMenuDialogs();
 }
 
 } // namespace arkadmin

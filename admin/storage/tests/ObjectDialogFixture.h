@@ -3,6 +3,7 @@
 // site's model changes with them) or with a text of the test's own.
 #pragma once
 
+#include "admin/storage/MenuOpeners.h"
 #include "admin/storage/Openers.h"
 #include "admin/storage/StorageDialog.h"
 
@@ -34,6 +35,7 @@ protected:
     {
         watch.cancel();
         setStorageDialogOpener({});
+        removeMenuDialogs();
         BrowserTest::TearDown();
     }
 
