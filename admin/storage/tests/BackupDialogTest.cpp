@@ -166,6 +166,7 @@ TEST_F(BackupDialog, ANameThatWouldChangeTheScriptsLineSendsNothing)
     m_boxes.answer(ModalResult::Ok);
     TfrmMDBackup& dialog = shown("MY DB");
     // The journaling question is not asked; the rest of the start goes on.
+    ASSERT_FALSE(m_boxes.texts().empty());
     EXPECT_TRUE(m_boxes.texts().back().contains("database name"));
     EXPECT_EQ(answerAll(dialog),
               (std::vector<std::string>{"SHOW SYSTEM SQL_BKUP_* /XML", "SHOW TIME", "SHOW SCHEDULE /XML"}));
