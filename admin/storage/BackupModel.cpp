@@ -85,7 +85,7 @@ LineOrRefusal backupCommand(const BackupOptions& options)
         line += " -j";
     if (!overrides.empty())
         line += " -s " + overrides;
-    return line + " " + options.database + "\"";
+    return lengthChecked(line + " " + options.database + "\"");
 }
 
 LineOrRefusal journalingLine(std::string_view database)

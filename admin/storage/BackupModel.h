@@ -38,6 +38,7 @@ struct BackupOptions
 };
 
 //! "RUN HELMGATE "./<script> -n[ -force][ -j][ -s <overrides>] <database>"".
+//! The line is refused when an operand is no plain name or the line is longer than the storage manager reads.
 LineOrRefusal backupCommand(const BackupOptions& options);
 //! "RUN HLMG_ISJOUR "<database>"".
 LineOrRefusal journalingLine(std::string_view database);

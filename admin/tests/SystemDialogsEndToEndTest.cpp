@@ -290,15 +290,23 @@ TEST_F(SystemDialogsEndToEnd, ASilentStorageManagerIsReportedAsShuttingDownAfter
 
 TEST_F(SystemDialogsEndToEnd, TheMetadataBackupAsksAboutJournalingAndRunsItsScript)
 {
-    ASSERT_NO_FATAL_FAILURE(start(StorageManager::Running, {}, true));
+    // Two backup events beside the sample's: one of each script; only the current script's is listed.
+    const std::vector<std::pair<std::string, std::string>> backupEvents = {
+        {"[user 0901]", "[schedule 3]\nSTART = 08-DEC-2026 01:00:00\nACCOUNT = SQLBK\nSCHEDULE = WEEKDAYS\n"
+                        "COMMAND = RUN HELMGATE \"./arkdb_backup -n -force ARKDB1\"\n\n"
+                        "[schedule 4]\nSTART = 08-DEC-2026 01:30:00\nACCOUNT = SQLBK\nSCHEDULE = EOM\n"
+                        "COMMAND = RUN HELMGATE \"./meta_bkup -n TESTDB\"\n\n[user 0901]"}};
+    ASSERT_NO_FATAL_FAILURE(start(StorageManager::Running, backupEvents, true));
     ASSERT_NE(signOn(), nullptr);
     ASSERT_TRUE(GenFuncs::ReleaseAtLeast(m_main->QDVer.Release, "3.3")) << m_main->QDVer.Release;
     for (const auto& [database, journaled] : {std::pair{"ARKDB1", true}, std::pair{"TESTDB", false}}) {
         bool listed = false;
         whileShown<TfrmMDBackup>([&, journaled = journaled](TfrmMDBackup& dialog) {
-            ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.pnlCount->text() == " 0 Events found"; }, s_wait))
+            ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.pnlCount->text() == " 1 Event found"; }, s_wait))
                 << dialog.pnlCount->text().toStdString() << serverOutput();
             listed = true;
+            EXPECT_EQ(dialog.lvEvents->item(0)->SubItem(2), "Weekdays");
+            EXPECT_EQ(dialog.lvEvents->item(0)->SubItem(3), "ARKDB1");
             EXPECT_EQ(dialog.chkJournal->isHidden(), journaled);
             dialog.btnRun->click();
             EXPECT_EQ(dialog.modalResult(), ModalResult::None);

@@ -49,6 +49,8 @@ TEST(BackupModel, TheScriptAndItsOptionsFollowTheRelease)
         {{"arkdb_backup", "TESTDB", false, false, true, "A,B"}, "refused: VSET"},
         {{"arkdb_backup", "TESTDB", false, false, true, "<default>", "F S"}, "refused: FSET"},
         {{"arkdb_backup", "DB-1.x$_2"}, R"(RUN HELMGATE "./arkdb_backup -n DB-1.x$_2")"},
+        // Longer than the storage manager reads.
+        {{"arkdb_backup", std::string(300, 'D')}, "refused: "},
     };
     for (const Case& c : cases)
         EXPECT_EQ(lineOf(backupCommand(c.options)), c.line) << c.options.database;
