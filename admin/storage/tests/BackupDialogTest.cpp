@@ -317,6 +317,20 @@ TEST_F(BackupDialog, AnEventOfAnotherDatabaseIsNotEditedHere)
     EXPECT_EQ(main->LastTask->Hint, R"(RUN HELMGATE "./arkdb_backup -n ")");
 }
 
+TEST_F(BackupDialog, AScheduleBeyondTheLimitIsRefusedWithItsText)
+{
+    TfrmMDBackup& dialog = shown("TESTDB");
+    for (int step = 0; step < 2; ++step) // the journaling question and the parameters, whole
+        answer(dialog, siteReply(commands().front()));
+    // The sample's two events pass the lowered cap.
+    dialog.ReplyBuffer.setLimit(200);
+    m_boxes.answer(ModalResult::Ok);
+    EXPECT_EQ(answerAll(dialog), (std::vector<std::string>{"SHOW TIME", "SHOW SCHEDULE /XML"}));
+    ASSERT_FALSE(m_boxes.texts().empty());
+    EXPECT_EQ(m_boxes.texts().back(), TfrmMDBackup::kTooMuch);
+    EXPECT_EQ(dialog.lvEvents->count(), 0);
+}
+
 TEST_F(BackupDialog, WithoutScheduleTheSchedulingBoxIsDisabled)
 {
     main->Privs = Priv::OPERATOR | Priv::SHOW;

@@ -89,6 +89,7 @@ TEST_F(MenuOpeners, EachItemOpensItsDialog)
         whileShown<TStorageDialog>([&](TStorageDialog& dialog) {
             name = dialog.objectName();
             caption = dialog.windowTitle();
+            EXPECT_FALSE(ui::testing::saveScreenshot(dialog, "menu-" + name).isEmpty());
         });
         trigger(c.command);
         commands();

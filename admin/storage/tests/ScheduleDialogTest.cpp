@@ -139,6 +139,21 @@ TEST_F(ScheduleDialog, AnEmptyScheduleShowsNoEventsWithEditAndRemoveDisabled)
     EXPECT_EQ(m_boxes.texts()[0], "There are no items in the list to print.");
 }
 
+TEST_F(ScheduleDialog, AScheduleBeyondTheLimitIsRefusedWithItsText)
+{
+    // Six events, and a cap the answer passes.
+    for (int event = 0; event < 4; ++event)
+        siteReply("SCHEDULE /START=06-DEC-2026:0" + std::to_string(event) + ":00:00 !NEWLOG /USER");
+    TfrmSchedule& dialog = shown();
+    dialog.ReplyBuffer.setLimit(400);
+    m_boxes.answer(ModalResult::Ok);
+    answerAll(dialog);
+    ASSERT_EQ(m_boxes.texts().size(), 1u);
+    EXPECT_EQ(m_boxes.texts()[0], TfrmSchedule::kTooMuch);
+    EXPECT_EQ(dialog.lvEvents->count(), 0);
+    EXPECT_FALSE(dialog.requestOutstanding());
+}
+
 TEST_F(ScheduleDialog, ThePrintListsTheEventsUnderItsTitle)
 {
     std::vector<ui::report::Document> shown;
