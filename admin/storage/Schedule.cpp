@@ -308,35 +308,17 @@ void TfrmSchedule::readScheduleOrRemove(std::span<const uint8_t> message)
 
 void TfrmSchedule::readChangeStep(std::span<const uint8_t> message)
 {
-    if (!m_change)
+    switch (storage::continueChange(*this, m_change, kChangeStep, message)) {
+    case storage::ChangeNext::Waiting:
+    case storage::ChangeNext::Gone:
         return;
-    const QPointer<TfrmSchedule> self(this);
-    const bool wasRefused = refused(message);
-    if (!self)
-        return;
-    requestEnded();
-    switch (m_change->answered(wasRefused)) {
-    case EventChange::Outcome::Pending:
-        sendRequest(kChangeStep, m_change->next());
-        return;
-    case EventChange::Outcome::Kept:
-        m_change.reset();
-        if (storage::eventVanished(replyText(message)))
-            break; // removed meanwhile by another console: show the list as it now is
-        // The old event is in place: nothing more is sent.
+    case storage::ChangeNext::Kept:
         btnEdit->setEnabled(true);
         return;
-    case EventChange::Outcome::Lost:
-        GenFuncs::ShowErrorBox(m_change->lostText());
-        if (!self)
-            return;
-        break;
-    case EventChange::Outcome::Changed:
-    case EventChange::Outcome::Restored:
-        break;
+    case storage::ChangeNext::Refresh:
+        finishChange();
+        return;
     }
-    m_change.reset();
-    finishChange();
 }
 
 void TfrmSchedule::finishChange()
@@ -400,18 +382,12 @@ void TfrmSchedule::btnScheduleClick()
         sendRequest(kScheduleOrRemove, *line);
         return;
     }
-    const auto old = std::find_if(m_events.begin(), m_events.end(),
-                                  [this](const storage::ScheduledEvent& event) { return event.id == m_changedId; });
-    if (old == m_events.end())
-        return;
-    const std::optional<std::string> remove = lineOrRefuse(storage::removeLine(old->id));
-    if (!remove)
-        return;
-    if (AdminPrefs.ConfirmDel && !confirm("Change event ID #" + old->id + "?"))
-        return;
+    // Edit stays disabled while the change runs; the question may outlive the dialog.
+    const QPointer<TfrmSchedule> self(this);
     btnEdit->setEnabled(false);
-    m_change.emplace(*old, *remove, *line);
-    sendRequest(kChangeStep, m_change->next());
+    if (!storage::startChange(*this, m_change, kChangeStep, m_events, m_changedId, *line) && self &&
+        !requestOutstanding())
+        btnEdit->setEnabled(true);
 }
 
 const storage::ScheduledEvent* TfrmSchedule::eventOf(int row) const
