@@ -82,7 +82,7 @@ protected:
         whenShown<Dialog>(m_pollers.get(), [body](Dialog& dialog) {
             const QPointer<Dialog> alive(&dialog);
             body(dialog);
-            QTest::qWaitFor([&] { return !alive || alive->modalResult() != ModalResult::None; }, s_wait);
+            (void)QTest::qWaitFor([&] { return !alive || alive->modalResult() != ModalResult::None; }, s_wait);
             if (alive && alive->modalResult() == ModalResult::None)
                 alive->setModalResult(ModalResult::Cancel);
         });
