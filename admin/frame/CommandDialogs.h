@@ -50,6 +50,11 @@ enum class CommandDialog
 };
 
 //! What a dialog handed back once it was released.
+//! The warning shown before the plug-in ends after its storage manager was shut down.
+inline constexpr const char* kShutdownWarning =
+    "The Arkelon system with which this console was communicating has been shut down or will shut down shortly. "
+    "Therefore, this instance of Arkelon/Admin will now terminate.";
+
 struct CommandDialogOutcome
 {
     QString hint;

@@ -162,6 +162,8 @@ public:
     std::string DefGroup = "none";
     std::string DefFSET = "none";
     std::string DefVSET = "none";
+    //! The account's own default VSET, as the sign-on's user information gave it.
+    std::string AccountVSET = "none";
     std::chrono::seconds QNTimeOffset{0}; //!< local time minus the storage manager's time
     int32_t TreeWidth = 0;
     int32_t BrowserColumn = 0;

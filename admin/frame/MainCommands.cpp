@@ -42,10 +42,6 @@ constexpr std::array<TableRow, 26> s_dialogRows = {{
     {M::Schedule, D::Schedule},   {M::Shutdown, D::ShutDown},
 }};
 
-const char* const s_shutdownWarning =
-    "The Arkelon system with which this console was communicating has been shut down or will shut down shortly. "
-    "Therefore, this instance of Arkelon/Admin will now terminate.";
-
 void selectWorkingWindow(TfrmMain& main, const QString& caption)
 {
     if (hgshared::THGInterface* intf = main.Intf(); intf && intf->SelectWorkingWindow)
@@ -75,7 +71,7 @@ void followUp(TfrmMain& main, CommandDialog dialog, const CommandDialogOutcome& 
         // Whatever the dialog's result: the storage manager is going.
         if (outcome.hint != QStringLiteral("Shutdown"))
             return;
-        GenFuncs::ShowWarningBox(s_shutdownWarning);
+        GenFuncs::ShowWarningBox(kShutdownWarning);
         main.ClosePlugin();
         return;
     case D::VolMove:

@@ -513,6 +513,7 @@ void StartupSequence::ParseUserInfo(std::string_view text)
         m_main.DefGroup = info->group;
         m_main.DefFSET = info->fset;
         m_main.DefVSET = info->vset;
+        m_main.AccountVSET = info->vset;
         m_main.Privs = info->privs;
     } else if (!parseError.empty()) {
         GenFuncs::ShowErrorBox(parseError + " (XM101)");

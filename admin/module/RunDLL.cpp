@@ -3,7 +3,6 @@
 #include "admin/browser/Base.h"
 #include "admin/frame/BrowserFactory.h"
 #include "admin/frame/Main.h"
-#include "admin/storage/CommandOpeners.h"
 #include "admin/storage/Openers.h"
 
 #include "platform/InstallFolder.h"
@@ -14,7 +13,6 @@ HG_PLUGIN_EXPORT void RunDLL(QWidget* parentWnd, hgshared::THGInterface*& intf)
 {
     arkadmin::setBrowserFactory([](QWidget* parent) { return new arkadmin::TfrmBase(parent); });
     arkadmin::installStorageDialogs();
-    arkadmin::installCommandDialogs();
     // An exception leaving here makes the shell's load fail, as the interface contract says.
     arkadmin::RunPlugin(parentWnd, intf, {platform::Registry::machine(), platform::installationFolder()});
 }

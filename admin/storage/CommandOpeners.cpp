@@ -3,6 +3,7 @@
 #include "admin/frame/CommandDialogs.h"
 #include "admin/frame/Main.h"
 #include "admin/storage/ChkPnt.h"
+#include "admin/storage/CurrUser.h"
 #include "admin/storage/Migrate.h"
 #include "admin/storage/NewLog.h"
 #include "admin/storage/RsrvSys.h"
@@ -20,9 +21,23 @@ template <typename Dialog> CommandDialogOutcome run(TfrmMain& main, const std::f
     return {result.hint, result.result, {}};
 }
 
+//! The session defaults as chosen, for the main form's follow-up after "Modified".
+CommandDialogOutcome runSessionDefaults(TfrmMain& main)
+{
+    SessionChoice chosen;
+    const DialogResult result =
+        openDialog<TfrmCurrUser>(main, &main, [&chosen](TfrmCurrUser& dialog) { dialog.Chosen = &chosen; });
+    return {result.hint,
+            result.result,
+            {QString::fromStdString(chosen.group), QString::fromStdString(chosen.vset),
+             QString::fromStdString(chosen.fset)}};
+}
+
 std::optional<CommandDialogOutcome> openCommand(TfrmMain& main, CommandDialog kind)
 {
     switch (kind) {
+    case CommandDialog::CurrUser:
+        return runSessionDefaults(main);
     case CommandDialog::ChkPnt:
         return run<TfrmChkPnt>(main);
     case CommandDialog::NewLog:
@@ -48,6 +63,11 @@ std::optional<CommandDialogOutcome> openCommand(TfrmMain& main, CommandDialog ki
 void installCommandDialogs()
 {
     setCommandDialogOpener(&openCommand);
+}
+
+void removeCommandDialogs()
+{
+    setCommandDialogOpener({});
 }
 
 } // namespace arkadmin

@@ -9,5 +9,7 @@ namespace arkadmin {
 
 //! Installs the opener for every later instance; the module calls it before the first instance starts.
 void installCommandDialogs();
+//! Removes it again: every command opens its least form (tests).
+void removeCommandDialogs();
 
 } // namespace arkadmin

@@ -2,6 +2,7 @@
 
 #include "admin/browser/Base.h"
 #include "admin/browser/StorageDialogs.h"
+#include "admin/storage/CommandOpeners.h"
 #include "admin/storage/FSETDialogOpener.h"
 #include "admin/storage/FileDialogOpener.h"
 #include "admin/storage/FileSearchOpener.h"
@@ -63,6 +64,7 @@ void installStorageDialogs()
 {
     setStorageDialogOpener(&openStorage);
     installFileSearch();
+    installCommandDialogs();
 }
 
 } // namespace arkadmin

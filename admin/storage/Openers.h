@@ -6,7 +6,8 @@
 
 namespace arkadmin {
 
-//! Installs the opener for every later browser; the module calls it before the first instance starts.
+//! Installs the opener for every later browser, the file search and the main form's command dialogs
+//! (CommandOpeners.h); the module calls it before the first instance starts.
 void installStorageDialogs();
 
 } // namespace arkadmin

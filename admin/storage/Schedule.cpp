@@ -1,5 +1,7 @@
 #include "admin/storage/Schedule.h"
 
+#include "admin/storage/ScheduleControls.h"
+
 #include "admin/frame/AdminPrefs.h"
 #include "admin/frame/ClientPanel.h"
 #include "admin/frame/ConsoleRecords.h"
@@ -33,6 +35,7 @@ namespace arkadmin {
 using storage::EventChange;
 using storage::Frequency;
 using storage::FrequencyList;
+using storage::setStart;
 
 namespace {
 
@@ -51,15 +54,6 @@ QPushButton* button(const char* name, const char* caption)
     auto* result = new QPushButton(QString::fromLatin1(caption));
     result->setObjectName(QString::fromLatin1(name));
     return result;
-}
-
-void setStart(QDateEdit& date, QTimeEdit& time, DateTime start)
-{
-    const auto day = std::chrono::floor<std::chrono::days>(start);
-    const std::chrono::year_month_day ymd{std::chrono::sys_days(day)};
-    const std::chrono::hh_mm_ss<std::chrono::seconds> clock{start - day};
-    date.setDate(QDate(int(ymd.year()), int(unsigned(ymd.month())), int(unsigned(ymd.day()))));
-    time.setTime(QTime(int(clock.hours().count()), int(clock.minutes().count()), int(clock.seconds().count())));
 }
 
 // Columns of the list (a row's sub-item is its column less one).
@@ -296,13 +290,7 @@ void TfrmSchedule::showNoEvents()
 
 bool TfrmSchedule::refused(std::span<const uint8_t> message)
 {
-    const std::string text = replyText(message);
-    if (text.find("\\SCHEDULED COMMAND ERROR\\") != std::string::npos) {
-        GenFuncs::ShowErrorBox("Parameters for the selected command are missing or incorrect.");
-        return true;
-    }
-    // An event removed meanwhile by another console ("XTNOFIND") is an advisory like any other here.
-    return GenFuncs::ShowAdvisory(text);
+    return storage::showScheduleRefusal(replyText(message));
 }
 
 void TfrmSchedule::readScheduleOrRemove(std::span<const uint8_t> message)
@@ -314,42 +302,23 @@ void TfrmSchedule::readScheduleOrRemove(std::span<const uint8_t> message)
     requestEnded();
     btnCancel->setText(QStringLiteral("Done"));
     btnEdit->setText(QStringLiteral("Edit"));
-    const bool vanished = replyText(message).find("XTNOFIND") != std::string::npos;
-    if (!wasRefused || vanished)
+    if (!wasRefused || storage::eventVanished(replyText(message)))
         refresh();
 }
 
 void TfrmSchedule::readChangeStep(std::span<const uint8_t> message)
 {
-    if (!m_change)
+    switch (storage::continueChange(*this, m_change, kChangeStep, message)) {
+    case storage::ChangeNext::Waiting:
+    case storage::ChangeNext::Gone:
         return;
-    const QPointer<TfrmSchedule> self(this);
-    const bool wasRefused = refused(message);
-    if (!self)
-        return;
-    requestEnded();
-    switch (m_change->answered(wasRefused)) {
-    case EventChange::Outcome::Pending:
-        sendRequest(kChangeStep, m_change->next());
-        return;
-    case EventChange::Outcome::Kept:
-        m_change.reset();
-        if (replyText(message).find("XTNOFIND") != std::string::npos)
-            break; // removed meanwhile by another console: show the list as it now is
-        // The old event is in place: nothing more is sent.
+    case storage::ChangeNext::Kept:
         btnEdit->setEnabled(true);
         return;
-    case EventChange::Outcome::Lost:
-        GenFuncs::ShowErrorBox(m_change->lostText());
-        if (!self)
-            return;
-        break;
-    case EventChange::Outcome::Changed:
-    case EventChange::Outcome::Restored:
-        break;
+    case storage::ChangeNext::Refresh:
+        finishChange();
+        return;
     }
-    m_change.reset();
-    finishChange();
 }
 
 void TfrmSchedule::finishChange()
@@ -388,10 +357,7 @@ std::optional<storage::EventRequest> TfrmSchedule::validRequest()
         refuse(cbxFreq, "Please select a frequency");
         return std::nullopt;
     }
-    const QDate date = dtpDate->date();
-    const QTime time = dtpTime->time();
-    const std::optional<DateTime> start =
-        makeDateTime(date.year(), date.month(), date.day(), time.hour(), time.minute(), time.second());
+    const std::optional<DateTime> start = storage::pickedStart(*dtpDate, *dtpTime);
     if (!start || storage::startInPast(*start, Clock())) {
         refuse(dtpDate, "You cannot schedule an event in the past");
         return std::nullopt;
@@ -416,18 +382,12 @@ void TfrmSchedule::btnScheduleClick()
         sendRequest(kScheduleOrRemove, *line);
         return;
     }
-    const auto old = std::find_if(m_events.begin(), m_events.end(),
-                                  [this](const storage::ScheduledEvent& event) { return event.id == m_changedId; });
-    if (old == m_events.end())
-        return;
-    const std::optional<std::string> remove = lineOrRefuse(storage::removeLine(old->id));
-    if (!remove)
-        return;
-    if (AdminPrefs.ConfirmDel && !confirm("Change event ID #" + old->id + "?"))
-        return;
+    // Edit stays disabled while the change runs; the question may outlive the dialog.
+    const QPointer<TfrmSchedule> self(this);
     btnEdit->setEnabled(false);
-    m_change.emplace(*old, *remove, *line);
-    sendRequest(kChangeStep, m_change->next());
+    if (!storage::startChange(*this, m_change, kChangeStep, m_events, m_changedId, *line) && self &&
+        !requestOutstanding())
+        btnEdit->setEnabled(true);
 }
 
 const storage::ScheduledEvent* TfrmSchedule::eventOf(int row) const

@@ -206,12 +206,7 @@ LineOrRefusal checkedLine(std::string line, std::initializer_list<std::optional<
     for (const auto& refusal : refusals)
         if (refusal)
             return *refusal;
-    if (line.size() > kMaxCommandLine)
-        return Refusal{{},
-                       "The command line is too long (" + std::to_string(line.size()) +
-                           " characters); the storage manager accepts at most " + std::to_string(kMaxCommandLine) +
-                           "."};
-    return line;
+    return lengthChecked(std::move(line));
 }
 
 std::string scheduleText(std::string_view start, std::string_view code, std::string_view command)
@@ -221,6 +216,16 @@ std::string scheduleText(std::string_view start, std::string_view code, std::str
 }
 
 } // namespace
+
+LineOrRefusal lengthChecked(std::string line)
+{
+    if (line.size() > kMaxCommandLine)
+        return Refusal{{},
+                       "The command line is too long (" + std::to_string(line.size()) +
+                           " characters); the storage manager accepts at most " + std::to_string(kMaxCommandLine) +
+                           "."};
+    return line;
+}
 
 LineOrRefusal scheduleLine(const EventRequest& request)
 {

@@ -113,6 +113,8 @@ struct EventRequest
 //! A line to send, or why it is not sent.
 using LineOrRefusal = std::variant<std::string, Refusal>;
 
+//! The line, or its refusal when it is longer than the storage manager reads.
+LineOrRefusal lengthChecked(std::string line);
 //! "SCHEDULE /REPORT /START=<start>[ /SCHEDULE=<code>] !<command>".
 LineOrRefusal scheduleLine(const EventRequest& request);
 //! "REMOVE SCHEDULE <id> /REPORT".

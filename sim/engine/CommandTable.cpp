@@ -2,6 +2,7 @@
 
 #include "sim/engine/Handlers.h"
 #include "sim/engine/Messages.h"
+#include "sim/engine/SystemOperations.h"
 #include "sim/engine/Text.h"
 
 #include <array>
@@ -115,6 +116,18 @@ const std::array s_commands = {
                 "Restores the latest deleted version of a file."},
     CommandSpec{"UNLOCK", 3, "", 0, "/REPORT", 1, 1, unlockFile, "Releases a file lock by file id."},
     CommandSpec{"UP", 2, "DEVICE", 3, "/REPORT", 1, 1, upDevice, "Brings a device up."},
+    // The system operations (SystemOperations.h).
+    CommandSpec{"CHECKPOINT", 4, "", 0, "/REPORT /NOCONFIRM", 0, 0, checkpoint,
+                "Writes a snapshot of the system files."},
+    CommandSpec{"MESSAGE", 4, "", 0, "/UID= /BELL /SYSTEM /CANCEL /LOG /OPERATOR", 0, 1, message,
+                "Sends a message to users."},
+    CommandSpec{"MIGRATE", 4, "", 0, "/ALL /BY_VSET /MANDATORY= /WAIT /ORDER_BY= /MAXIMUM= /MINIMUM= /REPORT", 0, 2,
+                migrate, "Migrates the performance buffer, or files from one VSET to another."},
+    CommandSpec{"NEWLOG", 4, "", 0, "/ADMINISTRATION /USER /REPORT", 0, 0, newLog, "Opens new log versions."},
+    CommandSpec{"RESERVE", 4, "SYSTEM", 3, "/CANCEL /REPORT", 0, 1, reserveSystem,
+                "Restricts sign-ons to the account's users, or ends the restriction."},
+    CommandSpec{"SHUTDOWN", 4, "", 0, "/NOW /DELAY= /TIMEOUT= /CANCEL /NOCONFIRM", 0, 1, shutdown,
+                "Shuts the storage manager down, now or after a delay, or cancels a pending shutdown."},
 };
 
 platform::Error lookupError(MessageId id, std::string text)

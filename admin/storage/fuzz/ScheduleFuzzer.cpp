@@ -1,8 +1,12 @@
 // Arbitrary text through the scheduler model as the schedule and backup dialogs use it: the text before the
 // first line break as a reported frequency code and as a "Freq" column text, the rest as a SHOW SCHEDULE /XML
-// answer whose events are shown, split into a verb and parameters, removed and put back. Nothing may crash, read
-// outside the text or build a line that a refusal should have stopped.
+// answer whose events are shown, split into a verb and parameters, removed and put back, and read as backups; the
+// rest also as a SHOW SYSTEM SQL_BKUP_* /XML answer. Nothing may crash, read outside the text or build a line that
+// a refusal should have stopped: a backup command holds no double quote but its own two.
+#include "admin/storage/BackupModel.h"
 #include "admin/storage/ScheduleModel.h"
+
+#include <algorithm>
 
 #include <cstdlib>
 #include <string>
@@ -47,6 +51,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         checkLine(change.next());
         change.answered(true);
         (void)change.lostText();
+        (void)isBackupEvent(event.command, "arkdb_backup");
+        (void)backupParameters(event.command);
+        const LineOrRefusal backup = backupCommand(
+            {"arkdb_backup", backedUpDatabase(event.command), true, true, true, event.owner, event.id, event.code});
+        checkLine(backup);
+        if (const auto* text = std::get_if<std::string>(&backup);
+            text && std::count(text->begin(), text->end(), '"') != 2)
+            std::abort();
     }
+    const BackupParameters parameters = readBackupParameters(rest);
+    (void)invalidBackupParameter(parameters, {{parameters.account}, {}, {parameters.vset}});
     return 0;
 }

@@ -3,6 +3,8 @@
 // site's model changes with them) or with a text of the test's own.
 #pragma once
 
+#include "admin/frame/CommandDialogs.h"
+#include "admin/storage/CommandOpeners.h"
 #include "admin/storage/Openers.h"
 #include "admin/storage/StorageDialog.h"
 
@@ -34,6 +36,7 @@ protected:
     {
         watch.cancel();
         setStorageDialogOpener({});
+        removeCommandDialogs();
         BrowserTest::TearDown();
     }
 

@@ -2,11 +2,13 @@
 // plus one minute, the event list with its frequency texts, adding, changing (and a change the storage manager
 // refuses, which puts the old event back), removing with and without the question, an event removed meanwhile,
 // the validation boxes, a handed-over command kept through the refreshes, Cancel abandoning a change, sorting and
-// printing an empty list.
+// printing an empty list and a printed list.
 #include "admin/frame/AdminPrefs.h"
 #include "admin/storage/Schedule.h"
 
 #include "ui/ListView.h"
+#include "ui/Report.h"
+#include "ui/testing/ReportPages.h"
 #include "ui/testing/Screenshot.h"
 
 #include "../../browser/tests/BrowserFixture.h"
@@ -135,6 +137,38 @@ TEST_F(ScheduleDialog, AnEmptyScheduleShowsNoEventsWithEditAndRemoveDisabled)
     dialog.btnPrint->click();
     ASSERT_EQ(m_boxes.texts().size(), 1u);
     EXPECT_EQ(m_boxes.texts()[0], "There are no items in the list to print.");
+}
+
+TEST_F(ScheduleDialog, AScheduleBeyondTheLimitIsRefusedWithItsText)
+{
+    // Six events, and a cap the answer passes.
+    for (int event = 0; event < 4; ++event)
+        siteReply("SCHEDULE /START=06-DEC-2026:0" + std::to_string(event) + ":00:00 !NEWLOG /USER");
+    TfrmSchedule& dialog = shown();
+    dialog.ReplyBuffer.setLimit(400);
+    m_boxes.answer(ModalResult::Ok);
+    answerAll(dialog);
+    ASSERT_EQ(m_boxes.texts().size(), 1u);
+    EXPECT_EQ(m_boxes.texts()[0], TfrmSchedule::kTooMuch);
+    EXPECT_EQ(dialog.lvEvents->count(), 0);
+    EXPECT_FALSE(dialog.requestOutstanding());
+}
+
+TEST_F(ScheduleDialog, ThePrintListsTheEventsUnderItsTitle)
+{
+    std::vector<ui::report::Document> shown;
+    ui::report::setPresenter([&shown](const ui::report::Document& document) { shown.push_back(document); });
+    TfrmSchedule& dialog = this->shown();
+    answerAll(dialog);
+    dialog.btnPrint->click();
+    ui::report::setPresenter({});
+    ASSERT_EQ(shown.size(), 1u);
+    ASSERT_FALSE(shown.front().pages.empty());
+    const QStringList texts = ui::testing::textsOf(shown.front());
+    for (const char* expected : {"Scheduled Events", "Start", "Event ID", "Owner", "Freq", "Command", "ADMIN", "Weekly",
+                                 "NEWLOG /ADMINISTRATION /USER", "UP DEVICE L00D02", "2 Events"})
+        EXPECT_TRUE(texts.contains(expected)) << expected << ": " << texts.join('|').toStdString();
+    EXPECT_TRUE(ui::testing::savePages(shown.front(), "schedule_print"));
 }
 
 TEST_F(ScheduleDialog, AHandedOverCommandStaysThroughTheList)

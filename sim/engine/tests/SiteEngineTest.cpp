@@ -91,7 +91,7 @@ TEST_F(SampleSiteTest, HelpTextsReadAsTheDialogsReadThem)
     code = code.substr(13);
     std::erase(code, '\\');
     EXPECT_EQ(qnsim::text::trim(code), "775  File not found.");
-    EXPECT_NE(text("HELP NEWLOG").find("Sorry, no doc"), std::string::npos);
+    EXPECT_NE(text("HELP DISMOUNT").find("Sorry, no doc"), std::string::npos);
     EXPECT_NE(text("HELP SHOW FSET").find("/VSET="), std::string::npos);
 }
 
