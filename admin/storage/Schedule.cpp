@@ -8,6 +8,7 @@
 #include "admin/frame/Conversions.h"
 #include "admin/frame/Main.h"
 #include "admin/frame/MessageBoxes.h"
+#include "admin/frame/QNHelp.h"
 #include "admin/frame/QRptLV.h"
 #include "admin/frame/TextRoutines.h"
 
@@ -106,6 +107,7 @@ TfrmSchedule::TfrmSchedule(QWidget* owner) : TStorageDialog(owner)
     btnRemove = button("btnRemove", "Remove");
     btnCancel = button("btnCancel", "Cancel");
     btnPrint = button("btnPrint", "Print list");
+    btnCmdHelp = button("btnCmdHelp", "Command help");
     for (QPushButton* action : {btnAdd, btnEdit, btnRemove})
         action->setEnabled(false);
     setCancelButton(btnCancel);
@@ -118,6 +120,7 @@ TfrmSchedule::TfrmSchedule(QWidget* owner) : TStorageDialog(owner)
     ui::connect(btnRemove, &QPushButton::clicked, this, [this] { btnRemoveClick(); });
     ui::connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });
     ui::connect(btnPrint, &QPushButton::clicked, this, [this] { btnPrintClick(); });
+    ui::connect(btnCmdHelp, &QPushButton::clicked, this, [this] { btnCmdHelpClick(); });
     ui::connect(cbxFreq, &QComboBox::activated, this, [this] { cbxFreqChange(); });
     ui::connect(cbxCmd, &QComboBox::activated, this, [this] { btnRemove->setEnabled(false); });
     lvEvents->OnSelectItem = [this] { lvEventsClick(); };
@@ -135,7 +138,7 @@ TfrmSchedule::TfrmSchedule(QWidget* owner) : TStorageDialog(owner)
     fields->addWidget(cbxFreq, 1, 4);
     fields->addWidget(edtMultiplier, 1, 5);
     auto* buttons = new QHBoxLayout;
-    for (QPushButton* each : {btnAdd, btnEdit, btnRemove, btnPrint})
+    for (QPushButton* each : {btnAdd, btnEdit, btnRemove, btnPrint, btnCmdHelp})
         buttons->addWidget(each);
     buttons->addStretch(1);
     buttons->addWidget(btnCancel);
@@ -476,6 +479,13 @@ void TfrmSchedule::btnCancelClick()
         action->setEnabled(false);
     m_changedId.clear();
     refresh();
+}
+
+void TfrmSchedule::btnCmdHelpClick()
+{
+    // The viewer is modal over the main form; nothing of this dialog is touched after it, which may be gone.
+    if (frmMain != nullptr)
+        openCommandHelp(*frmMain, cbxCmd->currentText().trimmed().toStdString());
 }
 
 void TfrmSchedule::btnPrintClick()

@@ -95,6 +95,7 @@ public:
     QPushButton* btnRemove;
     QPushButton* btnCancel;
     QPushButton* btnPrint;
+    QPushButton* btnCmdHelp; //!< "Command help": the storage manager's help on the chosen command
 
     //! Opened from the main form's menu (true) or by a dialog's Schedule button (false).
     bool FromMenu = false;
@@ -111,6 +112,7 @@ public:
     void btnRemoveClick();
     void btnCancelClick();
     void btnPrintClick();
+    void btnCmdHelpClick();
     void cbxFreqChange();
     void lvEventsClick();
     void lvEventsColumnClick(int column);

@@ -4,6 +4,7 @@
 // the validation boxes, a handed-over command kept through the refreshes, Cancel abandoning a change, sorting and
 // printing an empty list and a printed list.
 #include "admin/frame/AdminPrefs.h"
+#include "admin/frame/QNHelp.h"
 #include "admin/storage/Schedule.h"
 
 #include "ui/ListView.h"
@@ -13,12 +14,14 @@
 
 #include "../../browser/tests/BrowserFixture.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimeEdit>
+#include <QTimer>
 
 using namespace arkadmin;
 using namespace arkadmin::testing;
@@ -169,6 +172,27 @@ TEST_F(ScheduleDialog, ThePrintListsTheEventsUnderItsTitle)
                                  "NEWLOG /ADMINISTRATION /USER", "UP DEVICE L00D02", "2 Events"})
         EXPECT_TRUE(texts.contains(expected)) << expected << ": " << texts.join('|').toStdString();
     EXPECT_TRUE(ui::testing::savePages(shown.front(), "schedule_print"));
+}
+
+TEST_F(ScheduleDialog, CommandHelpOpensTheHelpViewerOnTheChosenCommand)
+{
+    TfrmSchedule& dialog = shown();
+    answerAll(dialog);
+    choose(dialog.cbxCmd, "NEWLOG");
+    QString topic;
+    std::vector<std::string> asked;
+    QTimer::singleShot(0, main, [&] {
+        if (auto* help = dynamic_cast<TfrmQNHelp*>(QApplication::activeModalWidget())) {
+            topic = help->Hint;
+            asked = commands();
+            help->btnCancel->click();
+        } else if (QWidget* other = QApplication::activeModalWidget()) {
+            other->close();
+        }
+    });
+    dialog.btnCmdHelp->click();
+    EXPECT_EQ(topic, "NEWLOG");
+    EXPECT_EQ(asked, std::vector<std::string>{"HELP"});
 }
 
 TEST_F(ScheduleDialog, AHandedOverCommandStaysThroughTheList)
