@@ -19,6 +19,9 @@ namespace {
 
 using Values = std::vector<std::string>;
 
+const Values s_indexNames{"IDXNAME",  "IDXOWNER", "IDXMETHOD", "IDXCOMPRESS", "TSID",
+                          "IDXORDER", "COLNAME",  "IDXSEQ",    "TSNAME"};
+
 class CatalogueLists : public BrowserTest
 {
 protected:
@@ -70,6 +73,26 @@ protected:
     }
 
     static QString workstationDate(const char* iso) { return QString::fromStdString(GenFuncs::ISODateToStr(iso)); }
+
+    //! The index list without compression status: IDXTYPE asked for, and "Yes" in the Unique column only for a
+    //! unique index of a catalogue table.
+    void expectTheUniqueRule()
+    {
+        for (const auto& [table, expected] :
+             std::vector<std::pair<const char*, QString>>{{"SYSTABLES", "Yes"}, {"EMPLOYEES", "No"}}) {
+            currentTable(table, "SYSADM", "SYSTEM");
+            browser->GetTableIndexList();
+            const std::vector<std::string> sent = queries();
+            ASSERT_EQ(sent.size(), 1u);
+            EXPECT_NE(sent[0].find("IDXTYPE"), std::string::npos) << sent[0];
+            EXPECT_EQ(sent[0].find("IDXCOMPRESS"), std::string::npos) << sent[0];
+            EXPECT_EQ(browser->lvGeneral->column(4).caption, "Unique");
+            rows(SEQ_ONLY, 9, s_indexNames, {"IX", "SYSADM", "B", "U", "1", "A", "ID", "0", "SYSTEM"});
+            EXPECT_EQ(row(browser->lvGeneral->item(0)),
+                      (QStringList{"IX", "SYSADM", "Value", "SYSTEM", expected, "Ascending", "ID"}))
+                << table;
+        }
+    }
 
     static QStringList columnCaptions(const ui::TListView& list)
     {
@@ -352,9 +375,6 @@ TEST_F(CatalogueLists, DatabaseColumnsFindTheStoreWithColumnInTheirOwnTable)
     EXPECT_EQ(row(browser->lvGeneral->item(0)).mid(7), (QStringList{"INLINE", "With column: PARTNO"}));
 }
 
-const Values s_indexNames{"IDXNAME",  "IDXOWNER", "IDXMETHOD", "IDXCOMPRESS", "TSID",
-                          "IDXORDER", "COLNAME",  "IDXSEQ",    "TSNAME"};
-
 TEST_F(CatalogueLists, IndexRowsContinueAnIndexOnlyUnderItsName)
 {
     connected();
@@ -384,16 +404,7 @@ TEST_F(CatalogueLists, IndexRowsContinueAnIndexOnlyUnderItsName)
 TEST_F(CatalogueLists, BeforeRelease31TheIndexListSaysWhetherACatalogueIndexIsUnique)
 {
     connected("3.0");
-    for (const auto& [table, expected] :
-         std::vector<std::pair<const char*, QString>>{{"SYSTABLES", "Yes"}, {"EMPLOYEES", "No"}}) {
-        currentTable(table, "SYSADM", "SYSTEM");
-        browser->GetTableIndexList();
-        const std::vector<std::string> sent = queries();
-        ASSERT_EQ(sent.size(), 1u);
-        EXPECT_NE(sent[0].find("IDXTYPE"), std::string::npos);
-        rows(SEQ_ONLY, 9, s_indexNames, {"IX", "SYSADM", "B", "U", "1", "A", "ID", "0", "SYSTEM"});
-        EXPECT_EQ(browser->lvGeneral->item(0)->SubItem(3), expected) << table;
-    }
+    expectTheUniqueRule();
 }
 
 TEST_F(CatalogueLists, SegmentsShowTheirStateAndAskForRangeIndexes)
@@ -491,20 +502,7 @@ TEST_F(OlderCatalogueLists, ColumnListsHaveNoLobColumnsAndReadNoNamesFirst)
 TEST_F(OlderCatalogueLists, TheIndexListSaysWhetherACatalogueIndexIsUniqueInsteadOfItsStatus)
 {
     connected("3.3");
-    for (const auto& [table, expected] :
-         std::vector<std::pair<const char*, QString>>{{"SYSTABLES", "Yes"}, {"EMPLOYEES", "No"}}) {
-        currentTable(table, "SYSADM", "SYSTEM");
-        browser->GetTableIndexList();
-        const std::vector<std::string> sent = queries();
-        ASSERT_EQ(sent.size(), 1u);
-        EXPECT_NE(sent[0].find("IDXTYPE"), std::string::npos) << sent[0];
-        EXPECT_EQ(sent[0].find("IDXCOMPRESS"), std::string::npos) << sent[0];
-        EXPECT_EQ(browser->lvGeneral->column(4).caption, "Unique");
-        rows(SEQ_ONLY, 9, s_indexNames, {"IX", "SYSADM", "B", "U", "1", "A", "ID", "0", "SYSTEM"});
-        EXPECT_EQ(row(browser->lvGeneral->item(0)),
-                  (QStringList{"IX", "SYSADM", "Value", "SYSTEM", expected, "Ascending", "ID"}))
-            << table;
-    }
+    expectTheUniqueRule();
 }
 
 TEST_F(OlderCatalogueLists, SegmentsComeFromTheOlderCatalogueWithoutALoadTime)
