@@ -14,18 +14,18 @@
 #include <QAction>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QVBoxLayout>
-#include <QGuiApplication>
-#include <QScreen>
 
 namespace arkadmin {
 
@@ -297,6 +297,7 @@ void TfrmBase::StartUp(TfrmMain* main)
     bringToFront(lvGeneral);
     // The older build's lists are plain text and come with their own readers: its start-up asks for none.
     if (main->OlderBuild()) {
+        olderSegmentColumns();
         endStartupChain();
         return;
     }

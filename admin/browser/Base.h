@@ -499,6 +499,12 @@ private:
     void tableTreeAfterList();
     void addTableNode(const std::vector<std::string>& row);
     void parseColumns(std::span<const uint8_t> message, bool wholeDatabase);
+    //! Whether the column lists carry LOB Strategy and Storage, and the index list the compression status: from
+    //! relational-manager releases 3.0 and 3.1, never in the older build.
+    bool lobColumnsShown() const;
+    bool indexStatusShown() const;
+    //! The older build's segment list has no Load Confirmed column: its catalogue keeps no load time.
+    void olderSegmentColumns();
     //! A LOB column's values; table (owner, name) for a row of the database-wide list.
     struct LobColumn
     {

@@ -480,6 +480,16 @@ void TfrmBase::ParseDBColumns(std::span<const uint8_t> message)
     parseColumns(message, true);
 }
 
+bool TfrmBase::lobColumnsShown() const
+{
+    return frmMain && !frmMain->OlderBuild() && GenFuncs::ReleaseAtLeast(frmMain->QDVer.Release, "3.0");
+}
+
+bool TfrmBase::indexStatusShown() const
+{
+    return frmMain && !frmMain->OlderBuild() && GenFuncs::ReleaseAtLeast(frmMain->QDVer.Release, "3.1");
+}
+
 void TfrmBase::parseColumns(std::span<const uint8_t> message, bool wholeDatabase)
 {
     // COL[, TBL, OWNER], COLTYPE, SCALE, WIDTH, NULLFLAG, DFLT_VALUE, LOB_TSID, LOB_INLINE_MAX, LOB_STORE_WITH
@@ -504,7 +514,7 @@ void TfrmBase::parseColumns(std::span<const uint8_t> message, bool wholeDatabase
     }
     if (piece.first)
         ListCount = 0;
-    const bool lobColumns = frmMain && GenFuncs::ReleaseAtLeast(frmMain->QDVer.Release, "3.0");
+    const bool lobColumns = lobColumnsShown();
     const auto* table = tnCurrTbl ? dynamic_cast<const TTblInfo*>(tnCurrTbl->Data()) : nullptr;
     for (const std::vector<std::string>& row : piece.rows) {
         const size_t at = wholeDatabase ? 3 : 1; // COLTYPE
@@ -609,7 +619,7 @@ void TfrmBase::ParseIndexes(std::span<const uint8_t> message)
         ListCount = 0;
         CurrIndexName.reset();
     }
-    const bool compressStatus = frmMain && GenFuncs::ReleaseAtLeast(frmMain->QDVer.Release, "3.1");
+    const bool compressStatus = indexStatusShown();
     const std::string table = tnCurrTbl ? tnCurrTbl->Text().toStdString() : std::string();
     const bool catalogueTable = table.starts_with("SYS");
     for (const std::vector<std::string>& row : piece.rows) {
@@ -651,10 +661,22 @@ void TfrmBase::ParseIndexes(std::span<const uint8_t> message)
 
 // --- segments ---------------------------------------------------------------------------------------------------
 
+void TfrmBase::olderSegmentColumns()
+{
+    lvSegments->clearColumns();
+    lvSegments->addColumn("Load ID or Tag", 120);
+    lvSegments->addColumn("Row Count", 90);
+    lvSegments->addColumn("Invalidated", 140);
+    lvSegments->addColumn("Segment ID", 90);
+}
+
 void TfrmBase::ParseSegments(std::span<const uint8_t> message)
 {
-    constexpr int kColumns = 6; // SEGMENT_TAG, LOAD_CONF_TIME, ROW_COUNT, INVALID_FLAG, INVALID_TIME, SEGID
-    CataloguePiece piece = readCataloguePiece(message, kColumns);
+    // SEGMENT_TAG, LOAD_CONF_TIME, ROW_COUNT, INVALID_FLAG, INVALID_TIME, SEGID; the older catalogue has no
+    // LOAD_CONF_TIME, and its list no Load Confirmed column.
+    const bool loadTime = !frmMain || !frmMain->OlderBuild();
+    const int columns = loadTime ? 6 : 5;
+    CataloguePiece piece = readCataloguePiece(message, columns);
     if (piece.outcome == CataloguePiece::Ignored)
         return;
     if (piece.outcome != CataloguePiece::Rows) {
@@ -663,13 +685,15 @@ void TfrmBase::ParseSegments(std::span<const uint8_t> message)
     }
     if (piece.first)
         ListCount = 0;
+    const size_t after = loadTime ? 1 : 0; // where the values after the load time start, less one
     for (const std::vector<std::string>& row : piece.rows) {
         ui::TListItem* item = lvSegments->add(row[0].empty() ? QString("(none)") : text(row[0]));
-        item->addSubItem(text(catalogueDate(row[1])));
-        item->addSubItem(text(row[2]));
-        item->addSubItem(text(catalogueDate(row[4])));
-        item->addSubItem(text(row[5]));
-        const bool invalid = row[3] == "Y";
+        if (loadTime)
+            item->addSubItem(text(catalogueDate(row[1])));
+        item->addSubItem(text(row[after + 1]));
+        item->addSubItem(text(catalogueDate(row[after + 3])));
+        item->addSubItem(text(row[after + 4]));
+        const bool invalid = row[after + 2] == "Y";
         item->setImageIndex(invalid ? kInvalidSegmentImage : kSegmentImage);
         if (invalid)
             setRowColour(item, kInvalidSegmentColour);

@@ -95,8 +95,7 @@ void TfrmBase::GetTableIndexList()
     }
     showGeneralList(BaseListKind::Indexes, "  Indexes");
     setStatusText(" Getting index information...");
-    const bool compress = frmMain && GenFuncs::ReleaseAtLeast(frmMain->QDVer.Release, "3.1");
-    const std::string query = indexesQuery(tnCurrTbl->Text().toStdString(), table->Owner, compress);
+    const std::string query = indexesQuery(tnCurrTbl->Text().toStdString(), table->Owner, indexStatusShown());
     lvGeneral->Hint = QString::fromStdString(query);
     sendDatabaseQuery(Kind::Indexes, query);
 }
@@ -137,8 +136,9 @@ void TfrmBase::ListSegments(std::string_view query)
             return;
     }
     // An own query is used as it is; the filter's result is kept to the current table.
-    std::optional<std::string> statement =
-        query.empty() ? segmentsQuery(filterResult, tableId) : std::optional<std::string>(filterResult);
+    std::optional<std::string> statement = query.empty()
+                                               ? segmentsQuery(filterResult, tableId, frmMain && frmMain->OlderBuild())
+                                               : std::optional<std::string>(filterResult);
     if (!statement) {
         if (!filterResult.empty() && filterResult != "CANCEL")
             refuseStatement(" 0 segments", "ListSegments");

@@ -27,6 +27,7 @@ void TfrmBase::SetListColumns(int kind)
     if (frmMain) {
         context.qnRelease = frmMain->QNVer.Release;
         context.qdRelease = frmMain->QDVer.Release;
+        context.olderBuild = frmMain->OlderBuild();
     }
     if (kind == BaseListKind::TablePrivileges && tnCurrTbl)
         if (const auto* table = dynamic_cast<const TTblInfo*>(tnCurrTbl->Data()))

@@ -18,7 +18,6 @@ namespace arkadmin {
 
 namespace {
 
-constexpr int kSegmentIdColumn = 3; // the sub-item of lvSegments' "Segment ID"
 constexpr int kChainSortCode = 6;
 
 //! A file name and group that can go into a SHOW FILE line as they are (the name in quotes, the group bare).
@@ -42,7 +41,8 @@ void TfrmBase::GetSegmentFiles(bool show)
     const ui::TListItem* segment = lvSegments->selected();
     if (!segment)
         return;
-    SegmentID = segment->SubItem(kSegmentIdColumn).toStdString();
+    // "Segment ID" is the last column in both builds' layouts (the older one has no Load Confirmed).
+    SegmentID = segment->SubItem(lvSegments->columnCount() - 2).toStdString();
     clearGeneralList(BaseListKind::SegmentFiles);
     if (show) {
         setTitle("  Files in Segment: " + segment->Caption());

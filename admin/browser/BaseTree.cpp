@@ -405,7 +405,7 @@ void TfrmBase::selectDeep(ui::TTreeNode* node)
 void TfrmBase::ListTableColumns()
 {
     const std::string table = tnCurrTbl ? tnCurrTbl->Text().toStdString() : std::string();
-    if (frmMain && GenFuncs::ReleaseAtLeast(frmMain->QDVer.Release, "3.0")) {
+    if (lobColumnsShown()) {
         // The LOB columns name their tablespace and store-with column by id.
         const auto* info = tnCurrTbl ? dynamic_cast<const TTblInfo*>(tnCurrTbl->Data()) : nullptr;
         const QPointer<TfrmBase> alive(this);

@@ -8,6 +8,8 @@ namespace {
 
 constexpr std::string_view kSegmentColumns = "SELECT SEGMENT_TAG, LOAD_CONF_TIME, ROW_COUNT, INVALID_FLAG, "
                                              "INVALID_TIME, SEGID FROM SYSADM.SYSARKSEGMENTS";
+constexpr std::string_view kOlderSegmentColumns =
+    "SELECT SEGMENT_TAG, ROW_COUNT, INVALID_FLAG, INVALID_TIME, SEGID FROM SYSADM.SYSQNTSEGMENTS";
 
 std::string quoted(std::string_view text)
 {
@@ -144,13 +146,13 @@ std::string ownPrivilegesQuery()
     return "SELECT * FROM SYSADM.SYSDBAUTH WHERE GRANTEE=USER";
 }
 
-std::optional<std::string> segmentsQuery(std::string_view filterResult, std::string_view tableId)
+std::optional<std::string> segmentsQuery(std::string_view filterResult, std::string_view tableId, bool olderCatalogue)
 {
     if (filterResult.empty() || filterResult == "CANCEL" || !isCatalogueId(tableId))
         return std::nullopt;
     const std::string table = "TBLID = " + std::string(tableId);
     if (filterResult == "ALL")
-        return std::string(kSegmentColumns) + " WHERE " + table;
+        return std::string(olderCatalogue ? kOlderSegmentColumns : kSegmentColumns) + " WHERE " + table;
     constexpr std::string_view kWhere = " WHERE ";
     const size_t where = filterResult.find(kWhere);
     if (where == std::string_view::npos)

@@ -43,8 +43,10 @@ std::string ownPrivilegesQuery();
 //! The segment list of a table for the segment filter's result: "ALL" lists all of them; a query of the filter
 //! has its condition (the text after its first " WHERE ") parenthesised before the table's condition is added,
 //! and one without a condition gets the table's alone. "CANCEL", an empty result or a table id that is not all
-//! digits give std::nullopt.
-std::optional<std::string> segmentsQuery(std::string_view filterResult, std::string_view tableId);
+//! digits give std::nullopt. The older catalogue (`olderCatalogue`) keeps its segments in SYSQNTSEGMENTS, which
+//! has no load time: "ALL" then selects the tag, row count, invalid flag and time and the segment id.
+std::optional<std::string> segmentsQuery(std::string_view filterResult, std::string_view tableId,
+                                         bool olderCatalogue = false);
 std::optional<std::string> segmentTableFilesQuery(std::string_view tableId, std::string_view segmentId);
 //! The ids of the table's range indexes (whether it has any).
 std::string rangeIndexesQuery(std::string_view table, std::string_view owner);

@@ -47,7 +47,8 @@ bool atLeast(const std::string& release, const char* wanted)
 ListLayout listLayout(int kind, const LayoutContext& context)
 {
     const bool qn56 = atLeast(context.qnRelease, "5.6");
-    const bool qd30 = atLeast(context.qdRelease, "3.0");
+    const bool qd30 = !context.olderBuild && atLeast(context.qdRelease, "3.0");
+    const bool qd31 = !context.olderBuild && atLeast(context.qdRelease, "3.1");
     Columns c(context);
     switch (kind) {
     case BaseListKind::DatabaseColumns:
@@ -72,7 +73,7 @@ ListLayout listLayout(int kind, const LayoutContext& context)
         break;
     case BaseListKind::Indexes:
         c.scaled("Index Name", 80).add("Owner", 70).add("Type", 60).add("Tablespace", 40);
-        c.add(atLeast(context.qdRelease, "3.1") ? "Status" : "Unique", 70, kCentre);
+        c.add(qd31 ? "Status" : "Unique", 70, kCentre);
         c.add("Order", 70).add("Columns", 70).add("", 15);
         break;
     case BaseListKind::Category: {

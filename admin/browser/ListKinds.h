@@ -50,6 +50,7 @@ struct LayoutContext
     int pixelsPerInch = 96;        //!< the screen's
     bool systemTablespace = false; //!< kind 30: the table is in the tablespace "SYSTEM"
     bool systemView = false;       //!< kind 34: the view is a system view
+    bool olderBuild = false;       //!< the older build: no LOB columns, no index compression status
 };
 
 struct ListLayout

@@ -539,6 +539,10 @@ void StartupSequence::endOfChain()
     TPCForm* browser = makeBrowser(m_main.pnlClient);
     browser->setFocusPolicy(Qt::TabFocus);
     m_main.frmBase = browser;
+    // Busy until the browser's own start-up ends, which restores the cursor; set before it starts, because the
+    // older build's browser ends its start-up within StartUp and would leave the hourglass (and a tree that
+    // refuses every selection) for good.
+    setCursor(ui::Cursor::HourGlass);
     if (BrowserLink* link = m_main.browser())
         link->StartUp(&m_main);
     hgshared::THGInterface* intf = m_main.Intf();
@@ -547,7 +551,6 @@ void StartupSequence::endOfChain()
         if (m_main.frmStatus)
             intf->AddWorkingWindow(m_main.frmStatus);
     }
-    setCursor(ui::Cursor::HourGlass);
     m_main.RequestStatusUpdate(CMD_REFRESH_ALL);
     m_main.SetMenuStates();
     m_main.StartUpPending = false;

@@ -7,6 +7,7 @@
 #include "../../frame/tests/SiteReplies.h"
 
 #include "admin/browser/Base.h"
+#include "admin/browser/SegFilter.h"
 #include "admin/frame/ClientPanel.h"
 #include "admin/frame/Conversions.h"
 #include "admin/frame/DatabaseRecords.h"
@@ -17,6 +18,8 @@
 
 #include "ui/Screen.h"
 
+#include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 
 #include <memory>
@@ -95,12 +98,37 @@ inline void PrintTo(const SentQuery& query, std::ostream* out)
     *out << "{\"" << query.sql << "\" on " << query.connection << "}";
 }
 
+//! Answers the segment filter with the result once it shows.
+inline void answerFilter(QObject* owner, QString result)
+{
+    auto* poll = new QTimer(owner);
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, result] {
+        for (const QPointer<ui::TForm>& entry : ui::Screen::instance().forms())
+            if (auto* filter = dynamic_cast<TfrmSegFilter*>(entry.data()); filter && filter->isVisible()) {
+                poll->stop();
+                poll->deleteLater();
+                EXPECT_EQ(filter->windowTitle(), " Filter List");
+                if (result == "ALL")
+                    filter->btnOK->click();
+                else if (result == "CANCEL")
+                    filter->btnCancel->click();
+                else {
+                    filter->Hint = result;
+                    filter->setModalResult(ui::ModalResult::Ok);
+                }
+                return;
+            }
+    });
+    poll->start();
+}
+
 class BrowserTest : public PluginTest
 {
 protected:
     void SetUp() override
     {
-        main = open(shell);
+        main = open(shell, m_configuration);
         netId = uint32_t(shell.intf->NetId);
         shell.takeSent();
     }
@@ -233,6 +261,8 @@ protected:
 
     FakeShell shell;
     TfrmMain* main = nullptr;
+    //! The build whose instance SetUp opens; a fixture of the older build sets it in its constructor.
+    Configuration m_configuration = Configuration::Current;
     TfrmBase* browser = nullptr;
     uint32_t netId = 0;
     SiteReplies m_site;

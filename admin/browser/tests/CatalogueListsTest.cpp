@@ -19,6 +19,9 @@ namespace {
 
 using Values = std::vector<std::string>;
 
+const Values s_indexNames{"IDXNAME",  "IDXOWNER", "IDXMETHOD", "IDXCOMPRESS", "TSID",
+                          "IDXORDER", "COLNAME",  "IDXSEQ",    "TSNAME"};
+
 class CatalogueLists : public BrowserTest
 {
 protected:
@@ -30,7 +33,13 @@ protected:
         Session session;
         session.qd = qd;
         start(session);
-        answerChain({"ARKDB1"});
+        if (main->OlderBuild()) {
+            // The older build's start-up asks for no lists: the database list is filled as its reply would.
+            browser->lvDBs->add("ARKDB1");
+            browser->InsertDBNodes(false);
+        } else {
+            answerChain({"ARKDB1"});
+        }
         main->Password.assign("admin1");
         browser->tvQNObjects->setSelected(database());
         shell.takeSent();
@@ -64,6 +73,43 @@ protected:
     }
 
     static QString workstationDate(const char* iso) { return QString::fromStdString(GenFuncs::ISODateToStr(iso)); }
+
+    //! The index list without compression status: IDXTYPE asked for, and "Yes" in the Unique column only for a
+    //! unique index of a catalogue table.
+    void expectTheUniqueRule()
+    {
+        for (const auto& [table, expected] :
+             std::vector<std::pair<const char*, QString>>{{"SYSTABLES", "Yes"}, {"EMPLOYEES", "No"}}) {
+            currentTable(table, "SYSADM", "SYSTEM");
+            browser->GetTableIndexList();
+            const std::vector<std::string> sent = queries();
+            ASSERT_EQ(sent.size(), 1u);
+            EXPECT_NE(sent[0].find("IDXTYPE"), std::string::npos) << sent[0];
+            EXPECT_EQ(sent[0].find("IDXCOMPRESS"), std::string::npos) << sent[0];
+            EXPECT_EQ(browser->lvGeneral->column(4).caption, "Unique");
+            rows(SEQ_ONLY, 9, s_indexNames, {"IX", "SYSADM", "B", "U", "1", "A", "ID", "0", "SYSTEM"});
+            EXPECT_EQ(row(browser->lvGeneral->item(0)),
+                      (QStringList{"IX", "SYSADM", "Value", "SYSTEM", expected, "Ascending", "ID"}))
+                << table;
+        }
+    }
+
+    static QStringList columnCaptions(const ui::TListView& list)
+    {
+        QStringList texts;
+        for (int index = 0; index < list.columnCount(); ++index)
+            texts << list.column(index).caption;
+        return texts;
+    }
+};
+
+//! The same lists in the older build. Its relational manager's catalogue has neither LOB columns nor an index
+//! compression status, and keeps segments in another table without a load time. The tests sign on with a release
+//! at which the current build would show all of them.
+class OlderCatalogueLists : public CatalogueLists
+{
+protected:
+    OlderCatalogueLists() { m_configuration = Configuration::Older; }
 };
 
 const Values s_tableNames{"TBL", "CREATOR", "OWNER", "TSNAME", "ID"};
@@ -329,9 +375,6 @@ TEST_F(CatalogueLists, DatabaseColumnsFindTheStoreWithColumnInTheirOwnTable)
     EXPECT_EQ(row(browser->lvGeneral->item(0)).mid(7), (QStringList{"INLINE", "With column: PARTNO"}));
 }
 
-const Values s_indexNames{"IDXNAME",  "IDXOWNER", "IDXMETHOD", "IDXCOMPRESS", "TSID",
-                          "IDXORDER", "COLNAME",  "IDXSEQ",    "TSNAME"};
-
 TEST_F(CatalogueLists, IndexRowsContinueAnIndexOnlyUnderItsName)
 {
     connected();
@@ -361,16 +404,7 @@ TEST_F(CatalogueLists, IndexRowsContinueAnIndexOnlyUnderItsName)
 TEST_F(CatalogueLists, BeforeRelease31TheIndexListSaysWhetherACatalogueIndexIsUnique)
 {
     connected("3.0");
-    for (const auto& [table, expected] :
-         std::vector<std::pair<const char*, QString>>{{"SYSTABLES", "Yes"}, {"EMPLOYEES", "No"}}) {
-        currentTable(table, "SYSADM", "SYSTEM");
-        browser->GetTableIndexList();
-        const std::vector<std::string> sent = queries();
-        ASSERT_EQ(sent.size(), 1u);
-        EXPECT_NE(sent[0].find("IDXTYPE"), std::string::npos);
-        rows(SEQ_ONLY, 9, s_indexNames, {"IX", "SYSADM", "B", "U", "1", "A", "ID", "0", "SYSTEM"});
-        EXPECT_EQ(browser->lvGeneral->item(0)->SubItem(3), expected) << table;
-    }
+    expectTheUniqueRule();
 }
 
 TEST_F(CatalogueLists, SegmentsShowTheirStateAndAskForRangeIndexes)
@@ -436,6 +470,80 @@ TEST_F(CatalogueLists, ShortOrDamagedRepliesTakeTheErrorPath)
     EXPECT_EQ(cursor(), ui::Cursor::Default);
 }
 
+TEST_F(OlderCatalogueLists, ColumnListsHaveNoLobColumnsAndReadNoNamesFirst)
+{
+    connected("3.3");
+    ASSERT_TRUE(main->OlderBuild());
+    currentTable("EMPLOYEES", "SYSADM", "TS1");
+    // The names by id serve only the LOB texts: nothing is asked before the column list.
+    browser->ListTableColumns();
+    const std::vector<std::string> sent = queries();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_TRUE(sent[0].starts_with("SELECT COL, COLTYPE")) << sent[0];
+    EXPECT_EQ(columnCaptions(*browser->lvGeneral),
+              (QStringList{"Column Name", "Type", "Length", "Null OK?", "Default Value"}));
+    rows(SEQ_ONLY, 10, s_columnNames, {"NOTES",  "CLOB",    "0", "0",  "Y", "", "5", "32705", "", "1",
+                                       "AMOUNT", "decimal", "2", "10", "N", "", "",  "",      "", "2"});
+    ASSERT_EQ(browser->lvGeneral->count(), 2);
+    EXPECT_EQ(row(browser->lvGeneral->item(0)), (QStringList{"NOTES", "CLOB", "0", "Yes", ""}));
+    EXPECT_EQ(row(browser->lvGeneral->item(1)), (QStringList{"AMOUNT", "NUMERIC", "10,2", "No", ""}));
+    EXPECT_EQ(browser->statusText(), " 2 columns total");
+
+    browser->ListDatabaseColumns("*", true);
+    queries();
+    EXPECT_EQ(columnCaptions(*browser->lvGeneral).back(), "Default Value");
+    rows(SEQ_ONLY, 11,
+         {"COL", "TBL", "OWNER", "COLTYPE", "SCALE", "WIDTH", "NULLFLAG", "DFLT_VALUE", "LOB_TSID", "LOB_INLINE_MAX",
+          "LOB_STORE_WITH"},
+         {"PICTURE", "PARTS", "SYSADM", "BLOB", "0", "0", "Y", "", "5", "32705", "1"});
+    EXPECT_EQ(row(browser->lvGeneral->item(0)), (QStringList{"PICTURE", "PARTS", "SYSADM", "BLOB", "0", "Yes", ""}));
+}
+
+TEST_F(OlderCatalogueLists, TheIndexListSaysWhetherACatalogueIndexIsUniqueInsteadOfItsStatus)
+{
+    connected("3.3");
+    expectTheUniqueRule();
+}
+
+TEST_F(OlderCatalogueLists, SegmentsComeFromTheOlderCatalogueWithoutALoadTime)
+{
+    connected("3.3");
+    currentTable("EMPLOYEES", "SYSADM", "TS1");
+    answerFilter(browser, "ALL");
+    browser->ListSegments("");
+    EXPECT_EQ(queries(), std::vector<std::string>{"SELECT SEGMENT_TAG, ROW_COUNT, INVALID_FLAG, INVALID_TIME, SEGID "
+                                                  "FROM SYSADM.SYSQNTSEGMENTS WHERE TBLID = 101"});
+    ui::TListView& list = *browser->lvSegments;
+    EXPECT_EQ(columnCaptions(list), (QStringList{"Load ID or Tag", "Row Count", "Invalidated", "Segment ID"}));
+    rows(SEQ_FIRST, 5, {"SEGMENT_TAG", "ROW_COUNT", "INVALID_FLAG", "INVALID_TIME", "SEGID"},
+         {"LOAD2026A", "1200", "N", "", "1"});
+    rows(SEQ_LAST, 5, {}, {"", "300", "Y", "2026-12-01 09:30:00", "2"});
+    ASSERT_EQ(list.count(), 2);
+    EXPECT_EQ(row(list.item(0)), (QStringList{"LOAD2026A", "1200", "", "1"}));
+    EXPECT_EQ(row(list.item(1)), (QStringList{"(none)", "300", workstationDate("2026-12-01 09:30:00"), "2"}));
+    EXPECT_EQ(list.item(0)->ImageIndex(), 25);
+    EXPECT_EQ(list.item(1)->ImageIndex(), 26);
+    EXPECT_EQ(browser->statusText(), " 2 segments total");
+    EXPECT_EQ(editState(), "DDDDEE");
+    EXPECT_EQ(browser->ReqKind, ReqKind::RangeIndexes);
+    rows(SEQ_ONLY, 0, {}, {});
+    queries();
+
+    // A segment's files are looked up by its id, the older list's last column.
+    list.item(1)->setSelected(true);
+    browser->GetSegmentFiles(true);
+    const std::vector<std::string> sent = queries();
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent[0], "SELECT FILENAME, GROUPID FROM SYSADM.SYSARKFILES WHERE ID = 101 AND OBJECT_TYPE IN ('T', "
+                       "'L') AND SEGID = 2");
+
+    // The values are read by position: a reply of fewer columns than the older list reads takes the error path.
+    browser->ListSegments("SELECT SEGMENT_TAG, ROW_COUNT FROM SYSADM.SYSQNTSEGMENTS");
+    queries();
+    rows(SEQ_ONLY, 2, {"SEGMENT_TAG", "ROW_COUNT"}, {"A", "1"});
+    EXPECT_EQ(list.count(), 0);
+    EXPECT_EQ(browser->statusText(), " 0 segments");
+}
 } // namespace
 
 namespace {

@@ -305,31 +305,6 @@ TEST_F(DatabaseNodes, WithoutACurrentTableTheIndexListSaysSo)
     EXPECT_TRUE(shell.takeSent().empty());
 }
 
-//! Answers the segment filter with the result once it shows.
-void answerFilter(QObject* owner, QString result)
-{
-    auto* poll = new QTimer(owner);
-    poll->setInterval(5);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, result] {
-        for (const QPointer<ui::TForm>& entry : ui::Screen::instance().forms())
-            if (auto* filter = dynamic_cast<TfrmSegFilter*>(entry.data()); filter && filter->isVisible()) {
-                poll->stop();
-                poll->deleteLater();
-                EXPECT_EQ(filter->windowTitle(), " Filter List");
-                if (result == "ALL")
-                    filter->btnOK->click();
-                else if (result == "CANCEL")
-                    filter->btnCancel->click();
-                else {
-                    filter->Hint = result;
-                    filter->setModalResult(ui::ModalResult::Ok);
-                }
-                return;
-            }
-    });
-    poll->start();
-}
-
 TEST_F(DatabaseNodes, SegmentListsKeepTheFiltersConditionToTheTable)
 {
     currentTable("12");

@@ -87,4 +87,13 @@ TEST(DatabaseStatements, ASegmentFilterStaysWithinItsTable)
     EXPECT_FALSE(segmentsQuery("", "7"));
 }
 
+TEST(DatabaseStatements, TheOlderCatalogueListsSegmentsWithoutALoadTime)
+{
+    EXPECT_EQ(segmentsQuery("ALL", "7", true), "SELECT SEGMENT_TAG, ROW_COUNT, INVALID_FLAG, INVALID_TIME, SEGID FROM "
+                                               "SYSADM.SYSQNTSEGMENTS WHERE TBLID = 7");
+    EXPECT_EQ(segmentsQuery("SELECT SEGID FROM SYSADM.SYSQNTSEGMENTS WHERE INVALID_FLAG = 'Y'", "7", true),
+              "SELECT SEGID FROM SYSADM.SYSQNTSEGMENTS WHERE (INVALID_FLAG = 'Y') AND TBLID = 7");
+    EXPECT_FALSE(segmentsQuery("ALL", "7 OR 1=1", true));
+}
+
 } // namespace

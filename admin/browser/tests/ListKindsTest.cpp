@@ -117,6 +117,14 @@ TEST(ListLayouts, ReleaseGatedColumns)
     }
 }
 
+TEST(ListLayouts, TheOlderBuildHasNoLobColumnsAndNoIndexStatusAtAnyRelease)
+{
+    const LayoutContext older{.qdRelease = "3.3", .olderBuild = true};
+    for (int kind : {7, 28})
+        EXPECT_EQ(captions(kind, older).back(), "Default Value") << kind;
+    EXPECT_EQ(captions(18, older)[4], "Unique");
+}
+
 TEST(ListLayouts, PrivilegeListsOfSystemObjectsAddDeleteAndUpdate)
 {
     EXPECT_EQ(captions(30, {.systemTablespace = true}),

@@ -157,10 +157,13 @@ protected:
 
     PluginEnvironment environment() { return {m_registry, m_folder.path()}; }
 
-    //! Opens an instance on the shell, as RunDLL does; the preferences as the first run makes them.
-    TfrmMain* open(FakeShell& shell)
+    //! Opens an instance of the build's configuration on the shell, as RunDLL does; the preferences as the first run
+    //! makes them.
+    TfrmMain* open(FakeShell& shell, Configuration configuration = Configuration::Current)
     {
-        TfrmMain* main = RunPlugin(&shell.host, shell.pointer, environment());
+        PluginEnvironment instance = environment();
+        instance.configuration = configuration;
+        TfrmMain* main = RunPlugin(&shell.host, shell.pointer, instance);
         m_instances.emplace_back(main);
         main->resize(800, 600);
         return main;

@@ -1,10 +1,12 @@
 // The older build end to end: the simulated storage manager with a model for the older build (the sample site with
 // relational-manager release 2.2 and three locks, one on a file that is gone), the console server hgserver2 in
 // front of it, and an older instance whose main session goes through the shell's network component over the real
-// transport. It signs on with plain-text replies only, lists and releases locks in the File Locks dialog, and runs
-// an FSET's file listing through the In Progress dialog.
+// transport. It signs on with plain-text replies only, lists and releases locks in the File Locks dialog, runs
+// an FSET's file listing through the In Progress dialog, and browses a table of the sample catalogue.
 #include "admin/browser/Base.h"
+#include "admin/browser/SegFilter.h"
 #include "admin/frame/ClientPanel.h"
+#include "admin/frame/Conversions.h"
 #include "admin/frame/Login.h"
 #include "admin/frame/Privileges.h"
 #include "admin/legacy/FileLocks.h"
@@ -12,6 +14,7 @@
 #include "admin/legacy/OlderPlugin.h"
 
 #include "ui/Report.h"
+#include "ui/Screen.h"
 #include "ui/testing/ReportPages.h"
 #include "ui/testing/Screenshot.h"
 
@@ -243,6 +246,86 @@ TEST_F(OlderEndToEnd, AnFSETsFilesInProgress)
     EXPECT_EQ(browser->statusText(), " 0 files");
     EXPECT_EQ(browser->lvGeneral->count(), 0);
     EXPECT_TRUE(m_boxes.records().empty()) << m_boxes.texts().front().toStdString();
+}
+
+bool browserIdle()
+{
+    return ui::Screen::instance().cursor() == ui::Cursor::Default;
+}
+
+QStringList cells(const ui::TListItem* row)
+{
+    if (!row)
+        return {};
+    QStringList texts{row->Caption()};
+    texts << row->SubItems();
+    return texts;
+}
+
+QStringList columnCaptions(const ui::TListView& list)
+{
+    QStringList texts;
+    for (int index = 0; index < list.columnCount(); ++index)
+        texts << list.column(index).caption;
+    return texts;
+}
+
+TEST_F(OlderEndToEnd, TheCatalogueListsOfARKDB1ReadTheOlderCatalogue)
+{
+    // The sample catalogue holds the segments twice: in the current table and in the older one, without load time.
+    ASSERT_NO_FATAL_FAILURE(start(StorageManager::Running, s_olderModel, true, Catalogue::Sample));
+    TfrmBase* base = signOnOlder("admin", "admin1");
+    ASSERT_NE(base, nullptr);
+    const auto select = [&](ui::TTreeNode* node) {
+        ASSERT_NE(node, nullptr);
+        base->tvQNObjects->setSelected(node);
+        EXPECT_TRUE(QTest::qWaitFor(browserIdle, 30000)) << serverOutput();
+    };
+    // The older start-up lists no databases; the Databases node asks for the names, and the nodes are added as
+    // the start-up's step adds them.
+    select(base->tnDatabases);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return base->lvDBs->findCaption("ARKDB1") != nullptr; }, 30000))
+        << serverOutput();
+    base->InsertDBNodes(true);
+    ui::TTreeNode* database = TfrmBase::FindChildNode(base->tnDatabases, "ARKDB1");
+    ASSERT_NE(database, nullptr);
+    base->tvQNObjects->setSelected(database);
+    const auto* info = dynamic_cast<const TDBInfo*>(database->Data());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return info->State == TDBInfo::Connected && browserIdle(); }, 30000))
+        << serverOutput();
+    ui::TTreeNode* tables = TfrmBase::FindChildNode(database, "Tables");
+    select(tables);
+    ui::TTreeNode* user = TfrmBase::FindChildNode(tables, "User");
+    select(user);
+    ui::TTreeNode* employees = nullptr;
+    for (int i = 0; i < user->Count(); ++i)
+        if (const auto* table = dynamic_cast<const TTblInfo*>(user->Item(i)->Data()); table && table->ID == "101")
+            employees = user->Item(i);
+    ASSERT_NE(employees, nullptr) << base->statusText().toStdString();
+
+    select(TfrmBase::FindChildNode(employees, "Columns"));
+    EXPECT_EQ(base->statusText(), " 8 columns total");
+    EXPECT_EQ(columnCaptions(*base->lvGeneral).back(), "Default Value");
+    EXPECT_EQ(cells(base->lvGeneral->findCaption("NOTES")), (QStringList{"NOTES", "CLOB", "0", "Yes", ""}));
+    EXPECT_EQ(cells(base->lvGeneral->findCaption("SALARY")).mid(1, 2), (QStringList{"NUMERIC", "10,2"}));
+
+    select(TfrmBase::FindChildNode(employees, "Indexes"));
+    EXPECT_EQ(base->statusText(), " 3 indexes total");
+    EXPECT_EQ(base->lvGeneral->column(4).caption, "Unique");
+    EXPECT_EQ(cells(base->lvGeneral->findCaption("EMP_NAME_HIRED")).mid(2),
+              (QStringList{"Hash", "TS1", "No", "Ascending", "NAME, HIRED"}));
+
+    whenShown<TfrmSegFilter>(m_pollers.get(), [](TfrmSegFilter& filter) { filter.btnOK->click(); });
+    select(TfrmBase::FindChildNode(employees, "Segments"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return base->statusText() == " 2 segments total" && browserIdle(); }, 30000))
+        << base->statusText().toStdString() << serverOutput();
+    EXPECT_EQ(columnCaptions(*base->lvSegments),
+              (QStringList{"Load ID or Tag", "Row Count", "Invalidated", "Segment ID"}));
+    const ui::TListItem* invalid = base->lvSegments->findCaption("(none)");
+    ASSERT_NE(invalid, nullptr);
+    EXPECT_EQ(invalid->SubItem(1), QString::fromStdString(GenFuncs::ISODateToStr("2026-12-01 09:30:00")));
+    EXPECT_EQ(invalid->ImageIndex(), 26);
+    EXPECT_FALSE(ui::testing::saveScreenshot(*m_main, "reladmin-catalogue-segments").isEmpty());
 }
 
 } // namespace
