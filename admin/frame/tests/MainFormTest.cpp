@@ -188,7 +188,7 @@ TEST_F(MainForm, CommandsStillToComeSayInABoxThatTheyAreNotAvailable)
             caption.chop(3);
         EXPECT_EQ(boxFor([&] { item->trigger(); }), notAvailable(caption.toUtf8().constData())) << entry.name.data();
     }
-    EXPECT_EQ(boxFor([&] { main->menuItem(MenuCommand::ScrMaker)->trigger(); }), notAvailable("Maker"));
+    EXPECT_EQ(boxFor([&] { main->menuItem(MenuCommand::CopyClone)->trigger(); }), notAvailable("Copy/Clone"));
     EXPECT_EQ(boxFor([&] { main->menuItem(MenuCommand::AddCreate)->trigger(); }), notAvailable("Add/Create"));
     for (QToolButton* button : main->toolButtons)
         button->setEnabled(true);
