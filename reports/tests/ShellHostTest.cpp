@@ -19,12 +19,15 @@
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
@@ -381,6 +384,30 @@ template <typename Control> Control* control(QWidget& dialog, const char* name)
     return found;
 }
 
+//! The data source ARK1 and 3 March 2025 on the selection's Data page, chosen as a person would.
+void chooseDay(QWidget& dialog)
+{
+    auto* sources = control<QComboBox>(dialog, "cbDataSource");
+    sources->setCurrentIndex(sources->findText(QStringLiteral("ARK1")));
+    emit sources->activated(sources->currentIndex());
+    for (const char* name : {"calStart", "calEnd"}) {
+        auto* calendar = control<QCalendarWidget>(dialog, name);
+        calendar->setSelectedDate(QDate(2025, 3, 3));
+        emit calendar->clicked(QDate(2025, 3, 3));
+    }
+}
+
+//! A click on the report of that name on the selection's Reports page.
+void clickReport(QWidget& dialog, const char* name)
+{
+    control<QTabWidget>(dialog, "pcSetup")->setCurrentIndex(1);
+    auto* reports = control<QListWidget>(dialog, "lbReports");
+    QListWidgetItem* report = reports->findItems(QLatin1String(name), Qt::MatchExactly).value(0);
+    ASSERT_NE(report, nullptr) << name;
+    reports->setCurrentItem(report);
+    emit reports->itemClicked(report);
+}
+
 } // namespace
 
 TEST_F(ReportShellHost, ANewReportIsChosenInTheSelectionAndCombined)
@@ -399,23 +426,9 @@ TEST_F(ReportShellHost, ANewReportIsChosenInTheSelectionAndCombined)
     whenModal(
         QStringLiteral("frmSelect"),
         [](QWidget& dialog) {
-            auto* sources = control<QComboBox>(dialog, "cbDataSource");
-            sources->setCurrentIndex(sources->findText(QStringLiteral("ARK1")));
-            emit sources->activated(sources->currentIndex());
-            auto* start = control<QCalendarWidget>(dialog, "calStart");
-            auto* end = control<QCalendarWidget>(dialog, "calEnd");
-            start->setSelectedDate(QDate(2025, 3, 3));
-            emit start->clicked(QDate(2025, 3, 3));
-            end->setSelectedDate(QDate(2025, 3, 3));
-            emit end->clicked(QDate(2025, 3, 3));
+            chooseDay(dialog);
             ui::testing::saveScreenshot(dialog, QStringLiteral("arkeo-frame-select-data"));
-            control<QTabWidget>(dialog, "pcSetup")->setCurrentIndex(1);
-            auto* reports = control<QListWidget>(dialog, "lbReports");
-            QListWidgetItem* availability =
-                reports->findItems(QStringLiteral("Availability"), Qt::MatchExactly).value(0);
-            ASSERT_NE(availability, nullptr);
-            reports->setCurrentItem(availability);
-            emit reports->itemClicked(availability);
+            clickReport(dialog, "Availability");
             control<QRadioButton>(dialog, "rbStyle2")->click();
             control<QRadioButton>(dialog, "rbSummary1")->click();
             control<QToolButton>(dialog, "btnFormat3")->click();
@@ -462,3 +475,174 @@ TEST_F(ReportShellHost, ANewReportIsChosenInTheSelectionAndCombined)
     ui::testing::saveScreenshot(*m_frame, QStringLiteral("arkeo-frame-combination"));
     EXPECT_TRUE(m_boxes.texts().empty());
 }
+
+namespace {
+
+// The report selection's sub-dialogs, the layouts and the combination's print through the shell, as a person
+// uses them: every step a click or a typed text on the module's own forms.
+class ReportSelectionInShell : public ReportShellHost
+{
+protected:
+    std::string moduleName() const override { return "libarkeo_e2e.so"; }
+
+    void SetUp() override
+    {
+        ReportShellHost::SetUp();
+        platform::Registry::machine().writeString(std::string(s_systems) + "\\ARK1", "DefaultPrefix", "qn");
+    }
+
+    //! Opens the shortcut; the module's interface, or null.
+    hgshared::THGInterface* openReports()
+    {
+        m_frame->OpenShortcut("Arkelon EO", "ARK1");
+        const auto hosts = m_frame->hosts();
+        if (hosts.size() != 1u)
+            return nullptr;
+        ui::testing::runPendingEvents();
+        m_intf = hosts.front()->interfaceObject();
+        return m_intf && m_intf->MainForm ? m_intf : nullptr;
+    }
+
+    //! Runs `steps` on the selection that the trigger opens; the active window afterwards (the new chart).
+    QWidget* select(QAction* trigger, std::function<void(QWidget&)> steps)
+    {
+        bool shown = false;
+        whenModal(QStringLiteral("frmSelect"), std::move(steps), shown);
+        trigger->trigger();
+        ui::testing::runPendingEvents();
+        EXPECT_TRUE(shown);
+        EXPECT_TRUE(m_boxes.texts().empty()) << m_boxes.texts().front().toStdString();
+        return m_intf->ActiveWindow;
+    }
+
+    QAction* menu(const char* title, const char* caption)
+    {
+        QAction* item = menuItem(m_frame->mnuMain, QString::fromLatin1(title), QString::fromLatin1(caption));
+        EXPECT_NE(item, nullptr) << caption;
+        return item;
+    }
+
+    static ui::ChartWidget* chartOf(QWidget* window)
+    {
+        return window ? window->findChild<ui::ChartWidget*>(QStringLiteral("GSGraph1")) : nullptr;
+    }
+
+    //! The open-files report of 3 March through New Report.
+    QWidget* openFilesChart()
+    {
+        return select(menu("&Display", "&New Report ..."), [](QWidget& dialog) {
+            chooseDay(dialog);
+            clickReport(dialog, "Open Files");
+            control<QPushButton>(dialog, "btnCreate")->click();
+        });
+    }
+
+    hgshared::THGInterface* m_intf = nullptr;
+};
+
+TEST_F(ReportSelectionInShell, ChangeReportDefinitionMakesAVolumeSetReportOfTwoVSETs)
+{
+    arkeo::perfgen::Options data;
+    data.Folder = m_home / "data";
+    data.StartYear = 2025;
+    data.StartMonth = 3;
+    data.Plausible = true;
+    data.VSETs = 5;
+    data.AccessesPerDay = 40;
+    ASSERT_TRUE(arkeo::perfgen::generate(data));
+    ASSERT_NE(openReports(), nullptr);
+    QWidget* first = openFilesChart();
+    ASSERT_NE(chartOf(first), nullptr);
+
+    auto* popup = first->findChild<QMenu*>(QStringLiteral("puChart"));
+    ASSERT_NE(popup, nullptr);
+    QAction* change = itemOf(popup->actions(), QStringLiteral("Change Report Definition ..."));
+    ASSERT_NE(change, nullptr);
+    bool vsetsShown = false;
+    QWidget* second = select(change, [&vsetsShown](QWidget& dialog) {
+        EXPECT_EQ(control<QTabWidget>(dialog, "pcSetup")->currentIndex(), 1);
+        whenModal(
+            QStringLiteral("frmVSETSelect"),
+            [](QWidget& vsets) {
+                auto* names = control<QListWidget>(vsets, "lbVSets");
+                ASSERT_EQ(names->count(), 5);
+                names->item(0)->setSelected(true);
+                names->item(2)->setSelected(true);
+                ui::testing::saveScreenshot(vsets, QStringLiteral("arkeo-frame-vsets"));
+                control<QPushButton>(vsets, "btnOK")->click();
+            },
+            vsetsShown);
+        clickReport(dialog, "Volume Set Activity (R/W)");
+        ui::testing::saveScreenshot(dialog, QStringLiteral("arkeo-frame-select-vset-report"));
+        control<QPushButton>(dialog, "btnCreate")->click();
+    });
+    EXPECT_TRUE(vsetsShown);
+    ASSERT_NE(second, first);
+    ASSERT_NE(chartOf(second), nullptr);
+    EXPECT_TRUE(second->windowTitle().endsWith(QStringLiteral("Volume Set Activity (R/W) Trend")))
+        << second->windowTitle().toStdString();
+    EXPECT_EQ(chartOf(second)->model().numSets(), 4) << "a read and a write series for each of the two";
+    EXPECT_EQ(chartOf(second)->model().numPoints(), 96);
+    EXPECT_EQ(m_intf->WindowList.size(), 2u);
+    ui::testing::saveScreenshot(*m_frame, QStringLiteral("arkeo-frame-vset-chart"));
+}
+
+//! A drop of the available measure of that name on the wizard's selected list, as primary or overlay measure.
+void dropMeasure(QWidget& page, const char* name, bool overlay)
+{
+    control<QRadioButton>(page, overlay ? "rbOverlay" : "rbPrimary")->setChecked(true);
+    auto* measures = control<QListWidget>(page, "lbMeasures");
+    QListWidgetItem* item = measures->findItems(QLatin1String(name), Qt::MatchExactly).value(0);
+    ASSERT_NE(item, nullptr) << name;
+    measures->setCurrentItem(item);
+    QWidget* target = control<QListWidget>(page, "lbSelected")->viewport();
+    // The offscreen platform cannot drag; the test module takes this entry and drop as the drag of the current row.
+    QMimeData dragged;
+    QDragEnterEvent enter(target->rect().center(), Qt::CopyAction, &dragged, Qt::LeftButton, {});
+    QApplication::sendEvent(target, &enter);
+    QDropEvent drop(QPointF(target->rect().center()), Qt::CopyAction, &dragged, Qt::LeftButton, {});
+    QApplication::sendEvent(target, &drop);
+}
+
+TEST_F(ReportSelectionInShell, AUserDefinedReportThroughTheWizardDrawsItsOverlay)
+{
+    ASSERT_NE(openReports(), nullptr);
+    bool measuresShown = false;
+    bool titlesShown = false;
+    QWidget* window = select(menu("&Display", "&New Report ..."), [&](QWidget& dialog) {
+        chooseDay(dialog);
+        whenModal(
+            QStringLiteral("frmUserSelect"),
+            [&titlesShown](QWidget& page) {
+                EXPECT_FALSE(control<QPushButton>(page, "btnNext")->isEnabled());
+                dropMeasure(page, "MB Read", false);
+                dropMeasure(page, "MB Written", false);
+                dropMeasure(page, "Time QN Was Unavailable", true);
+                EXPECT_EQ(control<QListWidget>(page, "lbSelected")->count(), 3);
+                ui::testing::saveScreenshot(page, QStringLiteral("arkeo-frame-wizard-measures"));
+                whenModal(
+                    QStringLiteral("frmUserTitles"),
+                    [](QWidget& titles) {
+                        control<QLineEdit>(titles, "edChartTitle")->setText(QStringLiteral("Traffic and outages"));
+                        ui::testing::saveScreenshot(titles, QStringLiteral("arkeo-frame-wizard-titles"));
+                        control<QPushButton>(titles, "btnFinish")->click();
+                    },
+                    titlesShown);
+                control<QPushButton>(page, "btnNext")->click();
+            },
+            measuresShown);
+        clickReport(dialog, "User Defined");
+        control<QPushButton>(dialog, "btnCreate")->click();
+    });
+    EXPECT_TRUE(measuresShown);
+    EXPECT_TRUE(titlesShown);
+    ui::ChartWidget* chart = chartOf(window);
+    ASSERT_NE(chart, nullptr);
+    EXPECT_EQ(chart->model().graphTitle, QStringLiteral("Traffic and outages"));
+    EXPECT_EQ(chart->model().numSets(), 2) << "the two primary measures";
+    EXPECT_NE(chart->settings().overlayGraph, 0);
+    EXPECT_EQ(chart->model().leftTitle, QStringLiteral("MBytes"));
+    ui::testing::saveScreenshot(*m_frame, QStringLiteral("arkeo-frame-user-defined-overlay"));
+}
+
+} // namespace
