@@ -28,6 +28,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
@@ -643,6 +644,71 @@ TEST_F(ReportSelectionInShell, AUserDefinedReportThroughTheWizardDrawsItsOverlay
     EXPECT_NE(chart->settings().overlayGraph, 0);
     EXPECT_EQ(chart->model().leftTitle, QStringLiteral("MBytes"));
     ui::testing::saveScreenshot(*m_frame, QStringLiteral("arkeo-frame-user-defined-overlay"));
+}
+
+TEST_F(ReportSelectionInShell, ASavedLayoutMakesANewReportWithItsLook)
+{
+    ASSERT_NE(openReports(), nullptr);
+    QWidget* first = openFilesChart();
+    ui::ChartWidget* chart = chartOf(first);
+    ASSERT_NE(chart, nullptr);
+    chart->settings().gridStyle = 1;
+    chart->settings().thickLines = 3;
+    chart->model().graphTitle = QStringLiteral("Opens on the third");
+    chart->update();
+
+    // Save Report Layout: the file (in the data folder, where the layouts are looked for), then its name.
+    const std::filesystem::path layouts = m_home / "data" / "looks.qpl";
+    std::filesystem::remove(layouts);
+    const ui::FileChooser previous = ui::setFileChooser([&](QWidget*, const ui::FileRequest&) {
+        return std::optional<QStringList>(QStringList{QString::fromStdString(layouts.string())});
+    });
+    bool named = false;
+    whenModal(
+        QStringLiteral("frmTemplateName"),
+        [](QWidget& dialog) {
+            control<QComboBox>(dialog, "cbLayouts")->setEditText(QStringLiteral("Third"));
+            control<QPlainTextEdit>(dialog, "mmDescription")->setPlainText(QStringLiteral("Opens, thick lines"));
+            ui::testing::saveScreenshot(dialog, QStringLiteral("arkeo-frame-layout-name"));
+            control<QPushButton>(dialog, "btnSave")->click();
+        },
+        named);
+    menu("&Options", "&Save Report Layout ...")->trigger();
+    ui::testing::runPendingEvents();
+    ui::setFileChooser(previous);
+    ASSERT_TRUE(named);
+    ASSERT_TRUE(std::filesystem::exists(layouts));
+    EXPECT_TRUE(m_boxes.texts().empty()) << m_boxes.texts().front().toStdString();
+
+    // New Report from that layout alone: the layout brings the report and the look.
+    QWidget* second = select(menu("&Display", "&New Report ..."), [](QWidget& dialog) {
+        chooseDay(dialog);
+        control<QTabWidget>(dialog, "pcSetup")->setCurrentIndex(2);
+        auto* files = control<QListWidget>(dialog, "lbLayoutFiles");
+        QListWidgetItem* file = files->findItems(QStringLiteral("looks.qpl"), Qt::MatchFixedString).value(0);
+        ASSERT_NE(file, nullptr);
+        emit files->itemClicked(file);
+        auto* names = control<QListWidget>(dialog, "lbLayouts");
+        QListWidgetItem* name = names->findItems(QStringLiteral("Third"), Qt::MatchExactly).value(0);
+        ASSERT_NE(name, nullptr);
+        names->setCurrentItem(name);
+        emit names->itemClicked(name);
+        EXPECT_EQ(control<QLabel>(dialog, "lblLayoutDescription")->text(), QStringLiteral("Opens, thick lines"));
+        control<QPushButton>(dialog, "btnApplyLayout")->click();
+        EXPECT_EQ(control<QLabel>(dialog, "lblUsingLayout")->text(), QStringLiteral("Third"));
+        ui::testing::saveScreenshot(dialog, QStringLiteral("arkeo-frame-select-layout-applied"));
+        control<QPushButton>(dialog, "btnCreate")->click();
+    });
+    ASSERT_NE(second, first);
+    ui::ChartWidget* applied = chartOf(second);
+    ASSERT_NE(applied, nullptr);
+    EXPECT_TRUE(second->windowTitle().endsWith(QStringLiteral("Open Files Trend"))) << second->windowTitle().toStdString();
+    EXPECT_EQ(applied->model().numPoints(), chart->model().numPoints());
+    EXPECT_EQ(applied->settings().gridStyle, 1);
+    EXPECT_EQ(applied->settings().thickLines, 3);
+    EXPECT_EQ(applied->settings().graphType, chart->settings().graphType);
+    EXPECT_EQ(applied->model().graphTitle, QStringLiteral("Opens on the third"));
+    ui::testing::saveScreenshot(*m_frame, QStringLiteral("arkeo-frame-layout-report"));
 }
 
 } // namespace
