@@ -49,6 +49,10 @@ void rememberFirstReport(arkeo::TfrmMain& main, const QString& params)
         } else if (key == QLatin1String("print"))
             print = value;
     }
+    if (!print.isEmpty()) {
+        main.printer().setOutputFormat(QPrinter::PdfFormat);
+        main.printer().setOutputFileName(print);
+    }
     if (def.ReportNumber == 0)
         return;
     arkeo::SourceSettings source;
@@ -59,10 +63,6 @@ void rememberFirstReport(arkeo::TfrmMain& main, const QString& params)
     def.SeriesCount = 1;
     main.LastReport = def;
     main.NoReportYet = false;
-    if (!print.isEmpty()) {
-        main.printer().setOutputFormat(QPrinter::PdfFormat);
-        main.printer().setOutputFileName(print);
-    }
 }
 
 //! Turns an entry and drop sent to the wizard's selected list, which the offscreen platform cannot drag, into the

@@ -22,6 +22,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -29,6 +30,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
@@ -43,6 +45,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <sstream>
 
 namespace {
 
@@ -485,11 +489,14 @@ class ReportSelectionInShell : public ReportShellHost
 {
 protected:
     std::string moduleName() const override { return "libarkeo_e2e.so"; }
+    std::string shortcutParams() const override { return "print=" + printFile().string(); }
+    std::filesystem::path printFile() const { return m_home / "combined.pdf"; }
 
     void SetUp() override
     {
         ReportShellHost::SetUp();
         platform::Registry::machine().writeString(std::string(s_systems) + "\\ARK1", "DefaultPrefix", "qn");
+        std::filesystem::remove(printFile());
     }
 
     //! Opens the shortcut; the module's interface, or null.
@@ -702,13 +709,113 @@ TEST_F(ReportSelectionInShell, ASavedLayoutMakesANewReportWithItsLook)
     ASSERT_NE(second, first);
     ui::ChartWidget* applied = chartOf(second);
     ASSERT_NE(applied, nullptr);
-    EXPECT_TRUE(second->windowTitle().endsWith(QStringLiteral("Open Files Trend"))) << second->windowTitle().toStdString();
+    EXPECT_TRUE(second->windowTitle().endsWith(QStringLiteral("Open Files Trend")))
+        << second->windowTitle().toStdString();
     EXPECT_EQ(applied->model().numPoints(), chart->model().numPoints());
     EXPECT_EQ(applied->settings().gridStyle, 1);
     EXPECT_EQ(applied->settings().thickLines, 3);
     EXPECT_EQ(applied->settings().graphType, chart->settings().graphType);
     EXPECT_EQ(applied->model().graphTitle, QStringLiteral("Opens on the third"));
     ui::testing::saveScreenshot(*m_frame, QStringLiteral("arkeo-frame-layout-report"));
+}
+
+//! The text of a file.
+std::string fileText(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+size_t occurrences(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+TEST_F(ReportSelectionInShell, TwoChartsCombinedArePrintedOnOnePortraitPage)
+{
+    ASSERT_NE(openReports(), nullptr);
+    ASSERT_NE(chartOf(openFilesChart()), nullptr);
+    ASSERT_NE(chartOf(select(menu("&Display", "&New Report ..."),
+                             [](QWidget& dialog) {
+                                 chooseDay(dialog);
+                                 clickReport(dialog, "Availability");
+                                 control<QPushButton>(dialog, "btnCreate")->click();
+                             })),
+              nullptr);
+
+    menu("&Display", "&Combine Reports ...")->trigger();
+    ui::testing::runPendingEvents();
+    ASSERT_EQ(m_intf->WindowList.size(), 3u);
+    QWidget* combination = m_intf->ActiveWindow;
+    ASSERT_TRUE(combination && combination->windowTitle() == QStringLiteral("Combination"));
+    auto* comboMenu = combination->findChild<QMenu*>(QStringLiteral("ComboMenu"));
+    ASSERT_NE(comboMenu, nullptr);
+    QAction* selectReport = itemOf(comboMenu->actions(), QStringLiteral("Select Report ..."));
+    ASSERT_NE(selectReport, nullptr);
+    // The second and the fourth picture, chosen from their pop-ups: the upper and the lower half of the page.
+    for (const auto& [picture, row] : {std::pair{"Image2", 0}, std::pair{"Image4", 1}}) {
+        auto* image = combination->findChild<QWidget*>(QLatin1String(picture));
+        ASSERT_NE(image, nullptr) << picture;
+        emit image->customContextMenuRequested(image->rect().center());
+        ASSERT_TRUE(comboMenu->isVisible());
+        comboMenu->hide();
+        bool chosen = false;
+        whenModal(
+            QStringLiteral("frmComboSelect"),
+            [row](QWidget& dialog) {
+                auto* graphs = control<QListWidget>(dialog, "lbGraphs");
+                EXPECT_EQ(graphs->count(), 2);
+                graphs->setCurrentRow(row);
+                control<QPushButton>(dialog, "btnOK")->click();
+            },
+            chosen);
+        selectReport->trigger();
+        ui::testing::runPendingEvents();
+        EXPECT_TRUE(chosen) << picture;
+    }
+    EXPECT_TRUE(m_boxes.texts().empty()) << m_boxes.texts().front().toStdString();
+    ui::testing::saveScreenshot(*m_frame, QStringLiteral("arkeo-frame-combined-two"));
+
+    // Print from the merged menu's window: one portrait page in the printer's file.
+    EXPECT_EQ(m_intf->ActiveWindow, combination);
+    QAction* print = m_intf->MainForm->findChild<QAction*>(QStringLiteral("aPrint"));
+    ASSERT_TRUE(print && print->isEnabled());
+    print->trigger();
+    const std::string pdf = fileText(printFile());
+    ASSERT_EQ(pdf.substr(0, 5), "%PDF-");
+    EXPECT_EQ(occurrences(pdf, "/Type /Page\n") + occurrences(pdf, "/Type /Page\r"), 1u);
+    const size_t box = pdf.find("/MediaBox [");
+    ASSERT_NE(box, std::string::npos);
+    std::istringstream corners(pdf.substr(box + 11, 40));
+    double left = 0, bottom = 0, right = 0, top = 0;
+    corners >> left >> bottom >> right >> top;
+    EXPECT_LT(right - left, top - bottom) << "two reports print upright";
+
+    // The page as a picture, beside the screenshots: each report in its half, nothing past the side margins.
+    const QString page = ui::testing::outputFolder() + QStringLiteral("/arkeo-frame-combined-page");
+    QProcess render;
+    render.start(QStringLiteral("pdftoppm"),
+                 {QStringLiteral("-r"), QStringLiteral("50"), QStringLiteral("-png"), QStringLiteral("-singlefile"),
+                  QString::fromStdString(printFile().string()), page});
+    ASSERT_TRUE(render.waitForFinished(60000) && render.exitCode() == 0) << "pdftoppm (scripts/setup) renders the page";
+    const QImage image(page + QStringLiteral(".png"));
+    ASSERT_FALSE(image.isNull());
+    const auto inked = [&image](QRect area) {
+        int count = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                count += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
+        return count;
+    };
+    const int w = image.width();
+    const int h = image.height();
+    EXPECT_GT(inked(QRect(w / 10, 0, w * 8 / 10, h / 2)), 100) << "the first report in the upper half";
+    EXPECT_GT(inked(QRect(w / 10, h / 2, w * 8 / 10, h / 2)), 100) << "the second report in the lower half";
+    EXPECT_EQ(inked(QRect(0, 0, w / 12, h)), 0) << "ink left of the reports' places";
+    EXPECT_EQ(inked(QRect(w - w / 12, 0, w / 12, h)), 0) << "ink right of the reports' places";
 }
 
 } // namespace
