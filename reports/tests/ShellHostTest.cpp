@@ -2,7 +2,9 @@
 // loads libarkeo.so, the main window fills the host window, the menus merge into the frame's menu bar with the
 // chart commands disabled, and a raw data window opens in the work area with Print offered, shows the data
 // source's file of a chosen day and beeps when stepped past the last record. The plug-in end to end builds,
-// zooms, reads out, prints and exports a chart (ReportFrameEndToEnd).
+// zooms, reads out, prints and exports a chart (ReportFrameEndToEnd). Through the selection's own controls
+// (ReportSelectionInShell): a VSET report of two VSETs, a user-defined report with an overlay, a saved layout made
+// into a new report, and two charts combined and printed, the page looked at as a picture.
 #include "shell/TfrmDLL.h"
 #include "shell/TfrmMain.h"
 
