@@ -205,11 +205,22 @@ void TfrmCombine::PrintCombination(QPrinter& printer)
 {
     printer.setDocName(QStringLiteral("Arkelon/EO Combined"));
     printer.setPageOrientation(FilledCount > 2 ? QPageLayout::Landscape : QPageLayout::Portrait);
+    // A recorded picture replays its fonts at the resolution of the device it is played on, while its lines follow
+    // the painter's scale: on a printer of finer resolution than the pictures' the texts would come out that many
+    // times too large. The page is drawn at the pictures' resolution, and the printer keeps its own afterwards, as
+    // does the print position.
+    const int printerResolution = printer.resolution();
+    const int pictureResolution = QPicture().logicalDpiX();
+    printer.setResolution(pictureResolution);
     QPainter painter;
-    if (!painter.begin(&printer))
-        return;
-    DrawCombination(painter, QSize(printer.width(), printer.height()));
-    painter.end();
+    if (painter.begin(&printer)) {
+        DrawCombination(painter, QSize(printer.width(), printer.height()));
+        painter.end();
+        PrintX = whole(double(PrintX) * printerResolution / pictureResolution);
+        PrintY = whole(double(PrintY) * printerResolution / pictureResolution);
+    }
+    if (printer.printerState() != QPrinter::Active)
+        printer.setResolution(printerResolution);
 }
 
 void TfrmCombine::DrawCombination(QPainter& painter, QSize page)

@@ -2,13 +2,20 @@
 // the settings of a first report already made, read from the shortcut's parameter text, since only a report
 // made in this run fills them otherwise. The text is "key=value" pairs separated by ';': report, style, level,
 // format, from and to (yyyy-mm-dd), and print, the PDF file the main window's printer writes to.
+// The offscreen platform has no drag and drop, so a drop event sent to the wizard's selected list stands for a drag
+// of the available list's current measure.
 #include "reports/Main.h"
 #include "reports/Settings.h"
+#include "reports/UserWizard.h"
 
 #include "platform/Registry.h"
 #include "ui/PluginExport.h"
 
+#include <QApplication>
 #include <QDate>
+#include <QDragEnterEvent>
+#include <QEvent>
+#include <QListWidget>
 #include <QPrinter>
 #include <QString>
 #include <QStringList>
@@ -42,6 +49,10 @@ void rememberFirstReport(arkeo::TfrmMain& main, const QString& params)
         } else if (key == QLatin1String("print"))
             print = value;
     }
+    if (!print.isEmpty()) {
+        main.printer().setOutputFormat(QPrinter::PdfFormat);
+        main.printer().setOutputFileName(print);
+    }
     if (def.ReportNumber == 0)
         return;
     arkeo::SourceSettings source;
@@ -52,10 +63,38 @@ void rememberFirstReport(arkeo::TfrmMain& main, const QString& params)
     def.SeriesCount = 1;
     main.LastReport = def;
     main.NoReportYet = false;
-    if (!print.isEmpty()) {
-        main.printer().setOutputFormat(QPrinter::PdfFormat);
-        main.printer().setOutputFileName(print);
+}
+
+//! Turns an entry and drop sent to the wizard's selected list, which the offscreen platform cannot drag, into the
+//! list's drop of the available list's current measure.
+class DropStandIn : public QObject
+{
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::DragEnter && event->type() != QEvent::Drop)
+            return false;
+        auto* target = dynamic_cast<arkeo::TMeasureDropList*>(watched->parent());
+        const QListWidget* measures =
+            target ? target->window()->findChild<QListWidget*>(QStringLiteral("lbMeasures")) : nullptr;
+        if (!measures || !measures->currentItem() || !target->onDrop)
+            return false;
+        // The entry makes the list the drop's target; the drop itself adds the measure.
+        if (event->type() == QEvent::DragEnter)
+            static_cast<QDragEnterEvent*>(event)->acceptProposedAction();
+        else
+            target->onDrop(measures->currentItem()->data(Qt::UserRole).toInt());
+        return true;
     }
+};
+
+void standInForDrops()
+{
+    static DropStandIn standIn;
+    static bool installed = false;
+    if (!installed)
+        qApp->installEventFilter(&standIn);
+    installed = true;
 }
 
 } // namespace
@@ -63,6 +102,7 @@ void rememberFirstReport(arkeo::TfrmMain& main, const QString& params)
 HG_PLUGIN_EXPORT void RunDLL(QWidget* parentWnd, hgshared::THGInterface*& intf)
 {
     arkeo::TfrmMain* main = arkeo::RunPlugin(parentWnd, intf, {platform::Registry::machine()});
+    standInForDrops();
     if (main && intf)
         rememberFirstReport(*main, QString::fromStdString(intf->Params));
 }

@@ -2,7 +2,9 @@
 // loads libarkeo.so, the main window fills the host window, the menus merge into the frame's menu bar with the
 // chart commands disabled, and a raw data window opens in the work area with Print offered, shows the data
 // source's file of a chosen day and beeps when stepped past the last record. The plug-in end to end builds,
-// zooms, reads out, prints and exports a chart (ReportFrameEndToEnd).
+// zooms, reads out, prints and exports a chart (ReportFrameEndToEnd). Through the selection's own controls
+// (ReportSelectionInShell): a VSET report of two VSETs, a user-defined report with an overlay, a saved layout made
+// into a new report, and two charts combined and printed, the page looked at as a picture.
 #include "shell/TfrmDLL.h"
 #include "shell/TfrmMain.h"
 
@@ -19,12 +21,18 @@
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
@@ -39,6 +47,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <sstream>
 
 namespace {
 
@@ -381,6 +391,30 @@ template <typename Control> Control* control(QWidget& dialog, const char* name)
     return found;
 }
 
+//! The data source ARK1 and 3 March 2025 on the selection's Data page, chosen as a person would.
+void chooseDay(QWidget& dialog)
+{
+    auto* sources = control<QComboBox>(dialog, "cbDataSource");
+    sources->setCurrentIndex(sources->findText(QStringLiteral("ARK1")));
+    emit sources->activated(sources->currentIndex());
+    for (const char* name : {"calStart", "calEnd"}) {
+        auto* calendar = control<QCalendarWidget>(dialog, name);
+        calendar->setSelectedDate(QDate(2025, 3, 3));
+        emit calendar->clicked(QDate(2025, 3, 3));
+    }
+}
+
+//! A click on the report of that name on the selection's Reports page.
+void clickReport(QWidget& dialog, const char* name)
+{
+    control<QTabWidget>(dialog, "pcSetup")->setCurrentIndex(1);
+    auto* reports = control<QListWidget>(dialog, "lbReports");
+    QListWidgetItem* report = reports->findItems(QLatin1String(name), Qt::MatchExactly).value(0);
+    ASSERT_NE(report, nullptr) << name;
+    reports->setCurrentItem(report);
+    emit reports->itemClicked(report);
+}
+
 } // namespace
 
 TEST_F(ReportShellHost, ANewReportIsChosenInTheSelectionAndCombined)
@@ -399,23 +433,9 @@ TEST_F(ReportShellHost, ANewReportIsChosenInTheSelectionAndCombined)
     whenModal(
         QStringLiteral("frmSelect"),
         [](QWidget& dialog) {
-            auto* sources = control<QComboBox>(dialog, "cbDataSource");
-            sources->setCurrentIndex(sources->findText(QStringLiteral("ARK1")));
-            emit sources->activated(sources->currentIndex());
-            auto* start = control<QCalendarWidget>(dialog, "calStart");
-            auto* end = control<QCalendarWidget>(dialog, "calEnd");
-            start->setSelectedDate(QDate(2025, 3, 3));
-            emit start->clicked(QDate(2025, 3, 3));
-            end->setSelectedDate(QDate(2025, 3, 3));
-            emit end->clicked(QDate(2025, 3, 3));
+            chooseDay(dialog);
             ui::testing::saveScreenshot(dialog, QStringLiteral("arkeo-frame-select-data"));
-            control<QTabWidget>(dialog, "pcSetup")->setCurrentIndex(1);
-            auto* reports = control<QListWidget>(dialog, "lbReports");
-            QListWidgetItem* availability =
-                reports->findItems(QStringLiteral("Availability"), Qt::MatchExactly).value(0);
-            ASSERT_NE(availability, nullptr);
-            reports->setCurrentItem(availability);
-            emit reports->itemClicked(availability);
+            clickReport(dialog, "Availability");
             control<QRadioButton>(dialog, "rbStyle2")->click();
             control<QRadioButton>(dialog, "rbSummary1")->click();
             control<QToolButton>(dialog, "btnFormat3")->click();
@@ -462,3 +482,342 @@ TEST_F(ReportShellHost, ANewReportIsChosenInTheSelectionAndCombined)
     ui::testing::saveScreenshot(*m_frame, QStringLiteral("arkeo-frame-combination"));
     EXPECT_TRUE(m_boxes.texts().empty());
 }
+
+namespace {
+
+// The report selection's sub-dialogs, the layouts and the combination's print through the shell, as a person
+// uses them: every step a click or a typed text on the module's own forms.
+class ReportSelectionInShell : public ReportShellHost
+{
+protected:
+    std::string moduleName() const override { return "libarkeo_e2e.so"; }
+    std::string shortcutParams() const override { return "print=" + printFile().string(); }
+    std::filesystem::path printFile() const { return m_home / "combined.pdf"; }
+
+    void SetUp() override
+    {
+        ReportShellHost::SetUp();
+        platform::Registry::machine().writeString(std::string(s_systems) + "\\ARK1", "DefaultPrefix", "qn");
+        std::filesystem::remove(printFile());
+    }
+
+    //! Opens the shortcut; the module's interface, or null.
+    hgshared::THGInterface* openReports()
+    {
+        m_frame->OpenShortcut("Arkelon EO", "ARK1");
+        const auto hosts = m_frame->hosts();
+        if (hosts.size() != 1u)
+            return nullptr;
+        ui::testing::runPendingEvents();
+        m_intf = hosts.front()->interfaceObject();
+        return m_intf && m_intf->MainForm ? m_intf : nullptr;
+    }
+
+    //! Runs `steps` on the selection that the trigger opens; the active window afterwards (the new chart).
+    QWidget* select(QAction* trigger, std::function<void(QWidget&)> steps)
+    {
+        bool shown = false;
+        whenModal(QStringLiteral("frmSelect"), std::move(steps), shown);
+        trigger->trigger();
+        ui::testing::runPendingEvents();
+        EXPECT_TRUE(shown);
+        EXPECT_TRUE(m_boxes.texts().empty()) << m_boxes.texts().front().toStdString();
+        return m_intf->ActiveWindow;
+    }
+
+    QAction* menu(const char* title, const char* caption)
+    {
+        QAction* item = menuItem(m_frame->mnuMain, QString::fromLatin1(title), QString::fromLatin1(caption));
+        EXPECT_NE(item, nullptr) << caption;
+        return item;
+    }
+
+    static ui::ChartWidget* chartOf(QWidget* window)
+    {
+        return window ? window->findChild<ui::ChartWidget*>(QStringLiteral("GSGraph1")) : nullptr;
+    }
+
+    //! The open-files report of 3 March through New Report.
+    QWidget* openFilesChart()
+    {
+        return select(menu("&Display", "&New Report ..."), [](QWidget& dialog) {
+            chooseDay(dialog);
+            clickReport(dialog, "Open Files");
+            control<QPushButton>(dialog, "btnCreate")->click();
+        });
+    }
+
+    hgshared::THGInterface* m_intf = nullptr;
+};
+
+TEST_F(ReportSelectionInShell, ChangeReportDefinitionMakesAVolumeSetReportOfTwoVSETs)
+{
+    arkeo::perfgen::Options data;
+    data.Folder = m_home / "data";
+    data.StartYear = 2025;
+    data.StartMonth = 3;
+    data.Plausible = true;
+    data.VSETs = 5;
+    data.AccessesPerDay = 40;
+    ASSERT_TRUE(arkeo::perfgen::generate(data));
+    ASSERT_NE(openReports(), nullptr);
+    QWidget* first = openFilesChart();
+    ASSERT_NE(chartOf(first), nullptr);
+
+    auto* popup = first->findChild<QMenu*>(QStringLiteral("puChart"));
+    ASSERT_NE(popup, nullptr);
+    QAction* change = itemOf(popup->actions(), QStringLiteral("Change Report Definition ..."));
+    ASSERT_NE(change, nullptr);
+    bool vsetsShown = false;
+    QWidget* second = select(change, [&vsetsShown](QWidget& dialog) {
+        EXPECT_EQ(control<QTabWidget>(dialog, "pcSetup")->currentIndex(), 1);
+        whenModal(
+            QStringLiteral("frmVSETSelect"),
+            [](QWidget& vsets) {
+                auto* names = control<QListWidget>(vsets, "lbVSets");
+                ASSERT_EQ(names->count(), 5);
+                names->item(0)->setSelected(true);
+                names->item(2)->setSelected(true);
+                ui::testing::saveScreenshot(vsets, QStringLiteral("arkeo-frame-vsets"));
+                control<QPushButton>(vsets, "btnOK")->click();
+            },
+            vsetsShown);
+        clickReport(dialog, "Volume Set Activity (R/W)");
+        ui::testing::saveScreenshot(dialog, QStringLiteral("arkeo-frame-select-vset-report"));
+        control<QPushButton>(dialog, "btnCreate")->click();
+    });
+    EXPECT_TRUE(vsetsShown);
+    ASSERT_NE(second, first);
+    ASSERT_NE(chartOf(second), nullptr);
+    EXPECT_TRUE(second->windowTitle().endsWith(QStringLiteral("Volume Set Activity (R/W) Trend")))
+        << second->windowTitle().toStdString();
+    EXPECT_EQ(chartOf(second)->model().numSets(), 4) << "a read and a write series for each of the two";
+    EXPECT_EQ(chartOf(second)->model().numPoints(), 96);
+    EXPECT_EQ(m_intf->WindowList.size(), 2u);
+    ui::testing::saveScreenshot(*m_frame, QStringLiteral("arkeo-frame-vset-chart"));
+}
+
+//! A drop of the available measure of that name on the wizard's selected list, as primary or overlay measure.
+void dropMeasure(QWidget& page, const char* name, bool overlay)
+{
+    control<QRadioButton>(page, overlay ? "rbOverlay" : "rbPrimary")->setChecked(true);
+    auto* measures = control<QListWidget>(page, "lbMeasures");
+    QListWidgetItem* item = measures->findItems(QLatin1String(name), Qt::MatchExactly).value(0);
+    ASSERT_NE(item, nullptr) << name;
+    measures->setCurrentItem(item);
+    QWidget* target = control<QListWidget>(page, "lbSelected")->viewport();
+    // The offscreen platform cannot drag; the test module takes this entry and drop as the drag of the current row.
+    QMimeData dragged;
+    QDragEnterEvent enter(target->rect().center(), Qt::CopyAction, &dragged, Qt::LeftButton, {});
+    QApplication::sendEvent(target, &enter);
+    QDropEvent drop(QPointF(target->rect().center()), Qt::CopyAction, &dragged, Qt::LeftButton, {});
+    QApplication::sendEvent(target, &drop);
+}
+
+TEST_F(ReportSelectionInShell, AUserDefinedReportThroughTheWizardDrawsItsOverlay)
+{
+    ASSERT_NE(openReports(), nullptr);
+    bool measuresShown = false;
+    bool titlesShown = false;
+    QWidget* window = select(menu("&Display", "&New Report ..."), [&](QWidget& dialog) {
+        chooseDay(dialog);
+        whenModal(
+            QStringLiteral("frmUserSelect"),
+            [&titlesShown](QWidget& page) {
+                EXPECT_FALSE(control<QPushButton>(page, "btnNext")->isEnabled());
+                dropMeasure(page, "MB Read", false);
+                dropMeasure(page, "MB Written", false);
+                dropMeasure(page, "Time QN Was Unavailable", true);
+                EXPECT_EQ(control<QListWidget>(page, "lbSelected")->count(), 3);
+                ui::testing::saveScreenshot(page, QStringLiteral("arkeo-frame-wizard-measures"));
+                whenModal(
+                    QStringLiteral("frmUserTitles"),
+                    [](QWidget& titles) {
+                        control<QLineEdit>(titles, "edChartTitle")->setText(QStringLiteral("Traffic and outages"));
+                        ui::testing::saveScreenshot(titles, QStringLiteral("arkeo-frame-wizard-titles"));
+                        control<QPushButton>(titles, "btnFinish")->click();
+                    },
+                    titlesShown);
+                control<QPushButton>(page, "btnNext")->click();
+            },
+            measuresShown);
+        clickReport(dialog, "User Defined");
+        control<QPushButton>(dialog, "btnCreate")->click();
+    });
+    EXPECT_TRUE(measuresShown);
+    EXPECT_TRUE(titlesShown);
+    ui::ChartWidget* chart = chartOf(window);
+    ASSERT_NE(chart, nullptr);
+    EXPECT_EQ(chart->model().graphTitle, QStringLiteral("Traffic and outages"));
+    EXPECT_EQ(chart->model().numSets(), 2) << "the two primary measures";
+    EXPECT_NE(chart->settings().overlayGraph, 0);
+    EXPECT_EQ(chart->model().leftTitle, QStringLiteral("MBytes"));
+    ui::testing::saveScreenshot(*m_frame, QStringLiteral("arkeo-frame-user-defined-overlay"));
+}
+
+TEST_F(ReportSelectionInShell, ASavedLayoutMakesANewReportWithItsLook)
+{
+    ASSERT_NE(openReports(), nullptr);
+    QWidget* first = openFilesChart();
+    ui::ChartWidget* chart = chartOf(first);
+    ASSERT_NE(chart, nullptr);
+    chart->settings().gridStyle = 1;
+    chart->settings().thickLines = 3;
+    chart->model().graphTitle = QStringLiteral("Opens on the third");
+    chart->update();
+
+    // Save Report Layout: the file (in the data folder, where the layouts are looked for), then its name.
+    const std::filesystem::path layouts = m_home / "data" / "looks.qpl";
+    std::filesystem::remove(layouts);
+    const ui::FileChooser previous = ui::setFileChooser([&](QWidget*, const ui::FileRequest&) {
+        return std::optional<QStringList>(QStringList{QString::fromStdString(layouts.string())});
+    });
+    bool named = false;
+    whenModal(
+        QStringLiteral("frmTemplateName"),
+        [](QWidget& dialog) {
+            control<QComboBox>(dialog, "cbLayouts")->setEditText(QStringLiteral("Third"));
+            control<QPlainTextEdit>(dialog, "mmDescription")->setPlainText(QStringLiteral("Opens, thick lines"));
+            ui::testing::saveScreenshot(dialog, QStringLiteral("arkeo-frame-layout-name"));
+            control<QPushButton>(dialog, "btnSave")->click();
+        },
+        named);
+    menu("&Options", "&Save Report Layout ...")->trigger();
+    ui::testing::runPendingEvents();
+    ui::setFileChooser(previous);
+    ASSERT_TRUE(named);
+    ASSERT_TRUE(std::filesystem::exists(layouts));
+    EXPECT_TRUE(m_boxes.texts().empty()) << m_boxes.texts().front().toStdString();
+
+    // New Report from that layout alone: the layout brings the report and the look.
+    QWidget* second = select(menu("&Display", "&New Report ..."), [](QWidget& dialog) {
+        chooseDay(dialog);
+        control<QTabWidget>(dialog, "pcSetup")->setCurrentIndex(2);
+        auto* files = control<QListWidget>(dialog, "lbLayoutFiles");
+        QListWidgetItem* file = files->findItems(QStringLiteral("looks.qpl"), Qt::MatchFixedString).value(0);
+        ASSERT_NE(file, nullptr);
+        emit files->itemClicked(file);
+        auto* names = control<QListWidget>(dialog, "lbLayouts");
+        QListWidgetItem* name = names->findItems(QStringLiteral("Third"), Qt::MatchExactly).value(0);
+        ASSERT_NE(name, nullptr);
+        names->setCurrentItem(name);
+        emit names->itemClicked(name);
+        EXPECT_EQ(control<QLabel>(dialog, "lblLayoutDescription")->text(), QStringLiteral("Opens, thick lines"));
+        control<QPushButton>(dialog, "btnApplyLayout")->click();
+        EXPECT_EQ(control<QLabel>(dialog, "lblUsingLayout")->text(), QStringLiteral("Third"));
+        ui::testing::saveScreenshot(dialog, QStringLiteral("arkeo-frame-select-layout-applied"));
+        control<QPushButton>(dialog, "btnCreate")->click();
+    });
+    ASSERT_NE(second, first);
+    ui::ChartWidget* applied = chartOf(second);
+    ASSERT_NE(applied, nullptr);
+    EXPECT_TRUE(second->windowTitle().endsWith(QStringLiteral("Open Files Trend")))
+        << second->windowTitle().toStdString();
+    EXPECT_EQ(applied->model().numPoints(), chart->model().numPoints());
+    EXPECT_EQ(applied->settings().gridStyle, 1);
+    EXPECT_EQ(applied->settings().thickLines, 3);
+    EXPECT_EQ(applied->settings().graphType, chart->settings().graphType);
+    EXPECT_EQ(applied->model().graphTitle, QStringLiteral("Opens on the third"));
+    ui::testing::saveScreenshot(*m_frame, QStringLiteral("arkeo-frame-layout-report"));
+}
+
+//! The text of a file.
+std::string fileText(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+size_t occurrences(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+TEST_F(ReportSelectionInShell, TwoChartsCombinedArePrintedOnOnePortraitPage)
+{
+    ASSERT_NE(openReports(), nullptr);
+    ASSERT_NE(chartOf(openFilesChart()), nullptr);
+    ASSERT_NE(chartOf(select(menu("&Display", "&New Report ..."),
+                             [](QWidget& dialog) {
+                                 chooseDay(dialog);
+                                 clickReport(dialog, "Availability");
+                                 control<QPushButton>(dialog, "btnCreate")->click();
+                             })),
+              nullptr);
+
+    menu("&Display", "&Combine Reports ...")->trigger();
+    ui::testing::runPendingEvents();
+    ASSERT_EQ(m_intf->WindowList.size(), 3u);
+    QWidget* combination = m_intf->ActiveWindow;
+    ASSERT_TRUE(combination && combination->windowTitle() == QStringLiteral("Combination"));
+    auto* comboMenu = combination->findChild<QMenu*>(QStringLiteral("ComboMenu"));
+    ASSERT_NE(comboMenu, nullptr);
+    QAction* selectReport = itemOf(comboMenu->actions(), QStringLiteral("Select Report ..."));
+    ASSERT_NE(selectReport, nullptr);
+    // The second and the fourth picture, chosen from their pop-ups: the upper and the lower half of the page.
+    for (const auto& [picture, row] : {std::pair{"Image2", 0}, std::pair{"Image4", 1}}) {
+        auto* image = combination->findChild<QWidget*>(QLatin1String(picture));
+        ASSERT_NE(image, nullptr) << picture;
+        emit image->customContextMenuRequested(image->rect().center());
+        ASSERT_TRUE(comboMenu->isVisible());
+        comboMenu->hide();
+        bool chosen = false;
+        whenModal(
+            QStringLiteral("frmComboSelect"),
+            [row](QWidget& dialog) {
+                auto* graphs = control<QListWidget>(dialog, "lbGraphs");
+                EXPECT_EQ(graphs->count(), 2);
+                graphs->setCurrentRow(row);
+                control<QPushButton>(dialog, "btnOK")->click();
+            },
+            chosen);
+        selectReport->trigger();
+        ui::testing::runPendingEvents();
+        EXPECT_TRUE(chosen) << picture;
+    }
+    EXPECT_TRUE(m_boxes.texts().empty()) << m_boxes.texts().front().toStdString();
+    ui::testing::saveScreenshot(*m_frame, QStringLiteral("arkeo-frame-combined-two"));
+
+    // Print from the merged menu's window: one portrait page in the printer's file.
+    EXPECT_EQ(m_intf->ActiveWindow, combination);
+    QAction* print = m_intf->MainForm->findChild<QAction*>(QStringLiteral("aPrint"));
+    ASSERT_TRUE(print && print->isEnabled());
+    print->trigger();
+    const std::string pdf = fileText(printFile());
+    ASSERT_EQ(pdf.substr(0, 5), "%PDF-");
+    EXPECT_EQ(occurrences(pdf, "/Type /Page\n") + occurrences(pdf, "/Type /Page\r"), 1u);
+    const size_t box = pdf.find("/MediaBox [");
+    ASSERT_NE(box, std::string::npos);
+    std::istringstream corners(pdf.substr(box + 11, 40));
+    double left = 0, bottom = 0, right = 0, top = 0;
+    corners >> left >> bottom >> right >> top;
+    EXPECT_LT(right - left, top - bottom) << "two reports print upright";
+
+    // The page as a picture, beside the screenshots: each report in its half, nothing past the side margins.
+    const QString page = ui::testing::outputFolder() + QStringLiteral("/arkeo-frame-combined-page");
+    QProcess render;
+    render.start(QStringLiteral("pdftoppm"),
+                 {QStringLiteral("-r"), QStringLiteral("50"), QStringLiteral("-png"), QStringLiteral("-singlefile"),
+                  QString::fromStdString(printFile().string()), page});
+    ASSERT_TRUE(render.waitForFinished(60000) && render.exitCode() == 0) << "pdftoppm (scripts/setup) renders the page";
+    const QImage image(page + QStringLiteral(".png"));
+    ASSERT_FALSE(image.isNull());
+    const auto inked = [&image](QRect area) {
+        int count = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                count += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
+        return count;
+    };
+    const int w = image.width();
+    const int h = image.height();
+    EXPECT_GT(inked(QRect(w / 10, 0, w * 8 / 10, h / 2)), 100) << "the first report in the upper half";
+    EXPECT_GT(inked(QRect(w / 10, h / 2, w * 8 / 10, h / 2)), 100) << "the second report in the lower half";
+    EXPECT_EQ(inked(QRect(0, 0, w / 12, h)), 0) << "ink left of the reports' places";
+    EXPECT_EQ(inked(QRect(w - w / 12, 0, w / 12, h)), 0) << "ink right of the reports' places";
+}
+
+} // namespace
