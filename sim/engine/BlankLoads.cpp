@@ -104,11 +104,11 @@ void addBlankVolume(CommandContext& context, const LoadRun& run)
     volume.set("VSET", "");
     volume.set("DIRECTORY", "");
     volume.set("LOCATION", run.library);
+    volume.set("FREE_POOL", run.library);
     volume.set("GENERAL_ALLOCATED", "0");
     volume.set("GENERAL_FREE", "0");
     volume.set("MODIFIED", context.nowText());
     volume.set("CREATED", context.nowText());
-    volume.set("STATE", "BLANK");
     context.model.records("volume").push_back(std::move(volume));
 }
 

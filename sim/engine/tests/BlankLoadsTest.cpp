@@ -107,7 +107,8 @@ TEST(BlankLoads, EachReplyCAddsTheVolumeAndAsksForTheNextUntilEOrTheLast)
     const Record* added = oper.volume("TFA003:A");
     ASSERT_NE(added, nullptr);
     EXPECT_EQ(added->get("LOCATION"), "L00");
-    EXPECT_EQ(added->get("VSET"), "") << "a blank volume is in the library's free pool";
+    EXPECT_EQ(added->get("FREE_POOL"), "L00");
+    EXPECT_EQ(added->get("VSET"), "") << "a blank volume belongs to no VSET";
     EXPECT_EQ(oper.run("CONSOLE /ALL").lines, raised) << "only the open prompt is listed";
 
     raised = oper.answer(oper.answer(raised, "c"), "E");
