@@ -45,11 +45,13 @@ protected:
 
     //! Signs on, opens the window on the library list once the pushed device list is in, and waits for its
     //! session to have asked for the console (its last start-up step). `silence` is the window's watch.
-    TfrmLoadVol* openLoadWindow(int silenceMs)
+    TfrmLoadVol* openLoadWindow(int silenceMs, const std::function<void(TfrmMain&)>& beforeOpening = {})
     {
         TfrmMain* main = openSignedOnAsAdmin();
         if (main == nullptr)
             return nullptr;
+        if (beforeOpening)
+            beforeOpening(*main);
         if (!QTest::qWaitFor([&] { return m_main && !main->Devices.empty(); }, 90000)) {
             ADD_FAILURE() << "no device list\n" << serverOutput();
             return nullptr;
@@ -163,6 +165,27 @@ TEST_F(LoadVolEndToEnd, ASilentStorageManagerGivesTheOperatorMessagesWarningAndT
     EXPECT_TRUE(m_boxes.texts().front().contains("\"Operator Messages\"")) << m_boxes.texts().front().toStdString();
     EXPECT_NE(storageManagerLog().find("MIGRATE /BLANKS=2 L00"), std::string::npos);
     EXPECT_TRUE(QTest::qWaitFor([&] { return load.isNull() || !load->isVisible(); }, 30000));
+}
+
+// Session defaults as "Modified" in the current-user dialog leaves them with "(Account Default)" for the group
+// and FSET: the window's session sets them empty, which the storage manager takes, and goes on to the console.
+TEST_F(LoadVolEndToEnd, AnAccountDefaultGoesEmptyInTheWindowsSetUserAndIsAccepted)
+{
+    ASSERT_NO_FATAL_FAILURE(start(StorageManager::Running, {}, true));
+    QPointer<TfrmLoadVol> load = openLoadWindow(60000, [](TfrmMain& main) {
+        main.DefGroup.clear(); // what "(Account Default)" leaves
+        main.DefVSET = "PRIMARY1";
+        main.DefFSET.clear();
+        main.DefaultsChanged = true;
+    });
+    ASSERT_NE(load, nullptr);
+    const std::string log = storageManagerLog();
+    const size_t setUser = log.find("\"SET USER /GROUP= /VSET=PRIMARY1 /FSET=\"");
+    ASSERT_NE(setUser, std::string::npos) << log;
+    EXPECT_NE(log.find("\"SET USER /CONSOLE\"", setUser), std::string::npos) << "the defaults were taken";
+    EXPECT_TRUE(m_boxes.records().empty()) << m_boxes.texts().front().toStdString();
+    begin(*load, "1");
+    EXPECT_TRUE(waitForCartridge(load, "TFA003"));
 }
 
 } // namespace

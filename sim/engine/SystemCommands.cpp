@@ -348,10 +348,15 @@ CommandReply setUser(CommandContext& context)
     auto accountDefault = [&](std::string_view field) {
         return account ? std::string(account->get(field)) : std::string("none");
     };
+    // "/GROUP=" with nothing after it, as a console sends a default left to the account, is the account's own.
+    auto wanted = [&](std::string_view field) {
+        const std::string given(text::trim(q.valueOr(field, "")));
+        return given.empty() ? accountDefault(field) : given;
+    };
     if (q.isNegated("GROUP")) {
         changed.group = "none";
     } else if (q.isSet("GROUP")) {
-        std::string group = q.valueOr("GROUP", accountDefault("GROUP"));
+        std::string group = wanted("GROUP");
         const Record* found = context.model.find("group", group);
         if (found == nullptr && !text::equalsNoCase(group, "none"))
             return errorReply(MessageId::GroupBad, group);
@@ -360,7 +365,7 @@ CommandReply setUser(CommandContext& context)
     if (q.isNegated("VSET")) {
         changed.vset = "none";
     } else if (q.isSet("VSET")) {
-        std::string vset = q.valueOr("VSET", accountDefault("VSET"));
+        std::string vset = wanted("VSET");
         const Record* found = context.model.find("vset", vset);
         if (found == nullptr && !text::equalsNoCase(vset, "none"))
             return errorReply(MessageId::NotFound, "VSET " + vset);
@@ -369,7 +374,7 @@ CommandReply setUser(CommandContext& context)
     if (q.isNegated("FSET")) {
         changed.fset = "none";
     } else if (q.isSet("FSET")) {
-        std::string fset = q.valueOr("FSET", accountDefault("FSET"));
+        std::string fset = wanted("FSET");
         if (!text::equalsNoCase(fset, "none") && context.model.findFset(changed.vset, fset) == nullptr)
             return errorReply(MessageId::NotFound, "FSET " + fset + " in VSET " + changed.vset);
         changed.fset = text::equalsNoCase(fset, "none") ? "none" : text::upper(fset);
