@@ -45,6 +45,8 @@ const std::array s_commands = {
     CommandSpec{"HELP", 2, "", 0, "", 0, 8, help, "Shows the help topics or the help text of a topic."},
     CommandSpec{"LOCK", 3, "", 0, "/REPORT /VERSION= /GROUP=", 1, 1, lockFile,
                 "Locks a file for the account's exclusive use."},
+    CommandSpec{"MIGRATE", 3, "", 0, "/BLANKS= /MEDIA=", 1, 1, migrateBlanks,
+                "Loads blank volumes into a library, asking the operator for each."},
     CommandSpec{"MONITOR", 3, "", 0, "/ALL /INTERVAL= /XML /RESET /DRIVE /USAGE /LIBRARY /PERFORMANCE", 0, 0, monitor,
                 "Reports system activity."},
     CommandSpec{"REMOVE", 3, "ACCOUNT", 2, "/REPORT /NOCONFIRM", 1, 1, removeAccount, "Removes an account."},

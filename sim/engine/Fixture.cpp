@@ -86,13 +86,21 @@ std::optional<bool> parseYesNo(std::string_view value)
 
 platform::Result<void> applySwitch(Switches& switches, std::string_view name, std::string_view value, int line)
 {
-    if (name == "NO_XML" || name == "RELEASE_PRIVILEGE_ERROR" || name == "EMPTY_STATUS") {
+    if (name == "NO_XML" || name == "RELEASE_PRIVILEGE_ERROR" || name == "EMPTY_STATUS" || name == "LOAD_PRELABELED" ||
+        name == "LOAD_SILENT") {
         auto flag = parseYesNo(value);
         if (!flag)
             return lineError(line, "YES or NO expected for " + std::string(name));
-        (name == "NO_XML"         ? switches.noXml
-         : name == "EMPTY_STATUS" ? switches.emptyStatus
-                                  : switches.releasePrivilegeError) = *flag;
+        (name == "NO_XML"            ? switches.noXml
+         : name == "EMPTY_STATUS"    ? switches.emptyStatus
+         : name == "LOAD_PRELABELED" ? switches.loadPrelabeled
+         : name == "LOAD_SILENT"     ? switches.loadSilent
+                                     : switches.releasePrivilegeError) = *flag;
+    } else if (name == "LOAD_FAULTS") {
+        switches.loadFaults.clear();
+        for (const std::string& item : text::split(value, ','))
+            if (!text::trim(item).empty())
+                switches.loadFaults.push_back(text::upper(text::trim(item)));
     } else if (name == "SLOW_MS") {
         auto number = text::parseNumber(value);
         if (!number)
@@ -290,6 +298,12 @@ std::string formatFixture(const SiteModel& model)
     out << '\n';
     out << "CLOCK = " << (switches.fixedClock ? formatQnDate(*switches.fixedClock) : "") << '\n';
     out << "EMPTY_STATUS = " << (switches.emptyStatus ? "YES" : "NO") << '\n';
+    out << "LOAD_FAULTS = ";
+    for (size_t i = 0; i < switches.loadFaults.size(); ++i)
+        out << (i ? ", " : "") << switches.loadFaults[i];
+    out << '\n';
+    out << "LOAD_PRELABELED = " << (switches.loadPrelabeled ? "YES" : "NO") << '\n';
+    out << "LOAD_SILENT = " << (switches.loadSilent ? "YES" : "NO") << '\n';
     for (std::string_view section : s_flatSections) {
         if (section == "switches" || model.section(section).empty())
             continue;

@@ -52,6 +52,7 @@ CommandReply help(CommandContext& context);
 CommandReply runScript(CommandContext& context);
 CommandReply monitor(CommandContext& context);
 CommandReply service(CommandContext& context);
-CommandReply console(CommandContext& context); // OperatorMessages.cpp
+CommandReply console(CommandContext& context);       // OperatorMessages.cpp
+CommandReply migrateBlanks(CommandContext& context); // BlankLoads.cpp
 
 } // namespace qnsim::handlers

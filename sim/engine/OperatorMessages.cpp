@@ -1,5 +1,7 @@
 #include "sim/engine/OperatorMessages.h"
 
+#include "sim/engine/BlankLoads.h"
+
 #include "sim/engine/Handlers.h"
 #include "sim/engine/Reply.h"
 #include "sim/engine/Text.h"
@@ -45,6 +47,11 @@ std::vector<std::string> raiseOperatorMessages(SiteModel& model, std::optional<s
     const std::string line = commandLine ? normalised(*commandLine) : std::string();
     std::vector<std::string> raised;
     for (Record& message : model.records("opermsg")) {
+        if (message.get("STATE") == kDueState) {
+            message.set("STATE", std::string(kOpen));
+            raised.push_back(operatorMessageText(message));
+            continue;
+        }
         if (!message.get("STATE").empty())
             continue;
         const std::string raiseOn = normalised(message.get("RAISE_ON"));
@@ -72,6 +79,8 @@ CommandReply console(CommandContext& context)
                 return noRequest(wanted);
             message.set("STATE", std::string(kClosed));
             message.set("ANSWER", std::string(context.param(0)));
+            const Record answered = message; // the next step joins the same list
+            continueBlankLoad(context, answered, context.param(0));
             return reportReply(context, "Reply to " + wanted + " accepted");
         }
         return noRequest(wanted);

@@ -5,7 +5,7 @@
 // an operator-message record). CONSOLE /ALL lists the raised messages still open; CONSOLE /REPLY=<id> <answer>
 // closes a raised request, and any other id gets "%QN-E-XSONOREQ".
 //
-// The record's STATE field: empty (not raised yet), OPEN (raised) or CLOSED (answered, ANSWER holds the reply).
+// The record's STATE field: empty (not raised yet), DUE (queued by a command), OPEN (raised) or CLOSED (answered, ANSWER holds the reply).
 #pragma once
 
 #include "sim/engine/SiteModel.h"
@@ -16,6 +16,9 @@
 #include <vector>
 
 namespace qnsim {
+
+//! STATE of a message a command queued (a blank-load step): raised after whatever command runs next.
+inline constexpr std::string_view kDueState = "DUE";
 
 //! Marks OPEN the messages not raised yet that the command line raises (std::nullopt: those without RAISE_ON) and
 //! gives their texts, escapes resolved, in fixture order.

@@ -31,6 +31,9 @@ struct Switches
     std::vector<std::string> slowCommands;  //!< SLOW_COMMANDS: verbs (or "VERB OBJECT") that are slow; empty: all
     std::optional<QnTime> fixedClock;       //!< CLOCK: the time SHOW TIME and new objects get, instead of the host's
     bool emptyStatus = false;               //!< EMPTY_STATUS: MONITOR and SHOW DEVICE answer without a line
+    std::vector<std::string> loadFaults;    //!< LOAD_FAULTS: message ids a blank load raises in turn (BlankLoads.h)
+    bool loadPrelabeled = false;            //!< LOAD_PRELABELED: blank loads ask for pre-labeled cartridges
+    bool loadSilent = false;                //!< LOAD_SILENT: blank loads raise no message
 
     bool operator==(const Switches&) const = default;
 };

@@ -76,6 +76,14 @@ constexpr std::array s_returnCodes = {
     ReturnCode{5650, "End of file."},
 };
 
+//! The engine models MIGRATE only as the blank-volume load; the file migrations stay unchecked as before.
+bool modelledForm(const CommandSpec& spec, const CommandLine& line)
+{
+    return spec.handler != handlers::migrateBlanks ||
+           std::any_of(line.qualifiers.begin(), line.qualifiers.end(),
+                       [](const Qualifier& qualifier) { return qualifier.name.starts_with("BL"); });
+}
+
 CommandReply scheduleError(std::string_view reason)
 {
     // The schedule dialog looks for the marker between backslashes; the line separator gives the first one.
@@ -98,7 +106,7 @@ std::optional<std::string> checkScheduledCommand(std::string_view command, std::
     if (!listed)
         return "\"" + both + "\" cannot be scheduled";
     auto match = lookupCommand(*line, release);
-    if (!match)
+    if (!match || !modelledForm(*match->spec, *line))
         return std::nullopt; // a command the engine does not model: the scheduler takes it as it stands
     auto qualifiers = resolveQualifiers(line->qualifiers, match->spec->qualifiers, true);
     if (!qualifiers)
@@ -383,10 +391,15 @@ CommandReply setUser(CommandContext& context)
     auto accountDefault = [&](std::string_view field) {
         return account ? std::string(account->get(field)) : std::string("none");
     };
+    // "/GROUP=" with nothing after it, as a console sends a default left to the account, is the account's own.
+    auto wanted = [&](std::string_view field) {
+        const std::string given(text::trim(q.valueOr(field, "")));
+        return given.empty() ? accountDefault(field) : given;
+    };
     if (q.isNegated("GROUP")) {
         changed.group = "none";
     } else if (q.isSet("GROUP")) {
-        std::string group = q.valueOr("GROUP", accountDefault("GROUP"));
+        std::string group = wanted("GROUP");
         const Record* found = context.model.find("group", group);
         if (found == nullptr && !text::equalsNoCase(group, "none"))
             return errorReply(MessageId::GroupBad, group);
@@ -395,7 +408,7 @@ CommandReply setUser(CommandContext& context)
     if (q.isNegated("VSET")) {
         changed.vset = "none";
     } else if (q.isSet("VSET")) {
-        std::string vset = q.valueOr("VSET", accountDefault("VSET"));
+        std::string vset = wanted("VSET");
         const Record* found = context.model.find("vset", vset);
         if (found == nullptr && !text::equalsNoCase(vset, "none"))
             return errorReply(MessageId::NotFound, "VSET " + vset);
@@ -404,7 +417,7 @@ CommandReply setUser(CommandContext& context)
     if (q.isNegated("FSET")) {
         changed.fset = "none";
     } else if (q.isSet("FSET")) {
-        std::string fset = q.valueOr("FSET", accountDefault("FSET"));
+        std::string fset = wanted("FSET");
         if (!text::equalsNoCase(fset, "none") && context.model.findFset(changed.vset, fset) == nullptr)
             return errorReply(MessageId::NotFound, "FSET " + fset + " in VSET " + changed.vset);
         changed.fset = text::equalsNoCase(fset, "none") ? "none" : text::upper(fset);

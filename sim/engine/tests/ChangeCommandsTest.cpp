@@ -368,6 +368,14 @@ TEST_F(SampleSiteTest, SessionDefaultsFollowSetUser)
     EXPECT_NE(text("SET USER /GROUP=NOGROUP").find("XTAGBAD"), std::string::npos);
     EXPECT_EQ(text("SET USER /NOGROUP /GROUP"), "APICMDEND"); // the account's own default again
     EXPECT_EQ(field(records(*replyDocument(run("SHOW USER /FULL /XML")), "USERINFO").at(0), "GROUP"), "USERS");
+    // Empty values, as a console sends defaults left to the account, are the account's own.
+    EXPECT_EQ(text("SET USER /GROUP=SQLDATA"), "APICMDEND");
+    EXPECT_EQ(text("SET USER /GROUP= /VSET= /FSET="), "APICMDEND");
+    auto own = replyDocument(run("SHOW USER /FULL /XML"));
+    auto owned = records(*own, "USERINFO").at(0);
+    EXPECT_EQ(field(owned, "GROUP"), "USERS");
+    EXPECT_EQ(field(owned, "VSET"), "PRIMARY1");
+    EXPECT_EQ(field(owned, "FSET"), "DATA");
 }
 
 } // namespace
