@@ -14,12 +14,17 @@
 
 #include "BrowserSignedOnFixture.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <QTest>
+
+#include <functional>
 
 using namespace arkadmin;
 using namespace arkadmin::testing;
@@ -117,6 +122,104 @@ TEST_F(FileDialogsEndToEnd, TheFileSearchListsThroughTheBrowserAndFindsALock)
     EXPECT_EQ(base->lvGeneral->item(0)->SubItems(), (QStringList{"40.1", "SQLDATA", "SQLBK"}));
     EXPECT_EQ(base->statusText(), " 1 locked file found");
     EXPECT_EQ(main->FileSearch.FileName, "payroll/*"); // a locked search leaves the criteria
+    EXPECT_TRUE(m_boxes.records().empty());
+}
+
+// The storage manager filters by where copies lie: searched in Archive with no copy in Primary, and on the shelf.
+TEST_F(FileDialogsEndToEnd, TheFileSearchFiltersByDirectoryCopiesAndLevel)
+{
+    ASSERT_NO_FATAL_FAILURE(start(StorageManager::Running, {}, true));
+    TfrmBase* base = signOn();
+    ASSERT_NE(base, nullptr);
+    TfrmMain* main = base->frmMainRef();
+    main->Intf()->SelectWorkingWindow = [](const QString&) {};
+
+    auto search = [&](const std::function<void(TfrmFileWiz1&)>& criteria) {
+        whenShown<TfrmFileWiz1>(m_pollers.get(), [&](TfrmFileWiz1& dialog) {
+            dialog.edtFileName->setText("*");
+            dialog.cbxGroup->setCurrentText("*");
+            criteria(dialog);
+            dialog.btnFind->click();
+            if (dialog.modalResult() == ModalResult::None)
+                dialog.setModalResult(ModalResult::Cancel);
+        });
+        fileSearchCommand(*main);
+        return QTest::qWaitFor([&] { return idle() && base->lvGeneral->findCaption("Notes & <drafts>.txt"); }, kWaitMs);
+    };
+
+    EXPECT_TRUE(search([](TfrmFileWiz1& dialog) {
+        if (!dialog.chkDir->isChecked())
+            dialog.chkDir->click();
+        dialog.rgDir.items->button(2)->click(); // Archive
+        dialog.rgPrimary.setItemIndex(FileSearchChoice::NotIn);
+    })) << serverOutput();
+    EXPECT_NE(base->FileQualifiers.find(" /DIRECTORY=ARCHIVE /NOPRIMARY_EXISTS"), std::string::npos)
+        << base->FileQualifiers;
+    EXPECT_EQ(base->lvGeneral->findCaption("payroll/2026/jan.dat"), nullptr);
+    EXPECT_EQ(base->lvGeneral->findCaption("DB1.T.0001.0001"), nullptr);
+
+    EXPECT_TRUE(search([](TfrmFileWiz1& dialog) {
+        dialog.chkLevel->click();
+        dialog.cbxLevel->setCurrentText("Shelf");
+    })) << serverOutput();
+    EXPECT_NE(base->FileQualifiers.find(" /LEVEL=S"), std::string::npos) << base->FileQualifiers;
+    EXPECT_EQ(base->lvGeneral->findCaption("payroll/2026/jan.dat"), nullptr);
+    EXPECT_TRUE(m_boxes.records().empty());
+}
+
+// A retention of days is raised through Set File and reads back as the new lowest choice; one kept forever stays.
+TEST_F(FileDialogsEndToEnd, SetFileOnlyRaisesTheRetention)
+{
+    ASSERT_NO_FATAL_FAILURE(start(StorageManager::Running, {}, true));
+    TfrmBase* base = signOn();
+    ASSERT_NE(base, nullptr);
+    base->ListFiles("SHOW FILE * /FULL /XML /GROUP=* /VERSION=*", "", "*", "*");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return idle() && base->lvGeneral->count() > 0; }, kWaitMs)) << serverOutput();
+
+    auto ready = [](TfrmSetFile& dialog) {
+        return QTest::qWaitFor([&] { return !dialog.requestOutstanding() && dialog.btnCancel->isEnabled(); }, kWaitMs);
+    };
+    ASSERT_TRUE(selectRow(*base, "DB1.T.0001.0001"));
+    QString closedWith;
+    whenShown<TfrmSetFile>(m_pollers.get(), [&](TfrmSetFile& dialog) {
+        if (!ready(dialog)) {
+            dialog.setModalResult(ModalResult::Cancel);
+            return;
+        }
+        dialog.chkRetention->click();
+        EXPECT_FALSE(dialog.radDefault->isEnabled());
+        EXPECT_EQ(dialog.spnDays->minimum(), 30);
+        dialog.spnDays->setValue(45);
+        dialog.btnSet->click();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.modalResult() != ModalResult::None; }, kWaitMs));
+        closedWith = dialog.Hint;
+        if (dialog.modalResult() == ModalResult::None)
+            dialog.setModalResult(ModalResult::Cancel);
+    });
+    base->SetFiles();
+    EXPECT_EQ(closedWith, "Modified") << serverOutput();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return idle() && base->lvGeneral->count() > 0; }, kWaitMs));
+
+    ASSERT_TRUE(selectRow(*base, "DB1.T.0001.0001"));
+    int lowest = -1;
+    whenShown<TfrmSetFile>(m_pollers.get(), [&](TfrmSetFile& dialog) {
+        EXPECT_TRUE(ready(dialog));
+        lowest = dialog.spnDays->minimum();
+        dialog.setModalResult(ModalResult::Cancel);
+    });
+    base->SetFiles();
+    EXPECT_EQ(lowest, 45);
+
+    ASSERT_TRUE(selectRow(*base, "payroll/2026/jan.dat", "0"));
+    bool foreverKept = false;
+    whenShown<TfrmSetFile>(m_pollers.get(), [&](TfrmSetFile& dialog) {
+        EXPECT_TRUE(ready(dialog));
+        dialog.chkRetention->click();
+        foreverKept = dialog.radForever->isChecked() && !dialog.radDefault->isEnabled() && !dialog.spnDays->isEnabled();
+        dialog.setModalResult(ModalResult::Cancel);
+    });
+    base->SetFiles();
+    EXPECT_TRUE(foreverKept);
     EXPECT_TRUE(m_boxes.records().empty());
 }
 
