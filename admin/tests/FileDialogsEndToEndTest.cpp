@@ -14,12 +14,17 @@
 
 #include "BrowserSignedOnFixture.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <QTest>
+
+#include <functional>
 
 using namespace arkadmin;
 using namespace arkadmin::testing;
@@ -52,6 +57,53 @@ protected:
     }
 
     static bool idle() { return ui::Screen::instance().cursor() == ui::Cursor::Default; }
+
+    //! Signed on, with every version of every file listed in the browser.
+    TfrmBase* signOnListingAllFiles()
+    {
+        TfrmBase* base = signOn();
+        if (base == nullptr)
+            return nullptr;
+        base->ListFiles("SHOW FILE * /FULL /XML /GROUP=* /VERSION=*", "", "*", "*");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return idle() && base->lvGeneral->count() > 0; }, kWaitMs)) << serverOutput();
+        return base;
+    }
+
+    static bool readIn(TfrmSetFile& dialog)
+    {
+        return QTest::qWaitFor([&] { return !dialog.requestOutstanding() && dialog.btnCancel->isEnabled(); }, kWaitMs);
+    }
+
+    //! Set File on the browser's selection: once the values are read, change() checks properties, then Set;
+    //! what the dialog closed with ("Modified"), or empty when it did not close.
+    QString setFiles(TfrmBase& base, const std::function<void(TfrmSetFile&)>& change)
+    {
+        QString closedWith;
+        whenShown<TfrmSetFile>(m_pollers.get(), [&](TfrmSetFile& dialog) {
+            if (readIn(dialog)) {
+                change(dialog);
+                dialog.btnSet->click();
+                if (QTest::qWaitFor([&] { return dialog.modalResult() != ModalResult::None; }, kWaitMs))
+                    closedWith = dialog.Hint;
+            }
+            if (dialog.modalResult() == ModalResult::None)
+                dialog.setModalResult(ModalResult::Cancel);
+        });
+        base.SetFiles();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return idle() && base.lvGeneral->count() > 0; }, kWaitMs));
+        return closedWith;
+    }
+
+    //! Opens Set File on the selection, lets look() read the values in, and cancels.
+    void lookAtSetFile(TfrmBase& base, const std::function<void(TfrmSetFile&)>& look)
+    {
+        whenShown<TfrmSetFile>(m_pollers.get(), [&](TfrmSetFile& dialog) {
+            EXPECT_TRUE(readIn(dialog));
+            look(dialog);
+            dialog.setModalResult(ModalResult::Cancel);
+        });
+        base.SetFiles();
+    }
 
     //! Selects exactly the row of the general list with the caption (and, when given, the first sub-item).
     static bool selectRow(TfrmBase& browser, const QString& caption, const QString& first = {})
@@ -120,42 +172,94 @@ TEST_F(FileDialogsEndToEnd, TheFileSearchListsThroughTheBrowserAndFindsALock)
     EXPECT_TRUE(m_boxes.records().empty());
 }
 
-TEST_F(FileDialogsEndToEnd, SetFileChangesTheVersionAndItReadsBack)
+// The storage manager filters by where copies lie: searched in Archive with no copy in Primary, and on the shelf.
+TEST_F(FileDialogsEndToEnd, TheFileSearchFiltersByDirectoryCopiesAndLevel)
 {
     ASSERT_NO_FATAL_FAILURE(start(StorageManager::Running, {}, true));
     TfrmBase* base = signOn();
     ASSERT_NE(base, nullptr);
-    base->ListFiles("SHOW FILE * /FULL /XML /GROUP=* /VERSION=*", "", "*", "*");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return idle() && base->lvGeneral->count() > 0; }, kWaitMs)) << serverOutput();
-    ASSERT_TRUE(selectRow(*base, "payroll/2026/jan.dat", "0"));
+    TfrmMain* main = base->frmMainRef();
+    main->Intf()->SelectWorkingWindow = [](const QString&) {};
 
-    QString closedWith;
-    whenShown<TfrmSetFile>(m_pollers.get(), [&](TfrmSetFile& dialog) {
-        if (!QTest::qWaitFor([&] { return !dialog.requestOutstanding() && dialog.btnCancel->isEnabled(); }, kWaitMs)) {
-            dialog.setModalResult(ModalResult::Cancel);
-            return;
-        }
+    auto search = [&](const std::function<void(TfrmFileWiz1&)>& criteria) {
+        whenShown<TfrmFileWiz1>(m_pollers.get(), [&](TfrmFileWiz1& dialog) {
+            dialog.edtFileName->setText("*");
+            dialog.cbxGroup->setCurrentText("*");
+            criteria(dialog);
+            dialog.btnFind->click();
+            if (dialog.modalResult() == ModalResult::None)
+                dialog.setModalResult(ModalResult::Cancel);
+        });
+        fileSearchCommand(*main);
+        return QTest::qWaitFor([&] { return idle() && base->lvGeneral->findCaption("Notes & <drafts>.txt"); }, kWaitMs);
+    };
+
+    EXPECT_TRUE(search([](TfrmFileWiz1& dialog) {
+        if (!dialog.chkDir->isChecked())
+            dialog.chkDir->click();
+        dialog.rgDir.items->button(2)->click(); // Archive
+        dialog.rgPrimary.setItemIndex(FileSearchChoice::NotIn);
+    })) << serverOutput();
+    EXPECT_NE(base->FileQualifiers.find(" /DIRECTORY=ARCHIVE /NOPRIMARY_EXISTS"), std::string::npos)
+        << base->FileQualifiers;
+    EXPECT_EQ(base->lvGeneral->findCaption("payroll/2026/jan.dat"), nullptr);
+    EXPECT_EQ(base->lvGeneral->findCaption("DB1.T.0001.0001"), nullptr);
+
+    EXPECT_TRUE(search([](TfrmFileWiz1& dialog) {
+        dialog.chkLevel->click();
+        dialog.cbxLevel->setCurrentText("Shelf");
+    })) << serverOutput();
+    EXPECT_NE(base->FileQualifiers.find(" /LEVEL=S"), std::string::npos) << base->FileQualifiers;
+    EXPECT_EQ(base->lvGeneral->findCaption("payroll/2026/jan.dat"), nullptr);
+    EXPECT_TRUE(m_boxes.records().empty());
+}
+
+// A retention of days is raised through Set File and reads back as the new lowest choice; one kept forever stays.
+TEST_F(FileDialogsEndToEnd, SetFileOnlyRaisesTheRetention)
+{
+    ASSERT_NO_FATAL_FAILURE(start(StorageManager::Running, {}, true));
+    TfrmBase* base = signOnListingAllFiles();
+    ASSERT_NE(base, nullptr);
+
+    ASSERT_TRUE(selectRow(*base, "DB1.T.0001.0001"));
+    const QString closedWith = setFiles(*base, [](TfrmSetFile& dialog) {
+        dialog.chkRetention->click();
+        EXPECT_FALSE(dialog.radDefault->isEnabled());
+        EXPECT_EQ(dialog.spnDays->minimum(), 30);
+        dialog.spnDays->setValue(45);
+    });
+    EXPECT_EQ(closedWith, "Modified") << serverOutput();
+
+    ASSERT_TRUE(selectRow(*base, "DB1.T.0001.0001"));
+    int lowest = -1;
+    lookAtSetFile(*base, [&](TfrmSetFile& dialog) { lowest = dialog.spnDays->minimum(); });
+    EXPECT_EQ(lowest, 45);
+
+    ASSERT_TRUE(selectRow(*base, "payroll/2026/jan.dat", "0"));
+    bool foreverKept = false;
+    lookAtSetFile(*base, [&](TfrmSetFile& dialog) {
+        dialog.chkRetention->click();
+        foreverKept = dialog.radForever->isChecked() && !dialog.radDefault->isEnabled() && !dialog.spnDays->isEnabled();
+    });
+    EXPECT_TRUE(foreverKept);
+    EXPECT_TRUE(m_boxes.records().empty());
+}
+
+TEST_F(FileDialogsEndToEnd, SetFileChangesTheVersionAndItReadsBack)
+{
+    ASSERT_NO_FATAL_FAILURE(start(StorageManager::Running, {}, true));
+    TfrmBase* base = signOnListingAllFiles();
+    ASSERT_NE(base, nullptr);
+    ASSERT_TRUE(selectRow(*base, "payroll/2026/jan.dat", "0"));
+    const QString closedWith = setFiles(*base, [](TfrmSetFile& dialog) {
         dialog.chkATF->click();
         dialog.cbxATF->setCurrentText("Low");
-        dialog.btnSet->click();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.modalResult() != ModalResult::None; }, kWaitMs));
-        closedWith = dialog.Hint;
-        if (dialog.modalResult() == ModalResult::None)
-            dialog.setModalResult(ModalResult::Cancel);
     });
-    base->SetFiles();
     EXPECT_EQ(closedWith, "Modified") << serverOutput();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return idle() && base->lvGeneral->count() > 0; }, kWaitMs));
 
     ASSERT_TRUE(selectRow(*base, "payroll/2026/jan.dat", "0"));
     QString atf;
-    whenShown<TfrmSetFile>(m_pollers.get(), [&](TfrmSetFile& dialog) {
-        EXPECT_TRUE(
-            QTest::qWaitFor([&] { return !dialog.requestOutstanding() && dialog.btnCancel->isEnabled(); }, kWaitMs));
-        atf = dialog.cbxATF->currentText();
-        dialog.setModalResult(ModalResult::Cancel);
-    });
-    base->SetFiles();
+    lookAtSetFile(*base, [&](TfrmSetFile& dialog) { atf = dialog.cbxATF->currentText(); });
     EXPECT_EQ(atf, "Low");
     EXPECT_TRUE(m_boxes.records().empty());
 }

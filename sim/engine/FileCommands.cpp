@@ -60,6 +60,20 @@ void setWord(Record& record, std::string_view field, std::string_view word, bool
     record.set(field, text::withWord(record.get(field), word, present));
 }
 
+// A retention is only ever raised: FOREVER stays FOREVER, a number of days may grow or become FOREVER, and the
+// default (0, the FSET's own) may be set to anything.
+bool retentionMayBecome(std::string_view current, std::string_view wanted)
+{
+    current = text::trim(current);
+    if (text::equalsNoCase(current, "FOREVER"))
+        return text::equalsNoCase(wanted, "FOREVER");
+    auto days = text::parseNumber(current);
+    if (!days || *days == 0 || text::equalsNoCase(wanted, "FOREVER"))
+        return true;
+    auto wantedDays = text::parseNumber(wanted);
+    return wantedDays && *wantedDays >= *days;
+}
+
 } // namespace
 
 CommandReply setFile(CommandContext& context)
@@ -94,7 +108,12 @@ CommandReply setFile(CommandContext& context)
         std::string value = text::upper(*retention);
         if (value != "DEFAULT" && value != "FOREVER" && !text::parseNumber(value))
             return errorReply(MessageId::ValueInvalid, "/RETENTION=" + *retention);
-        version.set("RETENTION", value == "DEFAULT" ? "0" : value);
+        std::string wanted = value == "DEFAULT" ? "0" : value;
+        if (!retentionMayBecome(version.get("RETENTION"), wanted))
+            return errorReply(MessageId::ValueInvalid,
+                              "/RETENTION=" + *retention + ": the retention of " + target.label() + " is " +
+                                  std::string(version.get("RETENTION")) + " and can only be raised");
+        version.set("RETENTION", wanted);
     }
     if (q.isNegated("RPL_CLASS"))
         version.set("RPL_CLASS", "none");

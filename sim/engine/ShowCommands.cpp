@@ -1,4 +1,5 @@
 // SHOW: the listings, as XML documents with /XML and as plain text without.
+#include "sim/engine/FilePlaces.h"
 #include "sim/engine/Handlers.h"
 #include "sim/engine/ListedFileRecords.h"
 #include "sim/engine/PlainLockLines.h"
@@ -116,12 +117,7 @@ bool versionFilter(const CommandContext& context, const SiteModel& model, const 
         if (!text::equalsNoCase(access, "none") && !access.empty() && !before(access, *limit))
             return false;
     }
-    if (auto directory = context.qualifiers.value("DIRECTORY")) {
-        const Record* vset = model.find("vset", flat.get("VSET"));
-        if (vset == nullptr || !text::matchesMask(*directory, vset->get("DIRECTORY"), Case::Insensitive))
-            return false;
-    }
-    return true;
+    return placeFilter(context.qualifiers, model, flat);
 }
 
 } // namespace
