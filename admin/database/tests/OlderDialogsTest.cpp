@@ -1,0 +1,211 @@
+// The database dialogs in the older build (libreladmin.so) against the sample catalogue: Create Table's types,
+// tablespace table, Add order, statement and five-column clone; Create Index without a tablespace list or
+// deferred form; Create Synonym's list queries.
+#include "DatabaseDialogFixture.h"
+
+#include "admin/database/Indexes.h"
+#include "admin/database/SynCreate.h"
+#include "admin/database/TblCreate.h"
+
+#include "ui/ListView.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+using namespace arkadmin;
+using namespace arkadmin::testing;
+using ui::ModalResult;
+
+namespace {
+
+class OlderDialogs : public DatabaseDialogs
+{
+protected:
+    //! The instance opened as the older module's RunDLL opens it.
+    void SetUp() override
+    {
+        PluginEnvironment older = environment();
+        older.configuration = Configuration::Older;
+        main = RunPlugin(&shell.host, shell.pointer, older);
+        m_instances.emplace_back(main);
+        main->resize(800, 600);
+        netId = uint32_t(shell.intf->NetId);
+        shell.takeSent();
+    }
+
+    //! Connected with an older relational release; the older tablespace table answered with the names of the
+    //! current one (TEMP included), which the simulated catalogue holds.
+    void olderConnected(const std::string& fixture = sampleCatalogueText())
+    {
+        connected("2.2", Priv::ALLPRIVILEGE, fixture);
+        ASSERT_TRUE(main->OlderBuild());
+        script = [this](const std::string& sql, uint16_t formId) -> std::optional<std::vector<Bytes>> {
+            if (sql != "SELECT TSNAME FROM SYSADM.SYSQNSPACE ORDER BY TSNAME")
+                return std::nullopt;
+            return catalogue->reply(formId, "SELECT TSNAME FROM SYSADM.SYSTBLSPACES ORDER BY TSNAME");
+        };
+    }
+
+    //! The dialog on connection 5 of its own: the older browser's database lists come with their own readers,
+    //! so the tree holds no connected database here.
+    template <typename Dialog> Dialog& opened(const std::function<void(Dialog&)>& preset = {})
+    {
+        return shown<Dialog>([&](Dialog& dialog) {
+            dialog.ConnId = 5;
+            if (preset)
+                preset(dialog);
+        });
+    }
+
+    static QStringList items(const QComboBox& box)
+    {
+        QStringList texts;
+        for (int index = 0; index < box.count(); ++index)
+            texts << box.itemText(index);
+        return texts;
+    }
+
+    static QStringList cells(const TfrmTblCreate& dialog, int index)
+    {
+        const ui::TListItem* row = dialog.lvDDL->item(index);
+        QStringList texts{row->Caption()};
+        texts << row->SubItems();
+        return texts;
+    }
+
+    static void add(TfrmTblCreate& dialog, const QString& name, const QString& type, const QString& length = {},
+                    bool nullOK = true)
+    {
+        dialog.edtColName->setText(name);
+        dialog.cbxColType->setCurrentText(type);
+        dialog.cbxColTypeChange();
+        if (!length.isEmpty())
+            dialog.edtColLength->setText(length);
+        dialog.chkColNullOK->setChecked(nullOK);
+        dialog.chkColNullOKClick();
+        dialog.btnAddClick();
+    }
+};
+
+TEST_F(OlderDialogs, CreateTableOffersTheOlderTypesAndTablespacesAndSendsTheOlderStatement)
+{
+    olderConnected();
+    auto& dialog = opened<TfrmTblCreate>();
+    EXPECT_EQ(takeSQL(), (std::vector<std::string>{"SELECT TSNAME FROM SYSADM.SYSQNSPACE ORDER BY TSNAME"}));
+    EXPECT_EQ(dialog.cbxColType->count(), 12);
+    EXPECT_EQ(dialog.cbxColType->findText("DECIMAL"), -1);
+    EXPECT_EQ(dialog.cbxColType->findText("BLOB"), -1);
+    EXPECT_EQ(dialog.lvDDL->columnCount(), 5);
+    EXPECT_EQ(items(*dialog.cbxTSpace), (QStringList{"SYSTEM", "TEMP", "TS1", "TS2"}));
+
+    add(dialog, "ID", "INTEGER", {}, false);
+    add(dialog, "NAME", "VARCHAR", "40");
+    // The older order: the missing length is named before the duplicate.
+    m_boxes.answer(ModalResult::Ok).answer(ModalResult::Ok);
+    add(dialog, "NAME", "VARCHAR");
+    add(dialog, "NAME", "CHARACTER", "10");
+    ASSERT_EQ(m_boxes.texts().size(), 2u);
+    EXPECT_EQ(m_boxes.texts()[0], "There is no Column Length entry.");
+    EXPECT_TRUE(m_boxes.texts()[1].startsWith("A column named NAME already exists"));
+    ASSERT_EQ(dialog.lvDDL->count(), 2);
+
+    // SYSTEM without the DICT clause, no blank before the column list; SQLite's error answers it.
+    QTest::keyClicks(dialog.edtTblName, "NEWTBL");
+    dialog.cbxTSpace->setCurrentText("SYSTEM");
+    m_boxes.answer(ModalResult::Ok);
+    dialog.btnCreateClick();
+    settle();
+    const std::vector<std::string> sql = takeSQL();
+    ASSERT_FALSE(sql.empty());
+    EXPECT_EQ(
+        sql.back(),
+        "CREATE TABLE \"ADMIN\".\"NEWTBL\"( \"ID\" INTEGER NOT NULL, \"NAME\" VARCHAR(40)) TABLESPACE \"SYSTEM\"");
+    EXPECT_TRUE(m_boxes.texts().back().startsWith("Database Error: -1")) << m_boxes.texts().back().toStdString();
+    EXPECT_EQ(dialog.btnOK->text(), "Done");
+}
+
+TEST_F(OlderDialogs, CloneCopiesTypeAndWidthAsStored)
+{
+    olderConnected(sampleWith("table id=130 owner=ADMIN name=DOCS tablespace=TS1\n"
+                              "column name=TITLE type=VARCHAR width=1000 null=N\n"
+                              "column name=SCORE type=DOUBLE width=8\n"
+                              "column name=PRICE type=DECIMAL width=12 scale=2 default=0\n"));
+    perPiece = 2;
+    auto& dialog = opened<TfrmTblCreate>([](TfrmTblCreate& clone) {
+        clone.CloneMode = true;
+        clone.SrcOwner = "ADMIN";
+        clone.SrcTable = "DOCS";
+    });
+    const std::vector<std::string> sql = takeSQL();
+    ASSERT_EQ(sql.size(), 2u);
+    EXPECT_EQ(sql[1], "SELECT COL, COLTYPE, WIDTH, NULLFLAG, DFLT_VALUE FROM SYSADM.SYSCOLUMNS WHERE OWNER='ADMIN' AND "
+                      "TBL='DOCS' ORDER BY ID");
+    ASSERT_EQ(dialog.lvDDL->count(), 3);
+    EXPECT_EQ(cells(dialog, 0), (QStringList{"TITLE", "VARCHAR", "1000", "No", ""}));
+    EXPECT_EQ(cells(dialog, 1), (QStringList{"SCORE", "DOUBLE", "8", "Yes", ""}));
+    EXPECT_EQ(cells(dialog, 2), (QStringList{"PRICE", "DECIMAL", "12", "Yes", "0"}));
+}
+
+TEST_F(OlderDialogs, CreateIndexAsksForTheColumnsAtOnceAndWritesNoTablespace)
+{
+    olderConnected();
+    auto& dialog = opened<TfrmIndexes>([](TfrmIndexes& index) {
+        index.IdxTblOwner = "SYSADM";
+        index.IdxTable = "EMPLOYEES";
+        index.Deferred = true; // never the deferred form in the older build
+    });
+    EXPECT_EQ(takeSQL(),
+              (std::vector<std::string>{
+                  "SELECT COL FROM SYSADM.SYSCOLUMNS WHERE OWNER='SYSADM' AND TBL='EMPLOYEES' ORDER BY ID"}));
+    EXPECT_TRUE(dialog.cbxTSpace->isHidden());
+    const auto name = dialog.lstAvail->findItems("NAME", Qt::MatchExactly);
+    ASSERT_FALSE(name.empty());
+    dialog.lstAvail->setCurrentItem(name.front());
+    dialog.lstAvailDblClick();
+    dialog.edtName->setText("EMP_N");
+    dialog.cbxType->setCurrentText("Range");
+
+    // "not implemented yet" is a database error like any other; only Create is disabled while it runs.
+    script = [](const std::string&, uint16_t formId) {
+        return std::optional(std::vector<Bytes>{
+            databaseError(MT_QDREQUEST, formId, -9, "[QD] index on a loaded table not implemented yet")});
+    };
+    m_boxes.answer(ModalResult::Ok);
+    dialog.btnCreateClick();
+    EXPECT_FALSE(dialog.btnCreate->isEnabled());
+    EXPECT_TRUE(dialog.btnCancel->isEnabled());
+    settle();
+    EXPECT_EQ(takeSQL(),
+              (std::vector<std::string>{"CREATE RANGE INDEX \"EMP_N\" ON \"SYSADM\".\"EMPLOYEES\"(\"NAME\")"}));
+    ASSERT_FALSE(m_boxes.texts().empty());
+    EXPECT_TRUE(m_boxes.texts().back().startsWith("Database Error: -9")) << m_boxes.texts().back().toStdString();
+    EXPECT_TRUE(dialog.btnCreate->isEnabled());
+
+    // Success closes without the deferred box.
+    script = [](const std::string&, uint16_t formId) {
+        return std::optional(std::vector<Bytes>{sqlResult(formId, SEQ_ONLY, 0, {}, {})});
+    };
+    const size_t boxes = m_boxes.texts().size();
+    dialog.btnCreateClick();
+    settle();
+    EXPECT_EQ(dialog.modalResult(), ModalResult::Ok);
+    EXPECT_EQ(dialog.Hint, "Modified");
+    EXPECT_EQ(m_boxes.texts().size(), boxes);
+}
+
+TEST_F(OlderDialogs, CreateSynonymListsWithTheOlderQueries)
+{
+    olderConnected();
+    auto& dialog = opened<TfrmSynCreate>();
+    const std::vector<std::string> sql = takeSQL();
+    ASSERT_EQ(sql.size(), 3u);
+    EXPECT_NE(sql[0].find("FROM SYSADM.SYSTABLES, SYSADM.SYSTBLSPACES WHERE"), std::string::npos) << sql[0];
+    EXPECT_EQ(sql[2], "SELECT VIEWNAME, OWNER FROM SYSADM.SYSVIEWS ORDER BY VIEWNAME");
+    // The tables still come from the catalogue: the query runs as written.
+    EXPECT_GT(dialog.lvEquates->count(), 0);
+}
+
+} // namespace
