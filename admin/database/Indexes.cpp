@@ -264,7 +264,8 @@ void TfrmIndexes::btnIdxNamesClick()
     if (!frmMain)
         return;
     // Nothing of this dialog is touched after the report's modal run.
-    openDialog<TfrmQDObjs>(*frmMain, this, [](TfrmQDObjs& report) { report.Tag = database::ReportKind::IndexNames; });
+    const int kind = database::kindOfReport(database::ReportKind::IndexNames, olderBuild());
+    openDialog<TfrmQDObjs>(*frmMain, this, [kind](TfrmQDObjs& report) { report.Tag = kind; });
 }
 
 void TfrmIndexes::btnCreateClick()

@@ -1,9 +1,10 @@
 // The database dialogs in the older build (libreladmin.so) against the sample catalogue: Create Table's types,
 // tablespace table, Add order, statement and five-column clone; Create Index without a tablespace list or
-// deferred form; Create Synonym's list queries.
+// deferred form; Create Synonym's list queries; the reports by the older numbering with their own queries.
 #include "DatabaseDialogFixture.h"
 
 #include "admin/database/Indexes.h"
+#include "admin/database/QDObjs.h"
 #include "admin/database/SynCreate.h"
 #include "admin/database/TblCreate.h"
 
@@ -11,6 +12,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -42,6 +44,7 @@ protected:
     {
         connected("2.2", Priv::ALLPRIVILEGE, fixture);
         ASSERT_TRUE(main->OlderBuild());
+        currentDatabase();
         script = [this](const std::string& sql, uint16_t formId) -> std::optional<std::vector<Bytes>> {
             if (sql != "SELECT TSNAME FROM SYSADM.SYSQNSPACE ORDER BY TSNAME")
                 return std::nullopt;
@@ -49,15 +52,40 @@ protected:
         };
     }
 
-    //! The dialog on connection 5 of its own: the older browser's database lists come with their own readers,
-    //! so the tree holds no connected database here.
+    //! The older browser's database lists come with their own readers, so the tree holds no connected database
+    //! here: the current database is made as a connect leaves it (connection 5).
+    void currentDatabase()
+    {
+        ui::TTreeNode* database = browser->tvQNObjects->addChild(browser->tnRoot, "ARKDB1");
+        auto info = std::make_unique<TDBInfo>(main, browser);
+        info->ConnId = 5;
+        database->setData(std::move(info));
+        browser->tnCurrDB = database;
+    }
+
     template <typename Dialog> Dialog& opened(const std::function<void(Dialog&)>& preset = {})
     {
-        return shown<Dialog>([&](Dialog& dialog) {
-            dialog.ConnId = 5;
-            if (preset)
-                preset(dialog);
+        return shown<Dialog>(preset);
+    }
+
+    TfrmQDObjs& report(int kind, const QString& parameter = {})
+    {
+        return opened<TfrmQDObjs>([&](TfrmQDObjs& objects) {
+            objects.Tag = kind;
+            objects.Hint = parameter;
         });
+    }
+
+    static QStringList rows(const TfrmQDObjs& dialog)
+    {
+        QStringList texts;
+        for (int index = 0; index < dialog.lvObjects->count(); ++index) {
+            const ui::TListItem* row = dialog.lvObjects->item(index);
+            QStringList cells{row->Caption()};
+            cells << row->SubItems();
+            texts << cells.join('/');
+        }
+        return texts;
     }
 
     static QStringList items(const QComboBox& box)
@@ -206,6 +234,80 @@ TEST_F(OlderDialogs, CreateSynonymListsWithTheOlderQueries)
     EXPECT_EQ(sql[2], "SELECT VIEWNAME, OWNER FROM SYSADM.SYSVIEWS ORDER BY VIEWNAME");
     // The tables still come from the catalogue: the query runs as written.
     EXPECT_GT(dialog.lvEquates->count(), 0);
+}
+
+TEST_F(OlderDialogs, ReportsGoByTheOlderNumberingWithTheirOwnQueries)
+{
+    olderConnected(sampleWith("table id=140 owner=ANALYST name=ZLOG tablespace=TS1\n"
+                              "column name=ID type=INTEGER width=4\n"
+                              "index id=310 name=A_IX columns=ID owner=ANALYST\n"
+                              "synonym name=MYEMP owner=ANALYST object=EMPLOYEES object_owner=ANALYST\n"));
+    takeSQL();
+    // Components owned (9): the indexes by name after the tables, before the synonyms and views.
+    auto& owned = report(9, "ANALYST");
+    std::vector<std::string> sql = takeSQL();
+    ASSERT_EQ(sql.size(), 4u);
+    EXPECT_EQ(sql[1], "SELECT IDXNAME FROM SYSADM.SYSINDEXES WHERE IDXOWNER='ANALYST' ORDER BY IDXNAME");
+    EXPECT_EQ(owned.windowTitle(), "DB Components Owned By ANALYST");
+    EXPECT_EQ(rows(owned), (QStringList{"EMPLOYEES", "ZLOG", "A_IX", "MYEMP"}));
+    EXPECT_EQ(owned.lvObjects->item(2)->ImageIndex(), TfrmQDObjs::kImageIndex);
+    EXPECT_EQ(owned.pnlStatus->text(), " 4 components");
+
+    // Index names (16): the names alone.
+    auto& names = report(16);
+    EXPECT_EQ(takeSQL(), (std::vector<std::string>{"SELECT DISTINCT IDXNAME FROM SYSADM.SYSINDEXES ORDER BY IDXNAME"}));
+    EXPECT_EQ(names.lvObjects->columnCount(), 1);
+    EXPECT_EQ(rows(names), (QStringList{"A_IX", "EMP_HIRED_RANGE", "EMP_NAME_HIRED", "EMP_PK"}));
+    EXPECT_EQ(names.pnlStatus->text(), " 4 indexes");
+
+    // Tablespace (29): its tables only, counted as tables.
+    auto& tables = report(29, "TS2");
+    sql = takeSQL();
+    EXPECT_EQ(sql, (std::vector<std::string>{
+                       "SELECT TBL, OWNER FROM SYSADM.SYSTABLES, SYSADM.SYSTBLSPACES WHERE SYSADM.SYSTBLSPACES.TSNAME "
+                       "= 'TS2' AND SYSADM.SYSTBLSPACES.ID = SYSADM.SYSTABLES.TBLSPACEID ORDER BY TBL"}));
+    EXPECT_EQ(tables.windowTitle(), "Tables Using Tablespace TS2");
+    EXPECT_EQ(tables.lvObjects->column(0).caption, "Table Name");
+    EXPECT_EQ(rows(tables), (QStringList{"EMPLOYEES/ANALYST"}));
+    EXPECT_EQ(tables.pnlStatus->text(), " 1 table");
+
+    // Privileges (6).
+    EXPECT_EQ(report(6, "ANALYST").windowTitle(), "DB Component Privileges For ANALYST");
+    takeSQL();
+    // The current build's numbers name no report here (33 is the VSET report's, whose unit is not installed).
+    for (int kind : {8, 11, 18, 33}) {
+        EXPECT_EQ(report(kind, "TS2").windowTitle(), "QD Objects") << kind;
+        EXPECT_TRUE(takeSQL().empty()) << kind;
+    }
+
+    // A table without range index columns: the older abort text.
+    ui::TTreeNode* table = browser->tvQNObjects->addChild(browser->tnRoot, "DEPARTMENTS");
+    auto data = std::make_unique<TTblInfo>();
+    data->Owner = "SYSADM";
+    table->setData(std::move(data));
+    browser->tnCurrTbl = table;
+    m_boxes.answer(ModalResult::Ok);
+    report(24, "1");
+    ASSERT_FALSE(m_boxes.texts().empty());
+    EXPECT_EQ(m_boxes.texts().back(), "Aborting: No range index information was found");
+}
+
+TEST_F(OlderDialogs, IndexNamesOpenFromCreateIndexByTheOlderNumber)
+{
+    olderConnected();
+    auto& indexes = opened<TfrmIndexes>([](TfrmIndexes& dialog) {
+        dialog.IdxTblOwner = "SYSADM";
+        dialog.IdxTable = "EMPLOYEES";
+    });
+    takeSQL();
+    int columns = 0;
+    watch.whenShown<TfrmQDObjs>([&](TfrmQDObjs& names) {
+        EXPECT_TRUE(until([&] { return names.lvObjects->count() == 3; }));
+        columns = names.lvObjects->columnCount();
+        names.setModalResult(ModalResult::Cancel);
+    });
+    indexes.btnIdxNamesClick();
+    EXPECT_EQ(columns, 1);
 }
 
 } // namespace
