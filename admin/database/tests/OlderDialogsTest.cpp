@@ -38,18 +38,12 @@ protected:
         shell.takeSent();
     }
 
-    //! Connected with an older relational release; the older tablespace table answered with the names of the
-    //! current one (TEMP included), which the simulated catalogue holds.
+    //! Connected with an older relational release; the catalogue's SYSQNSPACE answers the older tablespace list.
     void olderConnected(const std::string& fixture = sampleCatalogueText())
     {
         connected("2.2", Priv::ALLPRIVILEGE, fixture);
         ASSERT_TRUE(main->OlderBuild());
         currentDatabase();
-        script = [this](const std::string& sql, uint16_t formId) -> std::optional<std::vector<Bytes>> {
-            if (sql != "SELECT TSNAME FROM SYSADM.SYSQNSPACE ORDER BY TSNAME")
-                return std::nullopt;
-            return catalogue->reply(formId, "SELECT TSNAME FROM SYSADM.SYSTBLSPACES ORDER BY TSNAME");
-        };
     }
 
     //! The older browser's database lists come with their own readers, so the tree holds no connected database
