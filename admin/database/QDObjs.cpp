@@ -265,22 +265,18 @@ void TfrmQDObjs::Reply(uint8_t kind, std::span<const uint8_t> message)
         break;
     }
     case kOwnedIndexes:
+    case kOlderOwnedIndexes:
         for (const database::Row& row : read.rows) {
+            // The older build lists the indexes by name after the tables, not under them.
+            if (kind == kOlderOwnedIndexes) {
+                addItem(row[0], kImageIndex, {});
+                continue;
+            }
             const std::string table = cell(row, 2);
             const bool ownTable = cell(row, 3) == m_parameter;
             placeIndex(row[0], cell(row, 1),
                        [&](const ui::TListItem& item) { return ownTable && item.Caption().toStdString() == table; });
         }
-        if (!read.last)
-            break;
-        countItems(" 1 component", " components");
-        if (!failed)
-            request(kOwnedSynonyms, database::ownedSynonymsQuery(m_parameter));
-        break;
-    case kOlderOwnedIndexes:
-        // The older build lists the indexes by name after the tables, not under them.
-        for (const database::Row& row : read.rows)
-            addItem(row[0], kImageIndex, {});
         if (!read.last)
             break;
         countItems(" 1 component", " components");

@@ -70,33 +70,11 @@ protected:
         });
     }
 
-    static QStringList rows(const TfrmQDObjs& dialog)
-    {
-        QStringList texts;
-        for (int index = 0; index < dialog.lvObjects->count(); ++index) {
-            const ui::TListItem* row = dialog.lvObjects->item(index);
-            QStringList cells{row->Caption()};
-            cells << row->SubItems();
-            texts << cells.join('/');
-        }
-        return texts;
-    }
+    static QStringList rows(const TfrmQDObjs& dialog) { return rowTexts(*dialog.lvObjects); }
 
-    static QStringList items(const QComboBox& box)
-    {
-        QStringList texts;
-        for (int index = 0; index < box.count(); ++index)
-            texts << box.itemText(index);
-        return texts;
-    }
+    static QStringList items(const QComboBox& box) { return comboTexts(box); }
 
-    static QStringList cells(const TfrmTblCreate& dialog, int index)
-    {
-        const ui::TListItem* row = dialog.lvDDL->item(index);
-        QStringList texts{row->Caption()};
-        texts << row->SubItems();
-        return texts;
-    }
+    static QStringList cells(const TfrmTblCreate& dialog, int index) { return rowCells(*dialog.lvDDL, index); }
 
     static void add(TfrmTblCreate& dialog, const QString& name, const QString& type, const QString& length = {},
                     bool nullOK = true)
