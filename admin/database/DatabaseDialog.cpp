@@ -72,6 +72,11 @@ bool TDatabaseDialog::qdAtLeast(std::string_view gate) const
     return frmMain && GenFuncs::ReleaseAtLeast(frmMain->QDVer.Release, gate);
 }
 
+bool TDatabaseDialog::olderBuild() const
+{
+    return frmMain && frmMain->OlderBuild();
+}
+
 std::string TDatabaseDialog::account() const
 {
     return frmMain ? frmMain->Account : std::string();

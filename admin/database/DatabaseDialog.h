@@ -42,6 +42,8 @@ public:
     TfrmBase* browser() const;
     //! The relational manager's release is at least the gate ("3.0").
     bool qdAtLeast(std::string_view gate) const;
+    //! The instance runs the older build (libreladmin.so).
+    bool olderBuild() const;
     //! The signed-on account.
     std::string account() const;
 

@@ -29,7 +29,7 @@ std::optional<Refusal> checkIndex(const IndexDefinition& index)
         return Refusal{"Please choose an index type.", "type"};
     if (index.columns.empty() || index.columns.size() > size_t(kMaxIndexColumns))
         return Refusal{"Please assign from 1 to 16 columns to the index.", "columns"};
-    if (index.tablespace.empty())
+    if (index.tablespace.empty() && !index.olderBuild)
         return Refusal{"No tablespace is available for the new index. Please create a tablespace first.", "tablespace"};
     return std::nullopt;
 }
@@ -42,6 +42,8 @@ std::string createIndexStatement(const IndexDefinition& index)
         "CREATE " + type + " INDEX " + identifier(index.name) + " ON " + qualified(index.owner, index.table) + "(";
     for (size_t i = 0; i < index.columns.size(); ++i)
         sql += (i ? ", " : "") + identifier(index.columns[i]);
+    if (index.olderBuild)
+        return sql + ")";
     sql += index.deferred ? ") DEFERRED TABLESPACE " : ") TABLESPACE ";
     return sql + identifier(index.tablespace);
 }

@@ -30,10 +30,12 @@ struct IndexDefinition
     std::vector<std::string> columns;
     std::string tablespace;
     bool deferred = false;
+    bool olderBuild = false; //!< the older build: no tablespace and no deferred form
 };
 //! The checks of the name, the type, the columns and the tablespace; std::nullopt when all pass.
 std::optional<Refusal> checkIndex(const IndexDefinition& index);
-//! CREATE <TYPE> INDEX "<n>" ON "<o>"."<t>"("<c1>", ...)[ DEFERRED] TABLESPACE "<ts>".
+//! CREATE <TYPE> INDEX "<n>" ON "<o>"."<t>"("<c1>", ...)[ DEFERRED] TABLESPACE "<ts>"; the older build's ends
+//! with the closing parenthesis.
 std::string createIndexStatement(const IndexDefinition& index);
 
 } // namespace arkadmin::database

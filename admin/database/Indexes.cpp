@@ -145,6 +145,12 @@ void TfrmIndexes::FormShow()
 {
     TDatabaseDialog::FormShow();
     cbxType->setCurrentText(QStringLiteral("Value"));
+    // The older build has no tablespace list: its indexes go where the manager puts them.
+    if (olderBuild()) {
+        cbxTSpace->setVisible(false);
+        RequestColumns();
+        return;
+    }
     if (!sendQuery(kTablespaces, database::tablespacesQuery()))
         ui::Screen::instance().setCursor(ui::Cursor::Default);
 }
@@ -258,7 +264,8 @@ void TfrmIndexes::btnIdxNamesClick()
     if (!frmMain)
         return;
     // Nothing of this dialog is touched after the report's modal run.
-    openDialog<TfrmQDObjs>(*frmMain, this, [](TfrmQDObjs& report) { report.Tag = database::ReportKind::IndexNames; });
+    const int kind = database::kindOfReport(database::ReportKind::IndexNames, olderBuild());
+    openDialog<TfrmQDObjs>(*frmMain, this, [kind](TfrmQDObjs& report) { report.Tag = kind; });
 }
 
 void TfrmIndexes::btnCreateClick()
@@ -270,13 +277,16 @@ void TfrmIndexes::btnCreateClick()
     index.table = IdxTable;
     index.columns = entries(*lstAssigned);
     index.tablespace = cbxTSpace->currentText().toStdString();
-    index.deferred = Deferred;
+    index.deferred = Deferred && !olderBuild();
+    index.olderBuild = olderBuild();
+    if (index.olderBuild)
+        index.tablespace.clear();
     if (const auto refusal = database::checkIndex(index)) {
         refuse(*refusal);
         return;
     }
     btnCreate->setEnabled(false);
-    btnCancel->setEnabled(false);
+    btnCancel->setEnabled(olderBuild()); // the older build leaves Cancel enabled while the statement runs
     if (!sendStatement(kCreate, database::createIndexStatement(index)))
         requestEnd();
 }
@@ -293,7 +303,7 @@ void TfrmIndexes::Reply(uint8_t kind, std::span<const uint8_t> message)
     const database::SQLPiece piece = readPiece(message, false);
     if (piece.outcome == database::SQLPiece::Outcome::Error) {
         const std::optional<DatabaseError> error = readDatabaseError(message);
-        if (error && error->text.find("not implemented yet") != std::string::npos)
+        if (!olderBuild() && error && error->text.find("not implemented yet") != std::string::npos)
             GenFuncs::ShowErrorBox("Index creation failed: you may be trying to create an index for a table that's "
                                    "already had data loaded into it, which is not allowed.");
         else if (frmMain)
@@ -304,7 +314,7 @@ void TfrmIndexes::Reply(uint8_t kind, std::span<const uint8_t> message)
     switch (kind) {
     case kCreate: {
         const QPointer<TfrmIndexes> self(this);
-        if (Deferred)
+        if (Deferred && !olderBuild())
             GenFuncs::ShowInfoBox("Your new \"deferred\" index was created and can now be loaded. To do so, display "
                                   "the Segments list for your table, select and right-click those to be indexed, and "
                                   "choose Load Index...");

@@ -90,7 +90,8 @@ bool TfrmQDObjs::request(uint8_t step, const std::string& sql)
 void TfrmQDObjs::FormShow()
 {
     TDatabaseDialog::FormShow();
-    ReportKind = int(Tag);
+    const bool older = olderBuild();
+    ReportKind = database::reportOfKind(int(Tag), older);
     Tag = 0;
     m_parameter = Hint.toStdString();
     Hint.clear();
@@ -111,11 +112,17 @@ void TfrmQDObjs::FormShow()
         break;
     case database::ReportKind::IndexNames:
         caption("Current Index Names In This Database");
-        setColumns({{"Index Name", 142}, {"Table", 130}, {"Owner", 80}});
+        if (older)
+            setColumns({{"Index Name", 352}});
+        else
+            setColumns({{"Index Name", 142}, {"Table", 130}, {"Owner", 80}});
         lvObjects->reportView()->setContextMenuPolicy(Qt::CustomContextMenu);
         ui::connect(lvObjects->reportView(), &QWidget::customContextMenuRequested, this,
                     [this](const QPoint& at) { pumObjs->popup(lvObjects->reportView()->mapToGlobal(at)); });
-        request(kIndexNames, database::indexNamesQuery());
+        if (older)
+            request(kOlderIndexNames, database::olderIndexNamesQuery());
+        else
+            request(kIndexNames, database::indexNamesQuery());
         break;
     case database::ReportKind::RangeValues: {
         caption("Range Index Values");
@@ -133,6 +140,13 @@ void TfrmQDObjs::FormShow()
         break;
     }
     case database::ReportKind::TablespaceContents:
+        if (older) {
+            caption("Tables Using Tablespace " + m_parameter);
+            setColumns({{"Table Name", 150}, {"Owner", 198}});
+            status(" Getting tables...");
+            request(kOlderTablespaceTables, database::olderTablespaceTablesQuery(m_parameter));
+            break;
+        }
         caption("Tables & Indexes Using Tablespace " + m_parameter);
         setColumns({{"Table/Index Name", 150}, {"Owner", 198}});
         status(" Checking tables...");
@@ -242,14 +256,22 @@ void TfrmQDObjs::Reply(uint8_t kind, std::span<const uint8_t> message)
         countItems(" 1 component", " components");
         if (failed || kind == kOwnedViews)
             break;
-        if (kind == kOwnedTables)
+        if (kind == kOwnedTables && olderBuild())
+            request(kOlderOwnedIndexes, database::olderOwnedIndexesQuery(m_parameter));
+        else if (kind == kOwnedTables)
             request(kOwnedIndexes, database::ownedIndexesQuery(m_parameter));
         else
             request(kOwnedViews, database::ownedViewsQuery(m_parameter));
         break;
     }
     case kOwnedIndexes:
+    case kOlderOwnedIndexes:
         for (const database::Row& row : read.rows) {
+            // The older build lists the indexes by name after the tables, not under them.
+            if (kind == kOlderOwnedIndexes) {
+                addItem(row[0], kImageIndex, {});
+                continue;
+            }
             const std::string table = cell(row, 2);
             const bool ownTable = cell(row, 3) == m_parameter;
             placeIndex(row[0], cell(row, 1),
@@ -261,20 +283,25 @@ void TfrmQDObjs::Reply(uint8_t kind, std::span<const uint8_t> message)
         if (!failed)
             request(kOwnedSynonyms, database::ownedSynonymsQuery(m_parameter));
         break;
+    case kOlderIndexNames:
     case kIndexNames:
         if (empty) {
             status(" 0 indexes");
             break;
         }
         for (const database::Row& row : read.rows)
-            addItem(row[0], kImageIndex, {cell(row, 1), cell(row, 2)});
+            if (kind == kOlderIndexNames)
+                addItem(row[0], kImageIndex, {});
+            else
+                addItem(row[0], kImageIndex, {cell(row, 1), cell(row, 2)});
         if (read.last)
             countItems(" 1 index", " indexes");
         break;
     case kRangeColumns:
         if (empty) {
             if (!failed)
-                GenFuncs::ShowErrorBox("No range index information was found");
+                GenFuncs::ShowErrorBox(olderBuild() ? "Aborting: No range index information was found"
+                                                    : "No range index information was found");
             break;
         }
         for (const database::Row& row : read.rows)
@@ -301,6 +328,16 @@ void TfrmQDObjs::Reply(uint8_t kind, std::span<const uint8_t> message)
             status(" Checking indexes...");
             request(kTablespaceIndexes, database::tablespaceIndexesQuery(m_parameter));
         }
+        break;
+    case kOlderTablespaceTables:
+        if (empty) {
+            status(" 0 tables");
+            break;
+        }
+        for (const database::Row& row : read.rows)
+            addItem(row[0], kImageTable, {cell(row, 1)});
+        if (read.last)
+            countItems(" 1 table", " tables");
         break;
     case kTablespaceIndexes:
         for (const database::Row& row : read.rows) {

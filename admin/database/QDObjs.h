@@ -42,6 +42,9 @@ public:
         kRangeValues,
         kTablespaceTables,
         kTablespaceIndexes,
+        kOlderOwnedIndexes,
+        kOlderIndexNames,
+        kOlderTablespaceTables,
     };
     static constexpr int kImageTable = 3;
     static constexpr int kImageSynonym = 5;
@@ -56,7 +59,7 @@ public:
     QMenu* pumObjs;
     QAction* miClipCopy;
 
-    //! The report kind, read from Tag when the dialog shows.
+    //! The report (database::ReportKind) of the kind read from Tag when the dialog shows; 0 for none.
     int ReportKind = 0;
 
     void FormShow() override;

@@ -7,6 +7,36 @@
 
 namespace arkadmin::database {
 
+namespace {
+
+//! The older build's kind of each report, in the order of ReportKind.
+constexpr std::array<std::pair<int, int>, 6> kOlderKinds = {{
+    {ReportKind::ComponentPrivileges, 6},
+    {ReportKind::ComponentsOwned, 9},
+    {ReportKind::IndexNames, 16},
+    {ReportKind::RangeValues, 24},
+    {ReportKind::TablespaceContents, 29},
+    {ReportKind::VSETContents, 33},
+}};
+
+} // namespace
+
+int reportOfKind(int kind, bool olderBuild)
+{
+    for (const auto& [report, older] : kOlderKinds)
+        if (kind == (olderBuild ? older : report))
+            return report;
+    return 0;
+}
+
+int kindOfReport(int report, bool olderBuild)
+{
+    for (const auto& [current, older] : kOlderKinds)
+        if (report == current)
+            return olderBuild ? older : current;
+    return 0;
+}
+
 std::string privilegeFlag(std::string_view flag)
 {
     if (flag == "y")
@@ -85,6 +115,22 @@ std::string rangeColumnsQuery(std::string_view table, std::string_view owner)
            "SYSADM.SYSINDEXES WHERE SYSADM.SYSCOLUMNS.COL = SYSADM.SYSINDEXES.COLNAME AND SYSADM.SYSINDEXES.TBL=" +
            literal(table) + "AND SYSADM.SYSINDEXES.TBLOWNER=" + literal(owner) +
            "AND SYSADM.SYSINDEXES.IDXMETHOD='R' ORDER BY SYSADM.SYSINDEXES.ID, SYSADM.SYSINDEXES.IDXSEQ";
+}
+
+std::string olderOwnedIndexesQuery(std::string_view owner)
+{
+    return "SELECT IDXNAME FROM SYSADM.SYSINDEXES WHERE IDXOWNER=" + literal(owner) + " ORDER BY IDXNAME";
+}
+
+std::string olderIndexNamesQuery()
+{
+    return "SELECT DISTINCT IDXNAME FROM SYSADM.SYSINDEXES ORDER BY IDXNAME";
+}
+
+std::string olderTablespaceTablesQuery(std::string_view tablespace)
+{
+    return "SELECT TBL, OWNER FROM SYSADM.SYSTABLES, SYSADM.SYSTBLSPACES WHERE SYSADM.SYSTBLSPACES.TSNAME = " +
+           literal(tablespace) + " AND SYSADM.SYSTBLSPACES.ID = SYSADM.SYSTABLES.TBLSPACEID ORDER BY TBL";
 }
 
 TRIdxColInfo rangeColumnOf(const std::vector<std::string>& row)

@@ -23,6 +23,12 @@ inline constexpr int TablespaceContents = 33;
 inline constexpr int VSETContents = 37;
 } // namespace ReportKind
 
+//! The report an opener's kind names: the kind itself, or in the older build the report of its own numbering
+//! (6, 9, 16, 24, 29, 33 after its browser list kinds); 0 for a kind without a report.
+int reportOfKind(int kind, bool olderBuild);
+//! The opener's kind of a report (ReportKind) in the build.
+int kindOfReport(int report, bool olderBuild);
+
 //! "y" "Yes", "g" "Yes/Grant", "*" "Partial", anything else "No".
 std::string privilegeFlag(std::string_view flag);
 //! The singular text for 1, otherwise a blank, the count as "###,###,##0" and the plural text.
@@ -39,6 +45,10 @@ std::string indexNamesQuery();
 std::string tablespaceTablesQuery(std::string_view tablespace);
 std::string tablespaceIndexesQuery(std::string_view tablespace);
 std::string rangeColumnsQuery(std::string_view table, std::string_view owner);
+// The older build's reports: indexes owned by name only, index names alone, and the tables of a tablespace.
+std::string olderOwnedIndexesQuery(std::string_view owner);
+std::string olderIndexNamesQuery();
+std::string olderTablespaceTablesQuery(std::string_view tablespace);
 
 //! One column of a range index.
 struct TRIdxColInfo

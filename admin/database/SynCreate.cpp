@@ -89,7 +89,7 @@ void TfrmSynCreate::FormShow()
     radPublic->setVisible(base && base->HasDBPriv(TDBInfo::kDBA));
     edtOwner->setText(QString::fromStdString(account()));
     ui::Screen::instance().setCursor(ui::Cursor::SQLWait);
-    if (!sendQuery(kTables, database::synonymTablesQuery()))
+    if (!sendQuery(kTables, database::synonymTablesQuery(olderBuild())))
         ui::Screen::instance().setCursor(ui::Cursor::Default);
 }
 
@@ -125,7 +125,7 @@ void TfrmSynCreate::RequestSynonyms()
 
 void TfrmSynCreate::RequestViews()
 {
-    if (!sendQuery(kViews, database::synonymViewsQuery()))
+    if (!sendQuery(kViews, database::synonymViewsQuery(olderBuild())))
         ui::Screen::instance().setCursor(ui::Cursor::Default);
 }
 

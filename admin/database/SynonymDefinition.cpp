@@ -6,9 +6,12 @@
 
 namespace arkadmin::database {
 
-std::string synonymTablesQuery()
+std::string synonymTablesQuery(bool olderBuild)
 {
-    return "SELECT TBL, OWNER,TBLTYPE FROM SYSADM.SYSTBLSPACES, SYSADM.SYSTABLES WHERE SYSADM.SYSTABLES.TBLTYPE ='T' "
+    const std::string from =
+        olderBuild ? "SYSADM.SYSTABLES, SYSADM.SYSTBLSPACES" : "SYSADM.SYSTBLSPACES, SYSADM.SYSTABLES";
+    return "SELECT TBL, OWNER,TBLTYPE FROM " + from +
+           " WHERE SYSADM.SYSTABLES.TBLTYPE ='T' "
            "AND SYSADM.SYSTBLSPACES.TSNAME <> 'SYSTEM' AND SYSADM.SYSTBLSPACES.ID = SYSADM.SYSTABLES.TBLSPACEID "
            "ORDER BY TBL";
 }
@@ -18,8 +21,10 @@ std::string synonymSynonymsQuery()
     return "SELECT SNAME, SOWNER FROM SYSADM.SYSSYNONYMS";
 }
 
-std::string synonymViewsQuery()
+std::string synonymViewsQuery(bool olderBuild)
 {
+    if (olderBuild)
+        return "SELECT VIEWNAME, OWNER FROM SYSADM.SYSVIEWS ORDER BY VIEWNAME";
     return "SELECT VIEWNAME, OWNER FROM SYSADM.SYSVIEWS WHERE SEQ=0 ORDER BY VIEWNAME";
 }
 

@@ -14,9 +14,10 @@
 
 namespace arkadmin::database {
 
-std::string synonymTablesQuery();
+std::string synonymTablesQuery(bool olderBuild = false);
 std::string synonymSynonymsQuery();
-std::string synonymViewsQuery();
+//! The older build's lists every view-text row, not only the first of each view.
+std::string synonymViewsQuery(bool olderBuild = false);
 
 //! A row of the list of objects.
 struct SynonymTarget

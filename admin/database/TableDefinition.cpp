@@ -123,6 +123,16 @@ std::string wholeOrText(std::string_view text)
     return first == std::string::npos ? "0" : value.substr(first);
 }
 
+std::optional<Refusal> duplicateName(const ColumnEntry& entry, const std::vector<ColumnRow>& rows)
+{
+    if (std::none_of(rows.begin(), rows.end(), [&](const ColumnRow& row) { return row.name == entry.name; }))
+        return std::nullopt;
+    return Refusal{"A column named " + entry.name +
+                       " already exists; no duplicates are allowed. If editing, click the Replace button to place "
+                       "your changes into the defined columns list.",
+                   "name"};
+}
+
 } // namespace
 
 DataType dataType(std::string_view name)
@@ -132,33 +142,39 @@ DataType dataType(std::string_view name)
     return found == kTypes.end() ? DataType{name, TypeClass::Unknown, 0, 0} : *found;
 }
 
-std::vector<std::string> typeList(bool lobTypes)
+std::vector<std::string> typeList(bool lobTypes, bool olderBuild)
 {
     std::vector<std::string> names;
+    const bool lobs = lobTypes && !olderBuild;
     for (std::string_view name : GenFuncs::kSQLDataTypesA)
-        if (lobTypes || dataType(name).kind != TypeClass::Lob)
+        if ((lobs || dataType(name).kind != TypeClass::Lob) && !(olderBuild && name == "DECIMAL"))
             names.emplace_back(name);
     return names;
 }
 
-std::optional<Refusal> checkColumn(const ColumnEntry& entry, const std::vector<ColumnRow>& rows, bool lobTypes)
+std::optional<Refusal> checkColumn(const ColumnEntry& entry, const std::vector<ColumnRow>& rows, bool lobTypes,
+                                   bool olderBuild)
 {
+    if (olderBuild)
+        lobTypes = false;
     if (entry.name.empty())
         return Refusal{"There is no Column Name entry.", "name"};
     if (!validName(entry.name))
         return Refusal{std::string("The Column Name") + kNameRule, "name"};
-    if (std::any_of(rows.begin(), rows.end(), [&](const ColumnRow& row) { return row.name == entry.name; }))
-        return Refusal{"A column named " + entry.name +
-                           " already exists; no duplicates are allowed. If editing, click the Replace button to place "
-                           "your changes into the defined columns list.",
-                       "name"};
+    if (!olderBuild)
+        if (auto refusal = duplicateName(entry, rows))
+            return refusal;
     if (entry.type.empty())
         return Refusal{"There is no Column Data Type entry.", "type"};
     const DataType type = dataType(entry.type);
-    if (type.kind == TypeClass::Unknown || (type.kind == TypeClass::Lob && !lobTypes))
+    if (type.kind == TypeClass::Unknown || (type.kind == TypeClass::Lob && !lobTypes) ||
+        (olderBuild && type.name == "DECIMAL"))
         return Refusal{"There is no Column Data Type entry.", "type"};
     if (entry.length.empty() && type.kind != TypeClass::Lob)
         return Refusal{"There is no Column Length entry.", "length"};
+    if (olderBuild)
+        if (auto refusal = duplicateName(entry, rows))
+            return refusal;
     if (lobTypes && type.kind == TypeClass::Lob && entry.lobSize.empty())
         return Refusal{"You must specify a size for the LOB.", "lob"};
     if (type.maxLength > 0) {
@@ -377,6 +393,28 @@ std::string cloneColumnsQuery(std::string_view owner, std::string_view table)
            literal(owner) + " AND TBL=" + literal(table) + " ORDER BY ID";
 }
 
+std::string olderTablespacesQuery()
+{
+    return "SELECT TSNAME FROM SYSADM.SYSQNSPACE ORDER BY TSNAME";
+}
+
+std::string olderCloneColumnsQuery(std::string_view owner, std::string_view table)
+{
+    return "SELECT COL, COLTYPE, WIDTH, NULLFLAG, DFLT_VALUE FROM SYSADM.SYSCOLUMNS WHERE OWNER=" + literal(owner) +
+           " AND TBL=" + literal(table) + " ORDER BY ID";
+}
+
+ColumnRow olderCloneRow(const std::vector<std::string>& values)
+{
+    ColumnRow row;
+    row.name = valueAt(values, 0);
+    row.type = trimmed(valueAt(values, 1));
+    row.length = wholeOrText(valueAt(values, 2));
+    row.nullOK = valueAt(values, 3) == "Y";
+    row.defaultValue = valueAt(values, 4);
+    return row;
+}
+
 ColumnRow cloneRow(const std::vector<std::string>& values, bool lobTypes, const std::string& tablespace,
                    const CatalogueNames& tablespaceNames, const CatalogueNames& columnNames, std::string& note)
 {
@@ -455,15 +493,15 @@ std::string columnClause(const ColumnRow& row, bool lobClauses)
 }
 
 std::string createTableStatement(std::string_view owner, std::string_view table, std::string_view tablespace,
-                                 const std::vector<ColumnRow>& rows, bool lobClauses)
+                                 const std::vector<ColumnRow>& rows, bool lobClauses, bool olderBuild)
 {
-    std::string sql = "CREATE TABLE " + qualified(owner, table) + " (";
+    std::string sql = "CREATE TABLE " + qualified(owner, table) + (olderBuild ? "(" : " (");
     for (const ColumnRow& row : rows)
-        sql += columnClause(row, lobClauses) + ",";
+        sql += columnClause(row, lobClauses && !olderBuild) + ",";
     if (!rows.empty())
         sql.pop_back();
     sql += ") TABLESPACE " + identifier(tablespace);
-    if (tablespace == "SYSTEM")
+    if (tablespace == "SYSTEM" && !olderBuild)
         sql += " STORAGE_MANAGER 'DICT'";
     return sql;
 }

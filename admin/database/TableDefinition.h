@@ -36,8 +36,8 @@ struct DataType
 
 //! The type of the name; Unknown for any other name.
 DataType dataType(std::string_view name);
-//! The editor's list: the thirteen types, and BLOB and CLOB from QD 3.0.
-std::vector<std::string> typeList(bool lobTypes);
+//! The editor's list: the thirteen types, and BLOB and CLOB from QD 3.0; the older build's twelve (no DECIMAL).
+std::vector<std::string> typeList(bool lobTypes, bool olderBuild = false);
 
 //! One row of the column list.
 struct ColumnRow
@@ -70,8 +70,10 @@ struct ColumnEntry
     std::string lobSize, lobStrategy, lobStorage;
 };
 
-//! Add's checks in their order, with the name and default checks of the fields; std::nullopt when all pass.
-std::optional<Refusal> checkColumn(const ColumnEntry& entry, const std::vector<ColumnRow>& rows, bool lobTypes);
+//! Add's checks in their order, with the name and default checks of the fields; std::nullopt when all pass. The
+//! older build has no LOB or DECIMAL types and checks the duplicate name after the type and length.
+std::optional<Refusal> checkColumn(const ColumnEntry& entry, const std::vector<ColumnRow>& rows, bool lobTypes,
+                                   bool olderBuild = false);
 //! The row the entry gives (Add's step 9, and Replace).
 ColumnRow rowOf(const ColumnEntry& entry, bool lobTypes);
 
@@ -125,6 +127,12 @@ std::string tablespacesQuery();
 std::string tableNameQuery(std::string_view table, std::string_view owner);
 std::string synonymNameQuery(std::string_view table, std::string_view owner);
 std::string cloneColumnsQuery(std::string_view owner, std::string_view table);
+//! The older build's catalogue: its tablespace table (TEMP included), and the five-column clone query.
+std::string olderTablespacesQuery();
+std::string olderCloneColumnsQuery(std::string_view owner, std::string_view table);
+//! An older clone's source row (COL, COLTYPE, WIDTH, NULLFLAG, DFLT_VALUE): type and width as stored, Null OK only
+//! for NULLFLAG "Y".
+ColumnRow olderCloneRow(const std::vector<std::string>& values);
 
 //! A clone's source row (COL, COLTYPE, SCALE, WIDTH, NULLFLAG, DFLT_VALUE, LOB_TSID, LOB_INLINE_MAX,
 //! LOB_STORE_WITH, ID) as a column row. LOB texts from QD 3.0 only, the names looked up by id in the browser's
@@ -134,8 +142,9 @@ ColumnRow cloneRow(const std::vector<std::string>& values, bool lobTypes, const 
 
 //! The column clause of a row, led by one blank.
 std::string columnClause(const ColumnRow& row, bool lobClauses);
-//! CREATE TABLE "<owner>"."<table>" ( <columns>) TABLESPACE "<t>"[ STORAGE_MANAGER 'DICT'].
+//! CREATE TABLE "<owner>"."<table>" ( <columns>) TABLESPACE "<t>"[ STORAGE_MANAGER 'DICT']; the older build's
+//! CREATE TABLE "<owner>"."<table>"( <columns>) TABLESPACE "<t>", never with LOB clauses or the DICT clause.
 std::string createTableStatement(std::string_view owner, std::string_view table, std::string_view tablespace,
-                                 const std::vector<ColumnRow>& rows, bool lobClauses);
+                                 const std::vector<ColumnRow>& rows, bool lobClauses, bool olderBuild = false);
 
 } // namespace arkadmin::database

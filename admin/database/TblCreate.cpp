@@ -190,9 +190,10 @@ void TfrmTblCreate::FormShow()
     TDatabaseDialog::FormShow();
     if (CloneMode)
         setWindowTitle(QStringLiteral("Clone Table"));
-    m_lobTypes = qdAtLeast("3.0");
+    m_older = olderBuild();
+    m_lobTypes = !m_older && qdAtLeast("3.0");
     cbxColType->clear();
-    for (const std::string& type : database::typeList(m_lobTypes))
+    for (const std::string& type : database::typeList(m_lobTypes, m_older))
         cbxColType->addItem(q(type));
     cbxColType->setCurrentIndex(-1);
     LOBSize.clear();
@@ -212,7 +213,7 @@ void TfrmTblCreate::FormShow()
     if (cbxOwner->findText(q(account())) < 0)
         cbxOwner->addItem(q(account()));
     cbxOwner->setCurrentText(q(account()));
-    if (!sendQuery(kTablespaces, database::tablespacesQuery()))
+    if (!sendQuery(kTablespaces, m_older ? database::olderTablespacesQuery() : database::tablespacesQuery()))
         ui::Screen::instance().setCursor(ui::Cursor::Default);
 }
 
@@ -234,7 +235,7 @@ void TfrmTblCreate::ReadTablespaces(const database::SQLPiece& piece)
         return;
     }
     for (const database::Row& row : piece.rows)
-        if (row[0] != "TEMP")
+        if (m_older || row[0] != "TEMP") // the older build's tablespace table lists TEMP for tables too
             cbxTSpace->addItem(q(row[0]));
     if (!piece.last)
         return;
@@ -262,7 +263,9 @@ void TfrmTblCreate::requestClone()
                 return;
         }
     }
-    if (!sendQuery(kSourceColumns, database::cloneColumnsQuery(SrcOwner, SrcTable)))
+    const std::string query = m_older ? database::olderCloneColumnsQuery(SrcOwner, SrcTable)
+                                      : database::cloneColumnsQuery(SrcOwner, SrcTable);
+    if (!sendQuery(kSourceColumns, query))
         ui::Screen::instance().setCursor(ui::Cursor::Default);
 }
 
@@ -275,8 +278,10 @@ void TfrmTblCreate::ReadSourceColumns(const database::SQLPiece& piece)
     const TfrmBase* base = browser();
     static const CatalogueNames none;
     for (const database::Row& values : piece.rows)
-        addRow(database::cloneRow(values, m_lobTypes, cbxTSpace->currentText().toStdString(),
-                                  base ? base->TablespaceNames : none, base ? base->ColumnNames : none, m_cloneNote));
+        addRow(m_older ? database::olderCloneRow(values)
+                       : database::cloneRow(values, m_lobTypes, cbxTSpace->currentText().toStdString(),
+                                            base ? base->TablespaceNames : none, base ? base->ColumnNames : none,
+                                            m_cloneNote));
     if (piece.last && !m_cloneNote.empty() && frmMain)
         frmMain->LogDebug("\r\n>> Clone Table: " + m_cloneNote);
 }
@@ -454,7 +459,7 @@ void TfrmTblCreate::btnAddClick()
 {
     EditMode = false;
     const database::ColumnEntry entry = editorEntry();
-    if (const auto refusal = database::checkColumn(entry, rows(), m_lobTypes)) {
+    if (const auto refusal = database::checkColumn(entry, rows(), m_lobTypes, m_older)) {
         refuse(*refusal);
         return;
     }
@@ -649,7 +654,7 @@ void TfrmTblCreate::btnCreateClick()
     }
     btnOK->setText(QStringLiteral("Done"));
     if (!sendStatement(kCreate, database::createTableStatement(owner, table, cbxTSpace->currentText().toStdString(),
-                                                               list, m_lobTypes)))
+                                                               list, m_lobTypes, m_older)))
         btnCreate->setEnabled(true);
 }
 

@@ -106,6 +106,7 @@ private:
     void setLengthField(bool editable, const QString& text);
 
     bool m_lobTypes = false;
+    bool m_older = false; //!< the older build: no LOB types, its own catalogue queries and statement
     std::string m_cloneNote;
 };
 

@@ -136,7 +136,8 @@ TEST_F(DamagedReplies, NoDialogCrashesOrSendsAChange)
             },
             {TfrmQDObjs::kPrivileges, TfrmQDObjs::kOwnedTables, TfrmQDObjs::kOwnedIndexes, TfrmQDObjs::kOwnedSynonyms,
              TfrmQDObjs::kOwnedViews, TfrmQDObjs::kIndexNames, TfrmQDObjs::kRangeColumns, TfrmQDObjs::kRangeValues,
-             TfrmQDObjs::kTablespaceTables, TfrmQDObjs::kTablespaceIndexes},
+             TfrmQDObjs::kTablespaceTables, TfrmQDObjs::kTablespaceIndexes, TfrmQDObjs::kOlderOwnedIndexes,
+             TfrmQDObjs::kOlderIndexNames, TfrmQDObjs::kOlderTablespaceTables},
             random);
     EXPECT_GT(boxes.shown, 0); // errors and empty lists were met
 }

@@ -13,7 +13,9 @@
 #include "sim/qd/CatalogWriter.h"
 
 #include "shell/testing/WhenShown.h"
+#include "ui/ListView.h"
 
+#include <QComboBox>
 #include <QTest>
 #include <QTimer>
 
@@ -40,6 +42,33 @@ inline std::string sampleWith(const std::string& lines)
     std::string text = sampleCatalogueText();
     const auto at = text.find("database TESTDB");
     return text.insert(at == std::string::npos ? text.size() : at, lines + "\n");
+}
+
+//! A row of the list: its caption and its sub-items.
+inline QStringList rowCells(const ui::TListView& list, int index)
+{
+    const ui::TListItem* row = list.item(index);
+    QStringList texts{row->Caption()};
+    texts << row->SubItems();
+    return texts;
+}
+
+//! Every row of the list, its cells joined by "/".
+inline QStringList rowTexts(const ui::TListView& list)
+{
+    QStringList texts;
+    for (int index = 0; index < list.count(); ++index)
+        texts << rowCells(list, index).join('/');
+    return texts;
+}
+
+//! The entries of a combo box.
+inline QStringList comboTexts(const QComboBox& box)
+{
+    QStringList texts;
+    for (int index = 0; index < box.count(); ++index)
+        texts << box.itemText(index);
+    return texts;
 }
 
 //! One database's catalogue, queried as the relational manager would answer.

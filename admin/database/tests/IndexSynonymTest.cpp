@@ -67,3 +67,21 @@ TEST(SynonymDefinition, ChecksAndStatements)
     EXPECT_EQ(createSynonymStatement(true, "E", {"T\"", "O", "Table"}),
               "CREATE PUBLIC SYNONYM \"E\" FOR \"O\".\"T\"\"\"");
 }
+
+TEST(OlderBuild, IndexStatementEndsAtTheColumnsAndSynonymListsUseItsQueries)
+{
+    // No tablespace is needed and none, nor the deferred form, is written.
+    IndexDefinition index{"Range", "EMP_IX", "ADMIN", "EMP", {"LAST", "FIRST"}, "", true, true};
+    EXPECT_FALSE(checkIndex(index));
+    EXPECT_EQ(createIndexStatement(index), "CREATE RANGE INDEX \"EMP_IX\" ON \"ADMIN\".\"EMP\"(\"LAST\", \"FIRST\")");
+    index.olderBuild = false;
+    EXPECT_EQ(checkIndex(index)->field, "tablespace");
+
+    EXPECT_EQ(
+        synonymTablesQuery(true),
+        "SELECT TBL, OWNER,TBLTYPE FROM SYSADM.SYSTABLES, SYSADM.SYSTBLSPACES WHERE SYSADM.SYSTABLES.TBLTYPE ='T' "
+        "AND SYSADM.SYSTBLSPACES.TSNAME <> 'SYSTEM' AND SYSADM.SYSTBLSPACES.ID = SYSADM.SYSTABLES.TBLSPACEID "
+        "ORDER BY TBL");
+    EXPECT_EQ(synonymViewsQuery(true), "SELECT VIEWNAME, OWNER FROM SYSADM.SYSVIEWS ORDER BY VIEWNAME");
+    EXPECT_EQ(synonymViewsQuery(false), "SELECT VIEWNAME, OWNER FROM SYSADM.SYSVIEWS WHERE SEQ=0 ORDER BY VIEWNAME");
+}

@@ -33,17 +33,7 @@ protected:
         return dialog;
     }
 
-    static QStringList rows(const TfrmQDObjs& dialog)
-    {
-        QStringList texts;
-        for (int index = 0; index < dialog.lvObjects->count(); ++index) {
-            const ui::TListItem* row = dialog.lvObjects->item(index);
-            QStringList cells{row->Caption()};
-            cells << row->SubItems();
-            texts << cells.join('/');
-        }
-        return texts;
-    }
+    static QStringList rows(const TfrmQDObjs& dialog) { return rowTexts(*dialog.lvObjects); }
 
     //! The current table of the browser, as the segment list leaves it.
     void currentTable(const char* name, const std::string& owner)

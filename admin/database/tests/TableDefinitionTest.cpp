@@ -298,3 +298,44 @@ TEST(TableDefinition, CatalogueQueriesQuoteTheirValues)
               "SELECT COL, COLTYPE, SCALE, WIDTH, NULLFLAG, DFLT_VALUE, LOB_TSID, LOB_INLINE_MAX, LOB_STORE_WITH, ID "
               "FROM SYSADM.SYSCOLUMNS WHERE OWNER='ADMIN' AND TBL='EMP' ORDER BY ID");
 }
+
+TEST(TableDefinition, TheOlderBuildsTypesChecksStatementAndClone)
+{
+    EXPECT_EQ(typeList(true, true),
+              (std::vector<std::string>{"BINARY", "CHARACTER", "DATE", "FLOAT", "INTEGER", "NUMERIC", "REAL",
+                                        "SMALLINT", "TIME", "TIMESTAMP", "VARBINARY", "VARCHAR"}));
+    // Name, type, length, then duplicates: a duplicate without a type or length is refused for those first.
+    const std::vector<ColumnRow> rows{row("ID", "INTEGER", "4")};
+    const auto older = [&](const ColumnEntry& e) {
+        const auto refusal = checkColumn(e, rows, true, true);
+        return refusal ? refusal->text : "";
+    };
+    const std::string duplicate = "A column named ID already exists; no duplicates are allowed. If editing, click the "
+                                  "Replace button to place your changes into the defined columns list.";
+    EXPECT_EQ(older(entry("ID", "")), "There is no Column Data Type entry.");
+    EXPECT_EQ(older(entry("ID", "VARCHAR")), "There is no Column Length entry.");
+    EXPECT_EQ(older(entry("ID", "VARCHAR", "10")), duplicate);
+    EXPECT_EQ(refusalOf(entry("ID", ""), rows), duplicate);
+    EXPECT_EQ(older(entry("AMT", "DECIMAL", "12")), "There is no Column Data Type entry.");
+    EXPECT_EQ(older(entry("PIC", "BLOB")), "There is no Column Data Type entry.");
+    EXPECT_EQ(older(entry("V", "VARCHAR", "32706")),
+              "The column length specified exceeds the maximum allowed (32705) for the selected data type.");
+    EXPECT_EQ(older(entry("V", "VARCHAR", "32705")), "");
+
+    // No blank before the parenthesis, no LOB clauses, no DICT clause in SYSTEM.
+    const std::vector<ColumnRow> columns{row("ID", "INTEGER", "4", false),
+                                         row("C", "CLOB", "1GB", true, "", "Inline: 32KB", "In TS: TS2")};
+    EXPECT_EQ(createTableStatement("ADMIN", "T", "SYSTEM", columns, true, true),
+              "CREATE TABLE \"ADMIN\".\"T\"( \"ID\" INTEGER NOT NULL, \"C\" CLOB(1G)) TABLESPACE \"SYSTEM\"");
+
+    EXPECT_EQ(olderTablespacesQuery(), "SELECT TSNAME FROM SYSADM.SYSQNSPACE ORDER BY TSNAME");
+    EXPECT_EQ(olderCloneColumnsQuery("O'B", "EMP"),
+              "SELECT COL, COLTYPE, WIDTH, NULLFLAG, DFLT_VALUE FROM SYSADM.SYSCOLUMNS WHERE OWNER='O''B' AND "
+              "TBL='EMP' ORDER BY ID");
+    // Type and width as stored; Null OK only for "Y"; a row cut short reads as empty.
+    using V = std::vector<std::string>;
+    EXPECT_EQ(olderCloneRow(V{"R", "DOUBLE", "8", "Y", ""}), row("R", "DOUBLE", "8"));
+    EXPECT_EQ(olderCloneRow(V{"AMT", "DECIMAL", "12", "N", "0"}), row("AMT", "DECIMAL", "12", false, "0"));
+    EXPECT_EQ(olderCloneRow(V{"N", "INTEGER", "4", ""}), row("N", "INTEGER", "4", false));
+    EXPECT_EQ(olderCloneRow(V{"Z"}), row("Z", "", "", false));
+}

@@ -62,21 +62,9 @@ protected:
         dialog.btnAddClick();
     }
 
-    static QStringList cells(const TfrmTblCreate& dialog, int index)
-    {
-        const ui::TListItem* row = dialog.lvDDL->item(index);
-        QStringList texts{row->Caption()};
-        texts << row->SubItems();
-        return texts;
-    }
+    static QStringList cells(const TfrmTblCreate& dialog, int index) { return rowCells(*dialog.lvDDL, index); }
 
-    static QStringList items(const QComboBox& box)
-    {
-        QStringList texts;
-        for (int index = 0; index < box.count(); ++index)
-            texts << box.itemText(index);
-        return texts;
-    }
+    static QStringList items(const QComboBox& box) { return comboTexts(box); }
 
     static void select(TfrmTblCreate& dialog, int index)
     {
