@@ -158,9 +158,11 @@ protected:
     PluginEnvironment environment() { return {m_registry, m_folder.path()}; }
 
     //! Opens an instance on the shell, as RunDLL does; the preferences as the first run makes them.
-    TfrmMain* open(FakeShell& shell)
+    TfrmMain* open(FakeShell& shell, Configuration configuration = Configuration::Current)
     {
-        TfrmMain* main = RunPlugin(&shell.host, shell.pointer, environment());
+        PluginEnvironment settings = environment();
+        settings.configuration = configuration;
+        TfrmMain* main = RunPlugin(&shell.host, shell.pointer, settings);
         m_instances.emplace_back(main);
         main->resize(800, 600);
         return main;

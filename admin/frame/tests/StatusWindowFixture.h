@@ -43,9 +43,9 @@ public:
 class StatusWindow : public PluginTest
 {
 protected:
-    StatusWindow()
+    explicit StatusWindow(Configuration configuration = Configuration::Current)
     {
-        main = open(shell);
+        main = open(shell, configuration);
         AdminPrefs.IsOperator = true;
         main->Privs = Priv::OPERATOR | Priv::CONSOLE | Priv::SHOW | Priv::SYSTEM;
         main->QNVer.Release = "5.2";
