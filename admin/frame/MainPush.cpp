@@ -89,6 +89,7 @@ PushReader& TfrmMain::pushReader()
     if (!m_pushReader) {
         m_pushPeer = std::make_unique<MainPushPeer>(*this);
         m_pushReader = std::make_unique<PushReader>(*m_pushPeer, XMLReplies);
+        m_pushReader->acceptPlainMonitorText(OlderBuild());
     }
     return *m_pushReader;
 }

@@ -197,6 +197,9 @@ void PushReader::ProcessMonMsg(uint8_t sequence, std::string_view text)
         if (contains(text, "<MONITOR")) {
             bool xmlFound = false;
             m_monAccepted = firstPieceAccepted(text, xmlFound);
+        } else if (m_plainMonitor && !contains(text, "<?xml")) {
+            // The older build reads the plain output as it comes, unless it is an advisory.
+            m_monAccepted = !m_peer.showAdvisory(text);
         }
     }
     if (isLastPiece(sequence) && m_monAccepted) {

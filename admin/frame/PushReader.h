@@ -118,6 +118,8 @@ public:
     //! The last monitor document (or the one being collected); the status window parses it when it renders.
     const std::string& monitorDocument() const { return m_monDocument; }
     void setDocumentLimit(size_t bytes) { m_limit = bytes; }
+    //! The older build: a monitor push may be the storage manager's plain-text output instead of a document.
+    void acceptPlainMonitorText(bool accept) { m_plainMonitor = accept; }
 
     //! The mode text glvDevices keeps for a device: the part between "(" and ")", "_" as blanks, first letter
     //! upper-case and the rest lower-case; when empty "Read / Write" for a file device or a drive, else empty.
@@ -139,6 +141,7 @@ private:
     bool m_devAccepted = false; // the first piece of the device document passed its checks
     bool m_monAccepted = false;
     size_t m_limit = kDefaultDocumentLimit;
+    bool m_plainMonitor = false;
 };
 
 } // namespace arkadmin

@@ -197,6 +197,8 @@ private:
     void showMonitorCategory(const QString& category);
     void askCurrentUsers();
     void currentUsersPiece(uint8_t sequence, std::string_view text);
+    //! The older build: the collected plain SHOW USER listing into the list.
+    void showPlainUsers();
     void askFreePool();
     void nextFreePoolLibrary();
     void freePoolPiece(uint8_t sequence, std::string_view text);

@@ -9,6 +9,7 @@
 #include "admin/frame/Main.h"
 #include "admin/frame/MessageBoxes.h"
 #include "admin/frame/MiscProps.h"
+#include "admin/frame/PlainStatistics.h"
 #include "admin/frame/Privileges.h"
 #include "admin/frame/StatusRules.h"
 #include "admin/frame/WorkstationFormats.h"
@@ -24,6 +25,7 @@
 #include <QPushButton>
 
 #include <array>
+#include <memory>
 
 namespace arkadmin {
 
@@ -190,6 +192,53 @@ std::string cellOf(const TXMLData& xml, const ChildCell& cell)
     return cell.number ? numberOf(xml, cell.name) : xml.GetText(cell.name);
 }
 
+//! The monitor values the Usage list and the chart read: the pushed document's elements, or in the older build the
+//! storage manager's plain output, whose items carry the names of the document's children.
+class MonitorValues
+{
+public:
+    MonitorValues(const std::string& text, bool older)
+    {
+        if (older && text.find("<?xml") == std::string::npos)
+            m_plain = std::make_unique<PlainMonitorText>(text);
+        else
+            m_xml = std::make_unique<TXMLData>(text);
+    }
+    bool valid() const { return m_plain || m_xml->Valid(); }
+    std::string errorText() const { return m_xml ? m_xml->ErrorText() : std::string(); }
+    bool plain() const { return m_plain != nullptr; }
+    //! Stands on the first element of that name; false when there is none.
+    bool element(const char* name)
+    {
+        if (m_plain)
+            return m_plain->holdsElement(name);
+        return m_xml->OpenList(name) > 0 && m_xml->AtElement();
+    }
+    bool next() { return m_xml && m_xml->Next(); }
+    std::string text(const char* child) const { return m_plain ? m_plain->text(child) : m_xml->GetText(child); }
+    //! A number child, "0" when it does not read as one.
+    std::string number(const char* child) const
+    {
+        if (!m_plain)
+            return numberOf(*m_xml, child);
+        std::string value = m_plain->text(child);
+        if (const size_t unit = value.find("KB"); unit != std::string::npos)
+            value.erase(unit);
+        if (value.empty())
+            return "0";
+        try {
+            return GenFuncs::groupedNumberText(value);
+        } catch (const ConversionError&) {
+            return "0";
+        }
+    }
+    TXMLData* xml() { return m_xml.get(); }
+
+private:
+    std::unique_ptr<PlainMonitorText> m_plain;
+    std::unique_ptr<TXMLData> m_xml;
+};
+
 QString q(std::string_view text)
 {
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
@@ -280,25 +329,31 @@ void TfrmStatus::showMonitorCategory(const QString& name)
             entry = &candidate;
     if (!usage && !entry)
         return;
-    TXMLData xml(document);
-    if (!xml.Valid()) {
-        GenFuncs::ShowErrorBox(xml.ErrorText() + (usage ? " (XS101)" : entry->mark));
+    const bool older = frmMain && frmMain->OlderBuild();
+    MonitorValues values(document, older);
+    if (!values.valid()) {
+        GenFuncs::ShowErrorBox(values.errorText() + (usage ? " (XS101)" : entry->mark));
         ui::Screen::instance().setCursor(ui::Cursor::Default);
         return;
     }
     lvStats->beginUpdate();
     if (usage) {
         // Only the first element counts.
-        if (xml.OpenList("HGSUSE") > 0 && xml.AtElement()) {
+        if (values.element("HGSUSE")) {
             const bool withGrowth = !frmMain || !GenFuncs::ReleaseAtLeast(frmMain->QNVer.Release, "5.4");
             for (const UsageRow& row : kUsageRows) {
-                const std::string value = row.number ? numberOf(xml, row.child) : xml.GetText(row.child);
+                const std::string value = row.number ? values.number(row.child) : values.text(row.child);
                 addCells(*lvStats, {row.caption, value + row.suffix});
             }
-            if (withGrowth)
-                addCells(*lvStats, {"Growth available", numberOf(xml, "USEAVAIL") + " files"});
+            // The older build names the same count by what is left to grow, and always shows it.
+            if (older)
+                addCells(*lvStats, {"Growth remaining", values.number("USEAVAIL") + " files"});
+            else if (withGrowth)
+                addCells(*lvStats, {"Growth available", values.number("USEAVAIL") + " files"});
         }
-    } else if (xml.OpenList(entry->element) > 0 && xml.AtElement()) {
+    } else if (values.plain()) {
+        // The plain output carries no rows: the list stays empty.
+    } else if (TXMLData& xml = *values.xml(); xml.OpenList(entry->element) > 0 && xml.AtElement()) {
         const bool network = name == QStringLiteral("Network");
         do {
             std::vector<std::string> cells;
@@ -339,7 +394,8 @@ bool TfrmStatus::collectReply(uint8_t sequence, std::string_view text)
 void TfrmStatus::askCurrentUsers()
 {
     const bool everyone = HasPrivs(Privs, Priv::SHOW, PrivMode::Any);
-    sendRequest(StatusRequest::Users, everyone ? "SHOW USER * /FULL /XML" : "SHOW USER /FULL /XML");
+    const std::string command = everyone ? "SHOW USER * /FULL" : "SHOW USER /FULL";
+    sendRequest(StatusRequest::Users, frmMain && frmMain->OlderBuild() ? command : command + " /XML");
 }
 
 void TfrmStatus::currentUsersPiece(uint8_t sequence, std::string_view text)
@@ -364,6 +420,10 @@ void TfrmStatus::currentUsersPiece(uint8_t sequence, std::string_view text)
         return;
     // The list is complete with its last piece: no end marker need follow.
     ui::Screen::instance().setCursor(ui::Cursor::Default);
+    if (frmMain && frmMain->OlderBuild()) {
+        showPlainUsers();
+        return;
+    }
     TXMLData xml(ReplyText);
     if (!xml.Valid()) {
         GenFuncs::ShowErrorBox(xml.ErrorText() + " (X111)");
@@ -378,6 +438,19 @@ void TfrmStatus::currentUsersPiece(uint8_t sequence, std::string_view text)
             lvStats->item(lvStats->count() - 1)->setData(std::make_unique<AddedIndex>(PrivilegeTexts.size()));
             PrivilegeTexts.push_back(privilegeText(xml.GetText("PRIVILEGE")));
         } while (xml.Next());
+    }
+    lvStats->endUpdate();
+    showAsOf();
+}
+
+void TfrmStatus::showPlainUsers()
+{
+    lvStats->beginUpdate();
+    for (const PlainUserRecord& user : readPlainUsers(ReplyText)) {
+        addCells(*lvStats, {user.aid, user.uid, user.group, user.vset, user.fset,
+                            user.console == "ENABLED" ? "Yes" : "No", user.command});
+        lvStats->item(lvStats->count() - 1)->setData(std::make_unique<AddedIndex>(PrivilegeTexts.size()));
+        PrivilegeTexts.push_back(privilegeText(user.privilege));
     }
     lvStats->endUpdate();
     showAsOf();
@@ -557,14 +630,14 @@ void TfrmStatus::DrawChart()
 {
     if (!frmMain)
         return;
-    TXMLData xml(frmMain->pushReader().monitorDocument());
-    if (!xml.Valid()) {
-        GenFuncs::ShowErrorBox(xml.ErrorText() + " (XS107)");
+    MonitorValues values(frmMain->pushReader().monitorDocument(), frmMain->OlderBuild());
+    if (!values.valid()) {
+        GenFuncs::ShowErrorBox(values.errorText() + " (XS107)");
         ui::Screen::instance().setCursor(ui::Cursor::Default);
         return;
     }
     const int choice = cbxChart->currentIndex();
-    const auto element = [&xml](const char* name) { return xml.OpenList(name) > 0 && xml.AtElement(); };
+    const auto element = [&values](const char* name) { return values.element(name); };
     struct Values
     {
         QString topTitle, midTitle, totalTitle, top, mid, total;
@@ -574,7 +647,7 @@ void TfrmStatus::DrawChart()
     switch (choice) {
     case 0:
         if ((found = element("HGSUSE"))) {
-            const std::string cpu = xml.GetText("USECPU");
+            const std::string cpu = values.text("USECPU");
             v = {"Free:",      "Used:", "Total:", QString::number(100 - chartNumber(cpu)) + "%",
                  q(cpu) + "%", "100%",  cpu,      "100"};
         }
@@ -584,18 +657,18 @@ void TfrmStatus::DrawChart()
             v = {"Empty:",
                  "Full:",
                  "Total:",
-                 q(xml.GetText("SLOTSEMPTY")),
-                 q(xml.GetText("SLOTSFULL")),
-                 q(xml.GetText("SLOTSTOTAL")),
-                 xml.GetText("SLOTSFULL"),
-                 xml.GetText("SLOTSTOTAL")};
+                 q(values.text("SLOTSEMPTY")),
+                 q(values.text("SLOTSFULL")),
+                 q(values.text("SLOTSTOTAL")),
+                 values.text("SLOTSFULL"),
+                 values.text("SLOTSTOTAL")};
         break;
     case 2:
     case 3:
         if ((found = element("HGSSTOR"))) {
             const bool library = choice == 2;
-            const std::string freeSpace = numberOf(xml, library ? "LFREE" : "FFREE");
-            const std::string total = numberOf(xml, library ? "LTOTAL" : "FTOTAL");
+            const std::string freeSpace = values.number(library ? "LFREE" : "FFREE");
+            const std::string total = values.number(library ? "LTOTAL" : "FTOTAL");
             const std::string used = groupedNumber(chartNumber(total) - chartNumber(freeSpace));
             v = {"Free, KB:", "Used, KB:", "Total, KB:", q(freeSpace), q(used), q(total), used, total};
         }
@@ -607,17 +680,17 @@ void TfrmStatus::DrawChart()
             v = {offline ? "Offline/Shelf:" : "Shelf:",
                  "Online:",
                  "Total:",
-                 q(xml.GetText("VOLSOFFLINE")),
-                 q(xml.GetText("VOLSONLINE")),
-                 q(xml.GetText("VOLSTOTAL")),
-                 xml.GetText("VOLSONLINE"),
-                 xml.GetText("VOLSTOTAL")};
+                 q(values.text("VOLSOFFLINE")),
+                 q(values.text("VOLSONLINE")),
+                 q(values.text("VOLSTOTAL")),
+                 values.text("VOLSONLINE"),
+                 values.text("VOLSTOTAL")};
         }
         break;
     case 5:
         if ((found = element("HGSSTOR"))) {
-            const std::string blank = numberOf(xml, "VOLSBLANK");
-            const std::string used = numberOf(xml, "VOLSUSED");
+            const std::string blank = values.number("VOLSBLANK");
+            const std::string used = values.number("VOLSUSED");
             const std::string total = std::to_string(chartNumber(blank) + chartNumber(used));
             v = {"Blank:", "Used:", "Total:", q(blank), q(used), q(total), used, total};
         }
@@ -627,8 +700,8 @@ void TfrmStatus::DrawChart()
             int64_t idle = 0;
             int64_t busy = 0;
             do {
-                (xml.GetText("DRVMODE") == "EMPTY" ? idle : busy) += 1;
-            } while (xml.Next());
+                (values.text("DRVMODE") == "EMPTY" ? idle : busy) += 1;
+            } while (values.next());
             v = {"Free:",
                  "In use:",
                  "Total:",

@@ -53,6 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     bool xmlReplies = true;
     arkadmin::PushReader reader(peer, xmlReplies);
     reader.setDocumentLimit(4096);
+    // The older build also keeps plain monitor output.
+    reader.acceptPlainMonitorText(size > 0 && (data[0] & 0x80) != 0);
     size_t start = 0;
     while (start <= size) {
         size_t end = start;
@@ -62,9 +64,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::vector<uint8_t> record(1 + (end - start));
         record[0] = arkadmin::MT_PUSH;
         std::copy(data + start, data + end, record.begin() + 1);
-        reader.ProcessPushMsg(record);
+        // Set before the push too: the record's own text is read as an operator message there.
         const std::string text(data + start, data + end);
         peer.bellInText = text.find('\x07') != std::string::npos;
+        reader.ProcessPushMsg(record);
         reader.operatorMessage(text, arkadmin::MessageSource::ConsoleAll);
         if (reader.deviceDocument().size() > 4096 || reader.monitorDocument().size() > 4096)
             std::abort();

@@ -370,3 +370,34 @@ TEST_F(PushReaderTest, ConsoleAllLines)
 }
 
 } // namespace
+
+namespace {
+
+// The older build's monitor pushes: the plain output is kept and rendered like a document, an advisory is not.
+TEST_F(PushReaderTest, TheOlderBuildKeepsPlainMonitorOutput)
+{
+    const std::string plain = "USECPU=12 \\USEMOUNT=3 \\USEAVAIL=88 \\";
+    deliver(PUSH_MONITOR, plain);
+    EXPECT_EQ(peer.monitorRenders, 0) << "the current build reads documents only";
+
+    reader.acceptPlainMonitorText(true);
+    xmlReplies = false; // as the older start-up leaves it
+    deliver(PUSH_MONITOR, plain);
+    EXPECT_EQ(peer.monitorRenders, 1);
+    EXPECT_EQ(reader.monitorDocument(), plain);
+    deliver(PUSH_MONITOR, "USECPU=1 \\", SEQ_FIRST);
+    deliver(PUSH_MONITOR, "USEMOUNT=9 \\", SEQ_LAST);
+    EXPECT_EQ(peer.monitorRenders, 2);
+    EXPECT_EQ(reader.monitorDocument(), "USECPU=1 \\USEMOUNT=9 \\");
+
+    deliver(PUSH_MONITOR, "%QN-W-BUSY, monitor busy");
+    EXPECT_EQ(peer.advisories.size(), 1u);
+    EXPECT_EQ(peer.monitorRenders, 2);
+    // A document from a current server is still read.
+    deliver(PUSH_MONITOR, "<?xml version=\"1.0\"?><MONITOR><HGSUSE><USECPU>5</USECPU></HGSUSE></MONITOR>");
+    EXPECT_EQ(peer.monitorRenders, 3);
+    EXPECT_TRUE(peer.errors.empty());
+    EXPECT_FALSE(peer.closed);
+}
+
+} // namespace

@@ -13,8 +13,11 @@
 #include "PluginFixture.h"
 
 #include "ui/ListView.h"
+#include "ui/PieChart.h"
 
+#include <QAction>
 #include <QComboBox>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTimer>
@@ -43,9 +46,9 @@ public:
 class StatusWindow : public PluginTest
 {
 protected:
-    StatusWindow()
+    explicit StatusWindow(Configuration configuration = Configuration::Current)
     {
-        main = open(shell);
+        main = open(shell, configuration);
         AdminPrefs.IsOperator = true;
         main->Privs = Priv::OPERATOR | Priv::CONSOLE | Priv::SHOW | Priv::SYSTEM;
         main->QNVer.Release = "5.2";
@@ -110,6 +113,35 @@ protected:
             text = form.mmoProps->toPlainText();
             QTimer::singleShot(0, &form, [&form] { QTest::keyClick(&form, Qt::Key_Escape); });
         };
+    }
+    //! Library Space from 1,000 KB free of 4,000 KB with the item's thresholds at 70 and 90: 3,000 used, 75% in the
+    //! third pair's colour.
+    void expectLibrarySpaceChart()
+    {
+        status->cbxChart->setCurrentIndex(2);
+        status->cbxChartChange();
+        EXPECT_EQ(status->lblTopValue->text(), "1,000");
+        EXPECT_EQ(status->lblMidValue->text(), "3,000");
+        EXPECT_EQ(status->lblTotalValue->text(), "4,000");
+        EXPECT_EQ(status->lblPct->text(), "75%");
+        ASSERT_EQ(status->pmChart->slices().size(), 2u);
+        EXPECT_EQ(status->pmChart->slices()[1], (ui::PieSlice{75, QColor(Qt::yellow)}));
+    }
+    //! The users ADMIN (1, privileges SHOW and OPERATOR) and OPER (20) sorted by User #: each row keeps its own
+    //! privileges.
+    void expectUsersSortedWithTheirPrivileges()
+    {
+        status->lvStatsColumnClick(1);
+        EXPECT_EQ(column(status->lvStats, 0), (QStringList{"OPER", "ADMIN"}));
+        select(status->lvStats, "ADMIN");
+        status->prepareStatsPopup();
+        EXPECT_TRUE(status->miPrivs->isVisible());
+        QString caption;
+        QString text;
+        captureProperties(caption, text);
+        status->miPrivsClick();
+        EXPECT_EQ(caption, "ADMIN Privileges");
+        EXPECT_EQ(text, "SHOW, OPERATOR");
     }
     void chooseCategory(const QString& name)
     {

@@ -427,18 +427,7 @@ TEST_F(StatusWindow, CurrentUsers)
     EXPECT_EQ(column(status->lvStats, 6), (QStringList{"SHOW DEVICE", ""}));
     EXPECT_FALSE(status->lblAsOf->text().isEmpty());
 
-    // Sorted, each row keeps its own privileges.
-    status->lvStatsColumnClick(1);
-    EXPECT_EQ(column(status->lvStats, 0), (QStringList{"OPER", "ADMIN"}));
-    select(status->lvStats, "ADMIN");
-    status->prepareStatsPopup();
-    EXPECT_TRUE(status->miPrivs->isVisible());
-    QString caption;
-    QString text;
-    captureProperties(caption, text);
-    status->miPrivsClick();
-    EXPECT_EQ(caption, "ADMIN Privileges");
-    EXPECT_EQ(text, "SHOW, OPERATOR");
+    expectUsersSortedWithTheirPrivileges();
 
     // Without SHOW only the account itself is asked for.
     status->Privs = Priv::OPERATOR;
@@ -467,15 +456,8 @@ TEST_F(StatusWindow, Chart)
 {
     AdminPrefs.ChartThlds[2] = {70, 90};
     push(PUSH_MONITOR, kMonitor);
-    status->cbxChart->setCurrentIndex(2); // Library Space
-    status->cbxChartChange();
+    expectLibrarySpaceChart();
     EXPECT_EQ(status->lblTopTitle->text(), "Free, KB:");
-    EXPECT_EQ(status->lblTopValue->text(), "1,000");
-    EXPECT_EQ(status->lblMidValue->text(), "3,000");
-    EXPECT_EQ(status->lblTotalValue->text(), "4,000");
-    EXPECT_EQ(status->lblPct->text(), "75%");
-    ASSERT_EQ(status->pmChart->slices().size(), 2u);
-    EXPECT_EQ(status->pmChart->slices()[1], (ui::PieSlice{75, QColor(Qt::yellow)}));
 
     // Mag Disk Space: 0 of 0 draws no slices.
     status->cbxChart->setCurrentIndex(3);

@@ -9,10 +9,12 @@
 #include "admin/frame/Conversions.h"
 #include "admin/frame/Login.h"
 #include "admin/frame/Privileges.h"
+#include "admin/frame/Status.h"
 #include "admin/legacy/FileLocks.h"
 #include "admin/legacy/FileWaitOpener.h"
 #include "admin/legacy/OlderPlugin.h"
 
+#include "ui/ListView.h"
 #include "ui/Report.h"
 #include "ui/Screen.h"
 #include "ui/testing/ReportPages.h"
@@ -23,6 +25,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -326,6 +329,56 @@ TEST_F(OlderEndToEnd, TheCatalogueListsOfARKDB1ReadTheOlderCatalogue)
     EXPECT_EQ(invalid->SubItem(1), QString::fromStdString(GenFuncs::ISODateToStr("2026-12-01 09:30:00")));
     EXPECT_EQ(invalid->ImageIndex(), 26);
     EXPECT_FALSE(ui::testing::saveScreenshot(*m_main, "reladmin-catalogue-segments").isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+// The status window of the older build: the pushed device list as in the current build, Current Users from the
+// plain SHOW USER listing, and the Usage list ending with "Growth remaining".
+TEST_F(OlderEndToEnd, TheStatusWindowReadsThePlainUserListing)
+{
+    m_definitionValues = {{"MonitorInterval", "1"}, {"DevStatsInterval", "1"}};
+    ASSERT_NO_FATAL_FAILURE(start(StorageManager::Running, s_olderModel));
+    ASSERT_NE(signOnOlder("admin", "ADMIN1"), nullptr);
+    auto status = [&] { return m_main ? dynamic_cast<TfrmStatus*>(m_main->frmStatus.data()) : nullptr; };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return status() && status()->lstDevices->count() > 0; }, 90000))
+        << serverOutput();
+    TfrmStatus* window = status();
+    window->show();
+    window->FormActivate();
+    EXPECT_EQ(window->pnlCount->text(), " 7 devices");
+    auto choose = [&](const char* category) {
+        window->cbxStats->setCurrentIndex(window->cbxStats->findText(category));
+        window->cbxStatsChange();
+        EXPECT_TRUE(QTest::qWaitFor([] { return ui::Screen::instance().cursor() == ui::Cursor::Default; }, 30000));
+    };
+
+    choose("Current Users");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->lvStats->count() > 0; }, 30000)) << serverOutput();
+    int admin = -1;
+    for (int row = 0; row < window->lvStats->count(); ++row)
+        if (window->lvStats->item(row)->Caption() == "ADMIN")
+            admin = row;
+    ASSERT_GE(admin, 0);
+    EXPECT_EQ(window->lvStats->item(admin)->SubItem(1), "USERS");
+    // The current command (verb and object) comes quoted, with its blank, and is read whole.
+    const QString command = window->lvStats->item(admin)->SubItem(5);
+    EXPECT_TRUE(command.startsWith("SHOW ") && command.size() > 5) << command.toStdString();
+    EXPECT_TRUE(window->lvStats->item(admin)->SubItem(4) == "Yes" || window->lvStats->item(admin)->SubItem(4) == "No");
+    const std::vector<std::string> asked = commandsLogged("SHOW USER * /FULL");
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.back().find("/XML"), std::string::npos) << asked.back();
+
+    // The server pushes its monitor document; the older build reads it and names the last Usage row its own way.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_main->pushReader().monitorDocument().empty(); }, 120000))
+        << serverOutput();
+    choose("Usage");
+    ASSERT_GE(window->lvStats->count(), 12);
+    EXPECT_EQ(window->lvStats->item(window->lvStats->count() - 1)->Caption(), "Growth remaining");
+    EXPECT_FALSE(ui::testing::saveScreenshot(*window, "reladmin-status-usage").isEmpty());
+    EXPECT_TRUE(m_boxes.records().empty());
 }
 
 } // namespace
