@@ -157,6 +157,8 @@ CommandReply migrateBlanks(CommandContext& context)
     const std::optional<uint64_t> blanks = count ? text::parseNumber(text::trim(*count)) : std::nullopt;
     if (!blanks || *blanks == 0)
         return errorReply(MessageId::Syntax, "MIGRATE needs /BLANKS=<number of volumes>");
+    if (context.params.size() != 1)
+        return errorReply(MessageId::Syntax, "MIGRATE /BLANKS names one library");
     const std::string library = text::upper(context.param(0));
     const Record* device = context.model.find("device", library);
     if (device == nullptr || !text::equalsNoCase(device->get("TYPE"), "LIBRARY"))

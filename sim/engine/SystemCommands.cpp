@@ -76,14 +76,6 @@ constexpr std::array s_returnCodes = {
     ReturnCode{5650, "End of file."},
 };
 
-//! The engine models MIGRATE only as the blank-volume load; the file migrations stay unchecked as before.
-bool modelledForm(const CommandSpec& spec, const CommandLine& line)
-{
-    return spec.handler != handlers::migrateBlanks ||
-           std::any_of(line.qualifiers.begin(), line.qualifiers.end(),
-                       [](const Qualifier& qualifier) { return qualifier.name.starts_with("BL"); });
-}
-
 CommandReply scheduleError(std::string_view reason)
 {
     // The schedule dialog looks for the marker between backslashes; the line separator gives the first one.
@@ -106,7 +98,7 @@ std::optional<std::string> checkScheduledCommand(std::string_view command, std::
     if (!listed)
         return "\"" + both + "\" cannot be scheduled";
     auto match = lookupCommand(*line, release);
-    if (!match || !modelledForm(*match->spec, *line))
+    if (!match)
         return std::nullopt; // a command the engine does not model: the scheduler takes it as it stands
     auto qualifiers = resolveQualifiers(line->qualifiers, match->spec->qualifiers, true);
     if (!qualifiers)

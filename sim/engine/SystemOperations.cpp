@@ -1,5 +1,6 @@
 #include "sim/engine/SystemOperations.h"
 
+#include "sim/engine/Handlers.h"
 #include "sim/engine/Reply.h"
 #include "sim/engine/Text.h"
 
@@ -224,6 +225,10 @@ CommandReply shutdown(CommandContext& context)
 
 CommandReply migrate(CommandContext& context)
 {
+    if (context.qualifiers.has("BLANKS"))
+        return migrateBlanks(context);
+    if (context.qualifiers.has("MEDIA"))
+        return errorReply(MessageId::QualifierInvalid, "/MEDIA needs /BLANKS");
     if (context.qualifiers.isSet("BY_VSET"))
         return migrateByVset(context);
     if (!context.params.empty())

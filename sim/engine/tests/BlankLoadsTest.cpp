@@ -210,14 +210,16 @@ TEST(BlankLoads, RefusedCommandsAndOtherAnswersRaiseNothing)
     EXPECT_TRUE(oper.run("CONSOLE /ALL").lines.empty());
 }
 
-TEST(BlankLoads, ScheduledFileMigrationsStayUncheckedAndABlankLoadIsChecked)
+TEST(BlankLoads, ScheduledMigrationsAreCheckedAgainstTheOneMigrateCommand)
 {
     TemporarySite site = sampleSite();
     auto admin = site.engine().openSession("ADMIN");
     for (const char* command : {"MIGRATE /ALL", "MIGRATE /BY_VSET PRIMARY1 BACKUP1"})
         EXPECT_EQ(admin->execute(std::string("SCHEDULE /START=06-DEC-2026:00:00:00 !") + command).status, 0) << command;
-    EXPECT_NE(admin->execute("SCHEDULE /START=06-DEC-2026:00:00:00 !MIGRATE /BLANKS=2 L00 L01").status, 0)
-        << "two libraries";
+    EXPECT_NE(admin->execute("SCHEDULE /START=06-DEC-2026:00:00:00 !MIGRATE /BLANKS=2 /LABELS L00").status, 0)
+        << "a qualifier MIGRATE does not know";
+    EXPECT_NE(admin->execute("MIGRATE /BLANKS=2 L00 L01").status, 0) << "two libraries";
+    EXPECT_NE(admin->execute("MIGRATE /MEDIA=TFA").status, 0) << "a media type without blanks";
 }
 
 } // namespace
