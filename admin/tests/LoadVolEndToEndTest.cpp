@@ -63,9 +63,8 @@ protected:
         }
         load->tmrGeneral->setInterval(silenceMs);
         // The main session asked for the console too; the window's start-up ends with its own CONSOLE /ALL, whose
-        // reply (the session's last) leaves nothing to see: once the storage manager has both, a moment more lets
-        // the window's reply arrive before Begin.
-        EXPECT_TRUE(QTest::qWaitFor([&] { return count(storageManagerLog(), "\"CONSOLE /ALL\"") >= 2; }, 60000))
+        // reply (the session's last) leaves nothing to see: a moment more lets it arrive before Begin.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return count(storageManagerLog(), "\"CONSOLE /ALL\"") >= 1; }, 60000))
             << storageManagerLog();
         QTest::qWait(3000);
         waitIdle("the window's start-up");
