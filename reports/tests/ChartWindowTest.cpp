@@ -577,15 +577,18 @@ TEST_F(ChartWindowTest, PopupMenuInItsOrderReopensTheSelection)
                                      std::pair{chart->mnuChangeLayout, 2}}) {
         int32_t shownPage = -1;
         int32_t shownReport = 0;
+        int32_t handedPage = -1;
         QTimer::singleShot(0, main, [&] {
             if (auto* select = main->findChild<TfrmSelect*>()) {
+                // Read while the selection is up: once it closes, the chart's activation takes LastReport back.
+                handedPage = main->LastReport.SetupPage;
                 shownPage = select->ChartDef.SetupPage;
                 shownReport = select->ChartDef.ReportNumber;
                 select->btnCancel->click();
             }
         });
         item->trigger();
-        EXPECT_EQ(main->LastReport.SetupPage, page);
+        EXPECT_EQ(handedPage, page);
         EXPECT_EQ(shownPage, page);
         EXPECT_EQ(shownReport, 2);
     }
