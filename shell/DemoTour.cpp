@@ -331,6 +331,14 @@ void DemoTour::tourReports()
         // A report made through the selection: this month's Open Files trend of the data source.
         if (auto* newReport = main->findChild<QAction*>(QStringLiteral("aNewReport"))) {
             inModal([this](QWidget& dialog) {
+                // The site's own data source, whose files the raw data window read.
+                if (auto* sources = dialog.findChild<QComboBox*>(QStringLiteral("cbDataSource"))) {
+                    const int demo = sources->findText(QStringLiteral("Demo"));
+                    if (demo >= 0 && sources->currentIndex() != demo) {
+                        sources->setCurrentIndex(demo);
+                        emit sources->activated(demo);
+                    }
+                }
                 shot(dialog, QStringLiteral("tour-arkeo-select"));
                 auto* reports = dialog.findChild<QListWidget*>(QStringLiteral("lbReports"));
                 const QList<QListWidgetItem*> found =
