@@ -89,13 +89,15 @@ protected:
 
 TEST_F(ActLogLinkUnit, AnAttemptWithoutStatusIsGivenUpAtTheReconnectAfterATick)
 {
+    // The thread marks the attempt pending and logs it just after the transport took the request, so the test
+    // waits for both rather than reading them the moment the request is seen.
     begun(1);
-    EXPECT_TRUE(thread->hasFlags(QNF_ALOGPENDING));
-    EXPECT_TRUE(log.hasText("AL7: BNO complete for actLog server on QN1 (dns=127.0.0.1)"));
+    EXPECT_TRUE(waitUntil([&] { return thread->hasFlags(QNF_ALOGPENDING); }));
+    EXPECT_TRUE(waitUntil([&] { return log.hasText("AL7: BNO complete for actLog server on QN1 (dns=127.0.0.1)"); }));
     begun(2);
     EXPECT_EQ(net->count("End 7"), 1u);
     EXPECT_TRUE(log.hasText("Attempting EndNetOps - source QNThreadWait (connection 7)"));
-    EXPECT_TRUE(thread->hasFlags(QNF_ALOGPENDING));
+    EXPECT_TRUE(waitUntil([&] { return thread->hasFlags(QNF_ALOGPENDING); }));
 
     // Once up, the link is not begun again by the ticks that follow.
     post(WM_ALOGSTATUS, NS_CONNECTED);
