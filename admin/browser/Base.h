@@ -325,6 +325,38 @@ public:
     void CreateFSET();
     void CloneFSET();
     void FilterFSETs();
+    // The account and group dialogs (BaseAccountActions.cpp).
+    void ShowAccountProps();
+    void SetAccounts();
+    void SetGroup();
+    void CreateAccount();
+    void CloneAccount();
+    void CreateGroup();
+    // Copying or moving the selected file between the workstation and the storage manager
+    // (BaseFileTransferActions.cpp).
+    void CopyMoveFile();
+    // Catalogue operations on volumes and VSETs, VSET creation and the VSET filter (BaseVolumeActions.cpp).
+    void UncatalogVolume();
+    void UncatalogVSET();
+    //! Catalog... on the VSET list.
+    void CatalogVSET();
+    //! Catalog VSET... on the volume list: the selected volume's VSET.
+    void CatalogVolumeVSET();
+    void ValidateVolume();
+    void CreateVSET();
+    void CloneVSET();
+    void FilterVSETs();
+    void EraseVolume();
+    void EraseVSET();
+    // The operations that run in sessions of their own: move, import and export (BaseSessionActions.cpp).
+    void MoveVolume();
+    void MoveVSET();
+    //! Import Into... on the VSET list.
+    void ImportIntoVSET();
+    //! Import VSET... on the VSET list.
+    void ImportVSET();
+    void ExportVolume();
+    void ExportVSET();
 
     // Database connections and lists (DatabaseConnect.cpp, BaseDatabaseLists.cpp).
     //! The connect reply of the current database node (kind 8).
