@@ -32,6 +32,32 @@ enum class StorageDialogKind
     FSETCreate,
     FSETClone,
     FSETFilter,
+    // The account and group dialogs.
+    AccountProperties,
+    AccountSettings,
+    AccountCreate,
+    AccountClone,
+    GroupSettings,
+    GroupCreate,
+    // Copying or moving a file between the workstation and the storage manager.
+    FileCopyMove,
+    // Catalogue operations on volumes and VSETs, VSET creation and the VSET filter.
+    VolumeUncatalog,
+    VSETUncatalog,
+    VSETCatalog,
+    VolumeValidate,
+    VSETCreate,
+    VSETClone,
+    VSETFilter,
+    VolumeErase,
+    VSETErase,
+    // The operations that run in sessions of their own.
+    VolumeMove,
+    VSETMove,
+    VSETImportInto,
+    VSETImport,
+    VolumeExport,
+    VSETExport,
 };
 
 //! What the browser's action hands the dialog before it shows.
@@ -41,6 +67,7 @@ struct StorageDialogPreset
     bool narrowed = false; //!< Set VSET without the archive and backup choices; the file dialogs of segments
     FileEntry file;        //!< the file dialogs' entry (its name also in `name`); the FSET dialogs' VSET
     std::string directory; //!< Create FSET: the directory of the browser's VSET node
+    QString hint;          //!< the dialog's hint before it shows, where the action presets one
 };
 
 //! Opens the dialog with the browser as owner, shows it modally and gives the hint it closed with. The browser

@@ -54,6 +54,36 @@ QString openStorage(TfrmBase& browser, StorageDialogKind kind, const StorageDial
     case StorageDialogKind::FSETClone:
     case StorageDialogKind::FSETFilter:
         return openFSETDialog(browser, kind, preset);
+    // The account and group dialogs: not yet here.
+    case StorageDialogKind::AccountProperties:
+    case StorageDialogKind::AccountSettings:
+    case StorageDialogKind::AccountCreate:
+    case StorageDialogKind::AccountClone:
+    case StorageDialogKind::GroupSettings:
+    case StorageDialogKind::GroupCreate:
+        return {};
+    // The file transfer dialog: not yet here.
+    case StorageDialogKind::FileCopyMove:
+        return {};
+    // The catalogue operations, VSET creation and the VSET filter: not yet here.
+    case StorageDialogKind::VolumeUncatalog:
+    case StorageDialogKind::VSETUncatalog:
+    case StorageDialogKind::VSETCatalog:
+    case StorageDialogKind::VolumeValidate:
+    case StorageDialogKind::VSETCreate:
+    case StorageDialogKind::VSETClone:
+    case StorageDialogKind::VSETFilter:
+    case StorageDialogKind::VolumeErase:
+    case StorageDialogKind::VSETErase:
+        return {};
+    // The dialogs with sessions of their own: not yet here.
+    case StorageDialogKind::VolumeMove:
+    case StorageDialogKind::VSETMove:
+    case StorageDialogKind::VSETImportInto:
+    case StorageDialogKind::VSETImport:
+    case StorageDialogKind::VolumeExport:
+    case StorageDialogKind::VSETExport:
+        return {};
     }
     return {};
 }
