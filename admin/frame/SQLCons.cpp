@@ -303,6 +303,8 @@ void TfrmSQLCons::NextStatement()
     m_statementKind = query ? s_query : s_other;
     frmMain->SQLRowLimit = option(LimitRows) ? s_limitedRows : s_unlimitedRows;
     Tag = frmMain->NextTag() & 0xFFFF;
+    m_values.reset(); // a later piece without its first reads nothing, nor into the previous result
+    m_headerNote.clear();
     frmMain->SendSQLRequest(query ? SQL_QUERY : SQL_STATEMENT, ConnId, int32_t(Tag), m_statement);
 }
 
@@ -364,7 +366,7 @@ void TfrmSQLCons::ProcessMsg(std::span<const uint8_t> message)
         stopped = option(StopOnError);
     } else if (m_statementKind == s_query) {
         const SQLHeader columns = first ? readSQLHeader(message) : SQLHeader{};
-        if (first && columns.columnCount == 0) {
+        if (first && columns.columnCount == 0 && message.size() >= kSQLTextOffset) {
             setStatus(" 0 rows returned, elapsed time: " + elapsedText(elapsed()));
             stopped = option(StopOnNoRows);
         } else {
@@ -407,10 +409,15 @@ void TfrmSQLCons::resultPiece(std::span<const uint8_t> message, bool first, bool
         }
         m_rowCount = 0;
         m_lastStatus.clear();
-        m_values.start(columns.columnCount);
+        // A header cut short gives the columns it holds; values of the others are ignored.
+        m_values.start(columns.columns.size());
+        m_headerNote =
+            message.size() < kSQLTextOffset ? "The reply's first piece was cut inside its head" : columns.note;
         offset = columns.firstValue;
     }
     m_values.read(message, offset);
+    if (last)
+        m_values.finish();
     addRows(m_values.takeRows());
     if (!last)
         return;
@@ -418,16 +425,23 @@ void TfrmSQLCons::resultPiece(std::span<const uint8_t> message, bool first, bool
     m_lastStatus = status;
     if (m_truncated)
         status += "  [data was truncated for display]";
+    std::string damage = m_headerNote.empty() ? std::string() : m_headerNote + ".";
+    if (!m_values.note().empty())
+        damage += (damage.empty() ? "" : " ") + m_values.note();
+    if (!damage.empty()) {
+        frmMain->LogDebug("\r\n>> SQL reply: " + damage);
+        status += "  [part of the reply could not be read]";
+    }
     setStatus(status);
 }
 
-void TfrmSQLCons::addRows(std::vector<std::vector<std::string>> rows)
+void TfrmSQLCons::addRows(std::vector<ResultRow> rows)
 {
     if (rows.empty())
         return;
     const QFontMetrics metrics(lvResults->font());
     lvResults->beginUpdate(); // one repaint for the piece, not one a row
-    for (const std::vector<std::string>& row : rows) {
+    for (const ResultRow& row : rows) {
         ui::TListItem* item = nullptr;
         std::string logged;
         for (size_t column = 0; column < row.size() && int(column) < lvResults->columnCount(); ++column) {

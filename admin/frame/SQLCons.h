@@ -10,6 +10,7 @@
 #include "admin/frame/CmdConsRules.h"
 #include "admin/frame/DatabaseRecords.h"
 #include "admin/frame/PCForm.h"
+#include "admin/frame/SQLResultRows.h"
 
 #include "ui/Screen.h"
 
@@ -98,7 +99,7 @@ private:
     void mmoCmdChange();
     void runEnded();
     void resultPiece(std::span<const uint8_t> message, bool first, bool last);
-    void addRows(std::vector<std::vector<std::string>> rows);
+    void addRows(std::vector<ResultRow> rows);
     void errorReply(bool query);
     void setStatus(const std::string& text);
     void openLog(bool first);
@@ -122,7 +123,8 @@ private:
     std::filesystem::path m_scriptDir;
     std::chrono::steady_clock::time_point m_started;
     CommandHistory m_history;
-    SQLValueWalker m_values;
+    SQLResultReader m_values;
+    std::string m_headerNote; //!< what of the running reply's column header could not be read
     std::ofstream m_log;
     int m_widthCap = 0;
 };

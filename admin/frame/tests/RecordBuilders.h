@@ -37,8 +37,9 @@ inline Bytes sqlResult(uint16_t formId, uint8_t sequence, int32_t columns, const
         record.insert(record.end(), name.begin(), name.end());
         record.push_back(0);
     }
+    size_t index = 0; // values row by row: each names its column, 1 to the count
     for (const std::string& value : values) {
-        appendInt32(record, 1);
+        appendInt32(record, columns > 0 ? int32_t(index++ % size_t(columns)) + 1 : 1);
         appendInt32(record, 1);
         appendInt32(record, int32_t(value.size() + 1));
         record.insert(record.end(), value.begin(), value.end());

@@ -21,6 +21,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <optional>
+
 using namespace arkadmin;
 using namespace arkadmin::testing;
 using ui::ModalResult;
@@ -282,6 +284,68 @@ TEST_F(SQLConsole, ResultSetsFillTheListAndTheLog)
     EXPECT_NE(log.find("ONE\t" + std::string(255, 'x') + "...\t(LOB)\r\n"), std::string::npos) << log;
     EXPECT_NE(log.find("TWO\tshort\t(LOB)\r\n"), std::string::npos);
     EXPECT_NE(log.find(" 1 ISQL statements executed successfully, 0 failed"), std::string::npos);
+}
+
+//! A value entry naming its own column, with a length of its own.
+void appendValue(Bytes& record, int32_t column, std::string_view text, std::optional<int32_t> length = {})
+{
+    appendInt32(record, column);
+    appendInt32(record, 1);
+    appendInt32(record, length.value_or(int32_t(text.size() + 1)));
+    record.insert(record.end(), text.begin(), text.end());
+    record.push_back(0);
+}
+
+TEST_F(SQLConsole, ADamagedReplyShowsWhatItHoldsAndSaysSo)
+{
+    console->btnLogging->setChecked(true);
+    execute("SELECT A, B FROM T;");
+    (void)sent();
+    Bytes first = resultPiece(m_tag, SEQ_FIRST, {{"A"}, {"B"}}, {});
+    appendValue(first, 2, "early"); // before its row's first column
+    appendValue(first, 1, "one");
+    appendValue(first, 9, "outside");
+    appendValue(first, 2, "two");
+    Bytes last = resultPiece(m_tag, SEQ_LAST, {{"A"}, {"B"}}, {});
+    appendValue(last, 1, "three");
+    appendValue(last, 2, "cut", 4096); // runs past the piece
+    reply(first);
+    reply(last);
+    ui::TListView& list = *console->lvResults;
+    ASSERT_EQ(list.count(), 2);
+    EXPECT_EQ(list.item(0)->Caption(), "one");
+    EXPECT_EQ(list.item(0)->SubItem(0), "two");
+    EXPECT_EQ(list.item(1)->Caption(), "three");
+    EXPECT_EQ(list.item(1)->SubItem(0), "");
+    EXPECT_TRUE(console->statusText().startsWith(" 2 rows returned, elapsed time: "));
+    EXPECT_TRUE(console->statusText().endsWith("  [part of the reply could not be read]"))
+        << console->statusText().toStdString();
+    const std::string log = readFile(m_folder / "isql.log");
+    EXPECT_NE(log.find("one\ttwo\r\nthree\t\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("[part of the reply could not be read]"), std::string::npos) << log;
+
+    // A reply whose first piece never came reads nothing, not into the rows shown before.
+    execute("SELECT A, B FROM T;\nSELECT C FROM T;");
+    (void)sent();
+    reply(resultPiece(m_tag, SEQ_ONLY, {{"A"}, {"B"}}, {{"x", "y"}}));
+    (void)sent();
+    Bytes orphan = resultPiece(m_tag, SEQ_LAST, {{"C"}}, {{"z"}});
+    reply(orphan);
+    ASSERT_EQ(list.count(), 1);
+    EXPECT_EQ(list.item(0)->Caption(), "x");
+    EXPECT_TRUE(console->statusText().endsWith("  [part of the reply could not be read]"))
+        << console->statusText().toStdString();
+
+    // A first piece cut inside its head is no empty result.
+    execute("SELECT A FROM T;");
+    (void)sent();
+    const Bytes whole = resultPiece(m_tag, SEQ_ONLY, {{"A"}}, {{"x"}});
+    reply(Bytes(whole.begin(), whole.begin() + 10));
+    EXPECT_EQ(list.count(), 0);
+    EXPECT_TRUE(console->statusText().startsWith(" 0 rows returned, elapsed time: "));
+    EXPECT_TRUE(console->statusText().endsWith("  [part of the reply could not be read]"))
+        << console->statusText().toStdString();
+    EXPECT_TRUE(console->btnExecute->isEnabled());
 }
 
 TEST_F(SQLConsole, OneRowAndNoRowsAndTheStopOptions)
