@@ -23,10 +23,34 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+
 using namespace arkadmin;
 using namespace arkadmin::testing;
 
 namespace {
+
+// Canned replies ahead of the sample's own sections: a listing long enough for the server to send it in three
+// pieces, and a warning.
+constexpr int s_listedFiles = 450;
+
+std::string listingLine(int index)
+{
+    char line[128];
+    std::snprintf(line, sizeof line,
+                  "FILE DB1.T.%04d.0001  PRIMARY1  TFA001  12,345 blocks  written 05-DEC-2026 14:30:00", index);
+    return line;
+}
+
+std::string cannedReplies()
+{
+    std::string listing;
+    for (int index = 0; index < s_listedFiles; ++index)
+        listing += (index > 0 ? "\\r\\n" : "") + listingLine(index);
+    return "[reply \"SHOW FILE * /FULL\"]\nLINES = " + listing + "\n\n" +
+           "[reply \"SHOW VSET NOSUCH\"]\nLINES = %QN-W-NOTFOUND, no VSET NOSUCH\n\n[system]";
+}
 
 class ScriptsEndToEnd : public SignedOnTest
 {
@@ -118,6 +142,52 @@ TEST_F(ScriptsEndToEnd, AScriptIsBuiltFromTheHelpSavedAndPlayedWithLogging)
     });
     main->menuItem(MenuCommand::CmdLangHelp)->trigger();
     EXPECT_TRUE(browsed);
+}
+
+TEST_F(ScriptsEndToEnd, AThreePieceOutputEndsBeforeTheNextCommandAndAWarningStops)
+{
+    ASSERT_NO_FATAL_FAILURE(start(StorageManager::Running, {{"[system]", cannedReplies()}}));
+    TfrmMain* main = openSignedOnAsAdmin();
+    ASSERT_NE(main, nullptr);
+    const std::filesystem::path folder = m_pluginHome.filePath("scripts").toStdString();
+    std::filesystem::create_directories(folder);
+    AdminPrefs.ScriptDir = folder.string() + "/";
+    const std::filesystem::path script = folder / "pieces.scr";
+    const std::filesystem::path log = folder / "pieces.log";
+    std::ofstream(script, std::ios::binary) << "[Start Logging to " << log.string()
+                                            << "]\r\nSHOW FILE * /FULL\r\n[If Error, Stop]\r\nSHOW TIME\r\n"
+                                               "SHOW VSET NOSUCH\r\n[If Error, Stop]\r\nSHOW VSET * /BRIEF\r\n";
+    ui::setFileChooser([&](QWidget*, const ui::FileRequest&) {
+        return std::optional<QStringList>(QStringList{QString::fromStdString(script.string())});
+    });
+    m_boxes.answer(ui::ModalResult::Ok);
+    main->menuItem(MenuCommand::ScrPlayer)->trigger();
+    auto* player = dynamic_cast<TfrmScrPlayer*>(main->LastScrPlayer.data());
+    ASSERT_NE(player, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player->statusText() == "Stopped due to Arkelon error msg"; }, 60000))
+        << player->statusText().toStdString() << "\n"
+        << player->output() << "\n"
+        << serverOutput();
+
+    const std::string written = fileText(log.string());
+    const size_t listing = written.find(" SHOW FILE * /FULL\r\n");
+    const size_t lastFile = written.find(listingLine(s_listedFiles - 1));
+    const size_t time = written.find(" SHOW TIME\r\n");
+    const size_t warning = written.find("%QN-W-NOTFOUND");
+    ASSERT_NE(listing, std::string::npos) << written;
+    ASSERT_NE(lastFile, std::string::npos) << written;
+    // The whole listing came before the next command went out, and the warning ended the run.
+    EXPECT_LT(listing, lastFile);
+    EXPECT_LT(lastFile, time) << written;
+    EXPECT_LT(time, warning) << written;
+    EXPECT_EQ(written.find("SHOW VSET * /BRIEF"), std::string::npos) << written;
+    // The listing came in three pieces: each begins a log line of its own, after the date and time.
+    int pieceStarts = 0;
+    for (size_t at = written.find(" FILE DB1.T."); at != std::string::npos; at = written.find(" FILE DB1.T.", at + 1))
+        ++pieceStarts;
+    EXPECT_EQ(pieceStarts, 3) << written;
+    for (int index = 0; index < s_listedFiles; ++index)
+        ASSERT_NE(player->output().find(listingLine(index)), std::string::npos) << index;
 }
 
 } // namespace
