@@ -1,5 +1,7 @@
 #include "admin/frame/ExpFmt.h"
 
+#include "admin/frame/Main.h"
+
 #include "ui/Handlers.h"
 
 #include <QComboBox>
@@ -42,6 +44,11 @@ TfrmExpFmt::TfrmExpFmt(QWidget* owner) : TPCForm(owner, ui::FormKind::Window)
 
 void TfrmExpFmt::FormShow()
 {
+    if (frmMain && frmMain->OlderBuild()) {
+        setWindowTitle(QStringLiteral("Select Ouput Format"));
+        cbxFormat->clear();
+        cbxFormat->addItem(QString::fromLatin1(kOlderCSVFormat.data(), qsizetype(kOlderCSVFormat.size())));
+    }
     if (cbxFormat->count() > 0)
         cbxFormat->setCurrentIndex(0);
     cbxFormatChange();
@@ -55,6 +62,10 @@ void TfrmExpFmt::cbxFormatChange()
                                              "will contain all column names. All column values will be delimited by "
                                              "double-quotes and separated by commas.")
                                   .arg(ResultSet ? QStringLiteral("result set") : QStringLiteral("table")));
+    else if (format == QLatin1String(kOlderCSVFormat.data(), qsizetype(kOlderCSVFormat.size())))
+        mmoDesc->setPlainText(QStringLiteral("Text file output with one table row per line. The first line will "
+                                             "contain all column names. All column values will be delimited by "
+                                             "double-quotes and separated by commas."));
     else if (format == QLatin1String(kSQLFormat.data(), qsizetype(kSQLFormat.size())))
         mmoDesc->setPlainText(QStringLiteral("Text file output consisting of SQL \"CREATE\" statements generated from "
                                              "table or index definition data."));

@@ -140,7 +140,7 @@ void TfrmQNHelp::showTopics(std::string_view text)
         cbxTopics->addItem(QString::fromStdString(word));
     ui::Screen::instance().setCursor(ui::Cursor::Default);
     cbxTopics->setFocus();
-    if (Hint.isEmpty())
+    if (Hint.isEmpty() || (frmMain && frmMain->OlderBuild())) // the older build only lists the topics
         return;
     cbxTopics->setEditText(Hint);
     btnFind->click();

@@ -39,6 +39,8 @@ constexpr uint8_t s_other = 5;
 constexpr int32_t s_lobType = -1;
 constexpr int s_limitedRows = 1000;
 constexpr int s_unlimitedRows = 5000;
+constexpr int s_olderLimitedRows = 100;
+constexpr int s_olderUnlimitedRows = 2000;
 constexpr int s_columnMargin = 20;
 
 QToolButton* toolButton(const char* name, const char* hint, bool enabled = true, bool checkable = false)
@@ -156,6 +158,13 @@ void TfrmSQLCons::Setup(TfrmMain* main)
 {
     frmMain = main;
     m_history = CommandHistory();
+    if (olderBuild())
+        clbOptions->item(LimitRows)->setText(QStringLiteral("Limit result set to 100 rows"));
+}
+
+bool TfrmSQLCons::olderBuild() const
+{
+    return frmMain && frmMain->OlderBuild();
 }
 
 void TfrmSQLCons::FormShow()
@@ -235,9 +244,13 @@ void TfrmSQLCons::btnExecuteClick()
     if (!option(LimitRows) && !m_limitAcknowledged) {
         const QPointer<TfrmSQLCons> self(this);
         const bool go = GenFuncs::ConfirmBox(
-            "The optional result set limit of 1000 rows has been disabled. \r\n\r\nThe maximum size of your result "
-            "set will be approximately 5,000 rows. If you desire a larger result set, please use a third-party query "
-            "tool. Continue?",
+            olderBuild()
+                ? "The optional result set limit of 100 rows has been disabled. \r\n\r\nThe maximum size of your "
+                  "result set will be approximately 2,000 rows. If you desire a larger result set, please use a "
+                  "third-party query tool. Continue?"
+                : "The optional result set limit of 1000 rows has been disabled. \r\n\r\nThe maximum size of your "
+                  "result set will be approximately 5,000 rows. If you desire a larger result set, please use a "
+                  "third-party query tool. Continue?",
             ui::ModalResult::Cancel);
         if (!self || !go)
             return;
@@ -276,6 +289,14 @@ void TfrmSQLCons::NextStatement()
         runEnded();
         return;
     }
+    if (!statement.ended && olderBuild()) {
+        const QPointer<TfrmSQLCons> self(this);
+        GenFuncs::ShowErrorBox("ISQL statements entered here must end with a semi-colon. Please add one to each line "
+                               "if appropriate before proceeding.");
+        if (self)
+            runEnded();
+        return;
+    }
     if (!statement.ended) {
         const QPointer<TfrmSQLCons> self(this);
         GenFuncs::ShowErrorBox("ISQL statements entered here must end with a semi-colon and one will be added for "
@@ -301,7 +322,10 @@ void TfrmSQLCons::NextStatement()
     m_statement = statementToSend(statement.text);
     const bool query = isQuery(m_statement);
     m_statementKind = query ? s_query : s_other;
-    frmMain->SQLRowLimit = option(LimitRows) ? s_limitedRows : s_unlimitedRows;
+    if (olderBuild())
+        frmMain->SQLRowLimit = option(LimitRows) ? s_olderLimitedRows : s_olderUnlimitedRows;
+    else
+        frmMain->SQLRowLimit = option(LimitRows) ? s_limitedRows : s_unlimitedRows;
     Tag = frmMain->NextTag() & 0xFFFF;
     m_values.reset(); // a later piece without its first reads nothing, nor into the previous result
     m_headerNote.clear();
@@ -440,6 +464,7 @@ void TfrmSQLCons::addRows(std::vector<ResultRow> rows)
     if (rows.empty())
         return;
     const QFontMetrics metrics(lvResults->font());
+    const bool lobsShown = !olderBuild(); // the older build shows what the reply holds
     lvResults->beginUpdate(); // one repaint for the piece, not one a row
     for (const ResultRow& row : rows) {
         ui::TListItem* item = nullptr;
@@ -448,7 +473,7 @@ void TfrmSQLCons::addRows(std::vector<ResultRow> rows)
             const ShownValue value = shownValue(row[column]);
             m_truncated = m_truncated || value.truncated;
             QString text = fromText(value.text);
-            if (column > 0 && column < m_columnTypes.size() && m_columnTypes[column] == s_lobType)
+            if (lobsShown && column > 0 && column < m_columnTypes.size() && m_columnTypes[column] == s_lobType)
                 text = QStringLiteral("(LOB)");
             if (column == 0) {
                 item = lvResults->add(text);
@@ -594,44 +619,66 @@ void TfrmSQLCons::btnExportClick()
     }
     if (!frmMain)
         return;
-    QString format;
-    {
-        TfrmExpFmt chooser(frmMain);
-        chooser.frmMain = frmMain;
-        chooser.ResultSet = true;
-        chooser.cbxFormat->addItem(QString::fromLatin1(kCSVFormat.data(), qsizetype(kCSVFormat.size())));
-        frmMain->CentreForm(&chooser);
-        const QPointer<TfrmSQLCons> self(this);
-        const ui::ModalResult result = frmMain->ShowModalForm(chooser);
-        if (!self || result != ui::ModalResult::Ok)
+    const QPointer<TfrmSQLCons> self(this);
+    if (olderBuild()) {
+        // The older build asks for the file first; its chooser offers comma-separated values only.
+        const std::optional<QString> file = chooseExportFile();
+        if (!self || !file || !chooseExportFormat() || !self)
             return;
-        format = chooser.cbxFormat->currentText();
+        writeExport(GenFuncs::kExportCSV, *file, "Results exported to ");
+        return;
     }
+    const std::optional<QString> format = chooseExportFormat();
+    if (!self || !format)
+        return;
+    const std::optional<QString> file = chooseExportFile();
+    if (!self || !file)
+        return;
+    writeExport(format->toStdString(), *file, "Result set exported to ");
+}
+
+std::optional<QString> TfrmSQLCons::chooseExportFormat()
+{
+    TfrmExpFmt chooser(frmMain);
+    chooser.frmMain = frmMain;
+    chooser.ResultSet = true;
+    chooser.cbxFormat->addItem(QString::fromLatin1(kCSVFormat.data(), qsizetype(kCSVFormat.size())));
+    frmMain->CentreForm(&chooser);
+    if (frmMain->ShowModalForm(chooser) != ui::ModalResult::Ok)
+        return std::nullopt;
+    return chooser.cbxFormat->currentText();
+}
+
+std::optional<QString> TfrmSQLCons::chooseExportFile()
+{
     ui::FileRequest request;
     request.kind = ui::FileRequest::Kind::Save;
     request.folder = QString::fromStdString(m_scriptDir.string());
     request.title = QStringLiteral("Export Result Rows To");
     request.filter = QStringLiteral("Export files (*.csv)|*.csv");
     request.defaultExtension = QStringLiteral("csv");
-    const QPointer<TfrmSQLCons> self(this);
     std::optional<QString> chosen;
     {
         const ModalScope modal;
         chosen = ui::chooseFile(this, request);
     }
-    if (!self || !chosen || chosen->isEmpty())
-        return;
+    if (!chosen || chosen->isEmpty())
+        return std::nullopt;
+    return chosen;
+}
+
+void TfrmSQLCons::writeExport(std::string_view format, const QString& file, std::string_view doneText)
+{
     ui::Screen::instance().setCursor(ui::Cursor::HourGlass);
     bool written = false;
     try {
-        written =
-            GenFuncs::ExportListView(format.toStdString(), chosen->toStdString(), *lvResults->reportView()->model());
+        written = GenFuncs::ExportListView(format, file.toStdString(), *lvResults->reportView()->model());
     } catch (const std::system_error&) {
         written = false;
     }
     ui::Screen::instance().setCursor(ui::Cursor::Default);
     if (written)
-        GenFuncs::ShowInfoBox("Result set exported to " + chosen->toStdString());
+        GenFuncs::ShowInfoBox(std::string(doneText) + file.toStdString());
     else
         GenFuncs::ShowErrorBox("Result set export failed due to writing error.");
 }

@@ -96,6 +96,7 @@ public:
     void lvResultsSelectItem();
 
 private:
+    bool olderBuild() const;
     void mmoCmdChange();
     void runEnded();
     void resultPiece(std::span<const uint8_t> message, bool first, bool last);
@@ -107,6 +108,9 @@ private:
     std::chrono::seconds elapsed() const;
     std::vector<std::string> memoLines() const;
     std::optional<QString> chooseScript(bool save);
+    std::optional<QString> chooseExportFormat();
+    std::optional<QString> chooseExportFile();
+    void writeExport(std::string_view format, const QString& file, std::string_view doneText);
 
     bool m_limitAcknowledged = false;
     bool m_truncated = false;

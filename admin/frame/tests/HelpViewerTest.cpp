@@ -19,9 +19,11 @@ namespace {
 class HelpViewer : public PluginTest
 {
 protected:
+    virtual Configuration configuration() const { return Configuration::Current; }
+
     void SetUp() override
     {
-        main = open(shell);
+        main = open(shell, configuration());
         shell.takeSent();
         help = std::make_unique<TfrmQNHelp>(main);
     }
@@ -220,6 +222,23 @@ TEST_F(HelpViewer, OtherRepliesAreIgnoredBeforeTheListIsAskedFor)
     shell.receive(7, commandReply(55, "Additional information available: \\  SHOW "));
     EXPECT_EQ(help->cbxTopics->count(), 0);
     EXPECT_TRUE(help->mmoHelp->toPlainText().isEmpty());
+}
+
+class OlderHelpViewer : public HelpViewer
+{
+protected:
+    Configuration configuration() const override { return Configuration::Older; }
+};
+
+TEST_F(OlderHelpViewer, APresetTopicIsIgnored)
+{
+    ASSERT_TRUE(main->OlderBuild());
+    help->Hint = "SHOW VSET";
+    showTopics();
+    EXPECT_TRUE(topics().contains("SHOW")) << topics().join('|').toStdString();
+    EXPECT_TRUE(sentLines().empty()); // the topics are listed, nothing more is asked
+    EXPECT_TRUE(help->mmoHelp->toPlainText().isEmpty());
+    EXPECT_NE(help->cbxTopics->currentText(), "SHOW VSET");
 }
 
 } // namespace

@@ -132,9 +132,11 @@ struct SentSQL
 class SQLConsole : public PluginTest
 {
 protected:
+    virtual Configuration configuration() const { return Configuration::Current; }
+
     void SetUp() override
     {
-        main = open(shell);
+        main = open(shell, configuration());
         AdminPrefs.LogDir = m_folder.path().string();
         AdminPrefs.ScriptDir = m_folder.path().string();
         shell.takeSent();
@@ -474,6 +476,101 @@ TEST_F(SQLConsole, TheISQLCommandWithoutADatabaseWarns)
     m_boxes.answer(ModalResult::Ok);
     console->btnSQLHelp->click();
     EXPECT_EQ(m_boxes.texts().back(), "SQL help is not available on this workstation.");
+}
+
+class OlderSQLConsole : public SQLConsole
+{
+protected:
+    Configuration configuration() const override { return Configuration::Older; }
+};
+
+TEST_F(OlderSQLConsole, LimitsAreOneHundredAndTwoThousandRowsAndNoSemicolonIsAdded)
+{
+    ASSERT_TRUE(main->OlderBuild());
+    EXPECT_EQ(console->clbOptions->item(TfrmSQLCons::LimitRows)->text(), "Limit result set to 100 rows");
+    execute("SELECT A FROM T;");
+    std::vector<SentSQL> requests = sent();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].limit, 100);
+    reply(resultPiece(m_tag, SEQ_ONLY, {{"A"}}, {{"1"}}));
+
+    console->setOption(TfrmSQLCons::LimitRows, false);
+    m_boxes.answer(ModalResult::Ok);
+    console->btnExecute->click();
+    requests = sent();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].limit, 2000);
+    EXPECT_EQ(m_boxes.texts(), std::vector<QString>{"The optional result set limit of 100 rows has been disabled. "
+                                                    "\r\n\r\nThe maximum size of your result set will be "
+                                                    "approximately 2,000 rows. If you desire a larger result set, "
+                                                    "please use a third-party query tool. Continue?"});
+    EXPECT_EQ(m_boxes.records().back().defaultButton, ModalResult::Cancel);
+    reply(resultPiece(m_tag, SEQ_ONLY, {{"A"}}, {{"1"}}));
+
+    // A statement without ";" is refused each time, and the memo stays as typed.
+    m_boxes.answer(ModalResult::Ok).answer(ModalResult::Ok);
+    execute("SELECT * FROM T");
+    console->btnExecute->click();
+    EXPECT_TRUE(sent().empty());
+    const QString refusal = "ISQL statements entered here must end with a semi-colon. Please add one to each line if "
+                            "appropriate before proceeding.";
+    EXPECT_EQ(m_boxes.texts().end()[-2], refusal);
+    EXPECT_EQ(m_boxes.texts().back(), refusal);
+    EXPECT_EQ(console->mmoCmd->toPlainText(), "SELECT * FROM T");
+    EXPECT_TRUE(console->btnExecute->isEnabled());
+}
+
+TEST_F(OlderSQLConsole, LargeObjectsShowTheirValues)
+{
+    execute("SELECT NAME, DATA FROM T;");
+    (void)sent();
+    reply(resultPiece(m_tag, SEQ_ONLY, {{"NAME"}, {"DATA", -1}}, {{"ONE", "blob"}}));
+    ASSERT_EQ(console->lvResults->count(), 1);
+    EXPECT_EQ(console->lvResults->item(0)->SubItem(0), "blob");
+}
+
+TEST_F(OlderSQLConsole, ExportAsksForTheFileThenTheFormat)
+{
+    execute("SELECT NAME, SIZE FROM T;");
+    (void)sent();
+    reply(resultPiece(m_tag, SEQ_ONLY, {{"NAME"}, {"SIZE"}}, {{"ONE", "1"}, {"TWO", "2"}}));
+
+    const std::filesystem::path file = m_folder / "older.csv";
+    std::vector<std::string> asked;
+    ui::setFileChooser([&](QWidget*, const ui::FileRequest& request) {
+        asked.push_back("file: " + request.title.toStdString());
+        return std::optional<QStringList>(QStringList{QString::fromStdString(file.string())});
+    });
+    QStringList formats;
+    QString description;
+    const auto chooseFormat = [&](bool ok) {
+        QTimer::singleShot(0, main, [&, ok] {
+            auto* chooser = dynamic_cast<TfrmExpFmt*>(QApplication::activeModalWidget());
+            if (!chooser)
+                return;
+            asked.push_back("format: " + chooser->windowTitle().toStdString());
+            formats.clear();
+            for (int i = 0; i < chooser->cbxFormat->count(); ++i)
+                formats << chooser->cbxFormat->itemText(i);
+            description = chooser->mmoDesc->toPlainText();
+            (ok ? chooser->btnOK : chooser->btnCancel)->click();
+        });
+    };
+
+    // Cancel at the format writes nothing.
+    chooseFormat(false);
+    console->btnExport->click();
+    EXPECT_EQ(asked, (std::vector<std::string>{"file: Export Result Rows To", "format: Select Ouput Format"}));
+    EXPECT_FALSE(std::filesystem::exists(file));
+
+    chooseFormat(true);
+    m_boxes.answer(ModalResult::Ok);
+    console->btnExport->click();
+    EXPECT_EQ(formats, QStringList{"Comma-Separated Values (.csv)"});
+    EXPECT_EQ(description, "Text file output with one table row per line. The first line will contain all column "
+                           "names. All column values will be delimited by double-quotes and separated by commas.");
+    EXPECT_EQ(m_boxes.texts(), std::vector<QString>{QString::fromStdString("Results exported to " + file.string())});
+    EXPECT_EQ(readFile(file), "\"NAME\",\"SIZE\"\r\n\"ONE\",\"1\"\r\n\"TWO\",\"2\"\r\n");
 }
 
 } // namespace
