@@ -2,6 +2,7 @@
 
 #include "admin/frame/AdminPrefs.h"
 #include "admin/frame/ClientPanel.h"
+#include "admin/frame/ColumnWidening.h"
 #include "admin/frame/ExpFmt.h"
 #include "admin/frame/GenFuncs.h"
 #include "admin/frame/Main.h"
@@ -129,6 +130,8 @@ TfrmSQLCons::TfrmSQLCons(QWidget* parent) : TPCForm(parent, ui::FormKind::Child)
     layout->addWidget(pnlStatus);
     m_widthCap = QFontMetrics(lvResults->font()).horizontalAdvance(QString(64, QLatin1Char('d')));
 }
+
+TfrmSQLCons::~TfrmSQLCons() = default;
 
 bool TfrmSQLCons::option(Option which) const
 {
@@ -463,7 +466,8 @@ void TfrmSQLCons::addRows(std::vector<ResultRow> rows)
 {
     if (rows.empty())
         return;
-    const QFontMetrics metrics(lvResults->font());
+    if (!m_widening || !m_widening->measures(lvResults->font()))
+        m_widening = std::make_unique<ColumnWidening>(lvResults->font());
     const bool lobsShown = !olderBuild(); // the older build shows what the reply holds
     lvResults->beginUpdate(); // one repaint for the piece, not one a row
     for (const ResultRow& row : rows) {
@@ -482,15 +486,27 @@ void TfrmSQLCons::addRows(std::vector<ResultRow> rows)
                 logged += '\t';
             }
             logged += text.toStdString();
-            const int wanted = metrics.horizontalAdvance(text) + s_columnMargin;
-            const int width = column > 0 ? std::min(wanted, m_widthCap) : wanted;
-            if (width > lvResults->column(int(column)).width)
-                lvResults->setColumnWidth(int(column), width);
+            widen(int(column), text);
         }
         ++m_rowCount;
         log(logged);
     }
     lvResults->endUpdate();
+}
+
+void TfrmSQLCons::widen(int column, const QString& text)
+{
+    const int current = lvResults->column(column).width;
+    if (column > 0 && current >= m_widthCap)
+        return; // no text widens it further
+    // Only a text that may need more than the column has is measured.
+    const std::optional<int> measured = m_widening->widthBeyond(text, current - s_columnMargin);
+    if (!measured)
+        return;
+    const int wanted = *measured + s_columnMargin;
+    const int width = column > 0 ? std::min(wanted, m_widthCap) : wanted;
+    if (width > current)
+        lvResults->setColumnWidth(column, width);
 }
 
 void TfrmSQLCons::lvResultsSelectItem()

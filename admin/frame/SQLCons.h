@@ -19,6 +19,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,8 @@ class TListView;
 
 namespace arkadmin {
 
+class ColumnWidening;
+
 class TfrmSQLCons : public TPCForm
 {
 public:
@@ -44,6 +47,7 @@ public:
     };
 
     explicit TfrmSQLCons(QWidget* parent);
+    ~TfrmSQLCons() override;
 
     QLabel* lblStatements;
     QToolButton* btnExecute;
@@ -101,6 +105,7 @@ private:
     void runEnded();
     void resultPiece(std::span<const uint8_t> message, bool first, bool last);
     void addRows(std::vector<ResultRow> rows);
+    void widen(int column, const QString& text);
     void errorReply(bool query);
     void setStatus(const std::string& text);
     void openLog(bool first);
@@ -131,6 +136,7 @@ private:
     std::string m_headerNote; //!< what of the running reply's column header could not be read
     std::ofstream m_log;
     int m_widthCap = 0;
+    std::unique_ptr<ColumnWidening> m_widening; //!< of the list's font
 };
 
 } // namespace arkadmin

@@ -350,6 +350,31 @@ TEST_F(SQLConsole, ADamagedReplyShowsWhatItHoldsAndSaysSo)
     EXPECT_TRUE(console->btnExecute->isEnabled());
 }
 
+TEST_F(SQLConsole, ColumnsWidenToTheirWidestValueUpToTheCap)
+{
+    const std::vector<Column> columns = {{"N"}, {"WORDS"}, {"MIXED"}};
+    const std::vector<std::vector<std::string>> rows = {
+        {"1", "To", "a"},           {"22", "AVAVAV", "Zürich"},         {"333", "iiii", "漢字"},
+        {"4444", "WWWW", "tab\tx"}, {"7", std::string(80, 'W'), "ffi"}, {"88888", "mm", std::string(70, 'i')}};
+    execute("SELECT N, WORDS, MIXED FROM T;");
+    (void)sent();
+    reply(resultPiece(m_tag, SEQ_FIRST, columns, {rows[0], rows[1], rows[2]}));
+    reply(resultPiece(m_tag, SEQ_LAST, columns, {rows[3], rows[4], rows[5]}));
+    ui::TListView& list = *console->lvResults;
+    ASSERT_EQ(list.count(), int(rows.size()));
+    // The rule, with every value measured: caption or value + 20, the cells capped at 64 "d".
+    const QFontMetrics metrics(list.font());
+    const int cap = metrics.horizontalAdvance(QString(64, 'd'));
+    for (size_t column = 0; column < columns.size(); ++column) {
+        int expected = metrics.horizontalAdvance(QString::fromStdString(columns[column].name)) + 20;
+        for (const std::vector<std::string>& row : rows) {
+            const int wanted = metrics.horizontalAdvance(QString::fromStdString(row[column])) + 20;
+            expected = std::max(expected, column > 0 ? std::min(wanted, cap) : wanted);
+        }
+        EXPECT_EQ(list.column(int(column)).width, expected) << column;
+    }
+}
+
 TEST_F(SQLConsole, OneRowAndNoRowsAndTheStopOptions)
 {
     execute("SELECT A FROM T;\nSELECT B FROM T;\nSELECT C FROM T;");
