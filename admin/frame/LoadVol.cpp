@@ -244,8 +244,8 @@ void TfrmLoadVol::Prepare()
     setInstructions(QStringLiteral("Enter loading criteria and click Begin"), {}, {});
     Step = loadvol::Loading;
     fillMedia();
-    // A library name no command may carry keeps Begin disabled.
-    btnOK->setEnabled(loadvol::usableName(LibName));
+    // Begin waits for the session's console (consoleReady); a library name no command may carry keeps it disabled.
+    btnOK->setEnabled(false);
     Connect();
 }
 
@@ -275,8 +275,8 @@ void TfrmLoadVol::cbxLibChange()
 {
     LibName = cbxLib->currentText().toStdString();
     fillMedia();
-    // Whatever library was picked from the list, Begin may start its loads.
-    btnOK->setEnabled(loadvol::usableName(LibName));
+    // Whatever library was picked from the list, Begin may start its loads once the session is ready.
+    btnOK->setEnabled(m_consoleReady && loadvol::usableName(LibName));
 }
 
 bool TfrmLoadVol::labelChoiceShown() const
@@ -353,12 +353,21 @@ void TfrmLoadVol::ProcessSessionMsg(std::span<const uint8_t> message)
         }
         return;
     case Expect::SetUserConsole:
+        m_consoleAsked = true;
         SendRequest(Expect::Nothing, "CONSOLE /ALL");
         defaultCursor();
         return;
     default:
+        if (m_consoleAsked && !m_consoleReady)
+            consoleReady();
         return; // the replies to the migration and to our answers carry nothing the window needs
     }
+}
+
+void TfrmLoadVol::consoleReady()
+{
+    m_consoleReady = true;
+    btnOK->setEnabled(btnOK->text() == QStringLiteral("Begin") && loadvol::usableName(LibName));
 }
 
 // --- Beginning ----------------------------------------------------------------------------------------------------
@@ -396,6 +405,9 @@ void TfrmLoadVol::btnOKClick()
 
 void TfrmLoadVol::begin()
 {
+    // A migration sent before the session has signed on and taken its console request would be lost.
+    if (!m_consoleReady)
+        return;
     const QString typed = edtVols->text().trimmed();
     bool number = false;
     const int count = typed.toInt(&number);

@@ -44,7 +44,8 @@ protected:
     }
 
     //! Signs on, opens the window on the library list once the pushed device list is in, and waits for its
-    //! session to have asked for the console (its last start-up step). `silence` is the window's watch.
+    //! session's start-up to end with its console request answered, when Begin is enabled. `silence` is the
+    //! window's watch.
     TfrmLoadVol* openLoadWindow(int silenceMs, const std::function<void(TfrmMain&)>& beforeOpening = {})
     {
         TfrmMain* main = openSignedOnAsAdmin();
@@ -62,11 +63,13 @@ protected:
             return nullptr;
         }
         load->tmrGeneral->setInterval(silenceMs);
-        // The main session asked for the console too; the window's start-up ends with its own CONSOLE /ALL, whose
-        // reply (the session's last) leaves nothing to see: a moment more lets it arrive before Begin.
-        EXPECT_TRUE(QTest::qWaitFor([&] { return count(storageManagerLog(), "\"CONSOLE /ALL\"") >= 1; }, 60000))
-            << storageManagerLog();
-        QTest::qWait(3000);
+        const QPointer<TfrmLoadVol> alive(load);
+        if (!QTest::qWaitFor([&] { return alive && alive->isConsoleReady(); }, 90000)) {
+            ADD_FAILURE() << "the window's session did not get ready\n" << storageManagerLog() << serverOutput();
+            return nullptr;
+        }
+        EXPECT_NE(storageManagerLog().find("\"CONSOLE /ALL\""), std::string::npos);
+        EXPECT_TRUE(load->btnOK->isEnabled());
         waitIdle("the window's start-up");
         return load;
     }
