@@ -200,7 +200,7 @@ void TfrmLoadVol::Disconnect()
 {
     tmrGeneral->setEnabled(false);
     if (SessionID != 0 && frmMain) {
-        (void)m_session.signOff("Disconnect");
+        (void)m_session.signOff(frmMain->OlderBuild() ? "DisconnectClose" : "Disconnect");
         if (hgshared::THGInterface* intf = frmMain->Intf(); intf && intf->NetDisconnect)
             intf->NetDisconnect(SessionID);
         SessionID = 0;
@@ -228,6 +228,7 @@ void TfrmLoadVol::Prepare()
     } else {
         edtLib->hide();
         cbxLib->show();
+        // Both builds read the main form's device list: the older build's device pushes are read into it too.
         QStringList libraries;
         for (const DeviceRow& row : frmMain->Devices.rows()) {
             if (row.device.size() == 3 && row.device.front() == 'L' && row.status.starts_with("U") &&
@@ -428,9 +429,12 @@ void TfrmLoadVol::begin()
           static_cast<QWidget*>(radByPrinter), static_cast<QWidget*>(radByHand)})
         control->setEnabled(false);
     SendRequest(Expect::LoadMessages, loadvol::migrateCommand(count, LibName, cbxMedia->currentText().toStdString()));
-    tmrGeneral->Tag = s_watchMessages;
-    tmrGeneral->setEnabled(true);
-    lblTop->setText(QStringLiteral("Sending request to Arkelon..."));
+    // The older build does not watch for the first operator message: its timer serves the label printer only.
+    if (!frmMain || !frmMain->OlderBuild()) {
+        tmrGeneral->Tag = s_watchMessages;
+        tmrGeneral->setEnabled(true);
+        lblTop->setText(QStringLiteral("Sending request to Arkelon..."));
+    }
     ui::Screen::instance().setCursor(ui::Cursor::HourGlass);
 }
 

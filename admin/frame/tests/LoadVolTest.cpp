@@ -59,9 +59,11 @@ Bytes labelCompletion(uint16_t formId, uint8_t tape, uint8_t printer)
 class LoadWindow : public PluginTest
 {
 protected:
+    explicit LoadWindow(Configuration configuration = Configuration::Current) : m_configuration(configuration) {}
+
     void SetUp() override
     {
-        main = open(shell);
+        main = open(shell, m_configuration);
         m_hadLabelPrinter = AdminPrefs.HasLabelPrn;
         AdminPrefs.HasLabelPrn = true;
         main->Account = "ADMIN";
@@ -135,6 +137,7 @@ protected:
     uint32_t session = 0;
     uint16_t consoleFormId = 0;
     bool m_hadLabelPrinter = false;
+    Configuration m_configuration;
 };
 
 using Texts = std::vector<std::string>;
@@ -400,6 +403,46 @@ TEST_F(LoadWindow, SilenceAfterBeginClosesTheWindowAndSilenceOfThePrinterSaysSo)
     EXPECT_EQ(top(window), "Printer Failed To Respond");
     EXPECT_EQ(cart(window), "Printer Error");
     EXPECT_FALSE(window->btnOK->isEnabled());
+}
+
+class OlderLoadWindow : public LoadWindow
+{
+protected:
+    OlderLoadWindow() : LoadWindow(Configuration::Older) {}
+};
+
+// The older build lists the same libraries, does not watch for the first operator message (its timer serves the
+// printer only) and names its sign-off step otherwise.
+TEST_F(OlderLoadWindow, NoWatchAfterBeginButThePrinterIsWatched)
+{
+    ASSERT_TRUE(main->OlderBuild());
+    TfrmLoadVol* window = openSignedOn();
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(window->cbxLib->count(), 2);
+    EXPECT_EQ(window->cbxLib->itemText(1), "L01");
+    EXPECT_EQ(begin(window, "1"), Texts{"MIGRATE /BLANKS=2 L00"});
+    EXPECT_FALSE(window->tmrGeneral->enabled()) << "nothing watches for the first message";
+    EXPECT_EQ(top(window), "Enter loading criteria and click Begin") << "no \"Sending request\" text";
+    EXPECT_EQ(message(prompt("0042", "TFA003")), Texts{});
+    EXPECT_EQ(cart(window), "TFA003");
+    window->close();
+    shell.takeSent();
+
+    window = openSignedOn();
+    ASSERT_NE(window, nullptr);
+    window->cbxLib->setCurrentIndex(1);
+    window->cbxLibChange();
+    begin(window, "1");
+    message(prompt("0501", "OEB001", "L01"));
+    EXPECT_TRUE(window->tmrGeneral->enabled()) << "the label job is watched";
+    emit window->tmrGeneral->fired();
+    EXPECT_EQ(top(window), "Printer Failed To Respond");
+
+    shell.sendResult = 5;
+    m_boxes.answer(ModalResult::Ok);
+    window->close();
+    shell.sendResult = 0;
+    EXPECT_EQ(m_boxes.texts(), std::vector<QString>{"DisconnectClose.NetSend failed, returned 5"});
 }
 
 TEST_F(LoadWindow, PromptsThatCannotBeAnsweredOrLabelledSafely)
