@@ -62,6 +62,14 @@ void GridSpinEdit::setMaxLength(int length)
     lineEdit()->setMaxLength(length > 0 ? length : kUnlimited);
 }
 
+void GridChoiceBox::showPopup()
+{
+    QComboBox::showPopup();
+    QWidget* popup = view()->window();
+    if (listHeight > 0 && popup != window())
+        popup->resize(popup->width(), listHeight);
+}
+
 int GridSpinEdit::maxLength() const
 {
     return lineEdit()->maxLength();
@@ -90,7 +98,7 @@ TGridInsp::TGridInsp(QWidget* parent) : QTableWidget(14, 2, parent)
 
     edtMask = new QLineEdit(viewport());
     edtMask->setObjectName(QStringLiteral("edtMask"));
-    cbxChoice = new QComboBox(viewport());
+    cbxChoice = new GridChoiceBox(viewport());
     cbxChoice->setObjectName(QStringLiteral("cbxChoice"));
     cbxChoice->setEditable(false);
     cbxChoice->setStyleSheet(QStringLiteral("QComboBox QAbstractItemView::item { height: 15px; }"));
@@ -225,6 +233,8 @@ void TGridInsp::enterCell(int column, int row)
                     cbxChoice->addItem(choice);
             }
             cbxChoice->setMaxVisibleItems(std::max(cbxChoice->count(), 1));
+            // The editor and its dropped list together take a cell's height for each choice and one more.
+            cbxChoice->listHeight = rowHeight(tableRow(row)) * cbxChoice->count();
             int selected = cbxChoice->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
             if (text.isEmpty() && params->selectFirst && cbxChoice->count() > 0)
                 selected = 0;

@@ -10,6 +10,7 @@
 // Threading: GUI thread only.
 #pragma once
 
+#include <QComboBox>
 #include <QSpinBox>
 #include <QString>
 #include <QTableWidget>
@@ -57,6 +58,15 @@ public:
     int maxLength() const;
 };
 
+//! The choice editor, whose dropped list is as tall as the grid's cells for its choices.
+class GridChoiceBox : public QComboBox
+{
+public:
+    using QComboBox::QComboBox;
+    void showPopup() override;
+    int listHeight = 0; //!< the dropped list's height in pixels; 0 leaves it to the style
+};
+
 class TGridInsp : public QTableWidget
 {
 public:
@@ -85,7 +95,7 @@ public:
 
     // The three hidden editors, laid over the value cell being edited.
     QLineEdit* edtMask;
-    QComboBox* cbxChoice;
+    GridChoiceBox* cbxChoice;
     GridSpinEdit* spnValue;
 
     //! The editor shown for the current value cell; nullptr when none is.

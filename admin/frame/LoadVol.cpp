@@ -200,7 +200,7 @@ void TfrmLoadVol::Disconnect()
 {
     tmrGeneral->setEnabled(false);
     if (SessionID != 0 && frmMain) {
-        (void)m_session.signOff("Disconnect");
+        (void)m_session.signOff(frmMain->OlderBuild() ? "DisconnectClose" : "Disconnect");
         if (hgshared::THGInterface* intf = frmMain->Intf(); intf && intf->NetDisconnect)
             intf->NetDisconnect(SessionID);
         SessionID = 0;
@@ -228,6 +228,7 @@ void TfrmLoadVol::Prepare()
     } else {
         edtLib->hide();
         cbxLib->show();
+        // Both builds read the main form's device list: the older build's device pushes are read into it too.
         QStringList libraries;
         for (const DeviceRow& row : frmMain->Devices.rows()) {
             if (row.device.size() == 3 && row.device.front() == 'L' && row.status.starts_with("U") &&
@@ -244,8 +245,8 @@ void TfrmLoadVol::Prepare()
     setInstructions(QStringLiteral("Enter loading criteria and click Begin"), {}, {});
     Step = loadvol::Loading;
     fillMedia();
-    // A library name no command may carry keeps Begin disabled.
-    btnOK->setEnabled(loadvol::usableName(LibName));
+    // Begin waits for the session's console (consoleReady); a library name no command may carry keeps it disabled.
+    btnOK->setEnabled(false);
     Connect();
 }
 
@@ -275,8 +276,8 @@ void TfrmLoadVol::cbxLibChange()
 {
     LibName = cbxLib->currentText().toStdString();
     fillMedia();
-    // Whatever library was picked from the list, Begin may start its loads.
-    btnOK->setEnabled(loadvol::usableName(LibName));
+    // Whatever library was picked from the list, Begin may start its loads once the session is ready.
+    btnOK->setEnabled(m_consoleReady && loadvol::usableName(LibName));
 }
 
 bool TfrmLoadVol::labelChoiceShown() const
@@ -353,12 +354,21 @@ void TfrmLoadVol::ProcessSessionMsg(std::span<const uint8_t> message)
         }
         return;
     case Expect::SetUserConsole:
+        m_consoleAsked = true;
         SendRequest(Expect::Nothing, "CONSOLE /ALL");
         defaultCursor();
         return;
     default:
+        if (m_consoleAsked && !m_consoleReady)
+            consoleReady();
         return; // the replies to the migration and to our answers carry nothing the window needs
     }
+}
+
+void TfrmLoadVol::consoleReady()
+{
+    m_consoleReady = true;
+    btnOK->setEnabled(btnOK->text() == QStringLiteral("Begin") && loadvol::usableName(LibName));
 }
 
 // --- Beginning ----------------------------------------------------------------------------------------------------
@@ -396,6 +406,9 @@ void TfrmLoadVol::btnOKClick()
 
 void TfrmLoadVol::begin()
 {
+    // A migration sent before the session has signed on and taken its console request would be lost.
+    if (!m_consoleReady)
+        return;
     const QString typed = edtVols->text().trimmed();
     bool number = false;
     const int count = typed.toInt(&number);
@@ -416,9 +429,12 @@ void TfrmLoadVol::begin()
           static_cast<QWidget*>(radByPrinter), static_cast<QWidget*>(radByHand)})
         control->setEnabled(false);
     SendRequest(Expect::LoadMessages, loadvol::migrateCommand(count, LibName, cbxMedia->currentText().toStdString()));
-    tmrGeneral->Tag = s_watchMessages;
-    tmrGeneral->setEnabled(true);
-    lblTop->setText(QStringLiteral("Sending request to Arkelon..."));
+    // The older build does not watch for the first operator message: its timer serves the label printer only.
+    if (!frmMain || !frmMain->OlderBuild()) {
+        tmrGeneral->Tag = s_watchMessages;
+        tmrGeneral->setEnabled(true);
+        lblTop->setText(QStringLiteral("Sending request to Arkelon..."));
+    }
     ui::Screen::instance().setCursor(ui::Cursor::HourGlass);
 }
 

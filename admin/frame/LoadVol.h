@@ -101,12 +101,16 @@ public:
     void cbxLibChange();
     void tmrGeneralFired();
 
+    //! True once the session has signed on and its console request has its reply: Begin waits for it.
+    bool isConsoleReady() const { return m_consoleReady; }
+
     //! The loaded volumes as the list shows them, with the picture index of each.
     QString loadedId(int row) const;
     int loadedImage(int row) const;
 
 private:
     void fillMedia();
+    void consoleReady();
     void begin();
     void loadMessage(const std::string& text);
     void blankWanted(const std::string& text);
@@ -127,6 +131,8 @@ private:
 
     TaskSession m_session{*this, "SendRequest"};
     bool m_prepared = false;
+    bool m_consoleAsked = false;
+    bool m_consoleReady = false;
     QLabel* m_intro = nullptr;
 };
 

@@ -295,7 +295,8 @@ void TfrmSetFile::readFile(std::span<const uint8_t> message)
         if (retention == QLatin1String("FOREVER")) {
             radForever->setChecked(true);
             m_foreverForGood = true;
-        } else if (retention == QLatin1String("DEFAULT")) {
+        } else if (retention == QLatin1String("DEFAULT") || retention == QLatin1String("0")) {
+            // A file without a retention of its own is listed with 0 days: that is the default, not a count.
             radDefault->setChecked(true);
         } else if (!retention.isEmpty()) {
             radDays->setChecked(true);

@@ -1,10 +1,13 @@
 // The load-blank-volumes window end to end: signed on as ADMIN through hgserver2 to the simulated storage manager,
 // which serves its activity log; the window's own session sends MIGRATE /BLANKS and its replies, and the operator
-// messages the storage manager raises come back through the server's activity-log link and the push reader.
+// messages the storage manager raises come back through the server's activity-log link and the push reader. With the
+// server's label printer (a simulated printer on a pseudo-terminal), the labels of a library whose media take them
+// are printed there.
 #include "admin/browser/Base.h"
 #include "admin/frame/BrowserFactory.h"
 #include "admin/frame/LoadVol.h"
 
+#include "sim/peers/LabelPrinterPeer.h"
 #include "ui/ListView.h"
 #include "ui/Timer.h"
 #include "ui/testing/Screenshot.h"
@@ -15,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 
 #include <fstream>
@@ -23,6 +27,11 @@ using namespace arkadmin;
 using namespace arkadmin::testing;
 
 namespace {
+
+//! The sample site plus a library whose drive takes optical media, whose labels the printer can print.
+const std::pair<std::string, std::string> s_opticalLibrary{
+    "[device N00]", "[device L01]\nTYPE = LIBRARY\nSTATUS = UP\nMODE = AUTO\nMEDIA = OEB:16\nSLOTS = 16\n\n"
+                    "[device L01D01]\nTYPE = DRIVE\nSTATUS = UP\nMODE =\nMEDIA = OEB:OPT\n\n[device N00]"};
 
 class LoadVolEndToEnd : public SignedOnTest
 {
@@ -44,7 +53,8 @@ protected:
     }
 
     //! Signs on, opens the window on the library list once the pushed device list is in, and waits for its
-    //! session to have asked for the console (its last start-up step). `silence` is the window's watch.
+    //! session's start-up to end with its console request answered, when Begin is enabled. `silence` is the
+    //! window's watch.
     TfrmLoadVol* openLoadWindow(int silenceMs, const std::function<void(TfrmMain&)>& beforeOpening = {})
     {
         TfrmMain* main = openSignedOnAsAdmin();
@@ -62,11 +72,13 @@ protected:
             return nullptr;
         }
         load->tmrGeneral->setInterval(silenceMs);
-        // The main session asked for the console too; the window's start-up ends with its own CONSOLE /ALL, whose
-        // reply (the session's last) leaves nothing to see: a moment more lets it arrive before Begin.
-        EXPECT_TRUE(QTest::qWaitFor([&] { return count(storageManagerLog(), "\"CONSOLE /ALL\"") >= 1; }, 60000))
-            << storageManagerLog();
-        QTest::qWait(3000);
+        const QPointer<TfrmLoadVol> alive(load);
+        if (!QTest::qWaitFor([&] { return alive && alive->isConsoleReady(); }, 90000)) {
+            ADD_FAILURE() << "the window's session did not get ready\n" << storageManagerLog() << serverOutput();
+            return nullptr;
+        }
+        EXPECT_NE(storageManagerLog().find("\"CONSOLE /ALL\""), std::string::npos);
+        EXPECT_TRUE(load->btnOK->isEnabled());
         waitIdle("the window's start-up");
         return load;
     }
@@ -98,6 +110,33 @@ protected:
         load.edtVols->setText(volumes);
         load.btnOKClick();
     }
+
+    //! A simulated label printer the server finds as its label-printer port, with the narrow tape optical
+    //! cartridges' labels need; written before the server starts.
+    void addLabelPrinter()
+    {
+        auto created = simpeers::LabelPrinterPeer::create();
+        ASSERT_TRUE(created.ok()) << created.error().text;
+        m_printer = std::move(created.value());
+        m_printer->setStatus({.tapeWidth = 6}); // what labels of 5.25-inch optical cartridges take
+        ASSERT_TRUE(m_deviceFolder.isValid());
+        std::filesystem::create_symlink(m_printer->slavePath(),
+                                        std::filesystem::path(m_deviceFolder.path().toStdString()) / "COM7");
+        platform::Registry registry(std::filesystem::path(m_serverHome.path().toStdString()) / "registry.db");
+        const std::string key = std::string(s_serverKey) + "\\LabelPrinter";
+        for (const auto& [name, value] : {std::pair{"PrintLabels", "Yes"}, std::pair{"LabelPrinterPort", "COM7"},
+                                          std::pair{"BarCodeFont", "Code39"}, std::pair{"LabelFont", "Arial"}})
+            ASSERT_TRUE(registry.writeString(key, name, value));
+    }
+
+    void waitForInstructions(const QPointer<TfrmLoadVol>& load, const QString& top)
+    {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return load.isNull() || load->lblTop->text() == top; }, 120000))
+            << top.toStdString() << " not shown: " << (load ? load->lblTop->text().toStdString() : "closed") << "\n"
+            << storageManagerLog() << serverOutput();
+    }
+
+    std::unique_ptr<simpeers::LabelPrinterPeer> m_printer;
 };
 
 TEST_F(LoadVolEndToEnd, TwoBlanksOnL00ByHandAreAskedForInTurnAndTheWindowEndsComplete)
@@ -165,6 +204,50 @@ TEST_F(LoadVolEndToEnd, ASilentStorageManagerGivesTheOperatorMessagesWarningAndT
     EXPECT_TRUE(m_boxes.texts().front().contains("\"Operator Messages\"")) << m_boxes.texts().front().toStdString();
     EXPECT_NE(storageManagerLog().find("MIGRATE /BLANKS=2 L00"), std::string::npos);
     EXPECT_TRUE(QTest::qWaitFor([&] { return load.isNull() || !load->isVisible(); }, 30000));
+}
+
+TEST_F(LoadVolEndToEnd, OnAnOpticalLibraryTheServersPrinterPrintsTheLabelAndReprintPrintsAnother)
+{
+    ASSERT_NO_FATAL_FAILURE(addLabelPrinter());
+    ASSERT_NO_FATAL_FAILURE(start(StorageManager::Running, {s_opticalLibrary}, true));
+    QPointer<TfrmLoadVol> load = openLoadWindow(60000);
+    ASSERT_NE(load, nullptr);
+    const int optical = load->cbxLib->findText("L01");
+    ASSERT_GE(optical, 0);
+    load->cbxLib->setCurrentIndex(optical);
+    load->cbxLibChange();
+    // The server's port list named its printer, and no media of the library begins with "T".
+    ASSERT_FALSE(load->radByPrinter->isHidden());
+    EXPECT_TRUE(load->radByPrinter->isChecked());
+    EXPECT_GE(load->cbxMedia->findText("OEB"), 1);
+    EXPECT_TRUE(load->btnOK->isEnabled());
+
+    begin(*load, "1");
+    waitForInstructions(load, "Printed label ready for Volume ID");
+    ASSERT_TRUE(load);
+    EXPECT_EQ(load->lblCartId->text(), "OEB002") << "the media's next free id";
+    EXPECT_NE(storageManagerLog().find("MIGRATE /BLANKS=2 L01"), std::string::npos) << storageManagerLog();
+    ASSERT_TRUE(m_printer->waitForLabels(1)) << serverOutput();
+    EXPECT_FALSE(load->btnReprint->isHidden());
+    EXPECT_TRUE(load->btnReprint->isEnabled());
+    EXPECT_FALSE(ui::testing::saveScreenshot(*load, "load-window-label-printed").isEmpty());
+
+    load->btnReprintClick();
+    waitForInstructions(load, "Reprinted label ready for Volume ID");
+    ASSERT_TRUE(load);
+    ASSERT_TRUE(m_printer->waitForLabels(2)) << "the reprint\n" << serverOutput();
+    EXPECT_EQ(load->lblCartId->text(), "OEB002");
+
+    load->btnOKClick();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return load && load->lblCartId->text() == "Complete"; }, 120000))
+        << storageManagerLog();
+    ASSERT_EQ(load->lvLoaded->count(), 1);
+    EXPECT_EQ(load->lvLoaded->item(0)->Caption(), "OEB002");
+    EXPECT_EQ(load->lvLoaded->item(0)->ImageIndex(), 15) << "not a tape";
+    const std::string log = storageManagerLog();
+    EXPECT_EQ(count(log, " C\""), 1u) << log;
+    EXPECT_EQ(count(log, " E\""), 1u) << log;
+    EXPECT_EQ(count(log, "\"CONSOLE /REPLY="), 2u) << "the reprint asked the storage manager nothing\n" << log;
 }
 
 // Session defaults as "Modified" in the current-user dialog leaves them with "(Account Default)" for the group

@@ -8,6 +8,7 @@
 #include "ui/testing/Screenshot.h"
 #include "ui/testing/ScriptedResponder.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -160,6 +161,10 @@ TEST_F(GridInspTest, EachKindOpensItsEditorSetUpFromTheCell)
     EXPECT_EQ(grid->cbxChoice->itemText(1), "FALSE");
     EXPECT_EQ(grid->cbxChoice->currentText(), "FALSE");
     EXPECT_EQ(grid->cbxChoice->maxVisibleItems(), 2);
+    // Dropped, the list is a cell's height for each choice.
+    grid->cbxChoice->showPopup();
+    EXPECT_EQ(grid->cbxChoice->view()->window()->height(), 2 * 18);
+    grid->cbxChoice->hidePopup();
 
     grid->SelectCell(1, kSpin);
     ASSERT_EQ(grid->activeEditor(), grid->spnValue);

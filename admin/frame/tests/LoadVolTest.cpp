@@ -59,9 +59,11 @@ Bytes labelCompletion(uint16_t formId, uint8_t tape, uint8_t printer)
 class LoadWindow : public PluginTest
 {
 protected:
+    explicit LoadWindow(Configuration configuration = Configuration::Current) : m_configuration(configuration) {}
+
     void SetUp() override
     {
-        main = open(shell);
+        main = open(shell, m_configuration);
         m_hadLabelPrinter = AdminPrefs.HasLabelPrn;
         AdminPrefs.HasLabelPrn = true;
         main->Account = "ADMIN";
@@ -80,14 +82,20 @@ protected:
     {
         TfrmLoadVol* window = main->OpenLoadVol(201);
         EXPECT_NE(window, nullptr);
-        if (!window)
-            return nullptr;
+        if (window)
+            signOn(window);
+        return window;
+    }
+
+    //! Runs the window's session start-up up to its console request, and that request's reply unless told not to.
+    void signOn(TfrmLoadVol* window, bool consoleReply = true)
+    {
         session = uint32_t(window->SessionID);
         shell.status(session, 3);
         std::vector<SentMessage> sent = shell.takeSent();
         EXPECT_EQ(sent.size(), 1u);
         if (sent.size() != 1u)
-            return window;
+            return;
         EXPECT_EQ(sent[0].bytes, buildSignonRecord(sent[0].formId(), "ADMIN", "SECRET", SO_SIGNON, main->QNName));
         shell.receive(session, signonEcho(sent[0].formId(), 0));
         sent = shell.takeSent();
@@ -95,8 +103,9 @@ protected:
         shell.receive(session, commandReply(sent.at(0).formId(), "SET USER /CONSOLE done"));
         sent = shell.takeSent();
         EXPECT_EQ(texts(sent), std::vector<std::string>{"CONSOLE /ALL"});
-        shell.receive(session, commandReply(sent.at(0).formId(), "APICMDEND"));
-        return window;
+        consoleFormId = sent.at(0).formId();
+        if (consoleReply)
+            shell.receive(session, commandReply(consoleFormId, "APICMDEND"));
     }
 
     //! Begins the loads of that many volumes; what went out.
@@ -126,7 +135,9 @@ protected:
     FakeShell shell;
     TfrmMain* main = nullptr;
     uint32_t session = 0;
+    uint16_t consoleFormId = 0;
     bool m_hadLabelPrinter = false;
+    Configuration m_configuration;
 };
 
 using Texts = std::vector<std::string>;
@@ -394,6 +405,46 @@ TEST_F(LoadWindow, SilenceAfterBeginClosesTheWindowAndSilenceOfThePrinterSaysSo)
     EXPECT_FALSE(window->btnOK->isEnabled());
 }
 
+class OlderLoadWindow : public LoadWindow
+{
+protected:
+    OlderLoadWindow() : LoadWindow(Configuration::Older) {}
+};
+
+// The older build lists the same libraries, does not watch for the first operator message (its timer serves the
+// printer only) and names its sign-off step otherwise.
+TEST_F(OlderLoadWindow, NoWatchAfterBeginButThePrinterIsWatched)
+{
+    ASSERT_TRUE(main->OlderBuild());
+    TfrmLoadVol* window = openSignedOn();
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(window->cbxLib->count(), 2);
+    EXPECT_EQ(window->cbxLib->itemText(1), "L01");
+    EXPECT_EQ(begin(window, "1"), Texts{"MIGRATE /BLANKS=2 L00"});
+    EXPECT_FALSE(window->tmrGeneral->enabled()) << "nothing watches for the first message";
+    EXPECT_EQ(top(window), "Enter loading criteria and click Begin") << "no \"Sending request\" text";
+    EXPECT_EQ(message(prompt("0042", "TFA003")), Texts{});
+    EXPECT_EQ(cart(window), "TFA003");
+    window->close();
+    shell.takeSent();
+
+    window = openSignedOn();
+    ASSERT_NE(window, nullptr);
+    window->cbxLib->setCurrentIndex(1);
+    window->cbxLibChange();
+    begin(window, "1");
+    message(prompt("0501", "OEB001", "L01"));
+    EXPECT_TRUE(window->tmrGeneral->enabled()) << "the label job is watched";
+    emit window->tmrGeneral->fired();
+    EXPECT_EQ(top(window), "Printer Failed To Respond");
+
+    shell.sendResult = 5;
+    m_boxes.answer(ModalResult::Ok);
+    window->close();
+    shell.sendResult = 0;
+    EXPECT_EQ(m_boxes.texts(), std::vector<QString>{"DisconnectClose.NetSend failed, returned 5"});
+}
+
 TEST_F(LoadWindow, PromptsThatCannotBeAnsweredOrLabelledSafely)
 {
     TfrmLoadVol* window = openSignedOn();
@@ -490,14 +541,47 @@ TEST_F(LoadWindow, TheBrowsersLibraryIsShownReadOnly)
     EXPECT_EQ(window->edtLib->text(), "L01");
     EXPECT_EQ(window->libraryName(), "L01");
     EXPECT_EQ(window->cbxMedia->itemText(1), "OEB");
+    signOn(window);
     EXPECT_TRUE(window->btnOK->isEnabled());
     window->close();
+    shell.takeSent(); // its sign-off
 
     // A name no command may carry keeps Begin disabled.
     browser->library = "L0~";
     window = main->OpenLoadVol(200);
     ASSERT_NE(window, nullptr);
+    signOn(window);
     EXPECT_FALSE(window->btnOK->isEnabled());
+}
+
+// The migration goes on the window's session only once it has signed on and its console request has been
+// answered: sent earlier, the server would take it before the session is attached and drop it.
+TEST_F(LoadWindow, BeginWaitsForTheSessionsConsole)
+{
+    TfrmLoadVol* window = main->OpenLoadVol(201);
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(window->btnOK->isEnabled()) << "not connected yet";
+    window->edtVols->setText(QStringLiteral("1"));
+    window->btnOKClick();
+    EXPECT_TRUE(shell.takeSent().empty()) << "nothing goes before the sign-on";
+    // Another library chosen meanwhile does not enable it either.
+    window->cbxLib->setCurrentIndex(1);
+    window->cbxLibChange();
+    EXPECT_FALSE(window->btnOK->isEnabled());
+    window->cbxLib->setCurrentIndex(0);
+    window->cbxLibChange();
+
+    signOn(window, false);
+    EXPECT_FALSE(window->btnOK->isEnabled()) << "the console request has no reply yet";
+    window->btnOKClick();
+    EXPECT_TRUE(shell.takeSent().empty());
+    EXPECT_EQ(window->btnOK->text(), "Begin");
+    EXPECT_EQ(top(window), "Enter loading criteria and click Begin");
+
+    shell.receive(session, commandReply(consoleFormId, "APICMDEND"));
+    EXPECT_TRUE(window->isConsoleReady());
+    EXPECT_TRUE(window->btnOK->isEnabled());
+    EXPECT_EQ(begin(window, "1"), Texts{"MIGRATE /BLANKS=2 L00"});
 }
 
 TEST(LoadVolRules, MessagesGiveTheirReplyMessageAndVolumeIds)

@@ -395,7 +395,7 @@ TEST_F(FileDialogs, TheRetentionReadKeepsDaysFromBeingLoweredAndForeverFromChang
     };
     const std::vector<Case> cases = {
         {"30", false, true, 30, 30, "radDays"},      {"FOREVER", false, false, 0, 0, "radForever"},
-        {"DEFAULT", true, true, 0, 0, "radDefault"}, {"0", true, true, 0, 0, "radDays"},
+        {"DEFAULT", true, true, 0, 0, "radDefault"}, {"0", true, true, 0, 0, "radDefault"},
         {"soon", true, true, 0, 0, "radDays"},
     };
     selectFile("payroll/2026/jan.dat");
