@@ -611,21 +611,15 @@ void TfrmMDBackup::lvEventsClick()
 
 // --- opener -----------------------------------------------------------------------------------------------------
 
-QString openMetadataBackup(TfrmBase& browser)
+QString openMetadataBackup(TfrmBase& browser, const QString& database)
 {
     TfrmMain* main = browser.frmMainRef();
-    const ui::TTreeNode* node = browser.tvQNObjects->Selected();
-    if (!main || !node || !browser.tnDatabases || node->Parent() != browser.tnDatabases)
+    if (!main)
         return {};
-    if (!TfrmMain::HasPrivs(main->Privs, Priv::OPERATOR | Priv::SERVICE | Priv::SYSTEM, int(PrivMode::Any))) {
-        GenFuncs::ShowPrivilegeBox("OPERATOR, SERVICE or SYSTEM");
-        return {};
-    }
-    const std::string database = node->Text().toStdString();
     const QPointer<TfrmBase> alive(&browser);
     return openDialog<TfrmMDBackup>(*main, &browser,
                                     [&](TfrmMDBackup& dialog) {
-                                        dialog.Database = database;
+                                        dialog.Database = database.toStdString();
                                         dialog.Browser = alive;
                                     })
         .hint;

@@ -19,7 +19,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QTimeEdit>
 
 using namespace arkadmin;
@@ -340,34 +339,47 @@ TEST_F(BackupDialog, WithoutScheduleTheSchedulingBoxIsDisabled)
     EXPECT_TRUE(dialog.btnRun->isEnabled());
 }
 
-TEST_F(BackupDialog, TheOpenerNeedsADatabaseNodeAndAnOperatorPrivilege)
+TEST_F(BackupDialog, TheBrowsersBackupNeedsAnOperatorPrivilegeAndOpensOnTheCurrentDatabase)
 {
     // The node made current without the selection's connect (the sample's account has no password).
-    auto makeCurrent = [this](const QString& path) {
-        const QSignalBlocker quiet(browser->tvQNObjects);
-        browser->tvQNObjects->setCurrentItem(node(path));
-    };
-    makeCurrent("Databases/TESTDB");
+    browser->tnCurrDB = node("Databases/TESTDB");
     main->Privs = Priv::SHOW | Priv::COPY;
     m_boxes.answer(ModalResult::Ok);
-    EXPECT_TRUE(openMetadataBackup(*browser).isEmpty());
-    EXPECT_TRUE(m_boxes.texts().back().contains("OPERATOR, SERVICE or SYSTEM"));
+    browser->miMDBClick();
+    ASSERT_FALSE(m_boxes.texts().empty());
+    EXPECT_EQ(m_boxes.texts().back(),
+              "To execute a metadata backup, the account you're using must have OPERATOR, SERVICE, or SYSTEM Arkelon "
+              "privileges. Please ask your system administrator to grant one of these privileges to the account.");
+    EXPECT_TRUE(commands().empty());
 
-    main->Privs = Priv::SERVICE;
-    QString caption;
-    whileShown<TfrmMDBackup>([&](TfrmMDBackup& dialog) {
-        caption = dialog.windowTitle();
-        EXPECT_EQ(dialog.Database, "TESTDB");
-        dialog.btnCancel->click();
-    });
-    openMetadataBackup(*browser);
-    EXPECT_EQ(caption, "Metadata Backup: TESTDB");
+    for (const uint32_t privileges : {uint32_t(Priv::OPERATOR), uint32_t(Priv::SERVICE), uint32_t(Priv::SYSTEM)}) {
+        main->Privs = privileges;
+        QString caption;
+        std::vector<std::string> sent;
+        whileShown<TfrmMDBackup>([&](TfrmMDBackup& dialog) {
+            caption = dialog.windowTitle();
+            EXPECT_EQ(dialog.Database, "TESTDB");
+            EXPECT_EQ(dialog.Browser, browser);
+            sent = commands();
+            dialog.btnCancel->click();
+        });
+        const size_t boxes = m_boxes.texts().size();
+        browser->miMDBClick();
+        EXPECT_EQ(caption, "Metadata Backup: TESTDB") << privileges;
+        EXPECT_EQ(sent, std::vector<std::string>{R"(RUN HLMG_ISJOUR "TESTDB")"}) << privileges;
+        EXPECT_EQ(m_boxes.texts().size(), boxes) << privileges;
+    }
 
-    // Not on a database node: nothing opens.
-    makeCurrent("VSETs");
+    // Without a current database nothing opens and nothing is sent.
+    browser->tnCurrDB = nullptr;
+    bool opened = false;
+    whileShown<TfrmMDBackup>([&](TfrmMDBackup&) { opened = true; });
     const size_t boxes = m_boxes.texts().size();
-    EXPECT_TRUE(openMetadataBackup(*browser).isEmpty());
+    browser->miMDBClick();
+    watch.cancel();
+    EXPECT_FALSE(opened);
     EXPECT_EQ(m_boxes.texts().size(), boxes);
+    EXPECT_TRUE(commands().empty());
 }
 
 // The older configuration: always the first script, the plain parameter lines and listing, no overrides and no
