@@ -357,6 +357,8 @@ public:
     void ImportVSET();
     void ExportVolume();
     void ExportVSET();
+    //! Backup... of the database list's Metadata: the current database's metadata backup (BaseMetadataBackup.cpp).
+    void miMDBClick();
 
     // Database connections and lists (DatabaseConnect.cpp, BaseDatabaseLists.cpp).
     //! The connect reply of the current database node (kind 8).

@@ -58,6 +58,8 @@ enum class StorageDialogKind
     VSETImport,
     VolumeExport,
     VSETExport,
+    // The metadata backup of a database (its name in the preset's `name`).
+    MetadataBackup,
 };
 
 //! What the browser's action hands the dialog before it shows.

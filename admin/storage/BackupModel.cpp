@@ -133,20 +133,24 @@ BackupParameters readBackupParameters(std::string_view reply)
     if (xml.OpenList("SYSINFO") <= 0 || !xml.AtElement())
         return values;
     do {
-        const std::string name = upperCase(xml.GetText("SYSNAME"));
-        const std::string value = xml.GetText("SYSVAL");
-        if (name == "SQL_BKUP_ACCOUNT")
-            values.account = value;
-        else if (name == "SQL_BKUP_FSET")
-            values.fset = value;
-        else if (name == "SQL_BKUP_GROUP")
-            values.group = value;
-        else if (name == "SQL_BKUP_LIMIT")
-            values.limit = value;
-        else if (name == "SQL_BKUP_VSET")
-            values.vset = value;
+        setBackupParameter(values, xml.GetText("SYSNAME"), xml.GetText("SYSVAL"));
     } while (xml.Next());
     return values;
+}
+
+void setBackupParameter(BackupParameters& values, std::string_view name, std::string value)
+{
+    const std::string upper = upperCase(name);
+    if (upper == "SQL_BKUP_ACCOUNT")
+        values.account = std::move(value);
+    else if (upper == "SQL_BKUP_FSET")
+        values.fset = std::move(value);
+    else if (upper == "SQL_BKUP_GROUP")
+        values.group = std::move(value);
+    else if (upper == "SQL_BKUP_LIMIT")
+        values.limit = std::move(value);
+    else if (upper == "SQL_BKUP_VSET")
+        values.vset = std::move(value);
 }
 
 std::optional<std::string> invalidBackupParameter(const BackupParameters& values, const BackupLists& lists)

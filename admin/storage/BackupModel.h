@@ -59,6 +59,8 @@ struct BackupParameters
     std::optional<std::string> error;
 };
 BackupParameters readBackupParameters(std::string_view reply);
+//! Takes the value of a parameter by its name (any case) into its field; other names are passed over.
+void setBackupParameter(BackupParameters& values, std::string_view name, std::string value);
 
 //! The browser's lists the parameters are checked against.
 struct BackupLists

@@ -10,6 +10,7 @@
 #include "admin/frame/ModalScope.h"
 #include "admin/frame/Privileges.h"
 #include "admin/frame/TextRoutines.h"
+#include "admin/storage/PlainReplies.h"
 #include "admin/storage/ScheduleControls.h"
 
 #include "ui/Beep.h"
@@ -198,8 +199,9 @@ void TfrmMDBackup::FormShow()
     dtpDate->setDisplayFormat(qs(storage::fourDigitYear(str(QLocale().dateFormat(QLocale::ShortFormat)))));
     grpSched->setEnabled(canSchedule());
     const std::string qdRelease = frmMain ? frmMain->QDVer.Release : std::string();
-    m_overrides = storage::backupHasOverrides(qdRelease);
-    m_script = std::string(storage::backupScript(qdRelease));
+    // The older build runs the first script whatever the release: no overrides, no journaling.
+    m_overrides = !olderBuild() && storage::backupHasOverrides(qdRelease);
+    m_script = std::string(olderBuild() ? storage::backupScript("") : storage::backupScript(qdRelease));
     if (!m_overrides) {
         requestParameters();
         return;
@@ -232,7 +234,7 @@ void TfrmMDBackup::requestParameters()
 {
     ReplyBuffer.clear();
     ui::Screen::instance().setCursor(ui::Cursor::HourGlass);
-    sendRequest(kParameters, "SHOW SYSTEM SQL_BKUP_* /XML");
+    sendRequest(kParameters, olderBuild() ? "SHOW SYSTEM SQL_BKUP_*" : "SHOW SYSTEM SQL_BKUP_* /XML");
 }
 
 void TfrmMDBackup::refresh()
@@ -291,7 +293,8 @@ void TfrmMDBackup::readParameters(std::span<const uint8_t> message)
     case Pieces::NotFound:
         break; // no parameter at all: each check fails
     case Pieces::Parse:
-        values = storage::readBackupParameters(ReplyBuffer.text());
+        values = olderBuild() ? storage::readPlainBackupParameters(ReplyBuffer.text())
+                              : storage::readBackupParameters(ReplyBuffer.text());
         break;
     }
     ReplyBuffer.clear();
@@ -326,7 +329,7 @@ void TfrmMDBackup::readTime(std::span<const uint8_t> message)
 {
     storage::setStart(*dtpDate, *dtpTime, storage::proposedStart(replyText(message), Clock()));
     ReplyBuffer.clear();
-    sendRequest(kList, "SHOW SCHEDULE /XML");
+    sendRequest(kList, olderBuild() ? "SHOW SCHEDULE" : "SHOW SCHEDULE /XML");
 }
 
 void TfrmMDBackup::readList(std::span<const uint8_t> message)
@@ -342,7 +345,8 @@ void TfrmMDBackup::readList(std::span<const uint8_t> message)
     case Pieces::Parse:
         break;
     }
-    const storage::EventList list = storage::readEvents(ReplyBuffer.text());
+    const storage::EventList list =
+        olderBuild() ? storage::readPlainEvents(ReplyBuffer.text()) : storage::readEvents(ReplyBuffer.text());
     ReplyBuffer.clear();
     requestEnded();
     if (list.error) {
@@ -607,21 +611,15 @@ void TfrmMDBackup::lvEventsClick()
 
 // --- opener -----------------------------------------------------------------------------------------------------
 
-QString openMetadataBackup(TfrmBase& browser)
+QString openMetadataBackup(TfrmBase& browser, const QString& database)
 {
     TfrmMain* main = browser.frmMainRef();
-    const ui::TTreeNode* node = browser.tvQNObjects->Selected();
-    if (!main || !node || !browser.tnDatabases || node->Parent() != browser.tnDatabases)
+    if (!main)
         return {};
-    if (!TfrmMain::HasPrivs(main->Privs, Priv::OPERATOR | Priv::SERVICE | Priv::SYSTEM, int(PrivMode::Any))) {
-        GenFuncs::ShowPrivilegeBox("OPERATOR, SERVICE or SYSTEM");
-        return {};
-    }
-    const std::string database = node->Text().toStdString();
     const QPointer<TfrmBase> alive(&browser);
     return openDialog<TfrmMDBackup>(*main, &browser,
                                     [&](TfrmMDBackup& dialog) {
-                                        dialog.Database = database;
+                                        dialog.Database = database.toStdString();
                                         dialog.Browser = alive;
                                     })
         .hint;

@@ -125,9 +125,8 @@ private:
     std::string m_changedId;
 };
 
-//! The browser's Backup action on a database node: one of OPERATOR, SERVICE or SYSTEM is needed (else the
-//! privilege box), and the node's text is the database. Returns the dialog's hint; nothing opens when the current
-//! node is no database.
-QString openMetadataBackup(TfrmBase& browser);
+//! Opens the backup dialog on the database for the browser's Backup action (TfrmBase::miMDBClick, which checks
+//! the privileges first), with the browser's lists for its checks. Returns the dialog's hint.
+QString openMetadataBackup(TfrmBase& browser, const QString& database);
 
 } // namespace arkadmin

@@ -138,6 +138,8 @@ TfrmMigrate::TfrmMigrate(QWidget* owner) : TStorageDialog(owner)
 void TfrmMigrate::FormShow()
 {
     TStorageDialog::FormShow();
+    if (olderBuild())
+        chkAll->hide(); // the older build has no reserved performance-buffer space to migrate
     const bool from50 = releaseAtLeast("5.0");
     chkDeactivated->setVisible(!from50);
     chkExpired->setVisible(!from50);
@@ -238,7 +240,7 @@ void TfrmMigrate::btnMigrateClick(QObject* sender)
         return;
     }
     storage::CommandLine line("MIGRATE", release());
-    line.from("5.4").flag("ALL", chkAll->isChecked());
+    line.from("5.4").flag("ALL", !olderBuild() && chkAll->isChecked());
     const std::optional<std::string> text = lineOf(line, schedule);
     if (!text)
         return;

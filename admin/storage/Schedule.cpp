@@ -1,5 +1,6 @@
 #include "admin/storage/Schedule.h"
 
+#include "admin/storage/PlainReplies.h"
 #include "admin/storage/ScheduleControls.h"
 
 #include "admin/frame/AdminPrefs.h"
@@ -179,6 +180,13 @@ void TfrmSchedule::FormShow()
         appendCommand(QStringLiteral("VALIDATE VOLUME"));
     if (releaseAtLeast("5.3"))
         appendCommand(QStringLiteral("STAGE"));
+    if (olderBuild()) {
+        // Events are removed and scheduled anew, never changed; no command help and no replication here.
+        btnEdit->hide();
+        btnCmdHelp->hide();
+        if (const int replicate = cbxCmd->findText(QStringLiteral("REPLICATE")); replicate >= 0)
+            cbxCmd->removeItem(replicate);
+    }
     // The list comes in the storage manager's order; the first click on a heading sorts ascending.
     m_sortColumn = -1;
     m_ascending = true;
@@ -221,7 +229,7 @@ void TfrmSchedule::readTime(std::span<const uint8_t> message)
 {
     setStart(*dtpDate, *dtpTime, storage::proposedStart(replyText(message), Clock()));
     ReplyBuffer.clear();
-    sendRequest(kList, "SHOW SCHEDULE /XML");
+    sendRequest(kList, olderBuild() ? "SHOW SCHEDULE" : "SHOW SCHEDULE /XML");
 }
 
 void TfrmSchedule::readList(std::span<const uint8_t> message)
@@ -237,7 +245,8 @@ void TfrmSchedule::readList(std::span<const uint8_t> message)
     case Pieces::Parse:
         break;
     }
-    const storage::EventList list = storage::readEvents(ReplyBuffer.text());
+    const storage::EventList list =
+        olderBuild() ? storage::readPlainEvents(ReplyBuffer.text()) : storage::readEvents(ReplyBuffer.text());
     ReplyBuffer.clear();
     requestEnded();
     if (list.error) {
@@ -465,7 +474,7 @@ void TfrmSchedule::btnRemoveClick()
 
 void TfrmSchedule::btnCancelClick()
 {
-    if (!changing()) {
+    if (!changing() || olderBuild()) {
         setModalResult(ui::ModalResult::Cancel);
         return;
     }

@@ -4,6 +4,7 @@
 #include "admin/frame/Main.h"
 #include "admin/frame/MessageBoxes.h"
 #include "admin/frame/XMLData.h"
+#include "admin/storage/PlainReplies.h"
 
 #include "ui/Handlers.h"
 #include "ui/Screen.h"
@@ -106,7 +107,7 @@ void TfrmSendMsg::FormShow()
     TStorageDialog::FormShow();
     ui::Screen::instance().setCursor(ui::Cursor::HourGlass);
     ReplyBuffer.clear();
-    sendRequest(kUsers, "SHOW USER * /NOCURRENT /XML");
+    sendRequest(kUsers, olderBuild() ? "SHOW USER * /NOCURRENT" : "SHOW USER * /NOCURRENT /XML");
 }
 
 void TfrmSendMsg::addUser(const QString& text)
@@ -130,21 +131,31 @@ void TfrmSendMsg::fillUsers(std::span<const uint8_t> message)
     case Pieces::Parse:
         break;
     }
-    const std::unique_ptr<TXMLData> xml = readDocument("X243");
-    if (!xml)
-        return;
+    std::vector<std::pair<std::string, std::string>> users; // AID and UID in the order listed
+    if (olderBuild()) {
+        for (const storage::PlainRecord& user : storage::readPlainRecords(ReplyBuffer.text(), "UID"))
+            users.emplace_back(user.count("AID") ? user.at("AID") : std::string(), user.at("UID"));
+        ReplyBuffer.clear();
+        requestEnded();
+    } else {
+        const std::unique_ptr<TXMLData> xml = readDocument("X243");
+        if (!xml)
+            return;
+        if (xml->OpenList("USERINFO") > 0 && xml->AtElement()) {
+            do {
+                users.emplace_back(xml->GetText("AID"), xml->GetText("UID"));
+            } while (xml->Next());
+        }
+    }
     clbAccts->clear();
     addUser(QString::fromLatin1(kAllUsers));
-    if (xml->OpenList("USERINFO") > 0 && xml->AtElement()) {
-        do {
-            const std::string uid = xml->GetText("UID");
-            if (!plainUserId(uid)) {
-                if (frmMain)
-                    frmMain->LogDebug("\r\n>> frmSendMsg: user id left out of the list: " + uid);
-                continue;
-            }
-            addUser(QString::fromStdString(xml->GetText("AID") + " - " + uid));
-        } while (xml->Next());
+    for (const auto& [aid, uid] : users) {
+        if (!plainUserId(uid)) {
+            if (frmMain)
+                frmMain->LogDebug("\r\n>> frmSendMsg: user id left out of the list: " + uid);
+            continue;
+        }
+        addUser(QString::fromStdString(aid + " - " + uid));
     }
 }
 

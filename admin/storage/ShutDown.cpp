@@ -162,7 +162,8 @@ void TfrmShutDown::btnOKClick()
     const std::optional<std::string> text = lineOf(line);
     if (!text)
         return;
-    if (!m_cancelling && !confirm("Proceed with the Arkelon system shutdown?"))
+    if (!m_cancelling &&
+        !confirm(olderBuild() ? "Proceed with shutdown?" : "Proceed with the Arkelon system shutdown?"))
         return;
     ui::Screen::instance().setCursor(ui::Cursor::HourGlass);
     if (sendRequest(kShutdown, *text))

@@ -65,6 +65,11 @@ bool TStorageDialog::releaseAtLeast(std::string_view gate) const
     return GenFuncs::ReleaseAtLeast(release(), gate);
 }
 
+bool TStorageDialog::olderBuild() const
+{
+    return frmMain && frmMain->OlderBuild();
+}
+
 void TStorageDialog::gateControl(QWidget* control, std::string_view gate)
 {
     m_gates.push_back({control, std::string(gate)});

@@ -77,6 +77,8 @@ public:
     bool canSchedule() const;
     //! The storage manager's release is at least the gate ("5.3").
     bool releaseAtLeast(std::string_view gate) const;
+    //! Whether the plug-in runs in the older configuration (its plain answers, its fewer controls).
+    bool olderBuild() const;
     std::string release() const;
     //! The control shows only from the release on (set at FormShow).
     void gateControl(QWidget* control, std::string_view gate);

@@ -33,6 +33,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -320,6 +321,11 @@ TEST_F(SystemDialogsEndToEnd, TheMetadataBackupAsksAboutJournalingAndRunsItsScri
         auto* task = dynamic_cast<TfrmQNTask*>(m_main->LastTask.data());
         ASSERT_NE(task, nullptr);
         EXPECT_EQ(task->Hint.toStdString(), "RUN HELMGATE \"./arkdb_backup -n " + std::string(database) + "\"");
+        // The storage manager's script runner answers in the task window.
+        const QString done = QString("arkdb_backup: metadata backup of database %1 complete").arg(database);
+        const QPointer<TfrmQNTask> window(task);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window && window->mmoMsg->toPlainText().contains(done); }, s_wait))
+            << (window ? window->mmoMsg->toPlainText().toStdString() : "the task window closed");
     }
 }
 

@@ -50,7 +50,7 @@ const std::array s_commands = {
     CommandSpec{"REMOVE", 3, "ACCOUNT", 2, "/REPORT /NOCONFIRM", 1, 1, removeAccount, "Removes an account."},
     CommandSpec{"REMOVE", 3, "GROUP", 2, "/REPORT /NOCONFIRM", 1, 1, removeGroup, "Removes a file group."},
     CommandSpec{"REMOVE", 3, "SCHEDULE", 3, "/REPORT", 1, 1, removeSchedule, "Removes a scheduled event."},
-    CommandSpec{"RUN", 3, "", 0, "", 1, 3, runScript, "Runs a site procedure (DBNLIST, RPLLIST, HLMG_ISJOUR)."},
+    CommandSpec{"RUN", 3, "", 0, "", 1, 3, runScript, "Runs a site procedure (DBNLIST, RPLLIST, HLMG_ISJOUR) or a host script (HELMGATE)."},
     CommandSpec{"SCHEDULE",
                 3,
                 "",

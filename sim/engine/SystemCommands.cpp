@@ -6,6 +6,7 @@
 #include "sim/engine/MonitorStep.h"
 #include "sim/engine/Reply.h"
 #include "sim/engine/Schema.h"
+#include "sim/engine/ScriptRunner.h"
 #include "sim/engine/Text.h"
 #include "sim/engine/XmlDocument.h"
 
@@ -473,6 +474,8 @@ CommandReply help(CommandContext& context)
 CommandReply runScript(CommandContext& context)
 {
     std::string script = text::upper(context.param(0));
+    if (script == "HELMGATE")
+        return runHelmgate(context);
     if (script == "DBNLIST") {
         std::vector<std::string> lines;
         if (!context.model.records("database").empty())

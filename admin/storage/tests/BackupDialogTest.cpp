@@ -19,7 +19,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QTimeEdit>
 
 using namespace arkadmin;
@@ -340,34 +339,116 @@ TEST_F(BackupDialog, WithoutScheduleTheSchedulingBoxIsDisabled)
     EXPECT_TRUE(dialog.btnRun->isEnabled());
 }
 
-TEST_F(BackupDialog, TheOpenerNeedsADatabaseNodeAndAnOperatorPrivilege)
+TEST_F(BackupDialog, TheBrowsersBackupNeedsAnOperatorPrivilegeAndOpensOnTheCurrentDatabase)
 {
     // The node made current without the selection's connect (the sample's account has no password).
-    auto makeCurrent = [this](const QString& path) {
-        const QSignalBlocker quiet(browser->tvQNObjects);
-        browser->tvQNObjects->setCurrentItem(node(path));
-    };
-    makeCurrent("Databases/TESTDB");
+    browser->tnCurrDB = node("Databases/TESTDB");
     main->Privs = Priv::SHOW | Priv::COPY;
     m_boxes.answer(ModalResult::Ok);
-    EXPECT_TRUE(openMetadataBackup(*browser).isEmpty());
-    EXPECT_TRUE(m_boxes.texts().back().contains("OPERATOR, SERVICE or SYSTEM"));
+    browser->miMDBClick();
+    ASSERT_FALSE(m_boxes.texts().empty());
+    EXPECT_EQ(m_boxes.texts().back(),
+              "To execute a metadata backup, the account you're using must have OPERATOR, SERVICE, or SYSTEM Arkelon "
+              "privileges. Please ask your system administrator to grant one of these privileges to the account.");
+    EXPECT_TRUE(commands().empty());
 
-    main->Privs = Priv::SERVICE;
-    QString caption;
-    whileShown<TfrmMDBackup>([&](TfrmMDBackup& dialog) {
-        caption = dialog.windowTitle();
-        EXPECT_EQ(dialog.Database, "TESTDB");
-        dialog.btnCancel->click();
-    });
-    openMetadataBackup(*browser);
-    EXPECT_EQ(caption, "Metadata Backup: TESTDB");
+    for (const uint32_t privileges : {uint32_t(Priv::OPERATOR), uint32_t(Priv::SERVICE), uint32_t(Priv::SYSTEM)}) {
+        main->Privs = privileges;
+        QString caption;
+        std::vector<std::string> sent;
+        whileShown<TfrmMDBackup>([&](TfrmMDBackup& dialog) {
+            caption = dialog.windowTitle();
+            EXPECT_EQ(dialog.Database, "TESTDB");
+            EXPECT_EQ(dialog.Browser, browser);
+            sent = commands();
+            dialog.btnCancel->click();
+        });
+        const size_t boxes = m_boxes.texts().size();
+        browser->miMDBClick();
+        EXPECT_EQ(caption, "Metadata Backup: TESTDB") << privileges;
+        EXPECT_EQ(sent, std::vector<std::string>{R"(RUN HLMG_ISJOUR "TESTDB")"}) << privileges;
+        EXPECT_EQ(m_boxes.texts().size(), boxes) << privileges;
+    }
 
-    // Not on a database node: nothing opens.
-    makeCurrent("VSETs");
+    // Without a current database nothing opens and nothing is sent.
+    browser->tnCurrDB = nullptr;
+    bool opened = false;
+    whileShown<TfrmMDBackup>([&](TfrmMDBackup&) { opened = true; });
     const size_t boxes = m_boxes.texts().size();
-    EXPECT_TRUE(openMetadataBackup(*browser).isEmpty());
+    browser->miMDBClick();
+    watch.cancel();
+    EXPECT_FALSE(opened);
     EXPECT_EQ(m_boxes.texts().size(), boxes);
+    EXPECT_TRUE(commands().empty());
+}
+
+// The older configuration: always the first script, the plain parameter lines and listing, no overrides and no
+// journaling question, whatever the relational manager's release.
+class OlderBackupDialog : public BackupDialog
+{
+protected:
+    OlderBackupDialog() { m_configuration = Configuration::Older; }
+
+    //! The accounts, groups and VSETs the parameters are checked against, as the browser lists them.
+    void listBrowsersLists()
+    {
+        browser->ListAccounts("*", false);
+        answered();
+        browser->ListGroups("*", false);
+        answered();
+        browser->ListVSETs("*", false);
+        answered();
+        ASSERT_GT(browser->lvAccts->count(), 0);
+        ASSERT_GT(browser->lvGroups->count(), 0);
+        ASSERT_GT(browser->lvVSETs->count(), 0);
+    }
+};
+
+TEST_F(OlderBackupDialog, ItRunsTheFirstScriptAndReadsThePlainAnswers)
+{
+    ASSERT_TRUE(main->OlderBuild());
+    ASSERT_EQ(main->QDVer.Release, "3.3");
+    listBrowsersLists();
+    TfrmMDBackup& dialog = shown("ARKDB1");
+    EXPECT_EQ(answerAll(dialog), (std::vector<std::string>{"SHOW SYSTEM SQL_BKUP_*", "SHOW TIME", "SHOW SCHEDULE"}));
+    EXPECT_TRUE(m_boxes.texts().empty()) << m_boxes.texts().front().toStdString();
+    EXPECT_EQ(dialog.modalResult(), ModalResult::None); // the site's plain parameters all pass
+    EXPECT_FALSE(dialog.grpOverrides->isEnabled());
+    EXPECT_FALSE(dialog.chkJournal->isEnabled());
+    EXPECT_EQ(dialog.pnlCount->text(), " 0 Events found");
+    EXPECT_FALSE(ui::testing::saveScreenshot(dialog, "metadata-backup-older").isEmpty());
+
+    main->LastTask = nullptr;
+    dialog.btnRun->click();
+    ASSERT_NE(main->LastTask, nullptr);
+    EXPECT_EQ(main->LastTask->Hint, R"(RUN HELMGATE "./meta_bkup -n ARKDB1")");
+
+    // A scheduled backup comes back through the plain listing with its quotes.
+    EXPECT_EQ(
+        scheduleDaily(dialog),
+        (std::vector<std::string>{
+            R"(SCHEDULE /REPORT /START=05-DEC-2026:14:31:00 /SCHEDULE=DAILY:1 !RUN HELMGATE "./meta_bkup -n ARKDB1")",
+            "SHOW TIME", "SHOW SCHEDULE"}));
+    EXPECT_EQ(dialog.pnlCount->text(), " 1 Event found");
+    EXPECT_EQ(column(*dialog.lvEvents, 3), QStringList{"Daily:1"});
+    EXPECT_EQ(column(*dialog.lvEvents, 4), QStringList{"ARKDB1"});
+}
+
+TEST_F(OlderBackupDialog, APlainParameterThatFailsClosesTheDialogNamingIt)
+{
+    listBrowsersLists();
+    TfrmMDBackup& dialog = shown("ARKDB1");
+    EXPECT_EQ(commands(), std::vector<std::string>{"SHOW SYSTEM SQL_BKUP_*"});
+    std::string site = siteReply("SHOW SYSTEM SQL_BKUP_*");
+    const size_t group = site.find("SQLDATA");
+    ASSERT_NE(group, std::string::npos) << site;
+    site.replace(group, 7, "NOGROUP");
+    m_boxes.answer(ModalResult::Ok);
+    answer(dialog, site);
+    ASSERT_FALSE(m_boxes.texts().empty());
+    EXPECT_TRUE(m_boxes.texts().back().startsWith("The system parameter SQL_BKUP_GROUP, which is used"));
+    EXPECT_EQ(dialog.modalResult(), ModalResult::Cancel);
+    EXPECT_TRUE(commands().empty());
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // the validation boxes, a handed-over command kept through the refreshes, Cancel abandoning a change, sorting and
 // printing an empty list and a printed list.
 #include "admin/frame/AdminPrefs.h"
+#include "admin/frame/Conversions.h"
 #include "admin/frame/QNHelp.h"
 #include "admin/storage/Schedule.h"
 
@@ -447,6 +448,57 @@ TEST_F(ScheduleDialog, StartSortsByDateAndAgainInReverse)
     dialog.lvEventsColumnClick(2);
     EXPECT_EQ(column(*dialog.lvEvents, 2).first(), "ADMIN");
     EXPECT_EQ(column(*dialog.lvEvents, 2).last(), "OPER");
+}
+
+// The older configuration: the plain listing, events only added and removed, no command help, no REPLICATE, and
+// Cancel only closes.
+class OlderScheduleDialog : public ScheduleDialog
+{
+protected:
+    OlderScheduleDialog() { m_configuration = Configuration::Older; }
+};
+
+TEST_F(OlderScheduleDialog, ItReadsThePlainListingAndOnlyAddsAndRemovesEvents)
+{
+    ASSERT_TRUE(main->OlderBuild());
+    // An event whose command holds quotes, which the plain listing doubles inside its quoted value.
+    siteReply(R"(SCHEDULE /START=06-DEC-2026:01:00:00 /SCHEDULE=EOM !RUN HELMGATE "./arkdb_backup -n ARKDB1")");
+    TfrmSchedule& dialog = shown();
+    EXPECT_EQ(answerAll(dialog), (std::vector<std::string>{"SHOW TIME", "SHOW SCHEDULE"}));
+    EXPECT_EQ(dialog.pnlCount->text(), " 3 events found");
+    EXPECT_EQ(column(*dialog.lvEvents, 1), (QStringList{"1", "2", "3"}));
+    EXPECT_EQ(column(*dialog.lvEvents, 2), (QStringList{"ADMIN", "OPER", "ADMIN"}));
+    EXPECT_EQ(column(*dialog.lvEvents, 3), (QStringList{"Daily:1", "Weekly", "End-of-Month"}));
+    EXPECT_EQ(column(*dialog.lvEvents, 4), (QStringList{"NEWLOG /ADMINISTRATION /USER", "UP DEVICE L00D02",
+                                                        R"(RUN HELMGATE "./arkdb_backup -n ARKDB1")"}));
+    EXPECT_EQ(dialog.lvEvents->item(2)->Caption().toStdString(), GenFuncs::QNDateToStr("06-DEC-2026 01:00:00"));
+    EXPECT_EQ(dialog.dtpTime->time(), QTime(14, 31, 0));
+    EXPECT_TRUE(dialog.btnEdit->isHidden());
+    EXPECT_TRUE(dialog.btnCmdHelp->isHidden());
+    EXPECT_EQ(dialog.cbxCmd->findText("REPLICATE"), -1);
+    EXPECT_GE(dialog.cbxCmd->findText("RESTORE DIRECTORY"), 0);
+    EXPECT_FALSE(ui::testing::saveScreenshot(dialog, "schedule-older").isEmpty());
+
+    choose(dialog.cbxCmd, "NEWLOG");
+    dialog.edtParams->setText("/USER");
+    choose(dialog.cbxFreq, "Weekly");
+    dialog.btnAdd->click();
+    EXPECT_EQ(answerAll(dialog),
+              (std::vector<std::string>{"SCHEDULE /REPORT /START=05-DEC-2026:14:31:00 /SCHEDULE=DAILY:7 !NEWLOG /USER",
+                                        "SHOW TIME", "SHOW SCHEDULE"}));
+    EXPECT_EQ(column(*dialog.lvEvents, 1).back(), "4");
+    EXPECT_EQ(column(*dialog.lvEvents, 3).back(), "Weekly");
+
+    selectRow(dialog, "3");
+    dialog.btnRemove->click();
+    EXPECT_EQ(answerAll(dialog), (std::vector<std::string>{"REMOVE SCHEDULE 3 /REPORT", "SHOW TIME", "SHOW SCHEDULE"}));
+    EXPECT_EQ(column(*dialog.lvEvents, 1), (QStringList{"1", "2", "4"}));
+
+    // With a row chosen Cancel still closes the dialog.
+    selectRow(dialog, "1");
+    dialog.btnCancel->click();
+    EXPECT_EQ(dialog.modalResult(), ModalResult::Cancel);
+    EXPECT_TRUE(commands().empty());
 }
 
 } // namespace

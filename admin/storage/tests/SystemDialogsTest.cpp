@@ -514,4 +514,56 @@ TEST_F(SendMessage, RestoringTheWelcomeMessageGreysTheTextAndAQuotedTextIsRefuse
     EXPECT_EQ(handedOver(dialog), (std::pair<QString, QString>{"MESSAGE", "\"lunch\" /UID=U1"}));
 }
 
+// The older configuration: the plain user listing, the shorter shutdown question and no reserved-space migration.
+class OlderSystemDialogs : public SendMessage
+{
+protected:
+    OlderSystemDialogs() { m_configuration = Configuration::Older; }
+};
+
+TEST_F(OlderSystemDialogs, SendMessageReadsThePlainUserListing)
+{
+    ASSERT_TRUE(main->OlderBuild());
+    auto& dialog = shown<TfrmSendMsg>();
+    EXPECT_EQ(commands(), std::vector<std::string>{"SHOW USER * /NOCURRENT"});
+    // Items in any order, a continuation line, a quoted id and a heading line without a user.
+    replyTo(dialog, "Users signed on: 3 \\UID=U1 AID=OPER \\AID=SQLBK \\  UID=U2 GROUP=none \\"
+                    "AID=ODD UID=\"A B\" \\AID=ODD2 UID=A/B");
+    EXPECT_EQ(entries(dialog), (QStringList{"All Users", "OPER - U1", "SQLBK - U2"}));
+
+    auto& fromSite = shown<TfrmSendMsg>();
+    const std::vector<std::string> sent = commands();
+    ASSERT_EQ(sent.size(), 1u);
+    replyTo(fromSite, siteReply(sent.front()));
+    EXPECT_TRUE(entries(fromSite).contains("SQLBK - 0901")) << entries(fromSite).join('|').toStdString();
+    EXPECT_EQ(entries(fromSite).first(), "All Users");
+}
+
+TEST_F(OlderSystemDialogs, ShutdownAsksTheShorterQuestion)
+{
+    auto& dialog = shown<TfrmShutDown>();
+    dialog.findChild<QRadioButton*>("radNow")->setChecked(true);
+    m_boxes.answer(ModalResult::Cancel);
+    dialog.btnOK->click();
+    ASSERT_FALSE(m_boxes.texts().empty());
+    EXPECT_EQ(m_boxes.texts().back(), "Proceed with shutdown?");
+    EXPECT_TRUE(commands().empty());
+    EXPECT_EQ(dialog.modalResult(), ModalResult::None);
+}
+
+TEST_F(OlderSystemDialogs, MigrateHasNoReservedSpaceOptionAtAnyRelease)
+{
+    auto& dialog = shown<TfrmMigrate>();
+    EXPECT_FALSE(dialog.chkAll->isVisible());
+    dialog.chkAll->setChecked(true); // even if it were checked
+    dialog.btnMigrate->click();
+    EXPECT_EQ(commands(), std::vector<std::string>{"MIGRATE"});
+    m_boxes.answer(ModalResult::Ok);
+    replyTo(dialog, "%QN-I-XWOK, request queued");
+    EXPECT_EQ(dialog.modalResult(), ModalResult::Ok);
+    auto& handing = shown<TfrmMigrate>();
+    handing.chkAll->setChecked(true);
+    EXPECT_EQ(handedOver(handing), (std::pair<QString, QString>{"MIGRATE", ""}));
+}
+
 } // namespace

@@ -1,0 +1,33 @@
+// The older build's readers of the plain answers the schedule, backup and message dialogs ask for where the
+// current build asks for documents: the SHOW SCHEDULE listing, the SHOW SYSTEM SQL_BKUP_* lines and the SHOW USER
+// listing. Lines end with "\" (as the console server joins them) or a line feed. A listed record is a line of
+// "NAME=value" items that does not begin with a blank, with the lines after it that do; a value in double quotes
+// may hold blanks, and a doubled quote inside it stands for one. Items are read by keyword, whatever their order.
+//
+// No Qt. Threading: one thread at a time.
+#pragma once
+
+#include "admin/storage/BackupModel.h"
+#include "admin/storage/ScheduleModel.h"
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace arkadmin::storage {
+
+//! The items of one listed record by name (upper case as sent); the first of a name counts.
+using PlainRecord = std::map<std::string, std::string, std::less<>>;
+
+//! The records of a plain listing that hold the item `key` in any of their lines; the others (headings, messages)
+//! are passed over with their indented lines.
+std::vector<PlainRecord> readPlainRecords(std::string_view reply, std::string_view key);
+
+//! The events of a plain SHOW SCHEDULE listing (records with an ID), in the order listed; never an error.
+EventList readPlainEvents(std::string_view reply);
+
+//! The SQL_BKUP_* values of the plain "NAME = value" lines of SHOW SYSTEM; a value in double quotes loses them.
+BackupParameters readPlainBackupParameters(std::string_view reply);
+
+} // namespace arkadmin::storage

@@ -1,0 +1,79 @@
+// RUN HELMGATE on the sample site: the script line recorded as sent, the backups' output and exit status read
+// from their options and the site's databases, the other scripts, an unknown script and a missing line.
+#include "sim/engine/SiteModel.h"
+
+#include "EngineTestSupport.h"
+
+namespace qnsim::testing {
+namespace {
+
+class ScriptRunner : public SampleSiteTest
+{
+};
+
+TEST_F(ScriptRunner, EachScriptAnswersWithItsOutputAndExitStatus)
+{
+    struct Case
+    {
+        const char* line;
+        std::vector<std::string> output; //!< the lines after the runner's own first line
+    };
+    const Case cases[] = {
+        {R"(RUN HELMGATE "./arkdb_backup -n ARKDB1")",
+         {"arkdb_backup: metadata backup of database ARKDB1 started",
+          "arkdb_backup: metadata backup of database ARKDB1 complete", "HELMGATE: exit status 0"}},
+        {R"(RUN HELMGATE "./arkdb_backup -n -force -j -s VSET=BACKUP1,VTF=NOW testdb")",
+         {"arkdb_backup: metadata backup of database TESTDB started", "arkdb_backup: active loads ignored",
+          "arkdb_backup: journaling enabled for TESTDB", "arkdb_backup: storage overrides VSET=BACKUP1,VTF=NOW",
+          "arkdb_backup: metadata backup of database TESTDB complete", "HELMGATE: exit status 0"}},
+        {R"(RUN HELMGATE "./meta_bkup -n TESTDB")",
+         {"meta_bkup: metadata backup of database TESTDB started",
+          "meta_bkup: metadata backup of database TESTDB complete", "HELMGATE: exit status 0"}},
+        // The main form's backup runs without a database; a database the site lacks; an option it does not know.
+        {R"(RUN HELMGATE "./arkdb_backup -n")", {"arkdb_backup: no database named", "HELMGATE: exit status 2"}},
+        {R"(RUN HELMGATE "./meta_bkup -n NODB")",
+         {"meta_bkup: database NODB does not exist", "HELMGATE: exit status 1"}},
+        {R"(RUN HELMGATE "./arkdb_backup -n -x ARKDB1")",
+         {"arkdb_backup: unknown option -x", "HELMGATE: exit status 2"}},
+        {R"(RUN HELMGATE "./syscreate -j NEWDB")", {"syscreate: done", "HELMGATE: exit status 0"}},
+        {"RUN HELMGATE NIGHTLY", {"HELMGATE: NIGHTLY: not found", "HELMGATE: exit status 127"}},
+    };
+    for (const Case& c : cases) {
+        const CommandReply reply = run(c.line);
+        ASSERT_FALSE(reply.lines.empty()) << c.line;
+        // The runner's first line names the script line without its quotes.
+        std::string line = std::string(c.line).substr(std::string_view("RUN HELMGATE ").size());
+        if (line.front() == '"')
+            line = line.substr(1, line.size() - 2);
+        EXPECT_EQ(reply.lines.front(), "HELMGATE: running " + line) << c.line;
+        EXPECT_EQ(std::vector<std::string>(reply.lines.begin() + 1, reply.lines.end()), c.output) << c.line;
+    }
+}
+
+TEST_F(ScriptRunner, EveryLineRunIsRecordedAsSent)
+{
+    run(R"(RUN HELMGATE "./arkdb_backup -n -force ARKDB1")");
+    run(R"(run helmgate "./meta_bkup -n NODB")");
+    const SiteModel site = model();
+    const auto& scripts = site.section("scripts");
+    ASSERT_EQ(scripts.size(), 2u);
+    EXPECT_EQ(scripts[0].value, "./arkdb_backup -n -force ARKDB1");
+    EXPECT_EQ(scripts[1].value, "./meta_bkup -n NODB");
+}
+
+TEST_F(ScriptRunner, ALineWithoutAScriptIsRefusedAndNotRecorded)
+{
+    EXPECT_NE(text(R"(RUN HELMGATE "  ")").find("XCCSYNTAX"), std::string::npos);
+    EXPECT_NE(text("RUN HELMGATE").find("XCCSYNTAX"), std::string::npos);
+    EXPECT_TRUE(model().section("scripts").empty());
+}
+
+TEST_F(ScriptRunner, AScheduledBackupIsAccepted)
+{
+    EXPECT_NE(text(R"(SCHEDULE /REPORT /START=06-DEC-2026:01:00:00 !RUN HELMGATE "./arkdb_backup -n ARKDB1")")
+                  .find("Created"),
+              std::string::npos);
+}
+
+} // namespace
+} // namespace qnsim::testing
