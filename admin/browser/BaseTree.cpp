@@ -542,7 +542,7 @@ void TfrmBase::tvQNObjectsDragDrop(QObject* source, ui::TTreeNode* target)
 void TfrmBase::lvAcctsDblClick()
 {
     if (lvAccts->selected())
-        standIn("AccountProperties");
+        ShowAccountProps();
 }
 
 void TfrmBase::lvDBsDblClick()

@@ -2,6 +2,7 @@
 
 #include "admin/browser/Base.h"
 #include "admin/browser/StorageDialogs.h"
+#include "admin/storage/AccountDialogOpener.h"
 #include "admin/storage/CommandOpeners.h"
 #include "admin/storage/FSETDialogOpener.h"
 #include "admin/storage/FileDialogOpener.h"
@@ -55,14 +56,13 @@ QString openStorage(TfrmBase& browser, StorageDialogKind kind, const StorageDial
     case StorageDialogKind::FSETClone:
     case StorageDialogKind::FSETFilter:
         return openFSETDialog(browser, kind, preset);
-    // The account and group dialogs: not yet here.
     case StorageDialogKind::AccountProperties:
     case StorageDialogKind::AccountSettings:
     case StorageDialogKind::AccountCreate:
     case StorageDialogKind::AccountClone:
     case StorageDialogKind::GroupSettings:
     case StorageDialogKind::GroupCreate:
-        return {};
+        return openAccountDialog(browser, kind, preset);
     // The file transfer dialog: not yet here.
     case StorageDialogKind::FileCopyMove:
         return {};
