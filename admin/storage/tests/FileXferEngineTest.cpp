@@ -5,6 +5,8 @@
 
 #include "platform/tests/TempFolder.h"
 
+#include "XferRecordBuilders.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -59,34 +61,17 @@ struct ScriptedPeer final : XferPeer
     }
 };
 
-int32_t int32At(const Bytes& bytes, size_t offset)
-{
-    int32_t value = 0;
-    std::memcpy(&value, bytes.data() + offset, 4);
-    return value;
-}
-
 Bytes status(uint16_t tag, int32_t code, std::string_view text = {})
 {
-    Bytes record(kXferStatusLength, 0);
-    record[0] = MT_STATUS;
-    std::memcpy(record.data() + 2, &tag, 2);
-    std::memcpy(record.data() + 4, &code, 4);
-    std::copy_n(text.begin(), std::min(text.size(), size_t(254)), record.begin() + 8);
-    return record;
+    return testing::xferStatus(tag, code, text);
 }
 
 Bytes piece(uint16_t tag, uint8_t sequence, std::string_view data, std::optional<int32_t> count = std::nullopt)
 {
-    Bytes record(kXferDataOffset, 0);
-    record[0] = MT_FXREAD;
-    record[1] = sequence;
-    std::memcpy(record.data() + 2, &tag, 2);
-    const int32_t value = count.value_or(int32_t(data.size()));
-    std::memcpy(record.data() + 8, &value, 4);
-    record.insert(record.end(), data.begin(), data.end());
-    return record;
+    return testing::xferPiece(tag, sequence, data, count);
 }
+
+using testing::int32At;
 
 class FileXferEngineTest : public ::testing::Test
 {
