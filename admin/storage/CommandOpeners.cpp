@@ -4,6 +4,7 @@
 #include "admin/frame/Main.h"
 #include "admin/storage/ChkPnt.h"
 #include "admin/storage/CurrUser.h"
+#include "admin/storage/FileXfer.h"
 #include "admin/storage/Migrate.h"
 #include "admin/storage/NewLog.h"
 #include "admin/storage/RsrvSys.h"
@@ -48,6 +49,8 @@ std::optional<CommandDialogOutcome> openCommand(TfrmMain& main, CommandDialog ki
         return run<TfrmShutDown>(main);
     case CommandDialog::Migrate:
         return run<TfrmMigrate>(main);
+    case CommandDialog::FileXfer:
+        return run<TfrmFileXfer>(main);
     case CommandDialog::SendMsg:
         return run<TfrmSendMsg>(main);
     case CommandDialog::Schedule:

@@ -7,6 +7,7 @@
 #include "admin/storage/FSETDialogOpener.h"
 #include "admin/storage/FileDialogOpener.h"
 #include "admin/storage/FileSearchOpener.h"
+#include "admin/storage/FileXferOpener.h"
 #include "admin/storage/MDBackup.h"
 #include "admin/storage/VSETProps.h"
 #include "admin/storage/VSETSet.h"
@@ -63,9 +64,8 @@ QString openStorage(TfrmBase& browser, StorageDialogKind kind, const StorageDial
     case StorageDialogKind::GroupSettings:
     case StorageDialogKind::GroupCreate:
         return openAccountDialog(browser, kind, preset);
-    // The file transfer dialog: not yet here.
     case StorageDialogKind::FileCopyMove:
-        return {};
+        return openFileXferDialog(browser, preset);
     // The catalogue operations, VSET creation and the VSET filter: not yet here.
     case StorageDialogKind::VolumeUncatalog:
     case StorageDialogKind::VSETUncatalog:

@@ -227,6 +227,8 @@ void TStorageDialog::ProcessMsg(std::span<const uint8_t> message)
 {
     if (!isVisible() || message.empty())
         return;
+    if (takeRecord(message))
+        return;
     if (message[0] == MT_STATUS) {
         // A status under the tag ends the request; the router has told what it needs to.
         requestEnded();
@@ -234,6 +236,11 @@ void TStorageDialog::ProcessMsg(std::span<const uint8_t> message)
     }
     if (message[0] == ReplyType)
         Reply(ReqKind, message);
+}
+
+bool TStorageDialog::takeRecord(std::span<const uint8_t>)
+{
+    return false;
 }
 
 TStorageDialog::Change TStorageDialog::readChange(std::span<const uint8_t> message,

@@ -117,6 +117,8 @@ public:
 
     // Replies.
     void ProcessMsg(std::span<const uint8_t> message) final;
+    //! A record the dialog reads itself, before the reply readers (records of a file transfer); true when taken.
+    virtual bool takeRecord(std::span<const uint8_t> message);
     //! A reply for the kind; a dialog ignores kinds it does not expect.
     virtual void Reply(uint8_t kind, std::span<const uint8_t> message) = 0;
 
