@@ -2,6 +2,7 @@
 
 #include "admin/browser/Base.h"
 #include "admin/browser/StorageDialogs.h"
+#include "admin/storage/CatalogueDialogOpener.h"
 #include "admin/storage/CommandOpeners.h"
 #include "admin/storage/FSETDialogOpener.h"
 #include "admin/storage/FileDialogOpener.h"
@@ -65,7 +66,7 @@ QString openStorage(TfrmBase& browser, StorageDialogKind kind, const StorageDial
     // The file transfer dialog: not yet here.
     case StorageDialogKind::FileCopyMove:
         return {};
-    // The catalogue operations, VSET creation and the VSET filter: not yet here.
+    // The catalogue operations, VSET creation and the VSET filter.
     case StorageDialogKind::VolumeUncatalog:
     case StorageDialogKind::VSETUncatalog:
     case StorageDialogKind::VSETCatalog:
@@ -75,7 +76,7 @@ QString openStorage(TfrmBase& browser, StorageDialogKind kind, const StorageDial
     case StorageDialogKind::VSETFilter:
     case StorageDialogKind::VolumeErase:
     case StorageDialogKind::VSETErase:
-        return {};
+        return openCatalogueDialog(browser, kind, preset);
     // The dialogs with sessions of their own: not yet here.
     case StorageDialogKind::VolumeMove:
     case StorageDialogKind::VSETMove:
