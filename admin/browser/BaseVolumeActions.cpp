@@ -1,6 +1,6 @@
 // The browser's catalogue operations on volumes and VSETs, VSET creation and the VSET filter. The operations take
 // the one selected row of the volume list or of the VSET list; their dialogs run the operation in a task window or
-// hand it to the schedule, so nothing is listed again afterwards.
+// hand it to the schedule, so nothing is listed again afterwards. After a VSET was created the VSETs are listed again.
 #include "admin/browser/Base.h"
 
 #include "ui/Beep.h"
@@ -60,12 +60,19 @@ void TfrmBase::ValidateVolume()
 
 void TfrmBase::CreateVSET()
 {
-    standIn("CreateVSET");
+    if (!runStorageDialog(StorageDialogKind::VSETCreate, {}))
+        return;
+    tvQNObjects->Tag = TreeContext::Lists;
+    ListVSETs("*", true);
 }
 
 void TfrmBase::CloneVSET()
 {
-    standIn("CloneVSET");
+    const ui::TListItem* row = oneRow(*lvVSETs);
+    if (!row || !runStorageDialog(StorageDialogKind::VSETClone, {row->Caption()}))
+        return;
+    tvQNObjects->Tag = TreeContext::Lists;
+    ListVSETs("*", true);
 }
 
 void TfrmBase::FilterVSETs()

@@ -2,6 +2,7 @@
 
 #include "admin/browser/Base.h"
 #include "admin/storage/ConfirmedOperations.h"
+#include "admin/storage/VSNew.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -48,6 +49,15 @@ QString openCatalogueDialog(TfrmBase& browser, StorageDialogKind kind, const Sto
                                             dialog.edtName->setText(preset.name);
                                             dialog.Hint = preset.name;
                                         })
+            .hint;
+    case StorageDialogKind::VSETCreate:
+        return openDialog<TfrmVSNew>(*main, &browser).hint;
+    case StorageDialogKind::VSETClone:
+        return openDialog<TfrmVSNew>(*main, &browser,
+                                     [&](TfrmVSNew& dialog) {
+                                         dialog.setWindowTitle(QString::fromLatin1(TfrmVSNew::kClonePrefix) +
+                                                               preset.name);
+                                     })
             .hint;
     default:
         return {};
