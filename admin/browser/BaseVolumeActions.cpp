@@ -1,7 +1,9 @@
 // The browser's catalogue operations on volumes and VSETs, VSET creation and the VSET filter. The operations take
 // the one selected row of the volume list or of the VSET list; their dialogs run the operation in a task window or
-// hand it to the schedule, so nothing is listed again afterwards. After a VSET was created the VSETs are listed again.
+// hand it to the schedule, so nothing is listed again afterwards. After a VSET was created the VSETs are listed
+// again; the filter's query is run as the VSET list's own.
 #include "admin/browser/Base.h"
+#include "admin/browser/ReqKinds.h"
 
 #include "ui/Beep.h"
 
@@ -77,7 +79,19 @@ void TfrmBase::CloneVSET()
 
 void TfrmBase::FilterVSETs()
 {
-    standIn("FilterVSETs");
+    const QPointer<TfrmBase> self(this);
+    const std::optional<QString> query = openStorageDialog(*this, StorageDialogKind::VSETFilter, {});
+    if (!self || !query || query->isEmpty())
+        return;
+    screenCursor(ui::Cursor::HourGlass);
+    clearList(lvVSETs);
+    ItemCount = 0;
+    lvVSETs->setColumnCaption(0, QStringLiteral("VSET Name*"));
+    setStatusText(QStringLiteral(" Requesting VSET information..."));
+    setTitle(QStringLiteral("  Volume Sets"));
+    bringToFront(lvVSETs);
+    tvQNObjects->Tag = TreeContext::Category;
+    sendListCommand(ReqKind::VSETList, lvVSETs, query->toStdString());
 }
 
 void TfrmBase::EraseVolume()

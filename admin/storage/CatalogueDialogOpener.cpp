@@ -2,6 +2,7 @@
 
 #include "admin/browser/Base.h"
 #include "admin/storage/ConfirmedOperations.h"
+#include "admin/storage/VSFilter.h"
 #include "admin/storage/VSNew.h"
 
 #include <QCheckBox>
@@ -59,6 +60,10 @@ QString openCatalogueDialog(TfrmBase& browser, StorageDialogKind kind, const Sto
                                                                preset.name);
                                      })
             .hint;
+    case StorageDialogKind::VSETFilter: {
+        const DialogResult result = openDialog<TfrmVSFilter>(*main, &browser);
+        return result.result == ui::ModalResult::Ok ? result.hint : QString();
+    }
     default:
         return {};
     }

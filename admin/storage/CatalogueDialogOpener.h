@@ -1,6 +1,7 @@
 // The opener of the dialogs the browser's volume and VSET actions ask for: the catalogue operations (Uncatalog,
 // Catalog, Validate, Erase), whose results nobody reads (the operation lives on in its task window or in the
-// schedule), and Create and Clone VSET, which hand back "Modified". Each is made with the browser as owner, preset
+// schedule), Create and Clone VSET, which hand back "Modified", and the VSET filter, which hands back its query
+// when it closed with OK. Each is made with the browser as owner, preset
 // and run by openDialog.
 //
 // Threading: GUI thread only.
