@@ -19,6 +19,7 @@ enum class KeyFilter
     Digits,             //!< digits
     DigitsAndWildcards, //!< digits, "*", "-"
     VolumeIds,          //!< letters, digits, ":", "*"
+    FSETNames,          //!< letters, digits, "$", "*", ".", "_" (an FSET or "*" for all)
 };
 
 //! A control character (below a blank, or DEL): backspace and the like, line breaks, tabs.

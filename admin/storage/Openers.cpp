@@ -3,6 +3,7 @@
 #include "admin/browser/Base.h"
 #include "admin/browser/StorageDialogs.h"
 #include "admin/storage/AccountDialogOpener.h"
+#include "admin/storage/CatalogueDialogOpener.h"
 #include "admin/storage/CommandOpeners.h"
 #include "admin/storage/FSETDialogOpener.h"
 #include "admin/storage/FileDialogOpener.h"
@@ -66,7 +67,7 @@ QString openStorage(TfrmBase& browser, StorageDialogKind kind, const StorageDial
         return openAccountDialog(browser, kind, preset);
     case StorageDialogKind::FileCopyMove:
         return openFileXferDialog(browser, preset);
-    // The catalogue operations, VSET creation and the VSET filter: not yet here.
+    // The catalogue operations, VSET creation and the VSET filter.
     case StorageDialogKind::VolumeUncatalog:
     case StorageDialogKind::VSETUncatalog:
     case StorageDialogKind::VSETCatalog:
@@ -76,7 +77,7 @@ QString openStorage(TfrmBase& browser, StorageDialogKind kind, const StorageDial
     case StorageDialogKind::VSETFilter:
     case StorageDialogKind::VolumeErase:
     case StorageDialogKind::VSETErase:
-        return {};
+        return openCatalogueDialog(browser, kind, preset);
     // The dialogs with sessions of their own: not yet here.
     case StorageDialogKind::VolumeMove:
     case StorageDialogKind::VSETMove:

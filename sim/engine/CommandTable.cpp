@@ -1,5 +1,6 @@
 #include "sim/engine/CommandTable.h"
 
+#include "sim/engine/CatalogueOperations.h"
 #include "sim/engine/Handlers.h"
 #include "sim/engine/Messages.h"
 #include "sim/engine/SystemOperations.h"
@@ -129,6 +130,17 @@ const std::array s_commands = {
                 "Restricts sign-ons to the account's users, or ends the restriction."},
     CommandSpec{"SHUTDOWN", 4, "", 0, "/NOW /DELAY= /TIMEOUT= /CANCEL /NOCONFIRM", 0, 1, shutdown,
                 "Shuts the storage manager down, now or after a delay, or cancels a pending shutdown."},
+    // The catalogue operations (CatalogueOperations.h).
+    CommandSpec{"CATALOG", 3, "VSET", 2, "/WAIT /REPORT /NOCONFIRM", 1, 1, catalogVset,
+                "Adds the files of a VSET's volumes to the directory."},
+    CommandSpec{"ERASE", 3, "VOLUME", 3, "/REPORT /NOCONFIRM /WAIT", 1, 1, eraseVolume, "Erases a volume."},
+    CommandSpec{"ERASE", 3, "VSET", 2, "/REPORT /NOCONFIRM /WAIT", 1, 1, eraseVset, "Erases the volumes of a VSET."},
+    CommandSpec{"UNCATALOG", 3, "VOLUME", 3, "/REPORT /NOCONFIRM /WAIT /NOREMOVE /NOARCHIVED", 1, 1, uncatalogVolume,
+                "Removes the files of a volume from the directory."},
+    CommandSpec{"UNCATALOG", 3, "VSET", 2, "/REPORT /NOCONFIRM /WAIT /NOREMOVE /NOARCHIVED", 1, 1, uncatalogVset,
+                "Removes the files of a VSET from the directory."},
+    CommandSpec{"VALIDATE", 3, "VOLUME", 3, "/REPORT /MAX_ERRORS=", 1, 1, validateVolume,
+                "Reads every file extent on a volume."},
 };
 
 platform::Error lookupError(MessageId id, std::string text)

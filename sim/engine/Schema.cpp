@@ -34,7 +34,7 @@ const std::array s_schemas = {
                "VOLID VSET DIRECTORY LOCATION GENERAL_ALLOCATED GENERAL_FREE MODIFIED CREATED CYCLE DEACTIVATE "
                "EXPIRE FIRST HOLD INITIALIZED LAST LAST_DISMOUNT MEMO MOUNTS SITE_ID SYSTEM_ID WRITABLE_PERCENT "
                "WRITABLE_SPACE STATE STATE_CHANGED",
-               "FREE_POOL"},
+               "FREE_POOL LAST_VALIDATED"},
     // A file holds what all its versions share; each version is listed as one FILEINFO record.
     KindSchema{"file", "", "", "FILE", "", "", "", "FILE GROUP VSET FSET FID", Case::Sensitive},
     KindSchema{"version", "FILEINFO", "FILES", "", "file", s_fileBrief,
