@@ -6,6 +6,7 @@
 #include "admin/storage/FSETDialogOpener.h"
 #include "admin/storage/FileDialogOpener.h"
 #include "admin/storage/FileSearchOpener.h"
+#include "admin/storage/SessionDialogOpener.h"
 #include "admin/storage/VSETProps.h"
 #include "admin/storage/VSETSet.h"
 #include "admin/storage/VolumeProps.h"
@@ -76,14 +77,14 @@ QString openStorage(TfrmBase& browser, StorageDialogKind kind, const StorageDial
     case StorageDialogKind::VolumeErase:
     case StorageDialogKind::VSETErase:
         return {};
-    // The dialogs with sessions of their own: not yet here.
+    // The dialogs with sessions of their own.
     case StorageDialogKind::VolumeMove:
     case StorageDialogKind::VSETMove:
     case StorageDialogKind::VSETImportInto:
     case StorageDialogKind::VSETImport:
     case StorageDialogKind::VolumeExport:
     case StorageDialogKind::VSETExport:
-        return {};
+        return openSessionDialog(browser, kind, preset);
     }
     return {};
 }
