@@ -19,11 +19,44 @@ std::optional<StorageDialogPreset> oneVSET(const ui::TListView& list)
     return StorageDialogPreset{list.selected()->Caption()};
 }
 
+constexpr int kNoCutImage = 19;
+
+void markCut(ui::TListItem* row)
+{
+    if (row && row->ImageIndex() != kNoCutImage)
+        row->setCut(true);
+}
+
 } // namespace
 
 void TfrmBase::MoveVolume()
 {
-    standIn("MoveVolume");
+    if (lvGeneral->selCount() != 1) {
+        ui::beep();
+        return;
+    }
+    // The dialog's Hint: the volume as its caption begins (the id and its side).
+    const QString caption = lvGeneral->selected()->Caption();
+    StorageDialogPreset preset{caption.left(11)};
+    preset.hint = preset.name;
+    const QPointer<TfrmBase> self(this);
+    const std::optional<QString> hint = openStorageDialog(*this, StorageDialogKind::VolumeMove, preset);
+    if (!self)
+        return; // went with the dialog's modal loop
+    if (!hint) {
+        standIn("MoveVolume");
+        return;
+    }
+    if (*hint != QLatin1String("Switch"))
+        return;
+    // The volume moves with both its sides: the other side is the next row after an "A", else the previous one.
+    ui::TListItem* row = lvGeneral->findCaption(caption);
+    if (!row)
+        return;
+    markCut(row);
+    const int other = caption.endsWith(QLatin1Char('A')) ? row->Index() + 1 : row->Index() - 1;
+    if (other >= 0 && other < lvGeneral->count())
+        markCut(lvGeneral->item(other));
 }
 
 void TfrmBase::MoveVSET()

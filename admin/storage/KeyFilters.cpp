@@ -39,6 +39,8 @@ bool inFilter(KeyFilter filter, char ch)
         return isDigit(ch) || ch == '*' || ch == '-';
     case KeyFilter::VolumeIds:
         return isLetter(ch) || isDigit(ch) || ch == ':' || ch == '*';
+    case KeyFilter::VolumeMasks:
+        return isLetter(ch) || isDigit(ch) || ch == '$' || ch == '*' || ch == '.' || ch == '_';
     }
     return false;
 }
@@ -81,6 +83,8 @@ std::string filterDescription(KeyFilter filter)
         return "digits, \"*\" and \"-\"";
     case KeyFilter::VolumeIds:
         return "letters, digits, \":\" and \"*\"";
+    case KeyFilter::VolumeMasks:
+        return "letters, digits, \"$\", \"*\", \".\" and \"_\"";
     }
     return {};
 }

@@ -19,6 +19,7 @@ enum class KeyFilter
     Digits,             //!< digits
     DigitsAndWildcards, //!< digits, "*", "-"
     VolumeIds,          //!< letters, digits, ":", "*"
+    VolumeMasks,        //!< letters, digits, "$", "*", ".", "_" (volume ids with wildcards and dots)
 };
 
 //! A control character (below a blank, or DEL): backspace and the like, line breaks, tabs.

@@ -100,6 +100,7 @@ TOwnSessionDialog::TOwnSessionDialog(QWidget* owner, const Face& face)
     auto* description = new QLabel(face.text);
     description->setObjectName(QStringLiteral("lblText"));
     description->setWordWrap(true);
+    description->setVisible(!face.text.isEmpty());
     btnAction = new QPushButton(face.actionCaption);
     btnAction->setObjectName(QString::fromLatin1(face.actionName));
     btnCancel = new QPushButton(face.cancelCaption);
@@ -367,6 +368,7 @@ void TOwnSessionDialog::tmrReportFired()
     if (m_step != Step::Command)
         return;
     m_step = Step::None;
+    reportTimeUp();
     // No answer yet: the operation waits for its operator, whose messages come to the status window.
     enableButtons(true);
     startedAndSwitch(operationName());

@@ -121,6 +121,8 @@ protected:
     virtual void commandAnswer(const std::string& answer) = 0;
     //! Signed on (and "SET USER" answered): the command goes out. Move VSET reads its VSET first.
     virtual void sessionReady();
+    //! The report time is up without an answer, before the "has been started" box.
+    virtual void reportTimeUp() {}
     //! The whole answer to the read of sessionReady().
     virtual void propertiesAnswer(const std::string& /*answer*/) {}
 

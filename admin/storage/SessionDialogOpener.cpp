@@ -5,6 +5,9 @@
 #include "admin/storage/ExportDialogs.h"
 #include "admin/storage/ImportDialogs.h"
 #include "admin/storage/VSMove.h"
+#include "admin/storage/VolMove.h"
+
+#include "ui/ListView.h"
 
 #include "shell/shared/THGInterface.h"
 
@@ -41,6 +44,18 @@ QString openFor(TfrmBase& browser, StorageDialogKind kind, const StorageDialogPr
         return openDialog<TfrmVSMove>(*main, &browser,
                                       [&](TfrmVSMove& dialog) { dialog.edtVSET->setText(preset.name); })
             .hint;
+    case StorageDialogKind::VolumeMove: {
+        // The volume's location (the list's Location column) is no destination.
+        const ui::TListItem* row = browser.lvGeneral->selected();
+        const QString location = row ? row->SubItem(2) : QString();
+        return openDialog<TfrmVolMove>(*main, &browser,
+                                       [&](TfrmVolMove& dialog) {
+                                           dialog.Hint = preset.hint;
+                                           dialog.CurrentLocation = location;
+                                           dialog.singleVolumeLayout();
+                                       })
+            .hint;
+    }
     default:
         return {};
     }
