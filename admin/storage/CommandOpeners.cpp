@@ -7,10 +7,13 @@
 #include "admin/storage/FileXfer.h"
 #include "admin/storage/Migrate.h"
 #include "admin/storage/NewLog.h"
+#include "admin/storage/Retire.h"
 #include "admin/storage/RsrvSys.h"
 #include "admin/storage/Schedule.h"
 #include "admin/storage/SendMsg.h"
 #include "admin/storage/ShutDown.h"
+#include "admin/storage/VolMove.h"
+#include "admin/storage/VolRecov.h"
 
 namespace arkadmin {
 
@@ -56,6 +59,12 @@ std::optional<CommandDialogOutcome> openCommand(TfrmMain& main, CommandDialog ki
     case CommandDialog::Schedule:
         // Opened from the menu: the dialog browses the scheduled events.
         return run<TfrmSchedule>(main, [](TfrmSchedule& dialog) { dialog.FromMenu = true; });
+    case CommandDialog::Retire:
+        return run<TfrmRetire>(main);
+    case CommandDialog::VolRecov:
+        return run<TfrmVolRecov>(main);
+    case CommandDialog::VolMove:
+        return run<TfrmVolMove>(main, [](TfrmVolMove& dialog) { dialog.StartMode = 0; });
     default:
         return std::nullopt;
     }

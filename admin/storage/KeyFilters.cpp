@@ -40,6 +40,7 @@ bool inFilter(KeyFilter filter, char ch)
     case KeyFilter::VolumeIds:
         return isLetter(ch) || isDigit(ch) || ch == ':' || ch == '*';
     case KeyFilter::FSETNames:
+    case KeyFilter::VolumeMasks:
         return isLetter(ch) || isDigit(ch) || ch == '$' || ch == '*' || ch == '.' || ch == '_';
     }
     return false;
@@ -84,6 +85,7 @@ std::string filterDescription(KeyFilter filter)
     case KeyFilter::VolumeIds:
         return "letters, digits, \":\" and \"*\"";
     case KeyFilter::FSETNames:
+    case KeyFilter::VolumeMasks:
         return "letters, digits, \"$\", \"*\", \".\" and \"_\"";
     }
     return {};

@@ -20,6 +20,7 @@ enum class KeyFilter
     DigitsAndWildcards, //!< digits, "*", "-"
     VolumeIds,          //!< letters, digits, ":", "*"
     FSETNames,          //!< letters, digits, "$", "*", ".", "_" (an FSET or "*" for all)
+    VolumeMasks,        //!< letters, digits, "$", "*", ".", "_" (volume ids with wildcards and dots)
 };
 
 //! A control character (below a blank, or DEL): backspace and the like, line breaks, tabs.

@@ -10,6 +10,7 @@
 #include "admin/storage/FileSearchOpener.h"
 #include "admin/storage/FileXferOpener.h"
 #include "admin/storage/MDBackup.h"
+#include "admin/storage/SessionDialogOpener.h"
 #include "admin/storage/VSETProps.h"
 #include "admin/storage/VSETSet.h"
 #include "admin/storage/VolumeProps.h"
@@ -78,15 +79,14 @@ QString openStorage(TfrmBase& browser, StorageDialogKind kind, const StorageDial
     case StorageDialogKind::VolumeErase:
     case StorageDialogKind::VSETErase:
         return openCatalogueDialog(browser, kind, preset);
-    // The dialogs with sessions of their own: not yet here.
+    // The dialogs with sessions of their own.
     case StorageDialogKind::VolumeMove:
     case StorageDialogKind::VSETMove:
     case StorageDialogKind::VSETImportInto:
     case StorageDialogKind::VSETImport:
     case StorageDialogKind::VolumeExport:
     case StorageDialogKind::VSETExport:
-        return {};
-
+        return openSessionDialog(browser, kind, preset);
     case StorageDialogKind::MetadataBackup:
         return openMetadataBackup(browser, preset.name);
     }

@@ -5,6 +5,7 @@
 #include "sim/engine/Messages.h"
 #include "sim/engine/SystemOperations.h"
 #include "sim/engine/Text.h"
+#include "sim/engine/VolumeOperations.h"
 
 #include <array>
 
@@ -128,6 +129,22 @@ const std::array s_commands = {
     CommandSpec{"NEWLOG", 4, "", 0, "/ADMINISTRATION /USER /REPORT", 0, 0, newLog, "Opens new log versions."},
     CommandSpec{"RESERVE", 4, "SYSTEM", 3, "/CANCEL /REPORT", 0, 1, reserveSystem,
                 "Restricts sign-ons to the account's users, or ends the restriction."},
+    // The long volume operations (VolumeOperations.h).
+    CommandSpec{"EXPORT", 3, "", 0, "/DIVIDE=? /NOCONFIRM /REPORT", 1, 1, exportVset, "Exports a VSET or its volumes."},
+    CommandSpec{"IMPORT", 3, "", 0, "/MERGE /LIBRARY= /DIRECTORY= /MEDIA= /NOCONFIRM /REPORT", 1, 1, importVset,
+                "Imports a VSET, or volumes into one."},
+    CommandSpec{"MOVE", 4, "VOLUME", 3,
+                "/DIRECTORY= /VSET= /LOCATION= /UNUSED= /DUPLEXED /FIRST_ALLOCATION= /LAST_ALLOCATION= "
+                "/NEEDS_CLEANING /WRITELOCK /MEMO= /REPORT",
+                2, 2, moveVolume, "Moves volumes to a shelf or library."},
+    CommandSpec{"MOVE", 4, "VSET", 2, "/MEMO= /REPORT", 2, 2, moveVset, "Moves a VSET's volumes."},
+    CommandSpec{"RECOVER", 4, "VOLUME", 3,
+                "/DIRECTORY= /[NO]DISABLED /LAST_ALLOCATION= /ORDER= /LIMIT= /VSET= /WAIT /MAX_ERRORS= /DEADLINE= "
+                "/ERASE /PREVIEW /NOCONFIRM /REPORT",
+                1, 1, recoverVolume, "Recovers volumes."},
+    CommandSpec{"RETIRE", 4, "VOLUME", 3,
+                "/VSET= /MOUNTS=? /NOMOUNTS /ERASE /LIMIT= /MAX_ERRORS= /WAIT /DEADLINE= /REPORT", 1, 1, retireVolume,
+                "Retires volumes."},
     CommandSpec{"SHUTDOWN", 4, "", 0, "/NOW /DELAY= /TIMEOUT= /CANCEL /NOCONFIRM", 0, 1, shutdown,
                 "Shuts the storage manager down, now or after a delay, or cancels a pending shutdown."},
     // The catalogue operations (CatalogueOperations.h).

@@ -39,6 +39,8 @@ constexpr std::array s_messages = {
     MessageInfo{MessageId::FileLocked, "XFLOCKED", 'E', 2803, "file is locked"},
     MessageInfo{MessageId::ValueInvalid, "XCCIVVAL", 'E', 2804, "invalid qualifier value"},
     MessageInfo{MessageId::NoRequest, "XSONOREQ", 'E', 2901, "no operator request pending"},
+    MessageInfo{MessageId::NotUncataloged, "XRNOTUNCAT", 'E', 3001, "volume not uncataloged"},
+    MessageInfo{MessageId::Incompatible, "XRINCOMPAT", 'E', 3002, "location and destination incompatible"},
 };
 
 const MessageInfo& info(MessageId id)

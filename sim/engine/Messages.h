@@ -34,6 +34,8 @@ enum class MessageId
     FileLocked,       //!< XFLOCKED: the file is locked
     ValueInvalid,     //!< XCCIVVAL: a qualifier value out of range or of the wrong form
     NoRequest,        //!< XSONOREQ: no operator request of that id is waiting for a reply
+    NotUncataloged,   //!< XRNOTUNCAT: a volume to export is still cataloged
+    Incompatible,     //!< XRINCOMPAT: the destination cannot hold the volume's medium
 };
 
 std::string_view messageCode(MessageId id);

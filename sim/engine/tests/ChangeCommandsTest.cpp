@@ -282,7 +282,7 @@ TEST_F(SampleSiteTest, ErrorLinesOfRefusedCommands)
 
 TEST_F(SampleSiteTest, UnknownVerbsAndObjectsAreLeftToTheServer)
 {
-    for (const char* line : {"FROBNICATE ALL", "EXPORT ARCHIVE1 /NOCONFIRM /REPORT", "SHOW WIDGETS /XML",
+    for (const char* line : {"FROBNICATE ALL", "DISMOUNT ARCHIVE1 /NOCONFIRM /REPORT", "SHOW WIDGETS /XML",
                              "RUN NOSUCH \"./meta_bkup\"", "service tp ! sh uptime"}) {
         CommandReply reply = run(line);
         EXPECT_FALSE(reply.handled) << line;
