@@ -188,6 +188,7 @@ void TfrmBase::buildControls()
     lvWork->hide();
     pmRClick = new QMenu(this);
     pmRClick->setObjectName(QStringLiteral("pmRClick"));
+    buildPopupMenu();
     dlgSave = new QFileDialog(this, QStringLiteral("Export List To"));
     dlgSave->setObjectName(QStringLiteral("dlgSave"));
     dlgSave->setAcceptMode(QFileDialog::AcceptSave);
@@ -331,12 +332,6 @@ void TfrmBase::Splitter1Moved()
 bool TfrmBase::cancelledTag(uint16_t formId) const
 {
     return CancelledTag != 0 && formId == CancelledTag;
-}
-
-void TfrmBase::MainFormBtnClick(QObject* sender)
-{
-    // The actions on the lists come with the pop-up menus and the tool-bar dispatch.
-    ShowCommandNotAvailable(sender);
 }
 
 std::optional<BrowserLink::DatabaseNode> TfrmBase::currentDatabase() const

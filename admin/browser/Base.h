@@ -39,6 +39,7 @@
 #include <unordered_map>
 #include <vector>
 
+class QAction;
 class QFileDialog;
 class QLabel;
 class QMenu;
@@ -52,6 +53,7 @@ class QStatusBar;
 namespace arkadmin {
 
 class TXMLData;
+struct MenuInputs;
 
 //! Tree contexts (tvQNObjects' Tag): where the replies go.
 namespace TreeContext {
@@ -360,6 +362,70 @@ public:
     //! Backup... of the database list's Metadata: the current database's metadata backup (BaseMetadataBackup.cpp).
     void miMDBClick();
 
+    // The pop-up menu, its items and the toolbar's dispatch (BasePopupMenu.cpp, BaseToolbar.cpp); the items'
+    // actions (BaseMenuActions.cpp, BaseDeviceActions.cpp, BaseLockActions.cpp).
+    //! Opens the menu at the screen point (tests record the point instead).
+    std::function<void(QPoint)> popupMenu;
+    QAction* menuItem(const QString& name) const;
+    std::vector<QAction*> shownMenuItems() const;
+    //! Shows the items the list of the kind offers and stores the kind; false when no menu may open.
+    bool preparePopup(int kind, ui::TListView* list);
+    void listMouseUp(ui::TListView* list, Qt::MouseButton button, QPoint global);
+    void lvAcctsMouseUp(Qt::MouseButton button, QPoint global);
+    void lvDBsMouseUp(Qt::MouseButton button, QPoint global);
+    void lvDevsMouseUp(Qt::MouseButton button, QPoint global);
+    void lvGroupsMouseUp(Qt::MouseButton button, QPoint global);
+    void lvSegmentsMouseUp(Qt::MouseButton button, QPoint global);
+    void lvVSETsMouseUp(Qt::MouseButton button, QPoint global);
+    void lvGeneralMouseUp(Qt::MouseButton button, QPoint global);
+    void lvGenericKeyDown(ui::TListView* list, int key);
+    //! Runs the handler of the item (its component name; submenu choices "<submenu>.<choice>").
+    void menuItemClick(const QString& name);
+    //! The list kind the main form's buttons act on, from the title of the list in front (0: none).
+    static int titleListKind(const QString& title);
+    void miPropsClick();
+    void miSetClick();
+    void miUncatClick();
+    void miMoveClick();
+    void miCatalogClick(bool volumeVSET);
+    void miImportVSETClick(bool into);
+    void miValidateClick();
+    void miPartitionsClick();
+    void miExtentsClick();
+    void miStageClick();
+    void miUndeleteClick();
+    void miCopyMoveClick();
+    void miCopyToClipboard(const QString& item);
+    void miFilesClick();
+    void miFilterClick();
+    void miReleaseClick();
+    void miRemoveClick();
+    void miDevUpDnClick(bool up);
+    void miReadOnlyClick();
+    void miLockClick();
+    void miUnlockClick();
+    void miEnableClick();
+    void miCreateClick();
+    void miCloneClick();
+    void miEraseClick();
+    void miExportClick();
+    void miDeleteClick();
+    void miExportListClick();
+    // The command loops and their replies (BaseCommandActions.cpp).
+    void ReleaseNextFSET();
+    void ReleaseNextVSET();
+    void RemoveNextAccount();
+    void UnlockNext();
+    void FileUnlocked();
+    void GroupRemoved(std::span<const uint8_t> message);
+    void EnableFiles();
+    //! The reply of an action's command line (the kinds of the loops and single actions above).
+    void ActionReply(std::span<const uint8_t> message);
+    //! The kind each loop runs with (one row or several).
+    uint8_t ReleaseKind = 0, RemoveKind = 0, UnlockKind = 0, EnableKind = 0;
+    //! A step of the running enable loop had an advisory.
+    bool EnableAdvised = false;
+
     // Database connections and lists (DatabaseConnect.cpp, BaseDatabaseLists.cpp).
     //! The connect reply of the current database node (kind 8).
     void ConnectReply(std::span<const uint8_t> message);
@@ -463,6 +529,15 @@ private:
     bool existenceCheck(const std::optional<std::string>& sql);
     void readNames(std::span<const uint8_t> message, CatalogueNames& names);
     void buildControls();
+    void buildPopupMenu();
+    int listKindOf(const ui::TListView* list) const;
+    MenuInputs menuInputs(int kind, const ui::TListView* list);
+    bool connectSelectedDatabase();
+    //! Sends an action's command line under a new tag with the kind.
+    void sendAction(uint8_t kind, const std::string& command);
+    //! Asks the question when the preferences want deletions confirmed (Cancel the default); false on Cancel.
+    bool confirmIfWanted(const std::string& question);
+    void showLockedCount();
     ui::TListView* makeList(const char* name, std::initializer_list<ui::TListColumn> columns, bool multiSelect);
     void setEditState(std::string_view mask);
     void log(std::string_view text);

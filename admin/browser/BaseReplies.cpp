@@ -199,6 +199,7 @@ void TfrmBase::ProcessMsg(std::span<const uint8_t> message)
         RecordDeleted(message, false);
         break;
     default:
+        ActionReply(message); // the replies of the actions' command lines
         break;
     }
 }

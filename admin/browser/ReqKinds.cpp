@@ -129,6 +129,21 @@ constexpr bool readHere(uint8_t kind)
     case ReqKind::DBAuthorityDeleted:
     case ReqKind::TablePrivileges:
     case ReqKind::ViewPrivileges:
+    // The replies of the actions on the storage lists.
+    case 1:
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 36:
+    case 38:
+    case 39:
+    case 40:
+    case 41:
+    case 43:
+    case 44:
+    case 68:
+    case 69:
         return true;
     default:
         return false;

@@ -1,0 +1,374 @@
+// The pop-up menu's item handlers: each reads the list kind the menu was opened on (RClickKind) and runs the
+// browser's action for that list. The database items' actions come with the database actions and are named
+// stand-ins here, which restore the cursor and log what they stand for.
+#include "admin/browser/Base.h"
+#include "admin/browser/ListKinds.h"
+#include "admin/frame/Main.h"
+
+#include "ui/Beep.h"
+
+#include <QApplication>
+#include <QClipboard>
+
+#include <array>
+
+namespace arkadmin {
+
+namespace {
+
+struct Handler
+{
+    const char* item;
+    void (TfrmBase::*action)();
+};
+
+// The items whose handler takes no argument, by component name.
+constexpr std::array kHandlers = {
+    Handler{"miProps", &TfrmBase::miPropsClick},       Handler{"miSet", &TfrmBase::miSetClick},
+    Handler{"miUncat", &TfrmBase::miUncatClick},       Handler{"miMove", &TfrmBase::miMoveClick},
+    Handler{"miValidate", &TfrmBase::miValidateClick}, Handler{"miPartitions", &TfrmBase::miPartitionsClick},
+    Handler{"miExtents", &TfrmBase::miExtentsClick},   Handler{"miStage", &TfrmBase::miStageClick},
+    Handler{"miUndelete", &TfrmBase::miUndeleteClick}, Handler{"miCopyMove", &TfrmBase::miCopyMoveClick},
+    Handler{"miFiles", &TfrmBase::miFilesClick},       Handler{"miFilter", &TfrmBase::miFilterClick},
+    Handler{"miRelease", &TfrmBase::miReleaseClick},   Handler{"miRemove", &TfrmBase::miRemoveClick},
+    Handler{"miReadOnly", &TfrmBase::miReadOnlyClick}, Handler{"miLock", &TfrmBase::miLockClick},
+    Handler{"miUnlock", &TfrmBase::miUnlockClick},     Handler{"miEnable", &TfrmBase::miEnableClick},
+    Handler{"miCreate", &TfrmBase::miCreateClick},     Handler{"miClone", &TfrmBase::miCloneClick},
+    Handler{"miErase", &TfrmBase::miEraseClick},       Handler{"miExport", &TfrmBase::miExportClick},
+    Handler{"miDelete", &TfrmBase::miDeleteClick},     Handler{"miExportList", &TfrmBase::miExportListClick},
+    Handler{"miPrint", &TfrmBase::PrintList},
+};
+
+// The database items and their handlers, which the database actions bring.
+constexpr std::pair<const char*, const char*> kDatabaseHandlers[] = {
+    {"miFullText", "miFullTextClick"},
+    {"miListCols", "miListColsClick"},
+    {"miDBComp", "miDBCompClick"},
+    {"miRangeValues", "miDBCompClick"},
+    {"miTables", "miDBCompClick"},
+    {"miIndexes", "miIndexesClick"},
+    {"miCompPrivs", "miCompPrivsClick"},
+    {"miTblSpace", "miTblSpaceClick"},
+    {"miAssign", "miAssignClick"},
+    {"miDBA", "miDBPrivsClick"},
+    {"miRes", "miDBPrivsClick"},
+    {"miScan", "miDBPrivsClick"},
+    {"miSize", "miSizeClick"},
+    {"miIntegrity", "miIntegrityClick"},
+    {"miJournalMaint", "miJourMaintClick"},
+    {"miMDB", "miMDBClick"},
+    {"miLoadIndex", "miLoadIndexClick"},
+    {"miMergeSegs", "miMergeSegsClick"},
+    {"miISQL", "miISQLClick"},
+    {"miInvalidate", "miInvalidateClick"},
+    {"miRevalidate", "miInvalidateClick"},
+    {"miDelSegs", "miDelSegsClick"},
+    {"miDrop", "miDropClick"},
+    {"miAlter", "miAlterClick"},
+    {"miExpTbl", "miExportDDLClick"},
+    {"miExpTblIdx", "miExportDDLClick"},
+    {"miExportMData", "miExportMDataClick"},
+    {"miCopyTbl", "miCopyTblClick"},
+    {"miArchiveSeg", "ArchiveSegments"},
+    {"miBackupSeg", "BackupSegments"},
+};
+
+bool fileKind(int kind)
+{
+    return kind == BaseListKind::Files || kind == BaseListKind::SegmentFiles ||
+           kind == BaseListKind::SegmentIntegrityTest;
+}
+
+} // namespace
+
+void TfrmBase::menuItemClick(const QString& name)
+{
+    if (name.contains('.')) {
+        standIn("miTblPrivsClick"); // the privilege choices of the table and view privilege lists
+        return;
+    }
+    if (name == QLatin1String("miCopyDef") || name == QLatin1String("miCopyID") ||
+        name == QLatin1String("miCopyName")) {
+        miCopyToClipboard(name);
+        return;
+    }
+    if (name == QLatin1String("miBringUp") || name == QLatin1String("miTakeDown")) {
+        miDevUpDnClick(name == QLatin1String("miBringUp"));
+        return;
+    }
+    if (name == QLatin1String("miCatalog") || name == QLatin1String("miCatVSET")) {
+        miCatalogClick(name == QLatin1String("miCatVSET"));
+        return;
+    }
+    if (name == QLatin1String("miImportInto") || name == QLatin1String("miImportVSET")) {
+        miImportVSETClick(name == QLatin1String("miImportInto"));
+        return;
+    }
+    for (const Handler& handler : kHandlers)
+        if (name == QLatin1String(handler.item)) {
+            (this->*handler.action)();
+            return;
+        }
+    for (const auto& [item, handler] : kDatabaseHandlers)
+        if (name == QLatin1String(item)) {
+            standIn(handler);
+            return;
+        }
+}
+
+// --- Dialogs ------------------------------------------------------------------------------------------------------
+
+void TfrmBase::miPropsClick()
+{
+    switch (RClickKind) {
+    case BaseListKind::Accounts:
+        if (lvAccts->selCount() != 1)
+            ui::beep();
+        else
+            ShowAccountProps();
+        break;
+    case BaseListKind::Files:
+    case BaseListKind::SegmentFiles:
+    case BaseListKind::SegmentIntegrityTest:
+        ShowFileProps();
+        break;
+    case BaseListKind::FSETs:
+        ShowFSETProps();
+        break;
+    case BaseListKind::Volumes:
+        ShowVolumeProps();
+        break;
+    case BaseListKind::VSETs:
+        ShowVSETProps();
+        break;
+    default:
+        ui::beep();
+        break;
+    }
+}
+
+void TfrmBase::miSetClick()
+{
+    switch (RClickKind) {
+    case BaseListKind::Accounts:
+        SetAccounts();
+        break;
+    case BaseListKind::Files:
+    case BaseListKind::SegmentFiles:
+    case BaseListKind::SegmentIntegrityTest:
+        SetFiles();
+        break;
+    case BaseListKind::FSETs:
+        SetFSETs();
+        break;
+    case BaseListKind::Groups:
+        SetGroup();
+        break;
+    case BaseListKind::Volumes:
+        SetVolumes();
+        break;
+    case BaseListKind::VSETs:
+        SetVSETs();
+        break;
+    default:
+        break;
+    }
+}
+
+void TfrmBase::miUncatClick()
+{
+    if (RClickKind == BaseListKind::Volumes)
+        UncatalogVolume();
+    else if (RClickKind == BaseListKind::VSETs)
+        UncatalogVSET();
+}
+
+void TfrmBase::miMoveClick()
+{
+    if (RClickKind == BaseListKind::Volumes)
+        MoveVolume();
+    else if (RClickKind == BaseListKind::VSETs)
+        MoveVSET();
+}
+
+void TfrmBase::miCatalogClick(bool volumeVSET)
+{
+    if (volumeVSET)
+        CatalogVolumeVSET();
+    else
+        CatalogVSET();
+}
+
+void TfrmBase::miImportVSETClick(bool into)
+{
+    if (into)
+        ImportIntoVSET();
+    else
+        ImportVSET();
+}
+
+void TfrmBase::miValidateClick()
+{
+    ValidateVolume();
+}
+
+void TfrmBase::miPartitionsClick()
+{
+    ShowFSETPartitions();
+}
+
+void TfrmBase::miExtentsClick()
+{
+    if (fileKind(RClickKind))
+        ShowFileExtents();
+}
+
+void TfrmBase::miStageClick()
+{
+    standIn("miStageClick"); // the stage dialog is still to come
+}
+
+void TfrmBase::miUndeleteClick()
+{
+    standIn("miUndeleteClick"); // the undelete dialog is still to come
+}
+
+void TfrmBase::miCopyMoveClick()
+{
+    CopyMoveFile();
+}
+
+void TfrmBase::miCreateClick()
+{
+    switch (RClickKind) {
+    case BaseListKind::Accounts:
+        CreateAccount();
+        break;
+    case BaseListKind::FSETs:
+        CreateFSET();
+        break;
+    case BaseListKind::Groups:
+        CreateGroup();
+        break;
+    case BaseListKind::VSETs:
+        CreateVSET();
+        break;
+    default:
+        standIn("miCreateClick"); // the database objects' create dialogs
+        break;
+    }
+}
+
+void TfrmBase::miCloneClick()
+{
+    switch (RClickKind) {
+    case BaseListKind::Accounts:
+        CloneAccount();
+        break;
+    case BaseListKind::FSETs:
+        CloneFSET();
+        break;
+    case BaseListKind::VSETs:
+        CloneVSET();
+        break;
+    default:
+        standIn("miCloneClick"); // the table clone
+        break;
+    }
+}
+
+void TfrmBase::miEraseClick()
+{
+    if (RClickKind == BaseListKind::Volumes)
+        EraseVolume();
+    else if (RClickKind == BaseListKind::VSETs)
+        EraseVSET();
+}
+
+void TfrmBase::miExportClick()
+{
+    if (RClickKind == BaseListKind::Volumes)
+        ExportVolume();
+    else if (RClickKind == BaseListKind::VSETs)
+        ExportVSET();
+}
+
+void TfrmBase::miDeleteClick()
+{
+    if (RClickKind == BaseListKind::Files || RClickKind == BaseListKind::SegmentIntegrityTest)
+        standIn("DeleteFiles");
+    else
+        standIn("miDeleteClick"); // the database rows' deletions
+}
+
+void TfrmBase::miExportListClick()
+{
+    standIn("ExportListCSV");
+}
+
+void TfrmBase::miFilterClick()
+{
+    if (RClickKind == BaseListKind::FSETs)
+        FilterFSETs();
+    else if (RClickKind == BaseListKind::VSETs)
+        FilterVSETs();
+    else
+        standIn("miFilterClick");
+}
+
+// --- Files and the clipboard --------------------------------------------------------------------------------------
+
+void TfrmBase::miFilesClick()
+{
+    if (RClickKind == BaseListKind::Segments)
+        GetSegmentFiles(true);
+    else if (RClickKind == BaseListKind::Volumes)
+        ListVolumeFiles();
+}
+
+void TfrmBase::miCopyToClipboard(const QString& item)
+{
+    Q_UNUSED(item); // the three items share the handler: the list kind decides what is copied
+    if (RClickKind == BaseListKind::Accounts) {
+        const ui::TListItem* row = lvAccts->selected();
+        if (!row)
+            return;
+        QApplication::clipboard()->setText("GROUP=" + row->SubItem(1) + " VSET=" + row->SubItem(2) +
+                                           " FSET=" + row->SubItem(3));
+        setStatusText(QStringLiteral(" Selected account's GROUP, VSET, FSET copied to Clipboard..."));
+        return;
+    }
+    const ui::TListView* list = RClickKind == BaseListKind::Segments ? lvSegments : lvGeneral;
+    const ui::TListItem* row = list->selected();
+    if (!row)
+        return;
+    QApplication::clipboard()->setText(row->Caption());
+    QString what;
+    switch (RClickKind) {
+    case BaseListKind::Files:
+    case BaseListKind::SegmentFiles:
+        what = QStringLiteral("file name");
+        break;
+    case BaseListKind::Segments:
+        what = QStringLiteral("Load ID or Tag");
+        break;
+    case BaseListKind::Volumes:
+        what = QStringLiteral("volume ID");
+        break;
+    case BaseListKind::OwnerAccountTest:
+        what = QStringLiteral("component name");
+        break;
+    case BaseListKind::SegmentGroupsTest:
+    case BaseListKind::SegmentIntegrityTest:
+        what = QStringLiteral("segment name");
+        break;
+    case BaseListKind::SubspaceTest:
+        what = QStringLiteral("tablespace name");
+        break;
+    default:
+        break;
+    }
+    setStatusText(" Selected " + what + " copied to clipboard...");
+}
+
+} // namespace arkadmin
