@@ -119,7 +119,13 @@ TEST_F(CopyFailuresTest, ClosingTheWindowInTheMiddleOfACopyLeavesNoTemporaryFile
     m_main->close();
     EXPECT_EQ(m_ended, 1);
     m_main.reset();
-    EXPECT_EQ(dataFiles(), std::vector<std::string>{});
+    // A loaded machine may finish the copy before the close comes; then the file is there whole. Either way no
+    // temporary file and no part of the file is left.
+    const std::vector<std::string> left = dataFiles();
+    if (left.empty())
+        return;
+    ASSERT_EQ(left, (std::vector<std::string>{"qn0404.PDF"}));
+    EXPECT_EQ(readAll(m_data / "qn0404.PDF"), generatedRecords(6000, 9000));
 }
 
 TEST_F(CopyFailuresTest, AFileWithoutItsSizeEndsTheRun)
