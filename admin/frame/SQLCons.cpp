@@ -283,6 +283,14 @@ void TfrmSQLCons::runEnded()
     ui::Screen::instance().setCursor(ui::Cursor::Default);
 }
 
+void TfrmSQLCons::refuseStatement(std::string_view text)
+{
+    const QPointer<TfrmSQLCons> self(this);
+    GenFuncs::ShowErrorBox(text);
+    if (self) // the console may have gone while the box was up
+        runEnded();
+}
+
 void TfrmSQLCons::NextStatement()
 {
     const std::vector<std::string> lines = memoLines();
@@ -293,11 +301,8 @@ void TfrmSQLCons::NextStatement()
         return;
     }
     if (!statement.ended && olderBuild()) {
-        const QPointer<TfrmSQLCons> self(this);
-        GenFuncs::ShowErrorBox("ISQL statements entered here must end with a semi-colon. Please add one to each line "
-                               "if appropriate before proceeding.");
-        if (self)
-            runEnded();
+        refuseStatement("ISQL statements entered here must end with a semi-colon. Please add one to each line if "
+                        "appropriate before proceeding.");
         return;
     }
     if (!statement.ended) {
@@ -313,11 +318,8 @@ void TfrmSQLCons::NextStatement()
         return;
     }
     if (isEmbeddedStatement(statement.text)) {
-        const QPointer<TfrmSQLCons> self(this);
-        GenFuncs::ShowErrorBox("Embedded SQL statements may not be used here. Click the SQL Help button on the "
-                               "toolbar and see the Welcome page for more information about unsupported statements.");
-        if (self)
-            runEnded();
+        refuseStatement("Embedded SQL statements may not be used here. Click the SQL Help button on the toolbar and "
+                        "see the Welcome page for more information about unsupported statements.");
         return;
     }
     if (!frmMain)

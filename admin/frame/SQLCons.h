@@ -103,6 +103,7 @@ private:
     bool olderBuild() const;
     void mmoCmdChange();
     void runEnded();
+    void refuseStatement(std::string_view text);
     void resultPiece(std::span<const uint8_t> message, bool first, bool last);
     void addRows(std::vector<ResultRow> rows);
     void widen(int column, const QString& text);
