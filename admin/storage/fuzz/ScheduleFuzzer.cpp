@@ -1,9 +1,11 @@
 // Arbitrary text through the scheduler model as the schedule and backup dialogs use it: the text before the
 // first line break as a reported frequency code and as a "Freq" column text, the rest as a SHOW SCHEDULE /XML
 // answer whose events are shown, split into a verb and parameters, removed and put back, and read as backups; the
-// rest also as a SHOW SYSTEM SQL_BKUP_* /XML answer. Nothing may crash, read outside the text or build a line that
-// a refusal should have stopped: a backup command holds no double quote but its own two.
+// rest also as a SHOW SYSTEM SQL_BKUP_* /XML answer, and both again as the older build's plain answers. Nothing may
+// crash, read outside the text or build a line that a refusal should have stopped: a backup command holds no double
+// quote but its own two.
 #include "admin/storage/BackupModel.h"
+#include "admin/storage/PlainReplies.h"
 #include "admin/storage/ScheduleModel.h"
 
 #include <algorithm>
@@ -40,7 +42,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     (void)proposedStart(first, arkadmin::localNow());
     const std::vector<std::string> verbs = {"NEWLOG", "UP DEVICE", "CATALOG VSET", "RUN"};
-    const EventList listed = readEvents(rest);
+    EventList listed = readEvents(rest);
+    // The older build's plain listing of the same text: its events go through the same steps.
+    const EventList plain = readPlainEvents(rest);
+    listed.events.insert(listed.events.end(), plain.events.begin(), plain.events.end());
     for (const ScheduledEvent& event : listed.events) {
         (void)splitCommand(event.command, verbs);
         checkLine(removeLine(event.id));
@@ -60,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             text && std::count(text->begin(), text->end(), '"') != 2)
             std::abort();
     }
-    const BackupParameters parameters = readBackupParameters(rest);
-    (void)invalidBackupParameter(parameters, {{parameters.account}, {}, {parameters.vset}});
+    for (const BackupParameters& parameters : {readBackupParameters(rest), readPlainBackupParameters(rest)})
+        (void)invalidBackupParameter(parameters, {{parameters.account}, {}, {parameters.vset}});
     return 0;
 }
