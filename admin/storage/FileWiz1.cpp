@@ -6,6 +6,7 @@
 #include "admin/frame/GenFuncs.h"
 #include "admin/frame/Main.h"
 #include "admin/frame/XMLData.h"
+#include "admin/storage/FileDialogReaders.h"
 
 #include "ui/Handlers.h"
 #include "ui/Screen.h"
@@ -702,18 +703,14 @@ void TfrmFileWiz1::readLocks(std::span<const uint8_t> message)
         setModalResult(ui::ModalResult::Cancel);
         return;
     }
-    int found = 0;
-    if (xml->OpenList("LOCKINFO") > 0 && xml->AtElement()) {
-        do {
-            const std::string file = xml->GetText("FILE");
-            ui::TListItem* row = base->lvGeneral->add(qtext(file.empty() ? "(deleted file)" : file));
-            row->addSubItem(qtext(xml->GetText("FID")));
-            row->addSubItem(qtext(xml->GetText("GROUP")));
-            row->addSubItem(qtext(xml->GetText("ACCOUNT_ID")));
-            row->setImageIndex(kFileImage);
-            ++found;
-        } while (xml->Next());
+    const ListRows locks = lockRows(*xml);
+    for (const std::vector<std::string>& cells : locks) {
+        ui::TListItem* row = base->lvGeneral->add(qtext(cells[0]));
+        for (size_t cell = 1; cell < cells.size(); ++cell)
+            row->addSubItem(qtext(cells[cell]));
+        row->setImageIndex(kFileImage);
     }
+    const size_t found = locks.size();
     base->setStatusText(found == 1
                             ? QStringLiteral(" 1 locked file found")
                             : " " + qtext(GenFuncs::groupedNumberText(std::to_string(found))) + " locked files found");
