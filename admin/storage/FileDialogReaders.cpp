@@ -31,7 +31,90 @@ std::string capitalised(std::string text)
     return text;
 }
 
+//! Where an item of that name begins a word of the text (at its start, or after a blank or the line end's "\").
+size_t itemAt(std::string_view text, std::string_view name, size_t from = 0)
+{
+    const std::string item = std::string(name) + "=";
+    for (size_t at = text.find(item, from); at != std::string_view::npos; at = text.find(item, at + 1)) {
+        if (at == 0 || text[at - 1] == ' ' || text[at - 1] == '\\' || text[at - 1] == '\n' || text[at - 1] == '\r')
+            return at;
+    }
+    return std::string_view::npos;
+}
+
+class XMLFields : public RecordFields
+{
+public:
+    explicit XMLFields(const TXMLData& xml) : m_xml(xml) {}
+    std::string text(std::string_view name) const override { return m_xml.GetText(name); }
+    std::string number(std::string_view name) const override { return m_xml.GetNumberOrText(name); }
+    std::string date(std::string_view name) const override { return m_xml.GetDateOrText(name); }
+
+private:
+    const TXMLData& m_xml;
+};
+
 } // namespace
+
+PlainRecord::PlainRecord(std::string_view listing, std::string_view key)
+{
+    const size_t start = itemAt(listing, key);
+    if (start == std::string_view::npos)
+        return;
+    const size_t next = itemAt(listing, key, start + 1);
+    m_text = std::string(listing.substr(start, next == std::string_view::npos ? std::string_view::npos : next - start));
+}
+
+std::string PlainRecord::text(std::string_view name) const
+{
+    const size_t at = itemAt(m_text, name);
+    if (at == std::string::npos)
+        return {};
+    size_t from = at + name.size() + 1;
+    std::string value;
+    if (from < m_text.size() && m_text[from] == '"') {
+        for (++from; from < m_text.size(); ++from) {
+            if (m_text[from] == '"') {
+                if (from + 1 < m_text.size() && m_text[from + 1] == '"') {
+                    value += '"';
+                    ++from;
+                    continue;
+                }
+                break;
+            }
+            value += m_text[from];
+        }
+        return value;
+    }
+    const size_t end = m_text.find_first_of(" \\\r\n", from);
+    return m_text.substr(from, end == std::string::npos ? std::string::npos : end - from);
+}
+
+std::string PlainRecord::number(std::string_view name) const
+{
+    std::string value = text(name);
+    if (value.empty())
+        return "0";
+    try {
+        if (const size_t unit = value.find("KB"); unit != std::string::npos)
+            return GenFuncs::groupedNumberText(value.substr(0, unit));
+        return GenFuncs::groupedNumberText(value);
+    } catch (const ConversionError&) {
+        return value;
+    }
+}
+
+std::string PlainRecord::date(std::string_view name) const
+{
+    const std::string value = text(name);
+    if (value.empty())
+        return {};
+    try {
+        return GenFuncs::QNDateToStr(value);
+    } catch (const ConversionError&) {
+        return value;
+    }
+}
 
 std::string parenthesised(std::string_view text)
 {
@@ -76,11 +159,16 @@ PropertyRows filePropertyRows(TXMLData& xml, const std::string& fileName, bool s
 {
     if (xml.OpenList("FILEINFO") <= 0 || !xml.AtElement())
         return {};
-    const auto number = [&xml](std::string_view name, std::string_view unit = {}) {
-        return xml.GetNumberOrText(name) + std::string(unit);
+    return filePropertyRows(XMLFields(xml), fileName, segmentName, from56);
+}
+
+PropertyRows filePropertyRows(const RecordFields& record, const std::string& fileName, bool segmentName, bool from56)
+{
+    const auto number = [&record](std::string_view name, std::string_view unit = {}) {
+        return record.number(name) + std::string(unit);
     };
-    const auto date = [&xml](std::string_view name) { return xml.GetDateOrText(name); };
-    const auto text = [&xml](std::string_view name) { return xml.GetText(name); };
+    const auto date = [&record](std::string_view name) { return record.date(name); };
+    const auto text = [&record](std::string_view name) { return record.text(name); };
     const std::string retention = text("RETENTION");
     const std::string descriptor = parenthesised(text("DESCRIPTOR"));
     PropertyRows rows = {

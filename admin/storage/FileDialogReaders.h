@@ -28,10 +28,39 @@ std::string extentStatusText(std::string_view status, std::string_view fileName,
 //! of days with " days".
 std::string fsetRetentionShown(std::string_view retention);
 
+//! The values of one record, as text, as a grouped number (the text when it is none) and as a date in the
+//! workstation's form (the text when it is none): of an XML element or of a plain-text listing.
+class RecordFields
+{
+public:
+    virtual ~RecordFields() = default;
+    virtual std::string text(std::string_view name) const = 0;
+    virtual std::string number(std::string_view name) const = 0;
+    virtual std::string date(std::string_view name) const = 0;
+};
+
+//! The first record of a plain-text listing (the older build's replies without "/XML"): "NAME=value" items,
+//! a value with blanks in double quotes (a quote in it doubled), the record ending where the next one's first
+//! item (its key, such as "FILE") begins a word again.
+class PlainRecord : public RecordFields
+{
+public:
+    PlainRecord(std::string_view listing, std::string_view key);
+    std::string text(std::string_view name) const override;
+    std::string number(std::string_view name) const override;
+    std::string date(std::string_view name) const override;
+    bool empty() const { return m_text.empty(); }
+
+private:
+    std::string m_text;
+};
+
 //! File Properties: the title and value rows of the first FILEINFO record (none without one). `segmentName`
 //! titles the first row " Segment Name:"; `from56` adds the replication class and the retention; a descriptor of
 //! 33 characters or more takes two rows.
 PropertyRows filePropertyRows(TXMLData& xml, const std::string& fileName, bool segmentName, bool from56);
+//! The same rows from any record's values.
+PropertyRows filePropertyRows(const RecordFields& record, const std::string& fileName, bool segmentName, bool from56);
 
 //! Extents: one row per child of the FILEINFO record that has an EXTENT_NUMBER: number, created, revision, size
 //! in KB, location, status.

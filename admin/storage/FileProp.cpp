@@ -3,6 +3,7 @@
 #include "admin/browser/FileRows.h"
 #include "admin/frame/ConsoleRecords.h"
 #include "admin/frame/GenFuncs.h"
+#include "admin/frame/Main.h"
 #include "admin/frame/XMLData.h"
 
 #include "ui/Screen.h"
@@ -39,10 +40,10 @@ TfrmFileProp::TfrmFileProp(QWidget* owner) : TPropertiesDialog(owner, s_titles, 
 std::optional<std::string> TfrmFileProp::query()
 {
     storage::CommandLine head("SHOW FILE");
-    head.quoted("File name", FileName)
-        .flag("FULL")
-        .xml()
-        .value("GROUP", "Group", Group, storage::KeyFilter::None, true);
+    head.quoted("File name", FileName).flag("FULL");
+    if (!(frmMain && frmMain->OlderBuild()))
+        head.xml();
+    head.value("GROUP", "Group", Group, storage::KeyFilter::None, true);
     const std::optional<std::string> first = lineOf(head);
     if (!first)
         return std::nullopt;
@@ -98,6 +99,15 @@ void TfrmFileProp::Reply(uint8_t kind, std::span<const uint8_t> message)
     }
     if (pieces != Pieces::Parse)
         return;
+    if (frmMain && frmMain->OlderBuild()) {
+        // The older build's plain listing: its first record, without the replication and retention rows.
+        const PlainRecord record(ReplyBuffer.text(), "FILE");
+        ReplyBuffer.clear();
+        requestEnded();
+        if (!record.empty())
+            showRows(filePropertyRows(record, FileName, SegmentName, false));
+        return;
+    }
     const std::unique_ptr<TXMLData> xml = readDocument("X222");
     if (!self || !xml)
         return;

@@ -1,7 +1,7 @@
 // Arbitrary replies to the file and FSET dialogs, cut into one to four pieces as the server sends them (the first
 // byte chooses the count, the next ones the cuts): the pieces go through the dialogs' XML collector, and a complete
-// reply is read by each of their readers as the dialogs read it. Nothing may crash, and each list reader gives one
-// row for each element a plain walk of the same document finds.
+// reply is read by each of their readers as the dialogs read it (and as the older build's plain listing). Nothing may
+// crash, and each list reader gives one row for each element a plain walk of the same document finds.
 #include "admin/browser/XMLCollector.h"
 #include "admin/frame/ConsoleRecords.h"
 #include "admin/frame/XMLData.h"
@@ -50,6 +50,9 @@ void check(bool holds)
 
 void readAll(const std::string& document)
 {
+    // The older build reads the same reply as a plain listing.
+    const PlainRecord plain(document, "FILE");
+    check(plain.empty() || filePropertyRows(plain, "a", false, false).size() >= 32);
     {
         TXMLData xml(document);
         if (!xml.Valid())
