@@ -3,6 +3,7 @@
 #include "admin/browser/FileRows.h"
 #include "admin/frame/GenFuncs.h"
 #include "admin/frame/XMLData.h"
+#include "admin/storage/FileDialogReaders.h"
 
 #include "ui/Screen.h"
 
@@ -90,14 +91,11 @@ void TfrmFSPart::Reply(uint8_t kind, std::span<const uint8_t> message)
     const std::unique_ptr<TXMLData> xml = readDocument("X235");
     if (!self || !xml)
         return;
-    if (xml->OpenList("PARTINFO") <= 0 || !xml->AtElement())
-        return;
-    do {
-        ui::TListItem* row = lvParts->add(QString::fromStdString(withoutQuotes(xml->GetText("VOLUME"))));
-        for (const char* name : {"DIRECTORY", "SIZE", "GENERAL_FREE", "UPDATE_FREE"})
-            row->addSubItem(QString::fromStdString(std::string_view(name) == "DIRECTORY" ? xml->GetText(name)
-                                                                                         : xml->GetNumberOrText(name)));
-    } while (xml->Next());
+    for (const std::vector<std::string>& cells : partitionRows(*xml)) {
+        ui::TListItem* row = lvParts->add(QString::fromStdString(cells[0]));
+        for (size_t cell = 1; cell < cells.size(); ++cell)
+            row->addSubItem(QString::fromStdString(cells[cell]));
+    }
 }
 
 void TfrmFSPart::lvPartsColumnClick(int column)

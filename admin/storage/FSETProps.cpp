@@ -20,15 +20,6 @@ constexpr int kReplicationRow = 7;
 
 } // namespace
 
-std::string fsetRetentionShown(std::string_view retention)
-{
-    if (retention.empty())
-        return "N/A";
-    if (retention == "FOREVER" || retention == "DEFAULT")
-        return std::string(retention);
-    return std::string(retention) + " days";
-}
-
 TfrmFSProps::TfrmFSProps(QWidget* owner) : TPropertiesDialog(owner, s_titles, 250)
 {
     setObjectName(QStringLiteral("frmFSProps"));
@@ -63,20 +54,7 @@ void TfrmFSProps::Reply(uint8_t kind, std::span<const uint8_t> message)
     if (!xml)
         return;
     clearValues();
-    if (xml->OpenList("FSETINFO") <= 0 || !xml->AtElement())
-        return;
-    const auto kb = [&xml](std::string_view name) { return xml->GetNumberOrText(name) + " KB"; };
-    std::vector<std::string> values = {
-        xml->GetText("FSET"), xml->GetDateOrText("CREATED"), xml->GetText("DIRECTORY"),      kb("GENERAL_ALLOCATED"),
-        kb("GENERAL_FREE"),   xml->GetNumberOrText("LIMIT"), xml->GetDateOrText("MODIFIED"),
-    };
-    if (releaseAtLeast("5.6")) {
-        values.push_back(xml->GetText("RPL_CLASS"));
-        values.push_back(fsetRetentionShown(xml->GetText("RETENTION")));
-    }
-    for (std::string value : {kb("SIZE"), xml->GetText("STATE"), kb("UPDATE_ALLOCATED"), kb("UPDATE_FREE"),
-                              xml->GetText("UPDATE_PERCENT") + "%", xml->GetText("VSET")})
-        values.push_back(std::move(value));
+    const std::vector<std::string> values = fsetPropertyValues(*xml, releaseAtLeast("5.6"));
     for (int row = 0; row < int(values.size()); ++row)
         setValue(row, values[size_t(row)]);
 }

@@ -4,6 +4,7 @@
 // Threading: GUI thread only.
 #pragma once
 
+#include "admin/storage/FileDialogReaders.h"
 #include "admin/storage/PropertiesDialog.h"
 
 #include <string>
@@ -23,9 +24,5 @@ public:
     void FormShow() override;
     void Reply(uint8_t kind, std::span<const uint8_t> message) override;
 };
-
-//! The FSET's RETENTION as the dialogs show it: "FOREVER" and "DEFAULT" as they are, "N/A" when empty, a number
-//! of days with " days".
-std::string fsetRetentionShown(std::string_view retention);
 
 } // namespace arkadmin

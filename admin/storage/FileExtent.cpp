@@ -44,18 +44,6 @@ QString qtext(const std::string& text)
 
 } // namespace
 
-std::string extentStatusText(std::string_view status, std::string_view fileName, std::string_view browserStatus)
-{
-    std::string text = parenthesised(status);
-    if (text == "none")
-        text.clear();
-    const bool indexFile =
-        fileName.find(".V.") != std::string_view::npos || fileName.find(".H.") != std::string_view::npos;
-    if (browserStatus.find("segment") != std::string_view::npos && text.find("LAST") != std::string::npos && indexFile)
-        text = "(Index Map) " + text;
-    return text;
-}
-
 TfrmExtent::TfrmExtent(QWidget* owner) : TStorageDialog(owner)
 {
     setObjectName(QStringLiteral("frmExtent"));
@@ -134,25 +122,16 @@ void TfrmExtent::Reply(uint8_t kind, std::span<const uint8_t> message)
 void TfrmExtent::fillRows(TXMLData& xml)
 {
     lvExtents->clear();
-    if (xml.OpenList("FILEINFO") <= 0 || !xml.AtElement() || !xml.OpenChildren())
-        return;
     const QFontMetrics metrics(lvExtents->font());
-    do {
-        const std::string number = xml.GetText("EXTENT_NUMBER");
-        if (number.empty())
-            continue; // not an extent
-        ui::TListItem* row = lvExtents->add(qtext(number));
-        row->addSubItem(qtext(xml.GetDateOrText("EXTENT_DATE")));
-        row->addSubItem(qtext(xml.GetText("EXTENT_REVISION")));
-        const std::string size = xml.GetText("EXTENT_SIZE");
-        const std::optional<int64_t> bytes = wholeNumber(size);
-        row->addSubItem(qtext(size.empty() ? std::string() : bytes ? extentSizeCell(*bytes).text : size));
-        row->addSubItem(qtext(withoutQuotes(xml.GetText("EXTENT_LOCATION"))));
-        const QString status = qtext(extentStatusText(xml.GetText("EXTENT_STATUS"), FileName, BrowserStatus));
-        row->addSubItem(status);
-        const int width = std::max(lvExtents->column(kStatusColumn).width, metrics.horizontalAdvance(status)) + 20;
+    for (const std::vector<std::string>& cells : extentRows(xml, FileName, BrowserStatus)) {
+        ui::TListItem* row = lvExtents->add(qtext(cells[0]));
+        for (size_t cell = 1; cell < cells.size(); ++cell)
+            row->addSubItem(qtext(cells[cell]));
+        const int width =
+            std::max(lvExtents->column(kStatusColumn).width, metrics.horizontalAdvance(qtext(cells[kStatusColumn]))) +
+            20;
         lvExtents->setColumnWidth(kStatusColumn, width);
-    } while (xml.Next());
+    }
 }
 
 void TfrmExtent::lvExtentsColumnClick(int column)

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "admin/storage/ColumnSort.h"
+#include "admin/storage/FileDialogReaders.h"
 #include "admin/storage/StorageDialog.h"
 
 #include "ui/ListView.h"
@@ -43,9 +44,5 @@ private:
     void fillRows(TXMLData& xml);
     bool m_moved = false;
 };
-
-//! The Status cell: the text between the first "(" and the next ")", empty for "none", with "(Index Map) " before
-//! it for the last extent of an index segment file (".V." or ".H." in its name) listed under segments.
-std::string extentStatusText(std::string_view status, std::string_view fileName, std::string_view browserStatus);
 
 } // namespace arkadmin

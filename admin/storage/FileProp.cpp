@@ -3,6 +3,7 @@
 #include "admin/browser/FileRows.h"
 #include "admin/frame/ConsoleRecords.h"
 #include "admin/frame/GenFuncs.h"
+#include "admin/frame/Main.h"
 #include "admin/frame/XMLData.h"
 
 #include "ui/Screen.h"
@@ -27,27 +28,8 @@ const std::vector<const char*> s_titles = {
 };
 
 //! A descriptor of this many characters or more goes over two rows.
-constexpr size_t kDescriptorSplit = 33;
 
 } // namespace
-
-std::string parenthesised(std::string_view text)
-{
-    const size_t open = text.find('(');
-    if (open == std::string_view::npos)
-        return {};
-    const size_t close = text.find(')', open + 1);
-    return std::string(
-        text.substr(open + 1, close == std::string_view::npos ? std::string_view::npos : close - open - 1));
-}
-
-std::string fileSizeText(std::string_view bytes)
-{
-    const std::optional<int64_t> value = wholeNumber(bytes);
-    if (!value)
-        return "Calc Error";
-    return extentSizeCell(*value).text + " KB";
-}
 
 TfrmFileProp::TfrmFileProp(QWidget* owner) : TPropertiesDialog(owner, s_titles, 204)
 {
@@ -58,10 +40,10 @@ TfrmFileProp::TfrmFileProp(QWidget* owner) : TPropertiesDialog(owner, s_titles, 
 std::optional<std::string> TfrmFileProp::query()
 {
     storage::CommandLine head("SHOW FILE");
-    head.quoted("File name", FileName)
-        .flag("FULL")
-        .xml()
-        .value("GROUP", "Group", Group, storage::KeyFilter::None, true);
+    head.quoted("File name", FileName).flag("FULL");
+    if (!(frmMain && frmMain->OlderBuild()))
+        head.xml();
+    head.value("GROUP", "Group", Group, storage::KeyFilter::None, true);
     const std::optional<std::string> first = lineOf(head);
     if (!first)
         return std::nullopt;
@@ -91,63 +73,6 @@ void TfrmFileProp::FormShow()
         ui::Screen::instance().setCursor(ui::Cursor::Default);
 }
 
-std::vector<std::pair<std::string, std::string>> TfrmFileProp::rowsOf(const TXMLData& xml) const
-{
-    const bool from56 = releaseAtLeast("5.6");
-    const auto number = [&xml](std::string_view name, std::string_view unit = {}) {
-        return xml.GetNumberOrText(name) + std::string(unit);
-    };
-    const auto date = [&xml](std::string_view name) { return xml.GetDateOrText(name); };
-    const auto text = [&xml](std::string_view name) { return xml.GetText(name); };
-    const std::string retention = text("RETENTION");
-    const std::string descriptor = parenthesised(text("DESCRIPTOR"));
-    std::vector<std::pair<std::string, std::string>> rows = {
-        {SegmentName ? " Segment Name:" : " File Name:", FileName},
-        {" Accesses:", number("ACCESSES")},
-        {" ATF:", text("ATF")},
-        {" Attributes:", text("ATTRIBUTES")},
-        {" Backup:", date("BACKUP")},
-        {" Created:", date("DATE")},
-        {" Descriptors:", descriptor},
-        {" Directory rec #:", number("DIRECT_REC")},
-        {" EDC:", text("EDC")},
-        {" Extent count:", number("EXTENT_COUNT")},
-        {" File ID:", text("FID")},
-        {" File system:", text("FILE_SYSTEM")},
-        {" Frame header:", number("FRAME_HDR", " bytes")},
-        {" Frame size:", number("FRAME_SIZE", " bytes")},
-        {" Frame version:", text("FRAME_VER")},
-        {" FSET:", text("FSET")},
-        {" Host type:", text("HOST_TYPE")},
-        {" Host unit:", text("HOST_UNIT") + " bits"},
-        {" Last access:", date("LASTACCESS")},
-        {" Last dir mod:", date("MODIFIED_DIR")},
-        {" Last file mod:", date("MODIFIED_FILE")},
-        {" Limit:", number("LIMIT")},
-        {" Max length:", number("MAX_LENGTH", " KB")},
-        {" Organization:", text("ORGANIZATION")},
-        {" Protection:", text("PROTECTION")},
-        {" Rec count:", number("RECORD_COUNT")},
-        {" Rec header:", number("RECORD_HDR", " bytes")},
-    };
-    if (from56) {
-        rows.emplace_back(" Replication cls:", text("RPL_CLASS"));
-        rows.emplace_back(" Retention:", retention.empty() || retention == "FOREVER" ? retention : retention + " days");
-    }
-    rows.emplace_back(" Revision:", text("REVISION"));
-    rows.emplace_back(" Size:", fileSizeText(text("SIZE")));
-    rows.emplace_back(" Status:", text("STATUS"));
-    rows.emplace_back(" VSET:", text("VSET"));
-    rows.emplace_back(" VTF:", text("VTF"));
-    if (descriptor.size() >= kDescriptorSplit) {
-        const auto at =
-            std::find_if(rows.begin(), rows.end(), [](const auto& row) { return row.first == " Descriptors:"; });
-        at->second = descriptor.substr(0, 32) + "-";
-        rows.insert(at + 1, {std::string(), descriptor.substr(32)});
-    }
-    return rows;
-}
-
 void TfrmFileProp::showRows(const std::vector<std::pair<std::string, std::string>>& rows)
 {
     grdProps->setRowCount(int(rows.size()));
@@ -174,12 +99,21 @@ void TfrmFileProp::Reply(uint8_t kind, std::span<const uint8_t> message)
     }
     if (pieces != Pieces::Parse)
         return;
+    if (frmMain && frmMain->OlderBuild()) {
+        // The older build's plain listing: its first record, without the replication and retention rows.
+        const PlainRecord record(ReplyBuffer.text(), "FILE");
+        ReplyBuffer.clear();
+        requestEnded();
+        if (!record.empty())
+            showRows(filePropertyRows(record, FileName, SegmentName, false));
+        return;
+    }
     const std::unique_ptr<TXMLData> xml = readDocument("X222");
     if (!self || !xml)
         return;
-    if (xml->OpenList("FILEINFO") <= 0 || !xml->AtElement())
-        return; // no record: the values stay empty
-    showRows(rowsOf(*xml));
+    const PropertyRows rows = filePropertyRows(*xml, FileName, SegmentName, releaseAtLeast("5.6"));
+    if (!rows.empty()) // no record: the values stay empty
+        showRows(rows);
 }
 
 } // namespace arkadmin

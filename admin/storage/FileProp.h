@@ -5,6 +5,7 @@
 // Threading: GUI thread only.
 #pragma once
 
+#include "admin/storage/FileDialogReaders.h"
 #include "admin/storage/PropertiesDialog.h"
 
 #include <string>
@@ -36,16 +37,10 @@ public:
     void Reply(uint8_t kind, std::span<const uint8_t> message) override;
 
     //! The labels and values of the grid for the file's record (the descriptor split over two rows when long).
-    std::vector<std::pair<std::string, std::string>> rowsOf(const TXMLData& xml) const;
 
 private:
     void showRows(const std::vector<std::pair<std::string, std::string>>& rows);
     bool m_filled = false;
 };
-
-//! The text between the first "(" and the next ")" (to the end when there is none); empty without "(".
-std::string parenthesised(std::string_view text);
-//! The " Size:" value: the bytes in KB, at least 1, grouped, and " KB"; "Calc Error" when it is no number.
-std::string fileSizeText(std::string_view bytes);
 
 } // namespace arkadmin

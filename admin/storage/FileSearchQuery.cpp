@@ -58,7 +58,12 @@ std::variant<FileSearchLines, Refusal> buildFileSearch(const FileSearchCriteria&
     const TRecFileSearch& r = criteria.record;
     FileSearchLines lines;
     CommandLine query("SHOW FILE", release);
-    query.quoted("File name", r.FileName).flag("FULL").xml().value("GROUP", "Group", r.Group, KeyFilter::None, true);
+    query.quoted("File name", r.FileName);
+    if (criteria.older)
+        query.flag("BRIEF");
+    else
+        query.flag("FULL").xml();
+    query.value("GROUP", "Group", r.Group, KeyFilter::None, true);
     if (r.UseCreatedBefore)
         query.value("BEFORE", "Created before", searchTime(r.CreatedBeforeDate, r.CreatedBeforeTime));
     if (r.UseCreatedSince)
@@ -81,7 +86,7 @@ std::variant<FileSearchLines, Refusal> buildFileSearch(const FileSearchCriteria&
         const char* names[][2] = {{"PRIMARY_EXISTS", "NOPRIMARY_EXISTS"},
                                   {"BACKUP_EXISTS", "NOBACKUP_EXISTS"},
                                   {"ARCHIVE_EXISTS", "NOARCHIVE_EXISTS"}};
-        for (size_t group = 0; group < std::size(choices); ++group)
+        for (size_t group = 0; group < std::size(choices) && !criteria.older; ++group)
             if (const char* name = choiceQualifier(choices[group], names[group][0], names[group][1]))
                 qualifiers.from("5.4").flag(name);
     }
@@ -94,9 +99,11 @@ std::variant<FileSearchLines, Refusal> buildFileSearch(const FileSearchCriteria&
         qualifiers.quotedValue("VOLUME", "Volume", lines.volume, true);
     }
     qualifiers.flag("DELETED", r.Deleted).flag("DAMAGED", r.Damaged);
-    addTriState(qualifiers, criteria.buffered, "BUFFERED");
-    addTriState(qualifiers, criteria.resident, "RESIDENT");
-    addTriState(qualifiers, criteria.backupAttribute, "BKP_ATTR");
+    if (!criteria.older) {
+        addTriState(qualifiers, criteria.buffered, "BUFFERED");
+        addTriState(qualifiers, criteria.resident, "RESIDENT");
+        addTriState(qualifiers, criteria.backupAttribute, "BKP_ATTR");
+    }
     qualifiers.flag("ORDER=ANY", r.AnyOrder);
 
     const std::optional<std::string> queryText = query.build();

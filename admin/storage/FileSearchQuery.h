@@ -30,6 +30,7 @@ struct FileSearchCriteria
     TriState buffered = TriState::Clear;
     TriState resident = TriState::Clear;
     TriState backupAttribute = TriState::Clear;
+    bool older = false; //!< the older build: a brief plain-text listing, no copy choices or three-state boxes
 };
 
 struct FileSearchLines

@@ -6,6 +6,7 @@
 #include "admin/frame/GenFuncs.h"
 #include "admin/frame/Main.h"
 #include "admin/frame/XMLData.h"
+#include "admin/storage/FileDialogReaders.h"
 
 #include "ui/Handlers.h"
 #include "ui/Screen.h"
@@ -161,6 +162,11 @@ void TfrmFileWiz1::buildControls()
     const QStringList choices = {QStringLiteral("Also in"), QStringLiteral("Not in"), QStringLiteral("Skip")};
     rgDir = radioGroup("rgDir", QStringLiteral("Search in"),
                        {QStringLiteral("Primary"), QStringLiteral("Backup"), QStringLiteral("Archive")}, 0);
+    // The older build picks the directory from a list instead.
+    cbxDir = new QComboBox;
+    cbxDir->setObjectName(QStringLiteral("cbxDir"));
+    cbxDir->addItems({QStringLiteral("Primary"), QStringLiteral("Backup"), QStringLiteral("Archive")});
+    cbxDir->hide();
     rgPrimary = radioGroup("rgPrimary", QStringLiteral("Primary"), choices, FileSearchChoice::Skip);
     rgBackup = radioGroup("rgBackup", QStringLiteral("Backup"), choices, FileSearchChoice::Skip);
     rgArchive = radioGroup("rgArchive", QStringLiteral("Archive"), choices, FileSearchChoice::Skip);
@@ -211,7 +217,8 @@ void TfrmFileWiz1::buildControls()
     grid->addWidget(edtVolume, row, 1);
     grid->addWidget(chkLevel, row, 2);
     grid->addWidget(cbxLevel, row++, 3);
-    grid->addWidget(chkDir, row++, 0);
+    grid->addWidget(chkDir, row, 0);
+    grid->addWidget(cbxDir, row++, 1);
     auto* groups = new QHBoxLayout;
     for (const RadioGroup* group : {&rgDir, &rgPrimary, &rgBackup, &rgArchive})
         groups->addWidget(group->box);
@@ -240,11 +247,11 @@ void TfrmFileWiz1::buildControls()
     layout->addLayout(buttons);
 
     // The controls Locked disables: all of the criteria but the name, its label and the box itself.
-    m_criteriaControls = {cbxGroup,     edtVersion,    chkVSET,       cbxVSET,       cbxFSET,     chkVolume,
-                          edtVolume,    chkLevel,      cbxLevel,      chkDir,        rgDir.box,   rgPrimary.box,
-                          rgBackup.box, rgArchive.box, chkDamaged,    chkDeleted,    chkBuffered, chkResident,
-                          chkBkAttr,    crBefore.box,  crBefore.date, crBefore.time, crSince.box, crSince.date,
-                          crSince.time, unused.box,    unused.date,   unused.time,   radNatural,  radAny};
+    m_criteriaControls = {
+        cbxGroup,     edtVersion,   chkVSET,     cbxVSET,     cbxFSET,       chkVolume,     edtVolume,     chkLevel,
+        cbxLevel,     chkDir,       rgDir.box,   cbxDir,      rgPrimary.box, rgBackup.box,  rgArchive.box, chkDamaged,
+        chkDeleted,   chkBuffered,  chkResident, chkBkAttr,   crBefore.box,  crBefore.date, crBefore.time, crSince.box,
+        crSince.date, crSince.time, unused.box,  unused.date, unused.time,   radNatural,    radAny};
 
     filterKeys(edtVersion, storage::KeyFilter::DigitsAndWildcards);
     filterKeys(edtVolume, storage::KeyFilter::VolumeIds);
@@ -310,6 +317,16 @@ void TfrmFileWiz1::FormShow()
     TStorageDialog::FormShow();
     if (!frmMain)
         return;
+    if (frmMain->OlderBuild()) {
+        // No locked search (the older build has a dialog of its own for locks), no copy choices and no
+        // three-state boxes; the directory comes from a list.
+        for (QWidget* control :
+             {static_cast<QWidget*>(chkLocked), static_cast<QWidget*>(rgDir.box), static_cast<QWidget*>(rgPrimary.box),
+              static_cast<QWidget*>(rgBackup.box), static_cast<QWidget*>(rgArchive.box),
+              static_cast<QWidget*>(chkBuffered), static_cast<QWidget*>(chkResident), static_cast<QWidget*>(chkBkAttr)})
+            control->hide();
+        cbxDir->show();
+    }
     const TRecFileSearch record = frmMain->FileSearch;
     NewSearch = record.FileName.empty();
     const QPointer<TfrmFileWiz1> self(this);
@@ -357,6 +374,7 @@ void TfrmFileWiz1::presetFromRecord(const TRecFileSearch& record)
     if (record.UseDirectory) {
         const int index = record.Directory == "PRIMARY" ? 0 : record.Directory == "BACKUP" ? 1 : 2;
         rgDir.setItemIndex(index);
+        cbxDir->setCurrentIndex(index);
         searchInClicked();
     }
     rgPrimary.setItemIndex(record.PrimaryChoice);
@@ -398,6 +416,7 @@ void TfrmFileWiz1::directoryClicked(bool checked)
         chkLevel->setChecked(false);
     }
     rgDir.box->setEnabled(checked);
+    cbxDir->setEnabled(checked);
     if (checked) {
         searchInClicked();
     } else {
@@ -457,6 +476,7 @@ void TfrmFileWiz1::lockedClicked(bool checked)
     edtVolume->setEnabled(chkVolume->isChecked());
     cbxLevel->setEnabled(chkLevel->isChecked());
     rgDir.box->setEnabled(chkDir->isChecked());
+    cbxDir->setEnabled(chkDir->isChecked());
     if (chkDir->isChecked())
         searchInClicked();
     else
@@ -509,8 +529,9 @@ storage::FileSearchCriteria TfrmFileWiz1::criteria() const
     r.Deleted = chkDeleted->isChecked();
     r.Locked = chkLocked->isChecked();
     r.UseDirectory = chkDir->isChecked();
-    if (r.UseDirectory && rgDir.itemIndex() >= 0)
-        r.Directory = s_directories[rgDir.itemIndex()];
+    const int searched = cbxDir->isVisibleTo(this) ? cbxDir->currentIndex() : rgDir.itemIndex();
+    if (r.UseDirectory && searched >= 0)
+        r.Directory = s_directories[searched];
     r.PrimaryChoice = rgPrimary.itemIndex();
     r.BackupChoice = rgBackup.itemIndex();
     r.ArchiveChoice = rgArchive.itemIndex();
@@ -532,6 +553,7 @@ storage::FileSearchCriteria TfrmFileWiz1::criteria() const
     c.buffered = shown(chkBuffered);
     c.resident = shown(chkResident);
     c.backupAttribute = shown(chkBkAttr);
+    c.older = frmMain && frmMain->OlderBuild();
     if (!rgPrimary.box->isVisibleTo(this))
         r.PrimaryChoice = r.BackupChoice = r.ArchiveChoice = FileSearchChoice::Skip;
     return c;
@@ -702,18 +724,14 @@ void TfrmFileWiz1::readLocks(std::span<const uint8_t> message)
         setModalResult(ui::ModalResult::Cancel);
         return;
     }
-    int found = 0;
-    if (xml->OpenList("LOCKINFO") > 0 && xml->AtElement()) {
-        do {
-            const std::string file = xml->GetText("FILE");
-            ui::TListItem* row = base->lvGeneral->add(qtext(file.empty() ? "(deleted file)" : file));
-            row->addSubItem(qtext(xml->GetText("FID")));
-            row->addSubItem(qtext(xml->GetText("GROUP")));
-            row->addSubItem(qtext(xml->GetText("ACCOUNT_ID")));
-            row->setImageIndex(kFileImage);
-            ++found;
-        } while (xml->Next());
+    const ListRows locks = lockRows(*xml);
+    for (const std::vector<std::string>& cells : locks) {
+        ui::TListItem* row = base->lvGeneral->add(qtext(cells[0]));
+        for (size_t cell = 1; cell < cells.size(); ++cell)
+            row->addSubItem(qtext(cells[cell]));
+        row->setImageIndex(kFileImage);
     }
+    const size_t found = locks.size();
     base->setStatusText(found == 1
                             ? QStringLiteral(" 1 locked file found")
                             : " " + qtext(GenFuncs::groupedNumberText(std::to_string(found))) + " locked files found");

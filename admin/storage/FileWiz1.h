@@ -68,6 +68,7 @@ public:
     QComboBox* cbxLevel;
     QCheckBox* chkDir;
     RadioGroup rgDir;
+    QComboBox* cbxDir; //!< the older build's directory list, in place of rgDir
     RadioGroup rgPrimary, rgBackup, rgArchive;
     QCheckBox* chkDamaged;
     QCheckBox* chkDeleted;

@@ -5,6 +5,7 @@
 #include "admin/frame/GenFuncs.h"
 #include "admin/frame/Main.h"
 #include "admin/frame/XMLData.h"
+#include "admin/storage/FileDialogReaders.h"
 
 #include "ui/Handlers.h"
 #include "ui/Screen.h"
@@ -273,44 +274,40 @@ void TfrmSetFile::readFile(std::span<const uint8_t> message)
     if (!self || pieces != Pieces::Parse)
         return;
     const std::unique_ptr<TXMLData> xml = readDocument("X226");
-    if (!self || !xml || xml->OpenList("FILEINFO") <= 0 || !xml->AtElement())
+    if (!self || !xml)
         return;
-    edtLimit->setText(qtext(xml->GetText("LIMIT")));
-    const std::string descriptor = xml->GetText("DESCRIPTOR");
-    (descriptor.find("ARCHIVED") != std::string::npos ? radArchivedYes : radArchivedNo)->setChecked(true);
-    (descriptor.find("NOBACKUP") != std::string::npos ? radBackupNo : radBackupYes)->setChecked(true);
-    // ATF n is entry n - 1, as the command numbers them; another value leaves the box as it is.
-    bool isNumber = false;
-    const int atf = qtext(xml->GetText("ATF")).toInt(&isNumber);
-    if (isNumber && atf >= 1 && atf <= 3)
-        cbxATF->setCurrentIndex(atf - 1);
-    const QString vtf = qtext(xml->GetText("VTF"));
-    if (!vtf.isEmpty()) {
-        const int at = cbxVTF->findText(vtf.left(1).toUpper() + vtf.mid(1).toLower());
-        if (at >= 0)
-            cbxVTF->setCurrentIndex(at);
-    }
-    if (releaseAtLeast("5.6")) {
-        const QString retention = qtext(xml->GetText("RETENTION"));
-        if (retention == QLatin1String("FOREVER")) {
-            radForever->setChecked(true);
-            m_foreverForGood = true;
-        } else if (retention == QLatin1String("DEFAULT") || retention == QLatin1String("0")) {
-            // A file without a retention of its own is listed with 0 days: that is the default, not a count.
-            radDefault->setChecked(true);
-        } else if (!retention.isEmpty()) {
-            radDays->setChecked(true);
-            const int days = retention.toInt(&isNumber);
-            spnDays->setValue(isNumber ? days : 0);
-            if (isNumber && days != 0) {
-                // Retention can be raised, not lowered.
-                m_defaultForGood = true;
-                spnDays->setMinimum(days);
-            }
+    const std::optional<SetFileRead> read = readSetFile(*xml, releaseAtLeast("5.6"));
+    if (!read)
+        return;
+    edtLimit->setText(qtext(read->limit));
+    (read->archived ? radArchivedYes : radArchivedNo)->setChecked(true);
+    (read->noBackup ? radBackupNo : radBackupYes)->setChecked(true);
+    if (read->atfEntry)
+        cbxATF->setCurrentIndex(*read->atfEntry);
+    if (const int at = read->vtf.empty() ? -1 : cbxVTF->findText(qtext(read->vtf)); at >= 0)
+        cbxVTF->setCurrentIndex(at);
+    switch (read->retention) {
+    case SetFileRead::Retention::Forever:
+        radForever->setChecked(true);
+        m_foreverForGood = true;
+        break;
+    case SetFileRead::Retention::Default:
+        radDefault->setChecked(true);
+        break;
+    case SetFileRead::Retention::Days:
+        radDays->setChecked(true);
+        spnDays->setValue(read->days);
+        if (read->days != 0) {
+            // Retention can be raised, not lowered.
+            m_defaultForGood = true;
+            spnDays->setMinimum(read->days);
         }
-        const QString rplClass = qtext(xml->GetText("RPL_CLASS"));
-        cbxRplClass->setCurrentText(rplClass == QLatin1String("none") ? QString::fromLatin1(kNoClass) : rplClass);
+        break;
+    case SetFileRead::Retention::NotRead:
+        break;
     }
+    if (read->readRplClass)
+        cbxRplClass->setCurrentText(qtext(read->rplClass));
     updateControls();
 }
 

@@ -123,6 +123,19 @@ protected:
         return texts(shell.takeSent());
     }
 
+    //! A window signed on, begun on L01 (whose labels are printed) and at the prompt for OEB001.
+    TfrmLoadVol* labelPrinting()
+    {
+        TfrmLoadVol* window = openSignedOn();
+        if (!window)
+            return nullptr;
+        window->cbxLib->setCurrentIndex(1);
+        window->cbxLibChange();
+        begin(window, "1");
+        message(prompt("0501", "OEB001", "L01"));
+        return window;
+    }
+
     std::vector<std::string> click(QPushButton* button)
     {
         button->click();
@@ -393,12 +406,8 @@ TEST_F(LoadWindow, SilenceAfterBeginClosesTheWindowAndSilenceOfThePrinterSaysSo)
     EXPECT_FALSE(alive);
     EXPECT_EQ(texts(shell.takeSent()), Texts{"<1>"}); // signed off as it closed
 
-    window = openSignedOn();
+    window = labelPrinting();
     ASSERT_NE(window, nullptr);
-    window->cbxLib->setCurrentIndex(1);
-    window->cbxLibChange();
-    begin(window, "1");
-    message(prompt("0501", "OEB001", "L01"));
     emit window->tmrGeneral->fired();
     EXPECT_EQ(top(window), "Printer Failed To Respond");
     EXPECT_EQ(cart(window), "Printer Error");
@@ -428,12 +437,8 @@ TEST_F(OlderLoadWindow, NoWatchAfterBeginButThePrinterIsWatched)
     window->close();
     shell.takeSent();
 
-    window = openSignedOn();
+    window = labelPrinting();
     ASSERT_NE(window, nullptr);
-    window->cbxLib->setCurrentIndex(1);
-    window->cbxLibChange();
-    begin(window, "1");
-    message(prompt("0501", "OEB001", "L01"));
     EXPECT_TRUE(window->tmrGeneral->enabled()) << "the label job is watched";
     emit window->tmrGeneral->fired();
     EXPECT_EQ(top(window), "Printer Failed To Respond");

@@ -74,6 +74,60 @@ protected:
     }
 };
 
+class OlderFileDialogs : public FileDialogs
+{
+protected:
+    OlderFileDialogs() { m_configuration = Configuration::Older; }
+};
+
+// The older build asks without "/XML" and reads the plain listing's first record; it has no replication class
+// or retention rows.
+TEST_F(OlderFileDialogs, PropertiesReadThePlainListing)
+{
+    ASSERT_TRUE(main->OlderBuild());
+    selectFile("Notes & <drafts>.txt");
+    bool checked = false;
+    whileShown<TfrmFileProp>([&](TfrmFileProp& dialog) {
+        const std::vector<std::string> lines = commands();
+        ASSERT_EQ(lines,
+                  std::vector<std::string>{"SHOW FILE \"Notes & <drafts>.txt\" /FULL /GROUP=USERS /VSET=ARCHIVE1"});
+        const std::string reply = siteReply(lines[0]);
+        ASSERT_EQ(reply.find("<?xml"), std::string::npos) << reply;
+        answer(dialog, reply);
+        EXPECT_EQ(cursor(), ui::Cursor::Default);
+        ASSERT_EQ(dialog.grdProps->rowCount(), 32);
+        EXPECT_EQ(rowText(dialog, 0), " File Name:|Notes & <drafts>.txt");
+        EXPECT_EQ(rowOf(dialog, " Retention:"), -1);
+        EXPECT_EQ(rowOf(dialog, " Replication cls:"), -1);
+        EXPECT_EQ(dialog.value(rowOf(dialog, " Size:")), "5 KB");
+        EXPECT_EQ(dialog.value(rowOf(dialog, " Descriptors:")), "ARCHIVED,BACKUP");
+        EXPECT_EQ(dialog.value(rowOf(dialog, " File ID:")), "77.1");
+        EXPECT_EQ(dialog.value(rowOf(dialog, " Organization:")), "RECORD");
+        EXPECT_EQ(dialog.value(rowOf(dialog, " Created:")).toStdString(),
+                  GenFuncs::QNDateToStr("02-MAR-2025 14:00:00"));
+        checked = true;
+    });
+    browser->ShowFileProps();
+    EXPECT_TRUE(checked);
+}
+
+TEST(PlainRecord, ValuesOfTheFirstRecordOnly)
+{
+    const PlainRecord record("FILE=\"a b\" SIZE=1024 DATE=\"02-MAR-2025 14:00:00\" TEXT=\"say \"\"hi\"\"\" \\"
+                             "  EXTENT_SIZE=9 NAME=x\\FILE=c SIZE=7",
+                             "FILE");
+    EXPECT_EQ(record.text("FILE"), "a b");
+    EXPECT_EQ(record.text("SIZE"), "1024") << "not the extent's, nor the next record's";
+    EXPECT_EQ(record.number("SIZE"), "1,024");
+    EXPECT_EQ(record.text("TEXT"), "say \"hi\"");
+    EXPECT_EQ(record.text("NAME"), "x");
+    EXPECT_EQ(record.date("DATE"), GenFuncs::QNDateToStr("02-MAR-2025 14:00:00"));
+    EXPECT_EQ(record.text("MISSING"), "");
+    EXPECT_EQ(record.number("MISSING"), "0");
+    EXPECT_EQ(record.date("TEXT"), "say \"hi\"") << "no date: its text";
+    EXPECT_TRUE(PlainRecord("nothing here", "FILE").empty());
+}
+
 TEST_F(FileDialogs, PropertiesFillTheRowsOfTheSelectedVersion)
 {
     selectFile("Notes & <drafts>.txt");

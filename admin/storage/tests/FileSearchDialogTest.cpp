@@ -322,6 +322,43 @@ TEST_F(FileSearch, TheDirectoryChoicesAndTheReleaseGates)
     }
 }
 
+class OlderFileSearch : public FileSearch
+{
+protected:
+    OlderFileSearch() { m_configuration = Configuration::Older; }
+};
+
+// The older build: no locked search, copy choices or three-state boxes, the directory from a list, and the brief
+// plain listing.
+TEST_F(OlderFileSearch, TheDirectoryComesFromAListAndTheListingIsBrief)
+{
+    ASSERT_TRUE(main->OlderBuild());
+    std::vector<std::string> sent = search([&](TfrmFileWiz1& dialog) {
+        for (QWidget* hidden : {static_cast<QWidget*>(dialog.chkLocked), static_cast<QWidget*>(dialog.rgDir.box),
+                                static_cast<QWidget*>(dialog.rgPrimary.box), static_cast<QWidget*>(dialog.chkBuffered),
+                                static_cast<QWidget*>(dialog.chkResident), static_cast<QWidget*>(dialog.chkBkAttr)})
+            EXPECT_FALSE(hidden->isVisibleTo(&dialog)) << hidden->objectName().toStdString();
+        ASSERT_TRUE(dialog.cbxDir->isVisibleTo(&dialog));
+        EXPECT_EQ(dialog.cbxDir->itemText(2), "Archive");
+        dialog.cbxDir->setCurrentIndex(1);
+        dialog.chkDir->setChecked(false);
+        EXPECT_FALSE(dialog.cbxDir->isEnabled());
+        dialog.chkDir->setChecked(true);
+        EXPECT_TRUE(dialog.cbxDir->isEnabled());
+        EXPECT_FALSE(ui::testing::saveScreenshot(dialog, "file-search-older").isEmpty());
+        find(dialog, "payroll/2026/jan.dat");
+    });
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent[0], "SHOW FILE \"payroll/2026/jan.dat\" /BRIEF /GROUP=* /VERSION=0 /DIRECTORY=BACKUP /ORDER=ANY");
+    EXPECT_EQ(main->FileSearch.Directory, "BACKUP");
+
+    // The second search shows the directory chosen.
+    search([&](TfrmFileWiz1& dialog) {
+        EXPECT_EQ(dialog.cbxDir->currentText(), "Backup");
+        dialog.btnCancel->click();
+    });
+}
+
 TEST_F(FileSearch, TheRulesBetweenTheControls)
 {
     search([&](TfrmFileWiz1& dialog) {

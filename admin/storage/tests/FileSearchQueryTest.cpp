@@ -116,6 +116,23 @@ TEST(FileSearchQuery, TheQueryAndTheQualifiersFollowTheirOrder)
              c.record.Version = "*";
          },
          "5.6", "SHOW FILE \"Notes & <drafts>.txt\" /FULL /XML /GROUP=USERS", " /VERSION=*"},
+        {"the older build asks for the brief plain listing, without copy choices or three states",
+         [](FileSearchCriteria& c) {
+             c.older = true;
+             c.record.Group = "USERS";
+             c.record.UseDirectory = true;
+             c.record.Directory = "BACKUP";
+             c.record.PrimaryChoice = FileSearchChoice::NotIn;
+             c.record.ArchiveChoice = FileSearchChoice::AlsoIn;
+             c.buffered = TriState::Checked;
+             c.resident = TriState::Not;
+             c.record.UseCreatedSince = true;
+             c.record.CreatedSinceDate = at(2026, 3, 2);
+             c.record.CreatedSinceTime = at(1970, 1, 1, 6, 0, 0);
+             c.record.Deleted = true;
+         },
+         "5.6", "SHOW FILE \"payroll/*\" /BRIEF /GROUP=USERS /SINCE=02-Mar-2026:06:00:00",
+         " /VERSION=0 /DIRECTORY=BACKUP /DELETED"},
     };
     for (const Case& c : cases) {
         FileSearchCriteria criteria = named("payroll/*");
