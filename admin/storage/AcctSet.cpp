@@ -196,7 +196,7 @@ std::optional<storage::AccountLines> TfrmAcctSet::setLines(const std::string& ac
     storage::CommandLine head("SET ACCOUNT");
     if (!ownAccount(account))
         head.operand("Account", account, storage::KeyFilter::ObjectNames);
-    head.report().negatable("ENABLED", !Props.radDisabled->isChecked());
+    head.report().flag(Props.radDisabled->isChecked() ? "DISABLED" : "ENABLED");
     if (const std::string group = Props.cbxGroups->currentText().toStdString(); !group.empty())
         head.value("GROUP", "Default group", group, storage::KeyFilter::ObjectNamesWithDot);
     else
