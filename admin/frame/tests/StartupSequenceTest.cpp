@@ -16,6 +16,7 @@
 
 #include "ui/Beep.h"
 #include "ui/Timer.h"
+#include "ui/testing/Screenshot.h"
 #include "ui/testing/ScriptedResponder.h"
 
 #include <QApplication>
@@ -564,7 +565,10 @@ TEST_F(StartupChain, OldRelationalManagerClosedUnchangedTakesTheFirstChoice)
     runTo(4);
     shell->intf->ModulePath = "/opt/hg/modules/libarkadmin.so";
     shell->takeSent();
-    whenShown<TfrmSWCompat>([&](TfrmSWCompat& dialog) { dialog.btnOK->click(); });
+    whenShown<TfrmSWCompat>([&](TfrmSWCompat& dialog) {
+        EXPECT_FALSE(ui::testing::saveScreenshot(dialog, "incompatible-software").isEmpty());
+        dialog.btnOK->click();
+    });
     answer("ARKELON_REL = \"2.2\"");
     EXPECT_TRUE(closed());
     EXPECT_EQ(shell->intf->ModulePath, "/opt/hg/modules/libreladmin.so");
