@@ -1,6 +1,7 @@
 // The system parameters' editor table: exact names before the "containing" rules, the rules in their order,
 // unknown names without a row, and the shown and sent forms of "D" and "T".
 #include "admin/storage/SystemParameterTable.h"
+#include "admin/storage/SystemParameterHelp.h"
 
 #include <gtest/gtest.h>
 
@@ -74,4 +75,46 @@ TEST(SystemParameterTable, UnknownParametersGetNoRowAndDirectAndTCPGoBackAsLette
     EXPECT_EQ(sentParameterValue("Direct"), "D");
     EXPECT_EQ(sentParameterValue("TCP"), "T");
     EXPECT_EQ(sentParameterValue("TRUE"), "TRUE");
+}
+
+TEST(SystemParameterHelp, FamiliesAskForTheirFamilyTopicInTheRulesOrder)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"AUTO_REBUILD_L00", "AUTO_REBUILD_Lnn"},
+        {"BARCODE_MIN_1", "BARCODE_MIN_n"},
+        {"DEFAULT_MED_F00", "DEFAULT_MED_did"},
+        {"FREE_POOL_F00MIA01", "FREE_POOL_didmmrr"},
+        {"LABEL_MASK_TFA", "LABEL_MASK_media"},
+        {"LABEL_ALG", "LABEL_ALG"},
+        {"LABEL_TFA", "LABEL_media"},
+        {"NET0LIMIT", "NETnLIMIT"},
+        {"NET1TYPE", "NETnTYPE"},
+        {" CHKP_ON ", "CHKP_ON"},
+    };
+    for (const auto& [name, topic] : cases)
+        EXPECT_EQ(parameterHelpTopic(name), topic) << name;
+}
+
+TEST(SystemParameterHelp, TheCleanUpPutsBulletsOnLinesAndDropsBackslashesAndPadding)
+{
+    EXPECT_EQ(cleanHelpText("Values: o TRUE o FALSE\\   end\\"), "Values:\n\n\u2022 TRUE\n\u2022 FALSEend");
+    // Without a bullet the line break goes in front.
+    EXPECT_EQ(cleanHelpText("one   two"), "\none two");
+    EXPECT_EQ(cleanHelpText(""), "\n");
+}
+
+TEST(SystemParameterHelp, TheGeneralDescriptionAndOneParametersHelp)
+{
+    EXPECT_EQ(generalDescription("SYSTEM_PARAM\\ Quarry Node parameters.   Additional info: A B", true),
+              "\nArkelon parameters.");
+    EXPECT_EQ(generalDescription("Quarry Node", false), "\nQuarry Node");
+    EXPECT_EQ(parameterHelp("CHKP_ON", "Sorry, no doc on CHKP_ON"),
+              "CHKP_ON:\nNo description is available; please see the documentation");
+    // "\  " and what follows the heading's backslash; the text from "system_param" on is cut off.
+    EXPECT_EQ(parameterHelp("CHKP_ON", "x\\  CHKP_ON \\ Turns checkpoints on. o TRUE system_param more"),
+              "CHKP_ON:\n\nTurns checkpoints on.\n\n\u2022 TRUE");
+    // Texts without backslashes come out shortened, in range.
+    EXPECT_EQ(parameterHelp("X", "ab"), "\n:\n\n");
+    EXPECT_EQ(parameterHelp("X", "\\"), "\n:\n\n");
+    EXPECT_EQ(parameterHelp("X", "abcdef"), "\n:\n\ncdef");
 }
