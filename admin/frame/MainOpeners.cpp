@@ -16,28 +16,16 @@
 
 namespace arkadmin {
 
-namespace {
-
-// "tty1 " becomes "Tty1": trimmed, the first letter upper case, the rest lower case.
-QString capitalized(std::string_view name)
-{
-    const QString trimmed = QString::fromStdString(std::string(name)).trimmed();
-    if (trimmed.isEmpty())
-        return trimmed;
-    return trimmed.left(1).toUpper() + trimmed.mid(1).toLower();
-}
-
-} // namespace
-
 TfrmTermWin* TfrmMain::OpenTermWin(std::string_view PortName, int32_t PortHandle)
 {
     TfrmTermWin* window = openWorkingWindow<TfrmTermWin>(
         *this, "Attempt to create Terminal window failed.",
         [&](TfrmTermWin& terminal) {
-            const QString name = capitalized(PortName);
+            // "tty1 " is captioned "Tty1 Terminal"; the terminal list leaves out a port with this window open.
+            const QString title = terminalWindowTitle(PortName);
             terminal.PortName = PortName;
-            terminal.setWindowTitle(name + QStringLiteral(" Terminal"));
-            terminal.pnlTitle->setText(name + QStringLiteral(" Terminal:"));
+            terminal.setWindowTitle(title);
+            terminal.pnlTitle->setText(title + QStringLiteral(":"));
         },
         [&](TfrmTermWin& terminal) {
             (void)terminal.PortInit(PortHandle);

@@ -7,6 +7,7 @@
 
 #include "ui/Form.h"
 
+class QLabel;
 class QPushButton;
 class QRadioButton;
 
@@ -17,7 +18,10 @@ class TfrmSWCompat : public ui::TForm
 public:
     explicit TfrmSWCompat(QWidget* owner);
 
+    QLabel* Image1; //!< the warning picture, 32 by 32, top left
     QRadioButton* radChange;
+    QLabel* lblChange;
+    QLabel* lblContinue;
     QRadioButton* radContinue;
     QRadioButton* radEnd;
     QPushButton* btnOK;

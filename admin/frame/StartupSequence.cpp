@@ -16,9 +16,9 @@
 #include "admin/frame/Terminals.h"
 
 #include "platform/Registry.h"
+#include "ui/Beep.h"
 #include "ui/Timer.h"
 
-#include <QApplication>
 #include <QDateTime>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -436,8 +436,8 @@ bool StartupSequence::CheckQDRelease(std::string_view text)
         m_main.QDVer = {parts.release, parts.major, parts.minor, parts.patch};
         return true;
     }
-    QApplication::beep();
-    QApplication::beep();
+    ui::beep();
+    ui::beep();
     auto dialog = std::make_unique<TfrmSWCompat>(&m_main);
     if (m_main.OlderBuild())
         dialog->setWindowTitle(QStringLiteral("Incompatible Software "));

@@ -16,6 +16,20 @@
 
 namespace arkadmin {
 
+namespace {
+
+//! The Open button's help contexts in this build and in the older one.
+constexpr int s_openHelpContext = 266;
+constexpr int s_olderOpenHelpContext = 607;
+
+} // namespace
+
+QString terminalWindowTitle(std::string_view portName)
+{
+    const QString trimmed = QString::fromUtf8(portName.data(), qsizetype(portName.size())).trimmed();
+    return trimmed.left(1).toUpper() + trimmed.mid(1).toLower() + QStringLiteral(" Terminal");
+}
+
 TfrmTerminals::TfrmTerminals(TfrmMain* owner) : TPCForm(owner, ui::FormKind::Window)
 {
     frmMain = owner;
@@ -32,6 +46,9 @@ TfrmTerminals::TfrmTerminals(TfrmMain* owner) : TPCForm(owner, ui::FormKind::Win
     lstPorts->setSelectionMode(QAbstractItemView::SingleSelection);
     btnOpen = new QPushButton(QStringLiteral("Open"));
     btnOpen->setObjectName(QStringLiteral("btnOpen"));
+    btnOpen->setProperty("HelpContext", owner && owner->OlderBuild() ? s_olderOpenHelpContext : s_openHelpContext);
+    btnOpen->setWhatsThis(QStringLiteral("Opens a terminal window on the chosen port. A port that already has a "
+                                         "terminal window of this program is not listed."));
     btnCancel = new QPushButton(QStringLiteral("Cancel"));
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     setDefaultButton(btnOpen);
@@ -71,10 +88,12 @@ void TfrmTerminals::ProcessMsg(std::span<const uint8_t> message)
         hgshared::THGInterface* intf = frmMain ? frmMain->Intf() : nullptr;
         for (const CommListEntry& entry : readCommList(message)) {
             const QString name = QString::fromStdString(entry.name);
-            const bool captioned = intf && std::any_of(intf->WindowList.begin(), intf->WindowList.end(),
-                                                       [&](const QPointer<QWidget>& window) {
-                                                           return window && window->windowTitle() == name;
-                                                       });
+            const QString terminal = terminalWindowTitle(entry.name);
+            const bool captioned =
+                intf &&
+                std::any_of(intf->WindowList.begin(), intf->WindowList.end(), [&](const QPointer<QWidget>& window) {
+                    return window && (window->windowTitle() == name || window->windowTitle() == terminal);
+                });
             if (name.contains(QStringLiteral("Printer")) || captioned)
                 continue;
             auto* item = new QListWidgetItem(name + QStringLiteral("  (") + QString::number(entry.users) + ")");

@@ -1,6 +1,7 @@
 // TfrmTerminals: the list of the console server's serial operator-console ports (and its chat) with the users
 // attached to each. Asks for the port list when shown and receives it by its tag; ports whose names hold
-// "Printer", or that a working window is captioned with, are left out.
+// "Printer", or that a working window is captioned with, either with the port's name or as its terminal window
+// ("<Name> Terminal"), are left out, so that a second terminal window does not attach to the same port.
 //
 // Open opens a terminal window on the chosen port (kept in `chosenPort`) and closes the dialog with OK.
 //
@@ -9,14 +10,20 @@
 
 #include "admin/frame/PCForm.h"
 
+#include <QString>
+
 #include <optional>
 #include <string>
+#include <string_view>
 
 class QLabel;
 class QListWidget;
 class QPushButton;
 
 namespace arkadmin {
+
+//! The caption of a port's terminal window: the name trimmed and capitalised, then " Terminal".
+QString terminalWindowTitle(std::string_view portName);
 
 class TfrmTerminals : public TPCForm
 {

@@ -7,12 +7,16 @@
 #include "admin/storage/AccountLines.h"
 
 #include "ui/Handlers.h"
+#include "ui/Screen.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QVBoxLayout>
 
 namespace arkadmin {
 
@@ -32,6 +36,49 @@ TAccountDialog::TAccountDialog(QWidget* owner) : TStorageDialog(owner), Props(*t
         requestFSETs();
     });
     ui::connect(btnCancel, &QPushButton::clicked, this, [this] { setModalResult(ui::ModalResult::Cancel); });
+}
+
+void TAccountDialog::layOut(QLayout* top)
+{
+    auto* groups = new QHBoxLayout;
+    groups->addWidget(Props.grpProperties);
+    groups->addWidget(Props.grpPrivileges);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnOK);
+    buttons->addWidget(btnCancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addLayout(groups);
+    layout->addLayout(buttons);
+}
+
+bool TAccountDialog::fillFromBrowser(bool emptyFirst, std::vector<std::string>* accounts)
+{
+    std::vector<std::string> groups, vsets;
+    if (TfrmBase* list = browser()) {
+        const QPointer<TAccountDialog> self(this);
+        list->GetGroupList(groups); // each waits for the browser's reply
+        if (self)
+            list->GetVSETList(vsets);
+        if (self && accounts)
+            list->GetAccountList(*accounts);
+        if (!self)
+            return false;
+    }
+    AccountControls::fill(*Props.cbxGroups, groups, emptyFirst);
+    AccountControls::fill(*Props.cbxVSET, vsets, emptyFirst);
+    Props.cbxFSET->clear();
+    return true;
+}
+
+void TAccountDialog::requestSettings(const std::string& account)
+{
+    ui::Screen::instance().setCursor(ui::Cursor::HourGlass);
+    storage::CommandLine line("SHOW ACCOUNT");
+    line.operand("Account", account, storage::KeyFilter::ObjectNames).flag("FSET").flag("VSET").flag("PRIVILEGE").xml();
+    if (const std::optional<std::string> text = lineOf(line); !text || !sendRequest(kAccount, *text))
+        ui::Screen::instance().setCursor(ui::Cursor::Default);
 }
 
 TfrmBase* TAccountDialog::browser() const

@@ -12,7 +12,9 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
+class QLayout;
 class QLineEdit;
 class QPushButton;
 
@@ -42,6 +44,13 @@ public:
     void requestFSETs();
 
 protected:
+    //! The dialog's layout: the row above the two group boxes, the boxes, the buttons.
+    void layOut(QLayout* top);
+    //! The browser's group and VSET lists into their boxes (with an empty first item when asked) and, when asked,
+    //! its accounts; false when the dialog went during a wait for the browser.
+    bool fillFromBrowser(bool emptyFirst, std::vector<std::string>* accounts = nullptr);
+    //! "SHOW ACCOUNT <account> /FSET /VSET /PRIVILEGE /XML" with the hourglass.
+    void requestSettings(const std::string& account);
     //! The FSET list's answer into the FSET box.
     void readFSETs(std::span<const uint8_t> message);
     //! One piece of the account's information; the whole document once read, null before and after a box. An

@@ -35,17 +35,7 @@ TfrmAcctNew::TfrmAcctNew(QWidget* owner) : TAccountDialog(owner)
     top->addWidget(edtAcctName, 0, 1);
     top->addWidget(lblCopy, 0, 2);
     top->addWidget(cbxCopy, 0, 3);
-    auto* groups = new QHBoxLayout;
-    groups->addWidget(Props.grpProperties);
-    groups->addWidget(Props.grpPrivileges);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top);
-    layout->addLayout(groups);
-    layout->addLayout(buttons);
+    layOut(top);
 
     filterKeys(edtAcctName, storage::KeyFilter::ObjectNames);
     addField("Account name", edtAcctName);
@@ -74,20 +64,9 @@ void TfrmAcctNew::FormShow()
 {
     TAccountDialog::FormShow();
     edtAcctName->setFocus();
-    std::vector<std::string> groups, vsets, accounts;
-    if (TfrmBase* list = browser()) {
-        const QPointer<TfrmAcctNew> self(this);
-        list->GetGroupList(groups); // each waits for the browser's reply
-        if (self)
-            list->GetVSETList(vsets);
-        if (self && !cloning())
-            list->GetAccountList(accounts);
-        if (!self)
-            return;
-    }
-    AccountControls::fill(*Props.cbxGroups, groups, true);
-    AccountControls::fill(*Props.cbxVSET, vsets, true);
-    Props.cbxFSET->clear();
+    std::vector<std::string> accounts;
+    if (!fillFromBrowser(true, cloning() ? nullptr : &accounts))
+        return;
     btnOK->setEnabled(false);
     if (!cloning()) {
         cbxCopy->clear();
@@ -100,15 +79,7 @@ void TfrmAcctNew::FormShow()
     }
     lblCopy->hide();
     cbxCopy->hide();
-    ui::Screen::instance().setCursor(ui::Cursor::HourGlass);
-    storage::CommandLine line("SHOW ACCOUNT");
-    line.operand("Account", clonedAccount(), storage::KeyFilter::ObjectNames)
-        .flag("FSET")
-        .flag("VSET")
-        .flag("PRIVILEGE")
-        .xml();
-    if (const std::optional<std::string> text = lineOf(line); !text || !sendRequest(kAccount, *text))
-        ui::Screen::instance().setCursor(ui::Cursor::Default);
+    requestSettings(clonedAccount());
 }
 
 void TfrmAcctNew::edited()

@@ -44,17 +44,7 @@ TfrmAcctSet::TfrmAcctSet(QWidget* owner) : TAccountDialog(owner)
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("Account:")));
     top->addWidget(edtAcctName, 1);
-    auto* groups = new QHBoxLayout;
-    groups->addWidget(Props.grpProperties);
-    groups->addWidget(Props.grpPrivileges);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top);
-    layout->addLayout(groups);
-    layout->addLayout(buttons);
+    layOut(top);
 
     ui::connect(chkChangePW, &QCheckBox::clicked, this, [this](bool on) {
         Props.pwAcct->setEnabled(on);
@@ -86,18 +76,8 @@ void TfrmAcctSet::changed()
 void TfrmAcctSet::FormShow()
 {
     TAccountDialog::FormShow();
-    std::vector<std::string> groups, vsets;
-    if (TfrmBase* list = browser()) {
-        const QPointer<TfrmAcctSet> self(this);
-        list->GetGroupList(groups); // each waits for the browser's reply
-        if (self)
-            list->GetVSETList(vsets);
-        if (!self)
-            return;
-    }
-    AccountControls::fill(*Props.cbxGroups, groups, false);
-    AccountControls::fill(*Props.cbxVSET, vsets, false);
-    Props.cbxFSET->clear();
+    if (!fillFromBrowser(false))
+        return;
     btnOK->setEnabled(false);
     btnCancel->setEnabled(true);
     if (severalAccounts()) {
@@ -114,11 +94,7 @@ void TfrmAcctSet::FormShow()
         Props.pwAcct->PWCurrent.assign(frmMain->Password.reveal());
         Props.pwAcct->PWResult.assign(frmMain->Password.reveal());
     }
-    ui::Screen::instance().setCursor(ui::Cursor::HourGlass);
-    storage::CommandLine line("SHOW ACCOUNT");
-    line.operand("Account", account, storage::KeyFilter::ObjectNames).flag("FSET").flag("VSET").flag("PRIVILEGE").xml();
-    if (const std::optional<std::string> text = lineOf(line); !text || !sendRequest(kAccount, *text))
-        ui::Screen::instance().setCursor(ui::Cursor::Default);
+    requestSettings(account);
 }
 
 void TfrmAcctSet::Reply(uint8_t kind, std::span<const uint8_t> message)
@@ -196,7 +172,7 @@ std::optional<storage::AccountLines> TfrmAcctSet::setLines(const std::string& ac
     storage::CommandLine head("SET ACCOUNT");
     if (!ownAccount(account))
         head.operand("Account", account, storage::KeyFilter::ObjectNames);
-    head.report().negatable("ENABLED", !Props.radDisabled->isChecked());
+    head.report().flag(Props.radDisabled->isChecked() ? "DISABLED" : "ENABLED");
     if (const std::string group = Props.cbxGroups->currentText().toStdString(); !group.empty())
         head.value("GROUP", "Default group", group, storage::KeyFilter::ObjectNamesWithDot);
     else

@@ -14,14 +14,18 @@
 #include "admin/frame/Status.h"
 #include "admin/frame/Terminals.h"
 
+#include "ui/Beep.h"
 #include "ui/Timer.h"
+#include "ui/testing/Screenshot.h"
 #include "ui/testing/ScriptedResponder.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QTimer>
 
 using namespace arkadmin;
@@ -441,6 +445,31 @@ TEST_F(StartupChain, DownStorageManagerOffersItsSerialPorts)
     EXPECT_TRUE(closed());
 }
 
+TEST_F(StartupChain, TheTerminalListLeavesOutPrintersAndPortsWithATerminalWindowOpen)
+{
+    openAndConnect();
+    QWidget open; // a terminal window on tty1, captioned as OpenTermWin captions it
+    open.setWindowTitle(terminalWindowTitle(" tty1 "));
+    EXPECT_EQ(open.windowTitle(), "Tty1 Terminal");
+    shell->intf->WindowList.emplace_back(&open);
+    TfrmTerminals terminals(main);
+    terminals.ProcessMsg(commListReply(0, {{"Chat", 3}, {"tty1", 1}, {"tty2", 0}, {"LabelPrinter", 0}}));
+    QStringList listed;
+    for (int i = 0; i < terminals.lstPorts->count(); ++i)
+        listed << terminals.lstPorts->item(i)->text();
+    EXPECT_EQ(listed, (QStringList{"Chat  (3)", "tty2  (0)"}));
+    EXPECT_EQ(terminals.btnOpen->property("HelpContext").toInt(), 266);
+
+    // Open on an empty list does nothing.
+    TfrmTerminals empty(main);
+    empty.ProcessMsg(commListReply(0, {{"LabelPrinter", 0}}));
+    EXPECT_EQ(empty.lstPorts->count(), 0);
+    empty.btnOpenClick();
+    EXPECT_FALSE(empty.chosenPort);
+    EXPECT_EQ(empty.modalResult(), ModalResult::None);
+    shell->intf->WindowList.clear();
+}
+
 TEST_F(StartupChain, DeclinedSerialPortsEndThePlugin)
 {
     openAndConnect();
@@ -505,10 +534,18 @@ TEST_F(StartupChain, OldRelationalManagerChoices)
         shell->takeSent();
         whenShown<TfrmSWCompat>([&](TfrmSWCompat& dialog) {
             EXPECT_TRUE(dialog.radChange->isChecked());
-            dialog.findChild<QRadioButton*>(c.choice)->setChecked(true);
+            EXPECT_FALSE(dialog.Image1->pixmap().isNull());
+            // A long choice is checked by a click on its text as well.
+            if (std::string(c.choice) == "radContinue")
+                QTest::mouseClick(dialog.lblContinue, Qt::LeftButton);
+            else
+                dialog.findChild<QRadioButton*>(c.choice)->setChecked(true);
+            EXPECT_TRUE(dialog.findChild<QRadioButton*>(c.choice)->isChecked());
             dialog.btnOK->click();
         });
+        const uint64_t beeps = ui::beepCount();
         answer("ARKELON_REL = \"2.2\"");
+        EXPECT_EQ(ui::beepCount(), beeps + 2);
         EXPECT_EQ(closed(), !c.goesOn);
         if (c.goesOn) {
             EXPECT_EQ(main->State, 5);
@@ -521,6 +558,20 @@ TEST_F(StartupChain, OldRelationalManagerChoices)
                                                                                     : "/opt/hg/modules/libarkadmin.so");
         }
     }
+}
+
+TEST_F(StartupChain, OldRelationalManagerClosedUnchangedTakesTheFirstChoice)
+{
+    runTo(4);
+    shell->intf->ModulePath = "/opt/hg/modules/libarkadmin.so";
+    shell->takeSent();
+    whenShown<TfrmSWCompat>([&](TfrmSWCompat& dialog) {
+        EXPECT_FALSE(ui::testing::saveScreenshot(dialog, "incompatible-software").isEmpty());
+        dialog.btnOK->click();
+    });
+    answer("ARKELON_REL = \"2.2\"");
+    EXPECT_TRUE(closed());
+    EXPECT_EQ(shell->intf->ModulePath, "/opt/hg/modules/libreladmin.so");
 }
 
 TEST_F(StartupChain, ServerEndingTheSessionDuringAModalCallEndsThePluginOnceTheCallReturns)

@@ -537,3 +537,35 @@ TEST_F(GroupDialogs, AnAdvisoryClosesWithoutListingAgainAndAnOlderReleaseSendsNo
 }
 
 } // namespace
+
+namespace {
+
+//! The group dialog in the older configuration: the name field only.
+class OlderGroupDialog : public AccountDialogs
+{
+protected:
+    void SetUp() override
+    {
+        m_configuration = Configuration::Older;
+        AccountDialogs::SetUp();
+    }
+};
+
+TEST_F(OlderGroupDialog, HasOnlyTheNameAndSendsNoReservation)
+{
+    ASSERT_TRUE(main->OlderBuild());
+    std::vector<std::string> lines;
+    whileShown<TfrmGrpCreate>([&](TfrmGrpCreate& dialog) {
+        EXPECT_FALSE(dialog.chkReserve->isVisible());
+        EXPECT_FALSE(dialog.edtReserve->isVisible());
+        EXPECT_FALSE(dialog.cbxReserve->isVisible());
+        QTest::keyClicks(dialog.edtName, "OLDER1");
+        dialog.btnOK->click();
+        lines = commands();
+        answer(dialog, siteReply(lines.at(0)));
+    });
+    browser->CreateGroup();
+    EXPECT_EQ(lines, std::vector<std::string>{"CREATE GROUP OLDER1 /REPORT"});
+}
+
+} // namespace
