@@ -59,6 +59,9 @@ protected:
         std::ofstream(site.toStdString()) << "file NOTES type=text group=USERS vset=PRIMARY1\n"
                                              "  record first line\n"
                                              "  record second line\n"
+                                             "end\n"
+                                             "file BIG.DAT type=binary group=USERS vset=PRIMARY1\n"
+                                             "  records 2000 16000\n"
                                              "end\n";
         m_qnsimArguments << "--site" << site;
         m_dest = AdminPrefs.XferDest;
@@ -171,6 +174,36 @@ TEST_F(FileXferEndToEnd, FilesGoBothWaysAndReadBackEqual)
         setUp(dialog, false, "MOVED.DAT", m_pcFolder / "moved.dat");
         ASSERT_TRUE(run(dialog));
         EXPECT_EQ(readAll(m_pcFolder / "moved.dat"), "moving\r\n");
+    });
+}
+
+TEST_F(FileXferEndToEnd, CancelMidDownloadKeepsThePartAndTheNextTransferWorks)
+{
+    ASSERT_NO_FATAL_FAILURE(start(StorageManager::Running, {}, true));
+    TfrmBase* base = signOn("admin", "admin1");
+    ASSERT_NE(base, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([] { return idle(); }, kWaitMs));
+
+    fromMenu(*base->frmMainRef(), [&](TfrmFileXfer& dialog) {
+        const std::filesystem::path target = m_pcFolder / "big.dat";
+        setUp(dialog, false, "BIG.DAT", target);
+        dialog.btnStart->click();
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return dialog.engine().bytes() > 0 || dialog.btnStart->isEnabled(); }, kWaitMs));
+        ASSERT_FALSE(dialog.idle()) << "the transfer ended before it could be cancelled: "
+                                    << dialog.pnlStatus->text().toStdString();
+        EXPECT_FALSE(ui::testing::saveScreenshot(dialog, "file-xfer-end-to-end-running").isEmpty());
+        dialog.btnCancel->click();
+        EXPECT_EQ(dialog.pnlStatus->text(), " Operation cancelled");
+        EXPECT_FALSE(std::filesystem::exists(target));
+        const uintmax_t part = std::filesystem::file_size(storage::partialFileOf(target));
+        EXPECT_GT(part, 0u);
+        EXPECT_LT(part, 2000u * 16000u);
+
+        // The server's transfer was aborted: the next one runs whole.
+        setUp(dialog, false, "NOTES", m_pcFolder / "notes.txt");
+        ASSERT_TRUE(run(dialog));
+        EXPECT_EQ(readAll(m_pcFolder / "notes.txt"), "first line\r\nsecond line\r\n");
     });
 }
 
