@@ -159,6 +159,8 @@ TfrmFileXfer::TfrmFileXfer(QWidget* owner)
     cbxVSET = named(new QComboBox, "cbxVSET");
     cbxFSET = named(new QComboBox, "cbxFSET");
     cbxFSET->setEnabled(false);
+    for (QComboBox* names : {cbxGroup, cbxVSET, cbxFSET})
+        names->setMinimumContentsLength(int(kXferShortNameMax)); // a whole name shows
     lblVersion = new QLabel(QStringLiteral("Version:"));
     edtVersion = named(new QLineEdit, "edtVersion");
     edtVersion->setMaxLength(6);
