@@ -506,7 +506,9 @@ TEST_F(FileXferDialog, TheOrganizationWaitEndsAfterTheTimeOutOrOnCancel)
         EXPECT_EQ(commands().size(), 1u);
         EXPECT_TRUE(dialog.waitingForOrganization());
         EXPECT_FALSE(dialog.btnStart->isEnabled());
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.waitingForOrganization(); }, 30000));
+        // Both watches of the request end: the dialog's wait, and the main form's with its box.
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return !dialog.waitingForOrganization() && m_boxes.pendingAnswers() == 0; }, 30000));
         EXPECT_TRUE(dialog.btnStart->isEnabled());
         // A late answer opens nothing.
         answer(dialog, organization("SEQUENTIAL"));
@@ -520,7 +522,7 @@ TEST_F(FileXferDialog, TheOrganizationWaitEndsAfterTheTimeOutOrOnCancel)
         EXPECT_TRUE(dialog.btnStart->isEnabled());
         EXPECT_TRUE(dialog.isVisible());
     });
-    EXPECT_LE(m_boxes.texts().size(), 1u) << "the main form's time-out box is the only box";
+    EXPECT_EQ(m_boxes.texts().size(), 1u) << "the main form's time-out box is the only box";
 }
 
 } // namespace
