@@ -61,7 +61,7 @@ protected:
                                              "  record second line\n"
                                              "end\n"
                                              "file BIG.DAT type=binary group=USERS vset=PRIMARY1\n"
-                                             "  records 2000 16000\n"
+                                             "  records 400 16000\n"
                                              "end\n";
         m_qnsimArguments << "--site" << site;
         m_dest = AdminPrefs.XferDest;
@@ -198,13 +198,53 @@ TEST_F(FileXferEndToEnd, CancelMidDownloadKeepsThePartAndTheNextTransferWorks)
         EXPECT_FALSE(std::filesystem::exists(target));
         const uintmax_t part = std::filesystem::file_size(storage::partialFileOf(target));
         EXPECT_GT(part, 0u);
-        EXPECT_LT(part, 2000u * 16000u);
+        EXPECT_LT(part, 400u * 16000u);
 
         // The server's transfer was aborted: the next one runs whole.
         setUp(dialog, false, "NOTES", m_pcFolder / "notes.txt");
         ASSERT_TRUE(run(dialog));
         EXPECT_EQ(readAll(m_pcFolder / "notes.txt"), "first line\r\nsecond line\r\n");
     });
+}
+
+TEST_F(FileXferEndToEnd, AMoveFromTheFileListCopiesAndARefusedDeleteKeepsTheRow)
+{
+    ASSERT_NO_FATAL_FAILURE(start(StorageManager::Running, {}, true));
+    TfrmBase* base = signOn("admin", "admin1");
+    ASSERT_NE(base, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([] { return idle(); }, kWaitMs));
+    base->ListFiles("SHOW FILE * /FULL /XML /GROUP=* /VERSION=*", "", "*", "*");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return idle() && base->lvGeneral->findCaption("NOTES") != nullptr; }, kWaitMs))
+        << serverOutput();
+    base->lvGeneral->clearSelection();
+    base->lvGeneral->findCaption("NOTES")->setSelected(true);
+    const int rows = base->lvGeneral->count();
+
+    const std::filesystem::path target = m_pcFolder / "notes-moved.txt";
+    bool deleteAnswered = false;
+    whenShown<TfrmFileXfer>(m_pollers.get(), [&](TfrmFileXfer& dialog) {
+        EXPECT_EQ(dialog.edtSMFile->text(), "NOTES");
+        EXPECT_FALSE(dialog.rbToSM->isEnabled());
+        dialog.edtPCFile->setText(QString::fromStdString(target.string()));
+        dialog.rbMove->click();
+        // The storage manager keeps the file of its store: the DELETE is refused with an advisory.
+        m_boxes.answer(ModalResult::Ok);
+        deleteAnswered = run(dialog);
+        if (dialog.modalResult() == ModalResult::None)
+            dialog.btnCancel->click();
+    });
+    base->CopyMoveFile();
+    EXPECT_TRUE(deleteAnswered);
+    EXPECT_EQ(readAll(target), "first line\r\nsecond line\r\n");
+    const std::string log = storageManagerLog();
+    const size_t deleted = log.find("DELETE ");
+    ASSERT_NE(deleted, std::string::npos);
+    EXPECT_NE(log.substr(deleted, 40).find("NOTES"), std::string::npos) << log.substr(deleted, 80);
+    ASSERT_EQ(m_boxes.texts().size(), 1u);
+    EXPECT_TRUE(m_boxes.texts()[0].startsWith("Arkelon returned the following advisory message:"))
+        << m_boxes.texts()[0].toStdString();
+    EXPECT_NE(base->lvGeneral->findCaption("NOTES"), nullptr);
+    EXPECT_EQ(base->lvGeneral->count(), rows);
 }
 
 } // namespace
