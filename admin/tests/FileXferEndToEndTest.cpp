@@ -207,44 +207,46 @@ TEST_F(FileXferEndToEnd, CancelMidDownloadKeepsThePartAndTheNextTransferWorks)
     });
 }
 
-TEST_F(FileXferEndToEnd, AMoveFromTheFileListCopiesAndARefusedDeleteKeepsTheRow)
+TEST_F(FileXferEndToEnd, AMoveFromTheFileListDeletesTheFileAndItsRowAfterTheCopy)
 {
     ASSERT_NO_FATAL_FAILURE(start(StorageManager::Running, {}, true));
     TfrmBase* base = signOn("admin", "admin1");
     ASSERT_NE(base, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([] { return idle(); }, kWaitMs));
-    base->ListFiles("SHOW FILE * /FULL /XML /GROUP=* /VERSION=*", "", "*", "*");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return idle() && base->lvGeneral->findCaption("NOTES") != nullptr; }, kWaitMs))
-        << serverOutput();
+    const auto listAll = [&] {
+        base->ListFiles("SHOW FILE * /FULL /XML /GROUP=* /VERSION=*", "", "*", "*");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return idle() && base->lvGeneral->count() > 0; }, kWaitMs)) << serverOutput();
+    };
+    listAll();
+    ASSERT_NE(base->lvGeneral->findCaption("NOTES"), nullptr);
     base->lvGeneral->clearSelection();
     base->lvGeneral->findCaption("NOTES")->setSelected(true);
     const int rows = base->lvGeneral->count();
 
     const std::filesystem::path target = m_pcFolder / "notes-moved.txt";
-    bool deleteAnswered = false;
+    bool ended = false;
     whenShown<TfrmFileXfer>(m_pollers.get(), [&](TfrmFileXfer& dialog) {
         EXPECT_EQ(dialog.edtSMFile->text(), "NOTES");
         EXPECT_FALSE(dialog.rbToSM->isEnabled());
         dialog.edtPCFile->setText(QString::fromStdString(target.string()));
         dialog.rbMove->click();
-        // The storage manager keeps the file of its store: the DELETE is refused with an advisory.
-        m_boxes.answer(ModalResult::Ok);
-        deleteAnswered = run(dialog);
+        ended = run(dialog);
         if (dialog.modalResult() == ModalResult::None)
             dialog.btnCancel->click();
     });
     base->CopyMoveFile();
-    EXPECT_TRUE(deleteAnswered);
+    EXPECT_TRUE(ended);
     EXPECT_EQ(readAll(target), "first line\r\nsecond line\r\n");
     const std::string log = storageManagerLog();
     const size_t deleted = log.find("DELETE ");
     ASSERT_NE(deleted, std::string::npos);
     EXPECT_NE(log.substr(deleted, 40).find("NOTES"), std::string::npos) << log.substr(deleted, 80);
-    ASSERT_EQ(m_boxes.texts().size(), 1u);
-    EXPECT_TRUE(m_boxes.texts()[0].startsWith("Arkelon returned the following advisory message:"))
-        << m_boxes.texts()[0].toStdString();
-    EXPECT_NE(base->lvGeneral->findCaption("NOTES"), nullptr);
-    EXPECT_EQ(base->lvGeneral->count(), rows);
+    EXPECT_TRUE(m_boxes.texts().empty());
+    EXPECT_EQ(base->lvGeneral->findCaption("NOTES"), nullptr) << "the row went with the file";
+    EXPECT_EQ(base->lvGeneral->count(), rows - 1);
+    // The storage manager lists it no more.
+    listAll();
+    EXPECT_EQ(base->lvGeneral->findCaption("NOTES"), nullptr);
 }
 
 } // namespace
