@@ -8,6 +8,7 @@
 #include "admin/frame/TextRoutines.h"
 #include "admin/frame/XMLData.h"
 #include "admin/storage/FileSearchQuery.h"
+#include "admin/storage/FileXferListings.h"
 #include "admin/storage/WorkstationErrors.h"
 
 #include "platform/WorkstationFiles.h"
@@ -158,6 +159,8 @@ TfrmFileXfer::TfrmFileXfer(QWidget* owner)
     cbxVSET = named(new QComboBox, "cbxVSET");
     cbxFSET = named(new QComboBox, "cbxFSET");
     cbxFSET->setEnabled(false);
+    for (QComboBox* names : {cbxGroup, cbxVSET, cbxFSET})
+        names->setMinimumContentsLength(int(kXferShortNameMax)); // a whole name shows
     lblVersion = new QLabel(QStringLiteral("Version:"));
     edtVersion = named(new QLineEdit, "edtVersion");
     edtVersion->setMaxLength(6);
@@ -414,7 +417,9 @@ void TfrmFileXfer::cbxVSETChange()
     if (vset.empty() || !frmMain)
         return;
     storage::CommandLine line("SHOW FSET *", release());
-    line.value("VSET", "VSET", vset).xml();
+    line.value("VSET", "VSET", vset);
+    if (!frmMain->OlderBuild())
+        line.xml(); // the older build reads the plain listing
     if (const std::optional<std::string> text = lineOf(line))
         sendRequest(kFSETList, *text);
 }
@@ -432,7 +437,13 @@ void TfrmFileXfer::readFSETs(std::span<const uint8_t> message)
         cbxFSET->clear();
     if (pieces != Pieces::Parse)
         return;
-    const std::vector<std::string> names = collectedFSETNames();
+    std::vector<std::string> names;
+    if (frmMain && frmMain->OlderBuild()) {
+        names = storage::plainFSETNames(ReplyBuffer.text());
+        ReplyBuffer.clear();
+    } else {
+        names = collectedFSETNames();
+    }
     if (!self)
         return;
     requestEnded();
@@ -545,8 +556,9 @@ void TfrmFileXfer::startDownload()
         .value("GROUP", "Group", cbxGroup->currentText().toStdString())
         .value("VERSION", "Version", text(edtVersion), storage::KeyFilter::DigitsAndWildcards)
         .value("VSET", "VSET", cbxVSET->currentText().toStdString())
-        .flag("FULL")
-        .xml();
+        .flag("FULL");
+    if (!frmMain->OlderBuild())
+        line.xml(); // the older build reads the plain listing
     const std::optional<std::string> request = lineOf(line);
     if (!request) {
         btnStart->setEnabled(true);
@@ -597,16 +609,20 @@ void TfrmFileXfer::organizationAnswer(std::span<const uint8_t> message)
         return;
     }
     tmrOrganization->setEnabled(false);
-    const std::unique_ptr<TXMLData> xml = readDocument("X227");
-    if (!self)
-        return;
-    if (!xml) {
-        endOrganizationWait();
-        return;
-    }
     std::string organization;
-    if (xml->OpenList("FILEINFO") > 0 && xml->AtElement())
-        organization = xml->GetText("ORGANIZATION");
+    if (frmMain->OlderBuild()) {
+        organization = storage::plainOrganization(ReplyBuffer.text());
+    } else {
+        const std::unique_ptr<TXMLData> xml = readDocument("X227");
+        if (!self)
+            return;
+        if (!xml) {
+            endOrganizationWait();
+            return;
+        }
+        if (xml->OpenList("FILEINFO") > 0 && xml->AtElement())
+            organization = xml->GetText("ORGANIZATION");
+    }
     endOrganizationWait();
     if (!frmMain->OlderBuild() && organization == "ARKELON") {
         GenFuncs::ShowErrorBox("Sorry, QD segment files cannot be copied or moved.");

@@ -59,6 +59,9 @@ protected:
         std::ofstream(site.toStdString()) << "file NOTES type=text group=USERS vset=PRIMARY1\n"
                                              "  record first line\n"
                                              "  record second line\n"
+                                             "end\n"
+                                             "file BIG.DAT type=binary group=USERS vset=PRIMARY1\n"
+                                             "  records 400 16000\n"
                                              "end\n";
         m_qnsimArguments << "--site" << site;
         m_dest = AdminPrefs.XferDest;
@@ -172,6 +175,78 @@ TEST_F(FileXferEndToEnd, FilesGoBothWaysAndReadBackEqual)
         ASSERT_TRUE(run(dialog));
         EXPECT_EQ(readAll(m_pcFolder / "moved.dat"), "moving\r\n");
     });
+}
+
+TEST_F(FileXferEndToEnd, CancelMidDownloadKeepsThePartAndTheNextTransferWorks)
+{
+    ASSERT_NO_FATAL_FAILURE(start(StorageManager::Running, {}, true));
+    TfrmBase* base = signOn("admin", "admin1");
+    ASSERT_NE(base, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([] { return idle(); }, kWaitMs));
+
+    fromMenu(*base->frmMainRef(), [&](TfrmFileXfer& dialog) {
+        const std::filesystem::path target = m_pcFolder / "big.dat";
+        setUp(dialog, false, "BIG.DAT", target);
+        dialog.btnStart->click();
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return dialog.engine().bytes() > 0 || dialog.btnStart->isEnabled(); }, kWaitMs));
+        ASSERT_FALSE(dialog.idle()) << "the transfer ended before it could be cancelled: "
+                                    << dialog.pnlStatus->text().toStdString();
+        EXPECT_FALSE(ui::testing::saveScreenshot(dialog, "file-xfer-end-to-end-running").isEmpty());
+        dialog.btnCancel->click();
+        EXPECT_EQ(dialog.pnlStatus->text(), " Operation cancelled");
+        EXPECT_FALSE(std::filesystem::exists(target));
+        const uintmax_t part = std::filesystem::file_size(storage::partialFileOf(target));
+        EXPECT_GT(part, 0u);
+        EXPECT_LT(part, 400u * 16000u);
+
+        // The server's transfer was aborted: the next one runs whole.
+        setUp(dialog, false, "NOTES", m_pcFolder / "notes.txt");
+        ASSERT_TRUE(run(dialog));
+        EXPECT_EQ(readAll(m_pcFolder / "notes.txt"), "first line\r\nsecond line\r\n");
+    });
+}
+
+TEST_F(FileXferEndToEnd, AMoveFromTheFileListDeletesTheFileAndItsRowAfterTheCopy)
+{
+    ASSERT_NO_FATAL_FAILURE(start(StorageManager::Running, {}, true));
+    TfrmBase* base = signOn("admin", "admin1");
+    ASSERT_NE(base, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([] { return idle(); }, kWaitMs));
+    const auto listAll = [&] {
+        base->ListFiles("SHOW FILE * /FULL /XML /GROUP=* /VERSION=*", "", "*", "*");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return idle() && base->lvGeneral->count() > 0; }, kWaitMs)) << serverOutput();
+    };
+    listAll();
+    ASSERT_NE(base->lvGeneral->findCaption("NOTES"), nullptr);
+    base->lvGeneral->clearSelection();
+    base->lvGeneral->findCaption("NOTES")->setSelected(true);
+    const int rows = base->lvGeneral->count();
+
+    const std::filesystem::path target = m_pcFolder / "notes-moved.txt";
+    bool ended = false;
+    whenShown<TfrmFileXfer>(m_pollers.get(), [&](TfrmFileXfer& dialog) {
+        EXPECT_EQ(dialog.edtSMFile->text(), "NOTES");
+        EXPECT_FALSE(dialog.rbToSM->isEnabled());
+        dialog.edtPCFile->setText(QString::fromStdString(target.string()));
+        dialog.rbMove->click();
+        ended = run(dialog);
+        if (dialog.modalResult() == ModalResult::None)
+            dialog.btnCancel->click();
+    });
+    base->CopyMoveFile();
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(readAll(target), "first line\r\nsecond line\r\n");
+    const std::string log = storageManagerLog();
+    const size_t deleted = log.find("DELETE ");
+    ASSERT_NE(deleted, std::string::npos);
+    EXPECT_NE(log.substr(deleted, 40).find("NOTES"), std::string::npos) << log.substr(deleted, 80);
+    EXPECT_TRUE(m_boxes.texts().empty());
+    EXPECT_EQ(base->lvGeneral->findCaption("NOTES"), nullptr) << "the row went with the file";
+    EXPECT_EQ(base->lvGeneral->count(), rows - 1);
+    // The storage manager lists it no more.
+    listAll();
+    EXPECT_EQ(base->lvGeneral->findCaption("NOTES"), nullptr);
 }
 
 } // namespace

@@ -58,10 +58,11 @@ struct CommandContext
     std::vector<Word> params; //!< the words after the verb (and object keyword)
     Qualifiers qualifiers;
     QnTime now;
-    std::vector<SessionState> otherSessions;       //!< the engine's other signed-on sessions, for SHOW USER
-    std::optional<PendingPrompt> prompt;           //!< set by a handler that asks
-    const ListedFileSource* listedFiles = nullptr; //!< the files SHOW FILE lists beside the catalogue
-    CommandTallies* tallies = nullptr;             //!< the engine's tally of commands run, for MONITOR
+    std::vector<SessionState> otherSessions;         //!< the engine's other signed-on sessions, for SHOW USER
+    std::optional<PendingPrompt> prompt;             //!< set by a handler that asks
+    const ListedFileSource* listedFiles = nullptr;   //!< the files SHOW FILE lists beside the catalogue
+    CommandTallies* tallies = nullptr;               //!< the engine's tally of commands run, for MONITOR
+    const ListedFileDeleter* deleteListed = nullptr; //!< DELETE of a file only the listed files hold
 
     bool report() const { return qualifiers.isSet("REPORT"); }
     bool xml() const { return qualifiers.isSet("XML"); }

@@ -52,6 +52,8 @@ public:
     virtual bool checkSignon(std::string_view account, std::string_view password) = 0;
     //! The files SHOW FILE lists beside the catalogue (an empty source: none). An engine without them ignores it.
     virtual void setListedFiles(ListedFileSource /*source*/) {}
+    //! What DELETE calls for a file that only the listed files hold (an empty one: such a file is not found).
+    virtual void setListedFileDeleter(ListedFileDeleter /*deleter*/) {}
     //! Where raised operator messages go (an empty sink: nowhere). Messages raised before a sink is set are handed
     //! to it when it is set. The sink is called with the engine's state locked: it must not call back.
     virtual void setOperatorMessageSink(std::function<void(const std::string& text)> /*sink*/) {}

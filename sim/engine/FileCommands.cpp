@@ -5,6 +5,7 @@
 #include "sim/engine/Text.h"
 
 #include <algorithm>
+#include <charconv>
 #include <variant>
 
 namespace qnsim::handlers {
@@ -156,8 +157,19 @@ CommandReply unlockFile(CommandContext& context)
 CommandReply deleteFile(CommandContext& context)
 {
     auto found = findVersion(context);
-    if (auto* reply = std::get_if<CommandReply>(&found))
+    if (auto* reply = std::get_if<CommandReply>(&found)) {
+        // A file the catalogue does not hold may be one of the listed files (the wire server's store).
+        const std::string name(context.param(0));
+        const std::string group = context.qualifiers.valueOr("GROUP", "");
+        const std::string versionText = context.qualifiers.valueOr("VERSION", "0");
+        int version = 1;
+        const auto [end, error] = std::from_chars(versionText.data(), versionText.data() + versionText.size(), version);
+        const bool relative = error == std::errc() && end == versionText.data() + versionText.size() && version <= 0;
+        if (relative && context.deleteListed != nullptr && *context.deleteListed &&
+            (*context.deleteListed)(name, group, version))
+            return reportReply(context, "\"" + name + "\" Deleted");
         return *reply;
+    }
     FileVersion target = std::get<FileVersion>(found);
     if (text::containsWord(target.version().get("STATUS"), "DELETED"))
         return errorReply(MessageId::NotFound, target.label() + " is deleted");

@@ -23,4 +23,8 @@ struct ListedFileVersion
 //! Every listed version, those of one name together and oldest first.
 using ListedFileSource = std::function<std::vector<ListedFileVersion>()>;
 
+//! Deletes a listed version (version 0 the newest, a negative number that many before it) of the name in the
+//! group; false when there is none. Called while the engine holds its lock, like the source.
+using ListedFileDeleter = std::function<bool(const std::string& name, const std::string& group, int version)>;
+
 } // namespace qnsim

@@ -127,7 +127,8 @@ private:
             m_engine.sessionsExcept(this),
             std::nullopt,
             &m_engine.m_listedFiles,
-            &m_engine.m_tallies};
+            &m_engine.m_tallies,
+            &m_engine.m_deleteListed};
         CommandReply reply = spec->handler(context);
         if (!context.prompt)
             return reply;
@@ -224,6 +225,12 @@ void SiteEngine::setListedFiles(ListedFileSource source)
 {
     std::lock_guard lock(m_mutex);
     m_listedFiles = std::move(source);
+}
+
+void SiteEngine::setListedFileDeleter(ListedFileDeleter deleter)
+{
+    std::lock_guard lock(m_mutex);
+    m_deleteListed = std::move(deleter);
 }
 
 void SiteEngine::setOperatorMessageSink(std::function<void(const std::string& text)> sink)

@@ -40,6 +40,7 @@ public:
     //! The account exists, is not disabled, and the password matches (the manager compares both upper-cased).
     bool checkSignon(std::string_view account, std::string_view password) override;
     void setListedFiles(ListedFileSource source) override;
+    void setListedFileDeleter(ListedFileDeleter deleter) override;
     void setOperatorMessageSink(std::function<void(const std::string& text)> sink) override;
 
     //! A copy of the model as it stands now.
@@ -64,6 +65,7 @@ private:
     std::vector<EngineSession*> m_sessions;                 // guarded by m_mutex
     unsigned m_nextUid = 1;                                 // guarded by m_mutex
     ListedFileSource m_listedFiles;                         // guarded by m_mutex
+    ListedFileDeleter m_deleteListed;                       // guarded by m_mutex
     CommandTallies m_tallies;                               // guarded by m_mutex
     std::function<void(const std::string&)> m_operatorSink; // guarded by m_mutex
     std::vector<std::string> m_unsentMessages;              // guarded by m_mutex: raised before a sink was set

@@ -4,7 +4,9 @@
 #include "sim/qnsim/Session.h"
 #include "sim/qnsim/StoreFileList.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
+#include <cctype>
 #include <cerrno>
 #include <netinet/in.h>
 #include <poll.h>
@@ -14,6 +16,14 @@
 namespace qnsim {
 
 namespace {
+
+//! Group names compare without regard to case, as the storage manager's do.
+bool sameName(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+           });
+}
 
 constexpr int Backlog = SOMAXCONN; // a burst of clients connecting at once is not dropped by the kernel
 
@@ -74,6 +84,14 @@ platform::Result<void> Server::start()
     m_started = true;
     if (m_options.engine != nullptr)
         m_options.engine->setListedFiles([this] { return storeFileList(m_store, m_site.settings.checkCode); });
+    if (m_options.engine != nullptr)
+        m_options.engine->setListedFileDeleter([this](const std::string& name, const std::string& group, int version) {
+            const FileSnapshot file = m_store.find(name, version);
+            if (!file || (!group.empty() && !sameName(file->attributes.group, group)))
+                return false;
+            const auto removed = m_store.remove(name, file->version);
+            return removed.ok() && removed.value();
+        });
     m_acceptThread = std::thread([this] { acceptLoop(); });
     return {};
 }
@@ -100,6 +118,8 @@ void Server::stop()
     // The engine outlives the server: it must not reach this store any more.
     if (m_options.engine != nullptr)
         m_options.engine->setListedFiles({});
+    if (m_options.engine != nullptr)
+        m_options.engine->setListedFileDeleter({});
 }
 
 void Server::acceptLoop()

@@ -6,6 +6,7 @@
 #include "admin/frame/AdminPrefs.h"
 #include "admin/frame/CommandStates.h"
 #include "admin/storage/FileXfer.h"
+#include "admin/storage/FileXferListings.h"
 
 #include "ui/testing/Screenshot.h"
 
@@ -505,7 +506,9 @@ TEST_F(FileXferDialog, TheOrganizationWaitEndsAfterTheTimeOutOrOnCancel)
         EXPECT_EQ(commands().size(), 1u);
         EXPECT_TRUE(dialog.waitingForOrganization());
         EXPECT_FALSE(dialog.btnStart->isEnabled());
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.waitingForOrganization(); }, 30000));
+        // Both watches of the request end: the dialog's wait, and the main form's with its box.
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return !dialog.waitingForOrganization() && m_boxes.pendingAnswers() == 0; }, 30000));
         EXPECT_TRUE(dialog.btnStart->isEnabled());
         // A late answer opens nothing.
         answer(dialog, organization("SEQUENTIAL"));
@@ -519,7 +522,69 @@ TEST_F(FileXferDialog, TheOrganizationWaitEndsAfterTheTimeOutOrOnCancel)
         EXPECT_TRUE(dialog.btnStart->isEnabled());
         EXPECT_TRUE(dialog.isVisible());
     });
-    EXPECT_LE(m_boxes.texts().size(), 1u) << "the main form's time-out box is the only box";
+    EXPECT_EQ(m_boxes.texts().size(), 1u) << "the main form's time-out box is the only box";
+}
+
+} // namespace
+
+namespace {
+
+class OlderFileXferDialog : public FileXferDialog
+{
+protected:
+    OlderFileXferDialog() { m_configuration = Configuration::Older; }
+};
+
+TEST_F(OlderFileXferDialog, ListsArePlainAndSegmentFilesAreNotRefused)
+{
+    ASSERT_TRUE(main->OlderBuild());
+    fromMenu([&](TfrmFileXfer& dialog) {
+        // The lists as the browser would give them.
+        if (dialog.cbxVSET->findText("PRIMARY1") < 0)
+            dialog.cbxVSET->addItem("PRIMARY1");
+        if (dialog.cbxGroup->findText("USERS") < 0)
+            dialog.cbxGroup->addItem("USERS");
+        dialog.rbToSM->click();
+        dialog.cbxVSET->setCurrentIndex(dialog.cbxVSET->findText("PRIMARY1"));
+        emit dialog.cbxVSET->activated(dialog.cbxVSET->currentIndex());
+        const std::vector<std::string> fsetLines = commands();
+        ASSERT_EQ(fsetLines, std::vector<std::string>{"SHOW FSET * /VSET=PRIMARY1"});
+        const std::string plain = siteReply(fsetLines[0]);
+        ASSERT_EQ(plain.find("<QNXML>"), std::string::npos);
+        answer(dialog, plain);
+        QStringList fsets;
+        for (int index = 0; index < dialog.cbxFSET->count(); ++index)
+            fsets << dialog.cbxFSET->itemText(index);
+        EXPECT_TRUE(fsets.contains("DATA")) << fsets.join(",").toStdString();
+        EXPECT_EQ(dialog.cbxFSET->currentText(), "DATA") << "the session's default FSET of its default VSET";
+
+        dialog.rbFromSM->click();
+        dialog.edtSMFile->setText("payroll/2026/jan.dat");
+        dialog.edtPCFile->setText(QString::fromStdString((folder.path() / "jan.dat").string()));
+        dialog.cbxGroup->setCurrentIndex(dialog.cbxGroup->findText("USERS"));
+        dialog.cbxVSET->setCurrentIndex(dialog.cbxVSET->findText("PRIMARY1"));
+        dialog.btnStart->click();
+        const std::vector<std::string> lines = commands();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].find("/XML"), std::string::npos) << lines[0];
+        // A plain record of a segment file: the older build copies it like any other.
+        answer(dialog, "FILE=\"payroll/2026/jan.dat\" GROUP=USERS VERSION=0 ORGANIZATION=ARKELON SIZE=5\\");
+        const std::vector<SentMessage> open = sent();
+        ASSERT_EQ(types(open), std::vector<uint8_t>{MT_FXOPEN});
+        EXPECT_EQ(int32At(open[0].bytes, 4), 3);
+        dialog.btnCancel->click();
+    });
+    EXPECT_TRUE(m_boxes.texts().empty());
+}
+
+TEST(FileXferListings, PlainValuesEndAtBlanksLineEndsAndBackslashes)
+{
+    EXPECT_EQ(storage::plainOrganization("FILE=\"a b\" GROUP=G\\\n  ORGANIZATION=RECORD\\"), "RECORD");
+    EXPECT_EQ(storage::plainOrganization("XORGANIZATION=NO ORGANIZATION=SEQUENTIAL"), "SEQUENTIAL");
+    EXPECT_EQ(storage::plainOrganization("FILE=x"), "");
+    EXPECT_EQ(storage::plainFSETNames("FSET=DATA VSET=PRIMARY1\\\nFSET=LOGS VSET=PRIMARY1 UPDATE_FSET=NO\\"),
+              (std::vector<std::string>{"DATA", "LOGS"}));
+    EXPECT_TRUE(storage::plainFSETNames("%QN-E-XTNOFIND, no FSET").empty());
 }
 
 } // namespace

@@ -313,6 +313,41 @@ TEST_F(FileXferEngineTest, WorkstationFailuresEndTheDownloadWithoutDeleting)
     }
 }
 
+//! The workstation's files, with every append failing as a full disk does.
+class FullDisk final : public XferPCSide
+{
+public:
+    std::unique_ptr<XferPCSide> real = workstationFiles();
+    int beginDownload(const std::filesystem::path& target) override { return real->beginDownload(target); }
+    int append(std::span<const std::byte>) override { return ENOSPC; }
+    int finishDownload() override { return real->finishDownload(); }
+    void abandonDownload(bool keepPartial) override { real->abandonDownload(keepPartial); }
+    int openUpload(const std::filesystem::path& source) override { return real->openUpload(source); }
+    int read(std::span<std::byte> buffer, size_t& got) override { return real->read(buffer, got); }
+    void closeUpload() override { real->closeUpload(); }
+    int deleteFile(const std::filesystem::path& file) override { return real->deleteFile(file); }
+};
+
+TEST_F(FileXferEngineTest, AFailedWriteOnTheWorkstationClosesTheTransferAndDeletesNothing)
+{
+    writeAll(folder / "copy.dat", "the good old file");
+    FullDisk full;
+    FileXferEngine onFullDisk(peer, full);
+    ASSERT_TRUE(onFullDisk.start(download(true)));
+    onFullDisk.receive(status(onFullDisk.tag(), 0));
+    const XferEvent failed = onFullDisk.receive(piece(onFullDisk.tag(), SEQ_ONLY, "data"));
+    EXPECT_EQ(failed.outcome, XferOutcome::PCWriteFailed);
+    EXPECT_EQ(failed.err, ENOSPC);
+    EXPECT_FALSE(failed.deleteSource);
+    EXPECT_EQ(peer.types().back(), MT_FXCLOSE);
+    EXPECT_FALSE(onFullDisk.running());
+    // Nothing after the failure reaches the disk or asks for a delete.
+    EXPECT_EQ(onFullDisk.receive(piece(onFullDisk.tag(), SEQ_ONLY, "")).outcome, XferOutcome::Nothing);
+    EXPECT_EQ(onFullDisk.receive(status(onFullDisk.tag(), 0)).outcome, XferOutcome::Nothing);
+    EXPECT_EQ(readAll(folder / "copy.dat"), "the good old file");
+    EXPECT_FALSE(std::filesystem::exists(partialFileOf(folder / "copy.dat")));
+}
+
 TEST_F(FileXferEngineTest, UnreadableRecordsAbortAndNothingMoreIsWritten)
 {
     const std::vector<Bytes> bad = {

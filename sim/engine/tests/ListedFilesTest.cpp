@@ -135,3 +135,52 @@ TEST_F(ListedFilesTest, CatalogueEntriesReadAsTheyDidWithoutAStore)
 
 } // namespace
 } // namespace qnsim::testing
+
+namespace qnsim::testing {
+namespace {
+
+class ListedFileDeleteTest : public ListedFilesTest
+{
+protected:
+    struct Call
+    {
+        std::string name;
+        std::string group;
+        int version;
+        bool operator==(const Call&) const = default;
+    };
+
+    void deleteFromStore(bool found)
+    {
+        listStore();
+        engine().setListedFileDeleter([this, found](const std::string& name, const std::string& group, int version) {
+            m_calls.push_back({name, group, version});
+            return found;
+        });
+    }
+
+    std::vector<Call> m_calls;
+};
+
+TEST_F(ListedFileDeleteTest, DeleteOfAFileOnlyTheStoreHoldsAsksTheStore)
+{
+    deleteFromStore(true);
+    EXPECT_NE(text("DELETE \"VNF\" /VERSION=-1 /GROUP=SYSLOG /REPORT").find("Deleted"), std::string::npos);
+    EXPECT_EQ(m_calls, (std::vector<Call>{{"VNF", "SYSLOG", -1}}));
+    // A version number of the catalogue's kind, or none the store has, is not the store's.
+    m_calls.clear();
+    EXPECT_EQ(text("DELETE \"VNF\" /VERSION=3 /GROUP=SYSLOG /REPORT").find("Deleted"), std::string::npos);
+    EXPECT_TRUE(m_calls.empty());
+}
+
+TEST_F(ListedFileDeleteTest, AStoreWithoutTheVersionLeavesTheCataloguesAnswer)
+{
+    deleteFromStore(false);
+    const std::string answer = text("DELETE \"VNF\" /GROUP=SYSLOG /REPORT");
+    EXPECT_EQ(answer.find("Deleted"), std::string::npos) << answer;
+    EXPECT_NE(answer.find("%QN-"), std::string::npos) << answer;
+    EXPECT_EQ(m_calls, (std::vector<Call>{{"VNF", "SYSLOG", 0}}));
+}
+
+} // namespace
+} // namespace qnsim::testing
