@@ -20,14 +20,6 @@ using ui::ModalResult;
 
 namespace {
 
-QStringList items(const QComboBox& box)
-{
-    QStringList texts;
-    for (int index = 0; index < box.count(); ++index)
-        texts << box.itemText(index);
-    return texts;
-}
-
 QStringList rowCaptions(const ui::TListView& list)
 {
     QStringList texts;
@@ -79,7 +71,7 @@ TEST_F(VolumeSearch, TheFirstSearchListsTheVolumesAndTheSecondStartsFromIt)
                   EXPECT_EQ(dialog.edtFileName->text(), "(case sensitive)");
                   EXPECT_FALSE(dialog.cbxDir->isEnabled());
                   EXPECT_FALSE(dialog.edtFileName->isEnabled());
-                  EXPECT_EQ(items(*dialog.cbxGroup).back(), "*");
+                  EXPECT_EQ(comboItems(*dialog.cbxGroup).back(), "*");
                   EXPECT_TRUE(dialog.chkHold->isVisible());
                   EXPECT_FALSE(ui::testing::saveScreenshot(dialog, "volume-search").isEmpty());
                   dialog.btnFind->click();
@@ -100,7 +92,7 @@ TEST_F(VolumeSearch, TheFirstSearchListsTheVolumesAndTheSecondStartsFromIt)
                   dialog.chkMemo->click();
                   dialog.edtMemo->setText("to shelf");
                   dialog.chkLocn->click();
-                  EXPECT_EQ(items(*dialog.cbxLocn), (QStringList{"F", "L", "L00", "L01", "S"}));
+                  EXPECT_EQ(comboItems(*dialog.cbxLocn), (QStringList{"F", "L", "L00", "L01", "S"}));
                   dialog.cbxLocn->setCurrentText("S");
               }),
               "SHOW VOLUME OEB\"001\":A /FULL /XML /EXPIRED /NOHOLD /LOCATION=S /MEMO=\"to shelf\" /DIRECTORY=ARCHIVE");
@@ -194,7 +186,7 @@ TEST_F(VolumeSearch, TheRulesBetweenTheControls)
         dialog.chkFreePool->click();
         EXPECT_FALSE(dialog.chkDir->isEnabled());
         EXPECT_FALSE(dialog.chkVSET->isEnabled());
-        EXPECT_EQ(items(*dialog.cbxFreePool),
+        EXPECT_EQ(comboItems(*dialog.cbxFreePool),
                   (QStringList{"F", "L", "L00", "L00TF", "L00TFA", "L01"})); // L01 has no drives
         EXPECT_EQ(dialog.cbxFreePool->currentText(), "F");
         dialog.chkFreePool->click();
@@ -233,7 +225,7 @@ TEST_F(VolumeSearch, TheReleaseGates)
     EXPECT_EQ(query([](TfrmVolWiz& dialog) {
                   EXPECT_FALSE(dialog.chkHold->isVisible());
                   dialog.chkLocn->click();
-                  EXPECT_EQ(items(*dialog.cbxLocn), (QStringList{"L", "L00", "L01", "S"}));
+                  EXPECT_EQ(comboItems(*dialog.cbxLocn), (QStringList{"L", "L00", "L01", "S"}));
                   dialog.cbxLocn->setCurrentText("L00");
               }),
               "SHOW VOLUME * /FULL /XML /LOCATION=L00");
@@ -254,7 +246,7 @@ TEST_F(OlderVolumeSearch, AsksForPlainTextWithoutTheExclusion)
         EXPECT_TRUE(dialog.chkEnabled->isEnabled());
         dialog.chkEnabled->click();
         dialog.chkLocn->click();
-        EXPECT_FALSE(items(*dialog.cbxLocn).contains("F"));
+        EXPECT_FALSE(comboItems(*dialog.cbxLocn).contains("F"));
         dialog.chkLocn->click();
         dialog.btnFind->click();
     });
