@@ -15,6 +15,7 @@
 #include "admin/frame/Configuration.h"
 #include "admin/frame/DeviceList.h"
 #include "admin/frame/FileSearch.h"
+#include "admin/frame/VolSearch.h"
 #include "admin/frame/PushReader.h"
 #include "admin/frame/ReplyTimeouts.h"
 #include "admin/frame/SecretText.h"
@@ -169,6 +170,7 @@ public:
     int32_t BrowserColumn = 0;
     std::vector<std::string> RplClasses;
     TRecFileSearch FileSearch; //!< the criteria of the last successful file search
+    TRecVolSearch VolSearch;   //!< the criteria of the last volume search that was not cancelled
     DeviceList Devices; //!< the rows of glvDevices
     std::string HelpFile;
 

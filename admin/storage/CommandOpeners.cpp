@@ -14,6 +14,7 @@
 #include "admin/storage/ShutDown.h"
 #include "admin/storage/VolMove.h"
 #include "admin/storage/VolRecov.h"
+#include "admin/storage/VolumeSearchOpener.h"
 
 namespace arkadmin {
 
@@ -56,6 +57,8 @@ std::optional<CommandDialogOutcome> openCommand(TfrmMain& main, CommandDialog ki
         return run<TfrmFileXfer>(main);
     case CommandDialog::SendMsg:
         return run<TfrmSendMsg>(main);
+    case CommandDialog::VolWiz:
+        return runVolumeSearch(main);
     case CommandDialog::Schedule:
         // Opened from the menu: the dialog browses the scheduled events.
         return run<TfrmSchedule>(main, [](TfrmSchedule& dialog) { dialog.FromMenu = true; });

@@ -274,9 +274,14 @@ void TfrmVSNew::FormShow()
     chkFixed->setVisible(releaseAtLeast(kFixedRelease) && !(frmMain && frmMain->OlderBuild()));
     edtVSETName->setFocus();
     status("Requesting VSETs ...");
-    storage::CommandLine archive("SHOW VSET");
-    archive.operand("VSET", "*").value("DIRECTORY", "Directory", "ARCHIVE").xml();
-    if (const std::optional<std::string> text = lineOf(archive); !text || !send(kArchiveVSETs, *text))
+    requestVSETs(kArchiveVSETs, "ARCHIVE");
+}
+
+void TfrmVSNew::requestVSETs(Kind kind, const char* directory)
+{
+    storage::CommandLine list("SHOW VSET");
+    list.operand("VSET", "*").value("DIRECTORY", "Directory", directory).xml();
+    if (const std::optional<std::string> text = lineOf(list); !text || !send(kind, *text))
         prepared();
 }
 
@@ -308,10 +313,7 @@ void TfrmVSNew::prepared()
 void TfrmVSNew::afterArchiveVSETs()
 {
     status("Requesting backup VSETs ...");
-    storage::CommandLine backup("SHOW VSET");
-    backup.operand("VSET", "*").value("DIRECTORY", "Directory", "BACKUP").xml();
-    if (const std::optional<std::string> text = lineOf(backup); !text || !send(kBackupVSETs, *text))
-        prepared();
+    requestVSETs(kBackupVSETs, "BACKUP");
 }
 
 void TfrmVSNew::afterBackupVSETs()

@@ -93,6 +93,8 @@ private:
     //! The end of the preparation: Create waits for a change, Cancel usable.
     void prepared();
     bool send(Kind kind, const std::string& line);
+    //! The VSETs of the directory; the preparation ends when the line cannot be sent.
+    void requestVSETs(Kind kind, const char* directory);
     void fillLibraries();
     void directoryChanged();
     void libraryChosen();

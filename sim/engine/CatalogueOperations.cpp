@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <charconv>
 #include <functional>
+#include <optional>
 
 namespace qnsim::handlers {
 
@@ -14,13 +15,15 @@ namespace {
 
 using VolumeTest = std::function<bool(std::string_view location)>;
 
-std::vector<Record*> volumesMatching(CommandContext& context, std::string_view query)
+//! The volumes the first parameter names; the XTVIDBAD reply when there is none.
+std::optional<CommandReply> namedVolumes(CommandContext& context, std::vector<Record*>& volumes)
 {
-    std::vector<Record*> volumes;
     for (Record& volume : context.model.records("volume"))
-        if (volumeMatches(query, volume.get("VOLID")))
+        if (volumeMatches(context.param(0), volume.get("VOLID")))
             volumes.push_back(&volume);
-    return volumes;
+    if (volumes.empty())
+        return errorReply(MessageId::VolumeBad, text::upper(context.param(0)));
+    return std::nullopt;
 }
 
 std::vector<Record*> volumesOfVset(CommandContext& context, std::string_view vset)
@@ -151,9 +154,9 @@ CommandReply refuseHeldFiles(std::string_view what, size_t extents)
 
 CommandReply uncatalogVolume(CommandContext& context)
 {
-    const std::vector<Record*> volumes = volumesMatching(context, context.param(0));
-    if (volumes.empty())
-        return errorReply(MessageId::VolumeBad, text::upper(context.param(0)));
+    std::vector<Record*> volumes;
+    if (auto refused = namedVolumes(context, volumes))
+        return *refused;
     const VolumeTest test = onVolumes(volumes);
     const size_t held = extentsOn(context.model, test);
     if (context.qualifiers.isSet("NOREMOVE") && held != 0)
@@ -204,9 +207,9 @@ CommandReply catalogVset(CommandContext& context)
 
 CommandReply eraseVolume(CommandContext& context)
 {
-    const std::vector<Record*> volumes = volumesMatching(context, context.param(0));
-    if (volumes.empty())
-        return errorReply(MessageId::VolumeBad, text::upper(context.param(0)));
+    std::vector<Record*> volumes;
+    if (auto refused = namedVolumes(context, volumes))
+        return *refused;
     if (const size_t held = extentsOn(context.model, onVolumes(volumes)))
         return refuseHeldFiles("volume " + names(volumes), held);
     for (Record* volume : volumes)
@@ -238,9 +241,9 @@ CommandReply validateVolume(CommandContext& context)
         if (limit->empty() || error != std::errc() || end != limit->data() + limit->size() || value > 999999999)
             return errorReply(MessageId::ValueInvalid, "/MAX_ERRORS=" + *limit);
     }
-    const std::vector<Record*> volumes = volumesMatching(context, context.param(0));
-    if (volumes.empty())
-        return errorReply(MessageId::VolumeBad, text::upper(context.param(0)));
+    std::vector<Record*> volumes;
+    if (auto refused = namedVolumes(context, volumes))
+        return *refused;
     const size_t extents = extentsOn(context.model, onVolumes(volumes));
     for (Record* volume : volumes)
         volume->set("LAST_VALIDATED", context.nowText());

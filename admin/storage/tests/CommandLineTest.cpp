@@ -178,8 +178,7 @@ TEST(KeyFilters, EachFilterTakesItsSetAndBackspacePasses)
     const std::vector<Case> cases = {
         {KeyFilter::Numbers, "0123456789,", "a.-* $_"},     {KeyFilter::ObjectNamesWithDot, "azAZ09$_.", "-* /,\"~!"},
         {KeyFilter::ObjectNames, "azAZ09$_", ".-* /,"},     {KeyFilter::Digits, "0123456789", ",.-*a "},
-        {KeyFilter::DigitsAndWildcards, "0189*-", ",.a _"},
-        {KeyFilter::FSETNames, "azAZ09$*._", "- /,:\"~!"},
+        {KeyFilter::DigitsAndWildcards, "0189*-", ",.a _"}, {KeyFilter::FSETNames, "azAZ09$*._", "- /,:\"~!"},
     };
     for (const Case& c : cases) {
         for (const char* ch = c.accepted; *ch; ++ch)

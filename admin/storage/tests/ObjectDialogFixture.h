@@ -12,6 +12,7 @@
 
 #include "../../browser/tests/BrowserFixture.h"
 
+#include <QComboBox>
 #include <QTest>
 
 namespace arkadmin::testing {
@@ -93,6 +94,15 @@ protected:
 
     hgtesting::FormWatch watch;
 };
+
+//! The texts of a list's items in their order.
+inline QStringList comboItems(const QComboBox& box)
+{
+    QStringList texts;
+    for (int index = 0; index < box.count(); ++index)
+        texts << box.itemText(index);
+    return texts;
+}
 
 //! A document of one record of the tag with the fields given.
 inline std::string recordDocument(std::string_view tag, const std::vector<std::pair<std::string, std::string>>& fields)

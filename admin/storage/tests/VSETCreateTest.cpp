@@ -22,14 +22,6 @@ using ui::ModalResult;
 
 namespace {
 
-QStringList items(const QComboBox& box)
-{
-    QStringList texts;
-    for (int index = 0; index < box.count(); ++index)
-        texts << box.itemText(index);
-    return texts;
-}
-
 //! Chooses the item as the user does (the dialog reacts to activation).
 void choose(QComboBox& box, const QString& text)
 {
@@ -186,9 +178,9 @@ TEST_F(VSETCreate, CreatedStaysOpenAndTheSameNameAgainIsADuplicate)
         EXPECT_FALSE(dialog.btnOK->isEnabled());
         EXPECT_EQ(dialog.btnCancel->text(), "Done");
         EXPECT_EQ(dialog.cbxDirectory->currentText(), "Primary");
-        EXPECT_EQ(items(*dialog.cbxArcVSET), QStringList{"ARCHIVE1"});
-        EXPECT_EQ(items(*dialog.cbxBkVSET), QStringList{"BACKUP1"});
-        EXPECT_EQ(items(*dialog.cbxLibrary), (QStringList{"L00", "L01"}));
+        EXPECT_EQ(comboItems(*dialog.cbxArcVSET), QStringList{"ARCHIVE1"});
+        EXPECT_EQ(comboItems(*dialog.cbxBkVSET), QStringList{"BACKUP1"});
+        EXPECT_EQ(comboItems(*dialog.cbxLibrary), (QStringList{"L00", "L01"}));
         EXPECT_TRUE(dialog.chkFixed->isVisible());
         QTest::keyClicks(dialog.edtVSETName, "v9");
         EXPECT_EQ(dialog.edtVSETName->text(), "V9");
@@ -271,11 +263,11 @@ TEST_F(VSETCreate, TheArchiveListFillsFromAllPiecesAndAnEmptyListDoesNotStopTheP
         answer(dialog, archive.substr(0, half), SEQ_FIRST);
         EXPECT_TRUE(commands().empty()); // the backup list waits for the last piece
         answer(dialog, archive.substr(half), SEQ_LAST);
-        EXPECT_EQ(items(*dialog.cbxArcVSET), QStringList{"ARCHIVE1"});
+        EXPECT_EQ(comboItems(*dialog.cbxArcVSET), QStringList{"ARCHIVE1"});
         EXPECT_EQ(commands(), std::vector<std::string>{"SHOW VSET * /DIRECTORY=BACKUP /XML"});
         // No backup VSETs: the list stays empty and the preparation ends.
         answer(dialog, "%QN-E-XTNOFIND, no VSET found");
-        EXPECT_TRUE(items(*dialog.cbxBkVSET).isEmpty());
+        EXPECT_TRUE(comboItems(*dialog.cbxBkVSET).isEmpty());
         EXPECT_FALSE(dialog.Preparing);
         EXPECT_TRUE(dialog.btnCancel->isEnabled());
         EXPECT_FALSE(dialog.btnOK->isEnabled());
@@ -307,12 +299,12 @@ TEST_F(VSETCreate, FixedStorageListsTheFreePoolsAndTheirMedia)
         dialog.chkFixed->click();
         EXPECT_EQ(commands(), std::vector<std::string>{"SHOW DEV F* /FULL /XML"});
         answer(dialog, s_freePoolDevices);
-        EXPECT_EQ(items(*dialog.cbxLibrary), QStringList{"F02"});
+        EXPECT_EQ(comboItems(*dialog.cbxLibrary), QStringList{"F02"});
         EXPECT_EQ(dialog.lblLib->text(), "FreePool:");
         choose(*dialog.cbxLibrary, "F02");
         EXPECT_EQ(commands(), std::vector<std::string>{"SHOW DEV F* /FULL /XML"});
         answer(dialog, s_freePoolDevices);
-        EXPECT_EQ(items(*dialog.cbxMedia), QStringList{"MIA"});
+        EXPECT_EQ(comboItems(*dialog.cbxMedia), QStringList{"MIA"});
         EXPECT_EQ(dialog.cbxMedia->currentText(), "MIA");
         EXPECT_FALSE(ui::testing::saveScreenshot(dialog, "create-vset-fixed").isEmpty());
         // An answer that is no document keeps what the lists have.
@@ -324,12 +316,12 @@ TEST_F(VSETCreate, FixedStorageListsTheFreePoolsAndTheirMedia)
         EXPECT_TRUE(m_boxes.texts().back().contains("(XM100)"));
         dialog.chkFixed->click();
         EXPECT_EQ(dialog.lblLib->text(), "Library:");
-        EXPECT_EQ(items(*dialog.cbxLibrary), (QStringList{"L00", "L01"}));
+        EXPECT_EQ(comboItems(*dialog.cbxLibrary), (QStringList{"L00", "L01"}));
     });
     main->QNVer.Release = "5.5";
     create([](TfrmVSNew& dialog) { EXPECT_FALSE(dialog.chkFixed->isVisible()); });
     main->QNVer.Release = "5.0";
-    create([](TfrmVSNew& dialog) { EXPECT_EQ(items(*dialog.cbxLibrary), (QStringList{"L00", "L01"})); });
+    create([](TfrmVSNew& dialog) { EXPECT_EQ(comboItems(*dialog.cbxLibrary), (QStringList{"L00", "L01"})); });
 }
 
 TEST_F(VSETCreate, ChoosingAnArchiveVSETListsItsFSETsWithAllFirst)
@@ -338,7 +330,7 @@ TEST_F(VSETCreate, ChoosingAnArchiveVSETListsItsFSETsWithAllFirst)
         choose(*dialog.cbxArcVSET, "ARCHIVE1");
         EXPECT_EQ(commands(), std::vector<std::string>{"SHOW FSET * /VSET=ARCHIVE1 /XML"});
         answer(dialog, siteReply("SHOW FSET * /VSET=ARCHIVE1 /XML"));
-        EXPECT_EQ(items(*dialog.cbxArcFSET), (QStringList{"*", "ARFS"}));
+        EXPECT_EQ(comboItems(*dialog.cbxArcFSET), (QStringList{"*", "ARFS"}));
         EXPECT_TRUE(dialog.btnOK->isEnabled());
     });
 }

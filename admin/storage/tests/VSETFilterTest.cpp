@@ -18,14 +18,6 @@ using ui::ModalResult;
 
 namespace {
 
-QStringList items(const QComboBox& box)
-{
-    QStringList texts;
-    for (int index = 0; index < box.count(); ++index)
-        texts << box.itemText(index);
-    return texts;
-}
-
 class VSETFilter : public ObjectDialogs
 {
 protected:
@@ -61,10 +53,10 @@ TEST_F(VSETFilter, TheQueryCarriesEachChoiceAndTheListShowsWhatMatched)
          "SHOW VSET * /XML /NOHOLD /MEMO=\"Primary disk storage\""},
         {"library and medium",
          [](TfrmVSFilter& dialog) {
-             EXPECT_EQ(items(*dialog.cbxMedia), TfrmVSFilter::allMedia());
+             EXPECT_EQ(comboItems(*dialog.cbxMedia), TfrmVSFilter::allMedia());
              dialog.cbxLib->setCurrentText("L00");
              emit dialog.cbxLib->activated(dialog.cbxLib->currentIndex());
-             EXPECT_EQ(items(*dialog.cbxMedia), QStringList{"TFA"});
+             EXPECT_EQ(comboItems(*dialog.cbxMedia), QStringList{"TFA"});
              dialog.cbxMedia->setCurrentIndex(0);
          },
          "SHOW VSET * /XML /LIBRARY=L00 /MEDIA=TFA"},

@@ -54,13 +54,8 @@ TEST_F(CatalogueOperations, TheAnswersAreTheOnesTheTaskWindowShows)
         {"VALIDATE VOLUME MIA001:A /MAX_ERRORS=-1", "~XCCIVVAL"},
         {"VALIDATE VOLUME MIA001:A /MAX_ERRORS=1,000", "~XCCIVVAL"},
     };
-    for (const Case& c : cases) {
-        const std::string answer = text(c.line);
-        if (c.answer[0] == '~')
-            EXPECT_NE(answer.find(c.answer + 1), std::string::npos) << c.line << ": " << answer;
-        else
-            EXPECT_EQ(answer, c.answer) << c.line;
-    }
+    for (const Case& c : cases)
+        expectAnswer(c.line, text(c.line), c.answer);
 }
 
 TEST_F(CatalogueOperations, UncatalogingAVolumeRemovesItsExtentsFromTheDirectory)

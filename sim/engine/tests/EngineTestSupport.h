@@ -69,6 +69,15 @@ inline std::string field(const pugi::xml_node& record, const char* name)
     return record.child(name).text().get();
 }
 
+//! Checks an answer against what a case expects: the whole reply text, or with a leading '~' a part of it.
+inline void expectAnswer(std::string_view line, const std::string& answer, const char* expected)
+{
+    if (expected[0] == '~')
+        EXPECT_NE(answer.find(expected + 1), std::string::npos) << line << ": " << answer;
+    else
+        EXPECT_EQ(answer, expected) << line;
+}
+
 class SampleSiteTest : public ::testing::Test
 {
 protected:
