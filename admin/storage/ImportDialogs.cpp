@@ -160,14 +160,7 @@ std::optional<std::string> TfrmVSMerge::buildLine(bool forRun)
 
 void TfrmVSMerge::commandAnswer(const std::string& answer)
 {
-    defaultCursor();
-    const QPointer<TfrmVSMerge> self(this);
-    const bool advisory = GenFuncs::ShowAdvisory(answer);
-    if (!self)
-        return;
-    if (advisory)
-        logSession("QN Error returned");
-    enableButtons(true);
+    advisoryAndReady(answer);
 }
 
 } // namespace arkadmin

@@ -386,6 +386,18 @@ void TOwnSessionDialog::startedAndSwitch(const QString& operation)
     setModalResult(ui::ModalResult::Ok);
 }
 
+void TOwnSessionDialog::advisoryAndReady(const std::string& answer)
+{
+    defaultCursor();
+    const QPointer<TOwnSessionDialog> self(this);
+    const bool advisory = GenFuncs::ShowAdvisory(answer);
+    if (!self)
+        return;
+    if (advisory)
+        logSession("QN Error returned");
+    enableButtons(true);
+}
+
 void TOwnSessionDialog::failAndClose(const GenFuncs::MessageText& text)
 {
     tmrReport->setEnabled(false);

@@ -147,6 +147,9 @@ protected:
     static void defaultCursor();
     //! The error box, then the dialog closes (when it is still there).
     void failAndClose(const GenFuncs::MessageText& text);
+    //! An answer the dialog stays open after: the default cursor, the advisory (then "N<id>: QN Error returned"
+    //! when one was shown) and the buttons enabled again.
+    void advisoryAndReady(const std::string& answer);
     //! The "has been started" box and the dialog closes with Hint "Switch".
     void startedAndSwitch(const QString& operation);
 

@@ -31,12 +31,6 @@ QLineEdit* numberEdit(const char* name, int maxLength, TStorageDialog& dialog)
     return edit;
 }
 
-template <typename Control> Control* named(Control* control, const char* name)
-{
-    control->setObjectName(QString::fromLatin1(name));
-    return control;
-}
-
 } // namespace
 
 TfrmRetire::TfrmRetire(QWidget* owner)
@@ -115,18 +109,8 @@ void TfrmRetire::FormShow()
         edtErrors->hide();
     }
     startAtNow({Deadline});
-    std::vector<std::string> vsets;
     const QPointer<TfrmRetire> self(this);
-    if (TfrmBase* list = frmMain ? dynamic_cast<TfrmBase*>(frmMain->frmBase.data()) : nullptr)
-        list->GetVSETList(vsets);
-    if (!self)
-        return;
-    QStringList names;
-    for (const std::string& vset : vsets)
-        names << QString::fromStdString(vset);
-    names.sort();
-    cbxVSET->clear();
-    cbxVSET->addItems(names);
+    (void)fillVSETs(frmMain, cbxVSET, [&self] { return !self.isNull(); });
 }
 
 void TfrmRetire::FormActivate()

@@ -21,12 +21,6 @@ namespace arkadmin {
 
 namespace {
 
-template <typename Control> Control* named(Control* control, const char* name)
-{
-    control->setObjectName(QString::fromLatin1(name));
-    return control;
-}
-
 QStringList sortedNames(const std::vector<std::string>& names)
 {
     QStringList list;
@@ -179,14 +173,8 @@ void TfrmVolMove::FormShow()
         adjustSize(); // without the selection criteria the dialog is that much shorter
     if (StartMode == 1)
         return;
-    std::vector<std::string> vsets;
     const QPointer<TfrmVolMove> self(this);
-    if (TfrmBase* list = frmMain ? dynamic_cast<TfrmBase*>(frmMain->frmBase.data()) : nullptr)
-        list->GetVSETList(vsets);
-    if (self) {
-        cbxVSET->clear();
-        cbxVSET->addItems(sortedNames(vsets));
-    }
+    (void)fillVSETs(frmMain, cbxVSET, [&self] { return !self.isNull(); });
 }
 
 void TfrmVolMove::FormActivate()

@@ -19,12 +19,6 @@ namespace arkadmin {
 
 namespace {
 
-template <typename Control> Control* named(Control* control, const char* name)
-{
-    control->setObjectName(QString::fromLatin1(name));
-    return control;
-}
-
 QComboBox* listOf(const char* name, const QStringList& items, const QString& selected)
 {
     auto* box = named(new QComboBox, name);
@@ -137,18 +131,8 @@ void TfrmVolRecov::FormShow()
             control->hide();
     }
     startAtNow({LastFrom, LastTo, Deadline});
-    std::vector<std::string> vsets;
     const QPointer<TfrmVolRecov> self(this);
-    if (TfrmBase* list = frmMain ? dynamic_cast<TfrmBase*>(frmMain->frmBase.data()) : nullptr)
-        list->GetVSETList(vsets);
-    if (!self)
-        return;
-    QStringList names;
-    for (const std::string& vset : vsets)
-        names << QString::fromStdString(vset);
-    names.sort();
-    cbxVSET->clear();
-    cbxVSET->addItems(names);
+    (void)fillVSETs(frmMain, cbxVSET, [&self] { return !self.isNull(); });
 }
 
 void TfrmVolRecov::FormActivate()
@@ -212,14 +196,7 @@ void TfrmVolRecov::run(std::string command)
 
 void TfrmVolRecov::commandAnswer(const std::string& answer)
 {
-    defaultCursor();
-    const QPointer<TfrmVolRecov> self(this);
-    const bool advisory = GenFuncs::ShowAdvisory(answer);
-    if (!self)
-        return;
-    if (advisory)
-        logSession("QN Error returned");
-    enableButtons(true);
+    advisoryAndReady(answer);
 }
 
 } // namespace arkadmin

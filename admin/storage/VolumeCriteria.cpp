@@ -1,9 +1,12 @@
 #include "admin/storage/VolumeCriteria.h"
 
+#include "admin/browser/Base.h"
+#include "admin/frame/Main.h"
 #include "admin/frame/WorkstationFormats.h"
 #include "admin/storage/FileSearchQuery.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPointer>
@@ -13,6 +16,22 @@
 #include <cctype>
 
 namespace arkadmin {
+
+bool fillVSETs(TfrmMain* main, QComboBox* box, const std::function<bool()>& alive)
+{
+    std::vector<std::string> vsets;
+    if (TfrmBase* list = main ? dynamic_cast<TfrmBase*>(main->frmBase.data()) : nullptr)
+        list->GetVSETList(vsets); // may wait for the browser's reply
+    if (!alive())
+        return false;
+    QStringList names;
+    for (const std::string& vset : vsets)
+        names << QString::fromStdString(vset);
+    names.sort();
+    box->clear();
+    box->addItems(names);
+    return true;
+}
 
 DateTimePickers makePickers(const char* dateName, const char* timeName)
 {

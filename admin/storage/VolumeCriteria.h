@@ -14,12 +14,26 @@
 #include <string>
 
 class QCheckBox;
+class QComboBox;
 class QDateEdit;
 class QLineEdit;
 class QTimeEdit;
 class QWidget;
 
 namespace arkadmin {
+
+class TfrmMain;
+
+//! The control, named.
+template <typename Control> Control* named(Control* control, const char* name)
+{
+    control->setObjectName(QString::fromLatin1(name));
+    return control;
+}
+
+//! The browser's VSETs, sorted, into the list. The browser may ask the storage manager and wait for its answer,
+//! during which the dialog may go: false when `alive` says it went (touch nothing of it then).
+bool fillVSETs(TfrmMain* main, QComboBox* box, const std::function<bool()>& alive);
 
 //! A date picker and a time picker that make one value (the day of the one, the time of day of the other).
 struct DateTimePickers

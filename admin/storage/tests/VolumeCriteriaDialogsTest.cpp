@@ -5,6 +5,7 @@
 #include "admin/frame/Main.h"
 #include "admin/frame/Privileges.h"
 #include "admin/storage/Retire.h"
+#include "admin/storage/VSMove.h"
 #include "admin/storage/VolMove.h"
 #include "admin/storage/VolRecov.h"
 
@@ -360,6 +361,48 @@ TEST_F(CriteriaDialogs, TheMenuOpensTheFullFormsAndSwitchBringsTheStatusWindow)
         main->menuItem(c.command)->trigger();
         EXPECT_EQ(shell.selected, std::vector<QString>{"Arkelon Status"});
     }
+}
+
+//! The older configuration: no Max errors, no erase for Recover, no XRINCOMPAT reading, the plain VSET read.
+class OlderCriteriaDialogs : public CriteriaDialogs
+{
+protected:
+    OlderCriteriaDialogs() { m_configuration = Configuration::Older; }
+};
+
+TEST_F(OlderCriteriaDialogs, TheOlderDialogsLeaveOutWhatTheOlderStorageManagerLacks)
+{
+    shown<TfrmRetire>([&](TfrmRetire& dialog) { EXPECT_TRUE(dialog.chkErrors->isHidden()); });
+    shown<TfrmVolRecov>([&](TfrmVolRecov& dialog) {
+        EXPECT_TRUE(dialog.chkErrors->isHidden());
+        EXPECT_TRUE(dialog.chkErase->isHidden());
+    });
+    shown<TfrmVolMove>([&](TfrmVolMove& dialog) {
+        QTest::keyClicks(dialog.edtVol, "OEB001");
+        dialog.cbxTarget->setEditText("L01");
+        EXPECT_FALSE(runLine(dialog).empty());
+        // Not read as XRINCOMPAT: the answer is the storage manager's advisory.
+        m_boxes.answer(ModalResult::Ok);
+        answerOn(dialog.sessionId(), "%QN-E-XRINCOMPAT, incompatible");
+        ASSERT_FALSE(m_boxes.texts().empty());
+        EXPECT_NE(m_boxes.texts().back(),
+                  "The volume's current location and the selected destination are incompatible.");
+    });
+
+    if (!browser->lvVSETs->findCaption("BACKUP1"))
+        browser->lvVSETs->add("BACKUP1"); // the older start-up lists no VSETs here
+    selectRows(*browser->lvVSETs, {"BACKUP1"});
+    whileShown<TfrmVSMove>([&](TfrmVSMove& dialog) {
+        const int32_t session = dialog.sessionId();
+        shell.status(uint32_t(session), 3);
+        shell.receive(uint32_t(session), buildSignonRecord(1, "ADMIN", "", 0, "ARK1"));
+        const std::vector<std::string> read = sentOn(session);
+        ASSERT_FALSE(read.empty());
+        EXPECT_EQ(read.back(), "SHOW VSET BACKUP1 /FULL");
+        answerOn(session, "VSET=BACKUP1 DIRECTORY=BACKUP MEMO=\"Nightly \"backups\"\" CYCLE=30");
+        EXPECT_EQ(dialog.edtMemo->text(), "Nightly backups");
+    });
+    browser->MoveVSET();
 }
 
 } // namespace

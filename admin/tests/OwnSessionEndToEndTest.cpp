@@ -1,0 +1,180 @@
+// The dialogs on connections of their own end to end: signed on through hgserver2 to the simulated storage
+// manager's sample site, each dialog opens a real second connection to the server, signs on over it, runs its
+// command and signs off when it closes. Export Volume of a cataloged volume gives the storage manager's
+// XRNOTUNCAT text; Export VSET of only the uncataloged volumes of a VSET that has none gives its warning; Move
+// VSET reads the VSET's memo over its connection; an export slower than the report time is taken as started and
+// brings the status window forward.
+#include "admin/browser/Base.h"
+#include "admin/frame/AdminPrefs.h"
+#include "admin/storage/ExportDialogs.h"
+#include "admin/storage/Openers.h"
+#include "admin/storage/VSMove.h"
+
+#include "BrowserSignedOnFixture.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+using namespace arkadmin;
+using namespace arkadmin::testing;
+using ui::ModalResult;
+
+namespace {
+
+class OwnSessionEndToEnd : public BrowserSignedOnTest
+{
+protected:
+    void SetUp() override
+    {
+        BrowserSignedOnTest::SetUp();
+        installStorageDialogs();
+    }
+    void TearDown() override
+    {
+        BrowserSignedOnTest::TearDown();
+        setStorageDialogOpener({});
+    }
+
+    TfrmBase* signOn()
+    {
+        TfrmBase* browser = BrowserSignedOnTest::signOn("admin", "admin1");
+        EXPECT_TRUE(QTest::qWaitFor([] { return ui::Screen::instance().cursor() == ui::Cursor::Default; }, 30000));
+        if (browser)
+            m_shell->intf->SelectWorkingWindow = [this](const QString& caption) { m_selected.push_back(caption); };
+        return browser;
+    }
+
+    //! The storage manager's log of what its sessions received.
+    QString qnsimLog() const
+    {
+        QFile file(m_serverHome.filePath("qnsim.log"));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+    //! Waits until the dialog's modal result is set (its answer read or its report time up), then lets it close.
+    template <typename Dialog> static bool waitUntilClosed(Dialog& dialog)
+    {
+        const QPointer<Dialog> alive(&dialog);
+        const bool closed = QTest::qWaitFor([&] { return !alive || alive->modalResult() != ModalResult::None; }, 60000);
+        if (alive && alive->modalResult() == ModalResult::None)
+            alive->setModalResult(ModalResult::Cancel);
+        return closed;
+    }
+
+    void selectRow(ui::TListView& list, const QString& caption)
+    {
+        list.clearSelection();
+        ui::TListItem* row = list.findCaption(caption);
+        ASSERT_NE(row, nullptr) << caption.toStdString();
+        row->setSelected(true);
+    }
+
+    std::vector<QString> m_selected;
+};
+
+TEST_F(OwnSessionEndToEnd, ExportVolumeOfACatalogedVolumeShowsTheNotUncatalogedText)
+{
+    ASSERT_NO_FATAL_FAILURE(start(StorageManager::Running, {}, true));
+    TfrmBase* base = signOn();
+    ASSERT_NE(base, nullptr);
+    base->ListVolumes("", "*", true, "*");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return base->lvGeneral->findCaption("OEB001:A") != nullptr; }, 30000));
+    ASSERT_NO_FATAL_FAILURE(selectRow(*base->lvGeneral, "OEB001:A"));
+
+    m_boxes.answer(ModalResult::Ok);
+    bool closed = false;
+    int32_t session = 0;
+    whenShown<TfrmVolExport>(m_pollers.get(), [&](TfrmVolExport& dialog) {
+        dialog.btnYes->click();
+        session = dialog.sessionId();
+        closed = waitUntilClosed(dialog);
+    });
+    base->ExportVolume();
+    EXPECT_TRUE(closed) << serverOutput();
+    EXPECT_NE(session, 0);
+    ASSERT_EQ(m_boxes.texts().size(), 1u) << serverOutput();
+    EXPECT_EQ(m_boxes.texts()[0],
+              "One or more of the volumes you are trying to export has not been uncataloged. Uncatalog the desired "
+              "volume(s) and retry this operation.");
+    EXPECT_TRUE(qnsimLog().contains("EXPORT ARCHIVE1 /DIVIDE=OEB")) << qnsimLog().toStdString();
+    EXPECT_TRUE(m_selected.empty());
+}
+
+TEST_F(OwnSessionEndToEnd, ExportVSETWithoutUncatalogedVolumesWarnsAndDoesNotSwitch)
+{
+    ASSERT_NO_FATAL_FAILURE(start(StorageManager::Running, {}, true));
+    TfrmBase* base = signOn();
+    ASSERT_NE(base, nullptr);
+    ASSERT_NO_FATAL_FAILURE(selectRow(*base->lvVSETs, "ARCHIVE1"));
+    m_boxes.answer(ModalResult::Ok);
+    bool closed = false;
+    whenShown<TfrmVSExport>(m_pollers.get(), [&](TfrmVSExport& dialog) {
+        dialog.radDivide->setChecked(true);
+        dialog.btnYes->click();
+        closed = waitUntilClosed(dialog);
+    });
+    base->ExportVSET();
+    EXPECT_TRUE(closed) << serverOutput();
+    ASSERT_EQ(m_boxes.texts().size(), 1u) << serverOutput();
+    EXPECT_EQ(m_boxes.texts()[0],
+              "There are no uncataloged volumes in the selected VSET; therefore, no volumes will be exported.");
+    EXPECT_TRUE(m_selected.empty());
+}
+
+TEST_F(OwnSessionEndToEnd, MoveVSETReadsTheMemoOverItsConnectionAndMovesTheVSET)
+{
+    ASSERT_NO_FATAL_FAILURE(start(StorageManager::Running, {}, true));
+    TfrmBase* base = signOn();
+    ASSERT_NE(base, nullptr);
+    ASSERT_NO_FATAL_FAILURE(selectRow(*base->lvVSETs, "BACKUP1"));
+    QString memo;
+    bool answered = false;
+    whenShown<TfrmVSMove>(m_pollers.get(), [&](TfrmVSMove& dialog) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.edtMemo->text().isEmpty(); }, 30000)) << serverOutput();
+        memo = dialog.edtMemo->text();
+        dialog.cbxTarget->setEditText("L00");
+        dialog.btnYes->click();
+        answered = QTest::qWaitFor(
+            [&] { return dialog.btnYes->isEnabled() && ui::Screen::instance().cursor() == ui::Cursor::Default; },
+            30000);
+        dialog.setModalResult(ModalResult::Cancel);
+    });
+    base->MoveVSET();
+    EXPECT_EQ(memo, "Nightly backups");
+    EXPECT_TRUE(answered);
+    const QString log = qnsimLog();
+    EXPECT_TRUE(log.contains("SHOW VSET BACKUP1 /FULL /XML")) << log.toStdString();
+    EXPECT_TRUE(log.contains("MOVE VSET BACKUP1 L00 /REPORT")) << log.toStdString();
+    EXPECT_TRUE(m_boxes.records().empty());
+}
+
+TEST_F(OwnSessionEndToEnd, AnExportSlowerThanTheReportTimeIsStartedAndTheStatusWindowComesForward)
+{
+    ASSERT_NO_FATAL_FAILURE(start(StorageManager::Running,
+                                  {{"SLOW_MS = 0\nSLOW_COMMANDS =\n", "SLOW_MS = 4000\nSLOW_COMMANDS = export\n"}},
+                                  true));
+    TfrmBase* base = signOn();
+    ASSERT_NE(base, nullptr);
+    ASSERT_NO_FATAL_FAILURE(selectRow(*base->lvVSETs, "ARCHIVE1"));
+    m_boxes.answer(ModalResult::Ok);
+    bool closed = false;
+    whenShown<TfrmVSExport>(m_pollers.get(), [&](TfrmVSExport& dialog) {
+        dialog.radDivide->setChecked(true);
+        dialog.btnYes->click();
+        closed = waitUntilClosed(dialog);
+    });
+    base->ExportVSET();
+    EXPECT_TRUE(closed) << serverOutput();
+    ASSERT_EQ(m_boxes.texts().size(), 1u) << serverOutput();
+    EXPECT_EQ(m_boxes.texts()[0], operationStartedText("Export Volume Set"));
+    EXPECT_EQ(m_selected, std::vector<QString>{"Arkelon Status"});
+    // The late answer finds the connection signed off: no second box.
+    QTest::qWait(0);
+    EXPECT_EQ(m_boxes.texts().size(), 1u);
+}
+
+} // namespace
