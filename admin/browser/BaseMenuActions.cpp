@@ -306,16 +306,6 @@ void TfrmBase::miExportListClick()
     standIn("ExportListCSV");
 }
 
-void TfrmBase::miFilterClick()
-{
-    if (RClickKind == BaseListKind::FSETs)
-        FilterFSETs();
-    else if (RClickKind == BaseListKind::VSETs)
-        FilterVSETs();
-    else
-        standIn("miFilterClick");
-}
-
 // --- Files and the clipboard --------------------------------------------------------------------------------------
 
 void TfrmBase::miFilesClick()

@@ -58,6 +58,9 @@ enum class StorageDialogKind
     VSETImport,
     VolumeExport,
     VSETExport,
+    // The general Filter List of the other lists: preset `name` is the entry, `narrowed` keeps its case (the
+    // case-sensitive names of synonyms, tables and views); the hint is the entry on OK, empty otherwise.
+    ListFilter,
 };
 
 //! What the browser's action hands the dialog before it shows.

@@ -6,6 +6,7 @@
 #include "admin/storage/FSETDialogOpener.h"
 #include "admin/storage/FileDialogOpener.h"
 #include "admin/storage/FileSearchOpener.h"
+#include "admin/storage/ListFilterOpener.h"
 #include "admin/storage/VSETProps.h"
 #include "admin/storage/VSETSet.h"
 #include "admin/storage/VolumeProps.h"
@@ -84,6 +85,8 @@ QString openStorage(TfrmBase& browser, StorageDialogKind kind, const StorageDial
     case StorageDialogKind::VolumeExport:
     case StorageDialogKind::VSETExport:
         return {};
+    case StorageDialogKind::ListFilter:
+        return openListFilter(browser, preset);
     }
     return {};
 }

@@ -342,3 +342,96 @@ TEST_F(MenuActions, PropertiesWithoutExactlyOneRowOnlyBeeps)
 }
 
 } // namespace
+
+namespace {
+
+class ListFilter : public MenuActions
+{
+protected:
+    void TearDown() override
+    {
+        setStorageDialogOpener({});
+        MenuActions::TearDown();
+    }
+    //! The filter answers with the entry and records the preset it was given.
+    void answerFilter(QString entry)
+    {
+        setStorageDialogOpener([this, entry](TfrmBase&, StorageDialogKind kind, const StorageDialogPreset& preset) {
+            EXPECT_EQ(kind, StorageDialogKind::ListFilter);
+            presets.push_back(preset);
+            return entry;
+        });
+    }
+    std::vector<StorageDialogPreset> presets;
+};
+
+TEST_F(ListFilter, BlanksOnTheGroupsListAllGroupsAndStoreTheWildcard)
+{
+    select("Groups");
+    answered();
+    answerFilter("   ");
+    run(browser->lvGroups, "miFilter");
+    ASSERT_EQ(presets.size(), 1u);
+    EXPECT_EQ(presets[0].name, ""); // no mask accepted yet
+    EXPECT_FALSE(presets[0].narrowed);
+    EXPECT_EQ(browser->GroupMask, "*");
+    EXPECT_EQ(answered(), std::vector<std::string>{"SHOW GROUP * /XML /PERF_BUF"});
+    EXPECT_EQ(browser->lvGroups->column(0).caption, "Group Name");
+
+    answerFilter("US*");
+    run(browser->lvGroups, "miFilter");
+    EXPECT_EQ(presets.back().name, "*");
+    EXPECT_EQ(answered(), std::vector<std::string>{"SHOW GROUP US* /XML /PERF_BUF"});
+    EXPECT_EQ(browser->GroupMask, "US*");
+}
+
+TEST_F(ListFilter, AnEntryOutsideTheBareRuleIsRefusedAndKeepsListAndMask)
+{
+    select("Accounts");
+    answered();
+    const int rows = browser->lvAccts->count();
+    for (const char* entry : {"A B", "A/PRIV", "A\"B", "A~B"}) {
+        answerFilter(QString::fromLatin1(entry));
+        m_boxes.answer(ui::ModalResult::Ok);
+        run(browser->lvAccts, "miFilter");
+        EXPECT_TRUE(commands().empty()) << entry;
+        EXPECT_EQ(browser->AccountMask, "") << entry;
+        EXPECT_EQ(browser->lvAccts->count(), rows) << entry;
+    }
+    EXPECT_EQ(m_boxes.texts().size(), 4u);
+    // A cancelled dialog (empty entry) changes nothing and shows nothing.
+    answerFilter("");
+    run(browser->lvAccts, "miFilter");
+    EXPECT_TRUE(commands().empty());
+    EXPECT_EQ(m_boxes.texts().size(), 4u);
+}
+
+TEST_F(ListFilter, VolumesListedByFSETAreFilteredHere)
+{
+    fillGeneral(BaseListKind::Volumes, {{"TAA001A"}, {"TAB002A"}, {"taa003b"}});
+    browser->lvGeneral->setColumnCaption(1, "FSET");
+    browser->RClickKind = BaseListKind::Volumes;
+    answerFilter("TAA*");
+    browser->menuItemClick("miFilter");
+    EXPECT_TRUE(commands().empty());
+    EXPECT_EQ(captions(*browser->lvGeneral), (QStringList{"TAA001A", "taa003b"}));
+    EXPECT_TRUE(presets[0].narrowed);
+}
+
+TEST_F(ListFilter, AVolumeListIsRequestedAgainWithTheMask)
+{
+    fillGeneral(BaseListKind::Volumes, {{"TAA001A"}});
+    browser->lvGeneral->Hint = "SHOW VOLUME * /FULL /VSET=PRIMARY1 /XML";
+    browser->VolumeFile = "A.DAT";
+    browser->RClickKind = BaseListKind::Volumes;
+    answerFilter("TAA*");
+    browser->menuItemClick("miFilter");
+    EXPECT_EQ(commands(), std::vector<std::string>{"SHOW VOLUME TAA* /FULL /VSET=PRIMARY1 /XML"});
+    EXPECT_EQ(browser->lvGeneral->column(0).caption, "Volume ID*");
+    EXPECT_EQ(browser->lvGeneral->count(), 0);
+    EXPECT_EQ(browser->VolumeMask, "TAA*");
+    EXPECT_TRUE(browser->VolumeFile.empty());
+    EXPECT_EQ(cursor(), ui::Cursor::HourGlass);
+}
+
+} // namespace
