@@ -410,6 +410,8 @@ public:
     void miExportClick();
     void miDeleteClick();
     void miExportListClick();
+    //! Writes the list in front to a CSV file the user chooses (BaseListExport.cpp).
+    void ExportListCSV();
     // The command loops and their replies (BaseCommandActions.cpp).
     void ReleaseNextFSET();
     void ReleaseNextVSET();

@@ -303,7 +303,7 @@ void TfrmBase::miDeleteClick()
 
 void TfrmBase::miExportListClick()
 {
-    standIn("ExportListCSV");
+    ExportListCSV();
 }
 
 // --- Files and the clipboard --------------------------------------------------------------------------------------

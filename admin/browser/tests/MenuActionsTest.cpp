@@ -9,6 +9,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QTemporaryDir>
+
+#include "ui/FileChooser.h"
+
+#include <fstream>
+#include <sstream>
 
 using namespace arkadmin;
 using namespace arkadmin::testing;
@@ -432,6 +438,61 @@ TEST_F(ListFilter, AVolumeListIsRequestedAgainWithTheMask)
     EXPECT_EQ(browser->VolumeMask, "TAA*");
     EXPECT_TRUE(browser->VolumeFile.empty());
     EXPECT_EQ(cursor(), ui::Cursor::HourGlass);
+}
+
+} // namespace
+
+namespace {
+
+class ListExport : public MenuActions
+{
+protected:
+    void TearDown() override
+    {
+        ui::setFileChooser({});
+        MenuActions::TearDown();
+    }
+    std::string exported(const QString& name)
+    {
+        const QString file = folder.filePath(name);
+        ui::setFileChooser([this, file](QWidget*, const ui::FileRequest& request) {
+            requests.push_back(request);
+            return std::optional<QStringList>(QStringList{file});
+        });
+        browser->MainFormBtnClick(main->btnExport);
+        std::ifstream in(file.toStdString(), std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    QTemporaryDir folder;
+    std::vector<ui::FileRequest> requests;
+};
+
+TEST_F(ListExport, OneColumnAndTwoRowsGiveThreeLinesWithQuotesDoubled)
+{
+    select("Groups");
+    answered();
+    browser->lvGroups->clear();
+    browser->lvGroups->clearColumns();
+    browser->lvGroups->addColumn(" Group Name ", 100);
+    browser->lvGroups->add("USERS");
+    browser->lvGroups->add("SAY \"HI\"");
+    EXPECT_EQ(exported("groups.csv"), "\"Group Name\"\r\n\"USERS\"\r\n\"SAY \"\"HI\"\"\"\r\n");
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].filter, "Export files (*.csv)|*.csv");
+    EXPECT_EQ(requests[0].kind, ui::FileRequest::Kind::Save);
+    EXPECT_EQ(browser->statusText(), " List exported to " + folder.filePath("groups.csv") + "...");
+    EXPECT_EQ(cursor(), ui::Cursor::Default);
+}
+
+TEST_F(ListExport, AnEmptyListOnlySaysSo)
+{
+    fillGeneral(BaseListKind::Files, {});
+    m_boxes.answer(ui::ModalResult::Ok);
+    EXPECT_EQ(exported("none.csv"), "");
+    EXPECT_EQ(m_boxes.texts(), std::vector<QString>{"There are no items in the list to export."});
+    EXPECT_TRUE(requests.empty());
 }
 
 } // namespace
