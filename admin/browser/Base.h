@@ -420,6 +420,8 @@ public:
     void FileUnlocked();
     void GroupRemoved(std::span<const uint8_t> message);
     void EnableFiles();
+    //! Delete on the file list or the segment integrity test, through the delete dialog (BaseFileDeletion.cpp).
+    void DeleteFiles();
     //! The reply of an action's command line (the kinds of the loops and single actions above).
     void ActionReply(std::span<const uint8_t> message);
     //! The kind each loop runs with (one row or several).

@@ -296,7 +296,7 @@ void TfrmBase::miExportClick()
 void TfrmBase::miDeleteClick()
 {
     if (RClickKind == BaseListKind::Files || RClickKind == BaseListKind::SegmentIntegrityTest)
-        standIn("DeleteFiles");
+        DeleteFiles();
     else
         standIn("miDeleteClick"); // the database rows' deletions
 }

@@ -61,6 +61,9 @@ enum class StorageDialogKind
     // The general Filter List of the other lists: preset `name` is the entry, `narrowed` keeps its case (the
     // case-sensitive names of synonyms, tables and views); the hint is the entry on OK, empty otherwise.
     ListFilter,
+    // Delete on the file list or the segment integrity test (`narrowed`: the integrity test); the hint is "Single"
+    // or "Multi".
+    FileDelete,
 };
 
 //! What the browser's action hands the dialog before it shows.

@@ -87,6 +87,8 @@ QString openStorage(TfrmBase& browser, StorageDialogKind kind, const StorageDial
         return {};
     case StorageDialogKind::ListFilter:
         return openListFilter(browser, preset);
+    case StorageDialogKind::FileDelete:
+        return openFileDialog(browser, kind, preset);
     }
     return {};
 }

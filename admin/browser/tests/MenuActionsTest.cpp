@@ -496,3 +496,70 @@ TEST_F(ListExport, AnEmptyListOnlySaysSo)
 }
 
 } // namespace
+
+namespace {
+
+class FileDeletion : public MenuActions
+{
+protected:
+    void TearDown() override
+    {
+        setStorageDialogOpener({});
+        MenuActions::TearDown();
+    }
+    void answerDelete(QString result)
+    {
+        setStorageDialogOpener([this, result](TfrmBase&, StorageDialogKind kind, const StorageDialogPreset& preset) {
+            EXPECT_EQ(kind, StorageDialogKind::FileDelete);
+            presets.push_back(preset);
+            return result;
+        });
+    }
+    QStringList versions() const
+    {
+        QStringList shown;
+        for (int index = 0; index < browser->lvGeneral->count(); ++index)
+            shown << browser->lvGeneral->item(index)->Caption() + ";" + browser->lvGeneral->item(index)->SubItem(0);
+        return shown;
+    }
+    std::vector<StorageDialogPreset> presets;
+};
+
+TEST_F(FileDeletion, SingleRemovesTheRowAndRenumbersTheOlderVersions)
+{
+    fillGeneral(BaseListKind::Files, {{"A.DAT", "0"}, {"A.DAT", "-1"}, {"A.DAT", "-2"}, {"B.DAT", "-3"}});
+    browser->lvGeneral->item(1)->setSelected(true);
+    answerDelete("Single");
+    run(browser->lvGeneral, "miDelete");
+    EXPECT_EQ(versions(), (QStringList{"A.DAT;0", "A.DAT;-1", "B.DAT;-3"}));
+    ASSERT_EQ(presets.size(), 1u);
+    EXPECT_FALSE(presets[0].narrowed);
+    EXPECT_TRUE(commands().empty());
+}
+
+TEST_F(FileDeletion, MultiListsTheFilesAgainAndTheIntegrityTestKeepsItsRowsOtherwise)
+{
+    fillGeneral(BaseListKind::Files, {{"A.DAT", "0"}, {"B.DAT", "0"}});
+    browser->lvGeneral->Hint = "SHOW FILE * /FSET=DATA /VSET=PRIMARY1 /FULL /XML";
+    browser->lvGeneral->item(0)->setSelected(true);
+    browser->lvGeneral->item(1)->setSelected(true);
+    answerDelete("Multi");
+    run(browser->lvGeneral, "miDelete");
+    EXPECT_EQ(commands(), std::vector<std::string>{"SHOW FILE * /FSET=DATA /VSET=PRIMARY1 /FULL /XML"});
+    EXPECT_EQ(browser->lvGeneral->count(), 0);
+    replyText("%QN-E-XTNOFIND, no files");
+
+    fillGeneral(BaseListKind::SegmentIntegrityTest, {{"SEG.1", "T", "ADMIN", "G"}, {"SEG.2", "T", "ADMIN", "G"}});
+    browser->lvGeneral->item(1)->setImageIndex(16);
+    browser->lvGeneral->item(1)->setSelected(true);
+    answerDelete("Multi");
+    run(browser->lvGeneral, "miDelete");
+    EXPECT_EQ(browser->lvGeneral->count(), 2);
+    EXPECT_TRUE(presets.back().narrowed);
+    answerDelete("Single");
+    run(browser->lvGeneral, "miDelete");
+    EXPECT_EQ(captions(*browser->lvGeneral), QStringList{"SEG.1"});
+    EXPECT_TRUE(commands().empty());
+}
+
+} // namespace
