@@ -26,6 +26,7 @@
 #include "ui/Screen.h"
 #include "ui/TreeView.h"
 
+#include <QColor>
 #include <QPointer>
 
 #include <cstdint>
@@ -411,6 +412,8 @@ public:
     void miExportClick();
     void miDeleteClick();
     void miExportListClick();
+    //! Writes the list in front to a CSV file the user chooses (BaseListExport.cpp).
+    void ExportListCSV();
     // The command loops and their replies (BaseCommandActions.cpp).
     void ReleaseNextFSET();
     void ReleaseNextVSET();
@@ -419,12 +422,25 @@ public:
     void FileUnlocked();
     void GroupRemoved(std::span<const uint8_t> message);
     void EnableFiles();
+    //! Delete on the file list or the segment integrity test, through the delete dialog (BaseFileDeletion.cpp).
+    void DeleteFiles();
     //! The reply of an action's command line (the kinds of the loops and single actions above).
     void ActionReply(std::span<const uint8_t> message);
     //! The kind each loop runs with (one row or several).
     uint8_t ReleaseKind = 0, RemoveKind = 0, UnlockKind = 0, EnableKind = 0;
     //! A step of the running enable loop had an advisory.
     bool EnableAdvised = false;
+    // The hardware diagram of the "Diagram" node (BaseHardware.cpp).
+    void RequestConfiguration();
+    void ParseConfiguration(std::span<const uint8_t> message);
+    void DrawHardware();
+    //! The click on a component's caption: its information.
+    void DrawDeviceInfo(QLabel* caption);
+    void ShowNoConfiguration();
+    //! The caption colour of a component by the status window's device list.
+    QColor deviceCaptionColour(const QString& caption) const;
+    //! The masks Filter List last accepted for each list (BaseListFilter.cpp); empty until then.
+    std::string AccountMask, GroupMask, VolumeMask, SynonymMask, TableMask, ViewMask;
 
     // Database connections and lists (DatabaseConnect.cpp, BaseDatabaseLists.cpp).
     //! The connect reply of the current database node (kind 8).
@@ -538,6 +554,10 @@ private:
     //! Asks the question when the preferences want deletions confirmed (Cancel the default); false on Cancel.
     bool confirmIfWanted(const std::string& question);
     void showLockedCount();
+    void filterVolumes(const std::string& mask);
+    QWidget* hardwareCanvas();
+    //! The storage manager does not know the configuration command: the diagram node goes, fixed devices show.
+    void configurationUnknown();
     ui::TListView* makeList(const char* name, std::initializer_list<ui::TListColumn> columns, bool multiSelect);
     void setEditState(std::string_view mask);
     void log(std::string_view text);

@@ -296,24 +296,14 @@ void TfrmBase::miExportClick()
 void TfrmBase::miDeleteClick()
 {
     if (RClickKind == BaseListKind::Files || RClickKind == BaseListKind::SegmentIntegrityTest)
-        standIn("DeleteFiles");
+        DeleteFiles();
     else
         standIn("miDeleteClick"); // the database rows' deletions
 }
 
 void TfrmBase::miExportListClick()
 {
-    standIn("ExportListCSV");
-}
-
-void TfrmBase::miFilterClick()
-{
-    if (RClickKind == BaseListKind::FSETs)
-        FilterFSETs();
-    else if (RClickKind == BaseListKind::VSETs)
-        FilterVSETs();
-    else
-        standIn("miFilterClick");
+    ExportListCSV();
 }
 
 // --- Files and the clipboard --------------------------------------------------------------------------------------

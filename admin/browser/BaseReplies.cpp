@@ -192,6 +192,9 @@ void TfrmBase::ProcessMsg(std::span<const uint8_t> message)
     case ReqKind::ViewPrivileges:
         ParseObjectPrivileges(message);
         break;
+    case ReqKind::Configuration:
+        ParseConfiguration(message);
+        break;
     case ReqKind::DBAuthorityDeleted:
         RecordDeleted(message, true);
         break;

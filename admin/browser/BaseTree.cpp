@@ -287,7 +287,7 @@ void TfrmBase::selectLevel2(ui::TTreeNode* node)
     } else if (parent == tnDevices) {
         if (node->Text() == "Diagram") {
             setTitle("  Devices Diagram");
-            standIn("RequestConfiguration");
+            RequestConfiguration();
         } else {
             setTitle("  " + node->Text() + " Devices");
             ShowDeviceList(node->Text().isEmpty() ? ' ' : node->Text().at(0).toLatin1(), true);

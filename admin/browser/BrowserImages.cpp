@@ -148,12 +148,23 @@ ui::TImageList makeDeviceImages()
 {
     const QSize size(122, 100);
     ui::TImageList list(size);
-    // 0 system, 1 library, 2 drive, 3 fixed disk, 4 network.
-    const std::array<Picture, 5> devices = {{{Shape::System, QColor(30, 60, 120)},
-                                             {Shape::Tape, QColor(120, 80, 40)},
-                                             {Shape::Tape, QColor(60, 60, 60)},
-                                             {Shape::Disk, QColor(60, 120, 180)},
-                                             {Shape::People, QColor(40, 150, 150)}}};
+    // One picture per picture code of the hardware diagram: 0 an unknown component, 2 to 4 and 12 the system
+    // models, 5 a system disk or RAID, 6 to 11 and 13 the library models (optical, then tape); and for the
+    // device lists 1 a library.
+    const std::array<Picture, 14> devices = {{{Shape::System, QColor(30, 60, 120)},
+                                              {Shape::Tape, QColor(120, 80, 40)},
+                                              {Shape::System, QColor(90, 90, 140)},
+                                              {Shape::System, QColor(50, 100, 60)},
+                                              {Shape::System, QColor(120, 60, 120)},
+                                              {Shape::Disk, QColor(60, 120, 180)},
+                                              {Shape::Disk, QColor(150, 110, 30)},
+                                              {Shape::Disk, QColor(170, 80, 40)},
+                                              {Shape::Tape, QColor(60, 60, 60)},
+                                              {Shape::Tape, QColor(80, 100, 130)},
+                                              {Shape::Tape, QColor(100, 70, 50)},
+                                              {Shape::Tape, QColor(40, 110, 110)},
+                                              {Shape::System, QColor(20, 90, 160)},
+                                              {Shape::Tape, QColor(130, 50, 50)}}};
     for (const Picture& picture : devices) {
         QPixmap pixmap(size);
         pixmap.fill(Qt::transparent);

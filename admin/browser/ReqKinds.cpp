@@ -129,7 +129,8 @@ constexpr bool readHere(uint8_t kind)
     case ReqKind::DBAuthorityDeleted:
     case ReqKind::TablePrivileges:
     case ReqKind::ViewPrivileges:
-    // The replies of the actions on the storage lists.
+    // The hardware diagram and the replies of the actions on the storage lists.
+    case ReqKind::Configuration:
     case 1:
     case 17:
     case 18:

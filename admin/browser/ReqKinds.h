@@ -30,6 +30,7 @@ inline constexpr uint8_t SegmentIndexIds = 57;
 inline constexpr uint8_t OwnPrivileges = 67;
 inline constexpr uint8_t VolumeList = 74;
 inline constexpr uint8_t VSETList = 75;
+inline constexpr uint8_t Configuration = 16;
 inline constexpr uint8_t QNUsers = 3;
 inline constexpr uint8_t DatabaseColumns = 5;
 inline constexpr uint8_t ObjectAuthorities = 6;

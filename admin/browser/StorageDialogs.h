@@ -60,6 +60,12 @@ enum class StorageDialogKind
     VSETExport,
     // The metadata backup of a database (its name in the preset's `name`).
     MetadataBackup,
+    // The general Filter List of the other lists: preset `name` is the entry, `narrowed` keeps its case (the
+    // case-sensitive names of synonyms, tables and views); the hint is the entry on OK, empty otherwise.
+    ListFilter,
+    // Delete on the file list or the segment integrity test (`narrowed`: the integrity test); the hint is "Single"
+    // or "Multi".
+    FileDelete,
 };
 
 //! What the browser's action hands the dialog before it shows.

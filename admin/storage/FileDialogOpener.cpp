@@ -1,6 +1,7 @@
 #include "admin/storage/FileDialogOpener.h"
 
 #include "admin/browser/Base.h"
+#include "admin/storage/FileDel.h"
 #include "admin/storage/FileExtent.h"
 #include "admin/storage/FileProp.h"
 #include "admin/storage/SetFile.h"
@@ -45,6 +46,10 @@ QString openFileDialog(TfrmBase& browser, StorageDialogKind kind, const StorageD
                                            if (preset.narrowed)
                                                dialog.segmentMode();
                                        })
+            .hint;
+    case StorageDialogKind::FileDelete:
+        return openDialog<TfrmFileDel>(*main, &browser,
+                                       [&](TfrmFileDel& dialog) { dialog.IntegrityTest = preset.narrowed; })
             .hint;
     default:
         return {};

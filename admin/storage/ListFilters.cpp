@@ -45,6 +45,8 @@ TNameFilterDialog::TNameFilterDialog(QWidget* owner, const char* prompt, const c
     layout->addLayout(buttons);
     addField("Pattern", edtPattern);
     ui::connect(edtPattern, &QLineEdit::textEdited, this, [this](const QString& text) {
+        if (KeepCase)
+            return;
         const int at = edtPattern->cursorPosition();
         edtPattern->setText(text.toUpper());
         edtPattern->setCursorPosition(at);
@@ -90,6 +92,18 @@ bool TfrmFSFilter::accept()
 TfrmFilter::TfrmFilter(QWidget* owner) : TNameFilterDialog(owner, "Include names or IDs like:", "Names and IDs")
 {
     setObjectName(QStringLiteral("frmFilter"));
+}
+
+void TfrmFilter::caseSensitive()
+{
+    KeepCase = true;
+    lblPattern->setText(QStringLiteral("Include case-sensitive names like:"));
+}
+
+bool TfrmFilter::accept()
+{
+    Hint = edtPattern->text();
+    return true;
 }
 
 } // namespace arkadmin

@@ -32,6 +32,8 @@ public:
 
     void Reply(uint8_t, std::span<const uint8_t>) override {}
     void btnOKClick();
+    //! The entry keeps the case as typed (case-sensitive names); otherwise it is upper case.
+    bool KeepCase = false;
 
 protected:
     //! The pattern passed the checks: the dialog's own ending.
@@ -58,9 +60,12 @@ class TfrmFilter : public TNameFilterDialog
 {
 public:
     explicit TfrmFilter(QWidget* owner);
+    //! For case-sensitive names: the label says so and the entry keeps its case.
+    void caseSensitive();
 
 protected:
-    bool accept() override { return true; }
+    //! The entry as typed is the result (Hint).
+    bool accept() override;
 };
 
 } // namespace arkadmin

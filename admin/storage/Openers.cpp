@@ -9,6 +9,7 @@
 #include "admin/storage/FileDialogOpener.h"
 #include "admin/storage/FileSearchOpener.h"
 #include "admin/storage/FileXferOpener.h"
+#include "admin/storage/ListFilterOpener.h"
 #include "admin/storage/MDBackup.h"
 #include "admin/storage/SessionDialogOpener.h"
 #include "admin/storage/VSETProps.h"
@@ -89,6 +90,10 @@ QString openStorage(TfrmBase& browser, StorageDialogKind kind, const StorageDial
         return openSessionDialog(browser, kind, preset);
     case StorageDialogKind::MetadataBackup:
         return openMetadataBackup(browser, preset.name);
+    case StorageDialogKind::ListFilter:
+        return openListFilter(browser, preset);
+    case StorageDialogKind::FileDelete:
+        return openFileDialog(browser, kind, preset);
     }
     return {};
 }

@@ -7,7 +7,12 @@
 #include "admin/browser/ReqKinds.h"
 #include "admin/frame/Conversions.h"
 
+#include "ui/FileChooser.h"
+
 #include <QFontMetrics>
+#include <QTemporaryDir>
+
+#include <fstream>
 
 #include <array>
 #include <random>
@@ -213,6 +218,27 @@ TEST_F(CatalogueLists, ATableListWithoutRowsInTheTableContextEmptiesTheCategory)
     EXPECT_TRUE(user->HasChildren());
     // The current table went with its node.
     EXPECT_EQ(browser->tnCurrTbl, nullptr);
+}
+
+TEST_F(CatalogueLists, ExportListWritesTheViewsWholeTexts)
+{
+    connected();
+    browser->tvQNObjects->setSelected(category("Views"));
+    queries();
+    const std::string first(60, 'a'), second(60, 'b');
+    rows(SEQ_FIRST, 4, {"VIEWNAME", "OWNER", "CREATOR", "VIEWTEXT"}, {"V_LONG", "SYSADM", "ANALYST", first});
+    rows(SEQ_LAST, 4, {}, {"V_LONG", "SYSADM", "ANALYST", second});
+    ASSERT_EQ(browser->title(), "  Views");
+    QTemporaryDir folder;
+    const QString file = folder.filePath("views.csv");
+    ui::setFileChooser([&](QWidget*, const ui::FileRequest&) { return std::optional<QStringList>(QStringList{file}); });
+    browser->MainFormBtnClick(main->btnExport);
+    ui::setFileChooser({});
+    std::ifstream in(file.toStdString());
+    std::string header, line;
+    std::getline(in, header);
+    std::getline(in, line);
+    EXPECT_EQ(line, "\"V_LONG\",\"SYSADM\",\"ANALYST\",\"" + first + second + "\"\r");
 }
 
 TEST_F(CatalogueLists, AViewOfSeveralTextRowsIsOneRowThatKeepsItsText)

@@ -9,6 +9,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QTemporaryDir>
+
+#include "ui/FileChooser.h"
+
+#include <fstream>
+#include <sstream>
 
 using namespace arkadmin;
 using namespace arkadmin::testing;
@@ -338,6 +344,221 @@ TEST_F(MenuActions, PropertiesWithoutExactlyOneRowOnlyBeeps)
     selectRows(*browser->lvAccts, {"ADMIN", "RETIRED"});
     run(browser->lvAccts, "miProps");
     EXPECT_TRUE(m_boxes.records().empty());
+    EXPECT_TRUE(commands().empty());
+}
+
+} // namespace
+
+namespace {
+
+class ListFilter : public MenuActions
+{
+protected:
+    void TearDown() override
+    {
+        setStorageDialogOpener({});
+        MenuActions::TearDown();
+    }
+    //! The filter answers with the entry and records the preset it was given.
+    void answerFilter(QString entry)
+    {
+        setStorageDialogOpener([this, entry](TfrmBase&, StorageDialogKind kind, const StorageDialogPreset& preset) {
+            EXPECT_EQ(kind, StorageDialogKind::ListFilter);
+            presets.push_back(preset);
+            return entry;
+        });
+    }
+    std::vector<StorageDialogPreset> presets;
+};
+
+TEST_F(ListFilter, BlanksOnTheGroupsListAllGroupsAndStoreTheWildcard)
+{
+    select("Groups");
+    answered();
+    answerFilter("   ");
+    run(browser->lvGroups, "miFilter");
+    ASSERT_EQ(presets.size(), 1u);
+    EXPECT_EQ(presets[0].name, ""); // no mask accepted yet
+    EXPECT_FALSE(presets[0].narrowed);
+    EXPECT_EQ(browser->GroupMask, "*");
+    EXPECT_EQ(answered(), std::vector<std::string>{"SHOW GROUP * /XML /PERF_BUF"});
+    EXPECT_EQ(browser->lvGroups->column(0).caption, "Group Name");
+
+    answerFilter("US*");
+    run(browser->lvGroups, "miFilter");
+    EXPECT_EQ(presets.back().name, "*");
+    EXPECT_EQ(answered(), std::vector<std::string>{"SHOW GROUP US* /XML /PERF_BUF"});
+    EXPECT_EQ(browser->GroupMask, "US*");
+}
+
+TEST_F(ListFilter, AnEntryOutsideTheBareRuleIsRefusedAndKeepsListAndMask)
+{
+    select("Accounts");
+    answered();
+    const int rows = browser->lvAccts->count();
+    for (const char* entry : {"A B", "A/PRIV", "A\"B", "A~B"}) {
+        answerFilter(QString::fromLatin1(entry));
+        m_boxes.answer(ui::ModalResult::Ok);
+        run(browser->lvAccts, "miFilter");
+        EXPECT_TRUE(commands().empty()) << entry;
+        EXPECT_EQ(browser->AccountMask, "") << entry;
+        EXPECT_EQ(browser->lvAccts->count(), rows) << entry;
+    }
+    EXPECT_EQ(m_boxes.texts().size(), 4u);
+    // A cancelled dialog (empty entry) changes nothing and shows nothing.
+    answerFilter("");
+    run(browser->lvAccts, "miFilter");
+    EXPECT_TRUE(commands().empty());
+    EXPECT_EQ(m_boxes.texts().size(), 4u);
+}
+
+TEST_F(ListFilter, VolumesListedByFSETAreFilteredHere)
+{
+    fillGeneral(BaseListKind::Volumes, {{"TAA001A"}, {"TAB002A"}, {"taa003b"}});
+    browser->lvGeneral->setColumnCaption(1, "FSET");
+    browser->RClickKind = BaseListKind::Volumes;
+    answerFilter("TAA*");
+    browser->menuItemClick("miFilter");
+    EXPECT_TRUE(commands().empty());
+    EXPECT_EQ(captions(*browser->lvGeneral), (QStringList{"TAA001A", "taa003b"}));
+    EXPECT_TRUE(presets[0].narrowed);
+}
+
+TEST_F(ListFilter, AVolumeListIsRequestedAgainWithTheMask)
+{
+    fillGeneral(BaseListKind::Volumes, {{"TAA001A"}});
+    browser->lvGeneral->Hint = "SHOW VOLUME * /FULL /VSET=PRIMARY1 /XML";
+    browser->VolumeFile = "A.DAT";
+    browser->RClickKind = BaseListKind::Volumes;
+    answerFilter("TAA*");
+    browser->menuItemClick("miFilter");
+    EXPECT_EQ(commands(), std::vector<std::string>{"SHOW VOLUME TAA* /FULL /VSET=PRIMARY1 /XML"});
+    EXPECT_EQ(browser->lvGeneral->column(0).caption, "Volume ID*");
+    EXPECT_EQ(browser->lvGeneral->count(), 0);
+    EXPECT_EQ(browser->VolumeMask, "TAA*");
+    EXPECT_TRUE(browser->VolumeFile.empty());
+    EXPECT_EQ(cursor(), ui::Cursor::HourGlass);
+}
+
+} // namespace
+
+namespace {
+
+class ListExport : public MenuActions
+{
+protected:
+    void TearDown() override
+    {
+        ui::setFileChooser({});
+        MenuActions::TearDown();
+    }
+    std::string exported(const QString& name)
+    {
+        const QString file = folder.filePath(name);
+        ui::setFileChooser([this, file](QWidget*, const ui::FileRequest& request) {
+            requests.push_back(request);
+            return std::optional<QStringList>(QStringList{file});
+        });
+        browser->MainFormBtnClick(main->btnExport);
+        std::ifstream in(file.toStdString(), std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    QTemporaryDir folder;
+    std::vector<ui::FileRequest> requests;
+};
+
+TEST_F(ListExport, OneColumnAndTwoRowsGiveThreeLinesWithQuotesDoubled)
+{
+    select("Groups");
+    answered();
+    browser->lvGroups->clear();
+    browser->lvGroups->clearColumns();
+    browser->lvGroups->addColumn(" Group Name ", 100);
+    browser->lvGroups->add("USERS");
+    browser->lvGroups->add("SAY \"HI\"");
+    EXPECT_EQ(exported("groups.csv"), "\"Group Name\"\r\n\"USERS\"\r\n\"SAY \"\"HI\"\"\"\r\n");
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].filter, "Export files (*.csv)|*.csv");
+    EXPECT_EQ(requests[0].kind, ui::FileRequest::Kind::Save);
+    EXPECT_EQ(browser->statusText(), " List exported to " + folder.filePath("groups.csv") + "...");
+    EXPECT_EQ(cursor(), ui::Cursor::Default);
+}
+
+TEST_F(ListExport, AnEmptyListOnlySaysSo)
+{
+    fillGeneral(BaseListKind::Files, {});
+    m_boxes.answer(ui::ModalResult::Ok);
+    EXPECT_EQ(exported("none.csv"), "");
+    EXPECT_EQ(m_boxes.texts(), std::vector<QString>{"There are no items in the list to export."});
+    EXPECT_TRUE(requests.empty());
+}
+
+} // namespace
+
+namespace {
+
+class FileDeletion : public MenuActions
+{
+protected:
+    void TearDown() override
+    {
+        setStorageDialogOpener({});
+        MenuActions::TearDown();
+    }
+    void answerDelete(QString result)
+    {
+        setStorageDialogOpener([this, result](TfrmBase&, StorageDialogKind kind, const StorageDialogPreset& preset) {
+            EXPECT_EQ(kind, StorageDialogKind::FileDelete);
+            presets.push_back(preset);
+            return result;
+        });
+    }
+    QStringList versions() const
+    {
+        QStringList shown;
+        for (int index = 0; index < browser->lvGeneral->count(); ++index)
+            shown << browser->lvGeneral->item(index)->Caption() + ";" + browser->lvGeneral->item(index)->SubItem(0);
+        return shown;
+    }
+    std::vector<StorageDialogPreset> presets;
+};
+
+TEST_F(FileDeletion, SingleRemovesTheRowAndRenumbersTheOlderVersions)
+{
+    fillGeneral(BaseListKind::Files, {{"A.DAT", "0"}, {"A.DAT", "-1"}, {"A.DAT", "-2"}, {"B.DAT", "-3"}});
+    browser->lvGeneral->item(1)->setSelected(true);
+    answerDelete("Single");
+    run(browser->lvGeneral, "miDelete");
+    EXPECT_EQ(versions(), (QStringList{"A.DAT;0", "A.DAT;-1", "B.DAT;-3"}));
+    ASSERT_EQ(presets.size(), 1u);
+    EXPECT_FALSE(presets[0].narrowed);
+    EXPECT_TRUE(commands().empty());
+}
+
+TEST_F(FileDeletion, MultiListsTheFilesAgainAndTheIntegrityTestKeepsItsRowsOtherwise)
+{
+    fillGeneral(BaseListKind::Files, {{"A.DAT", "0"}, {"B.DAT", "0"}});
+    browser->lvGeneral->Hint = "SHOW FILE * /FSET=DATA /VSET=PRIMARY1 /FULL /XML";
+    browser->lvGeneral->item(0)->setSelected(true);
+    browser->lvGeneral->item(1)->setSelected(true);
+    answerDelete("Multi");
+    run(browser->lvGeneral, "miDelete");
+    EXPECT_EQ(commands(), std::vector<std::string>{"SHOW FILE * /FSET=DATA /VSET=PRIMARY1 /FULL /XML"});
+    EXPECT_EQ(browser->lvGeneral->count(), 0);
+    replyText("%QN-E-XTNOFIND, no files");
+
+    fillGeneral(BaseListKind::SegmentIntegrityTest, {{"SEG.1", "T", "ADMIN", "G"}, {"SEG.2", "T", "ADMIN", "G"}});
+    browser->lvGeneral->item(1)->setImageIndex(16);
+    browser->lvGeneral->item(1)->setSelected(true);
+    answerDelete("Multi");
+    run(browser->lvGeneral, "miDelete");
+    EXPECT_EQ(browser->lvGeneral->count(), 2);
+    EXPECT_TRUE(presets.back().narrowed);
+    answerDelete("Single");
+    run(browser->lvGeneral, "miDelete");
+    EXPECT_EQ(captions(*browser->lvGeneral), QStringList{"SEG.1"});
     EXPECT_TRUE(commands().empty());
 }
 

@@ -3,6 +3,8 @@
 // stand-ins that leave the tree usable, and closing.
 #include "BrowserFixture.h"
 
+#include <QScrollArea>
+
 #include "ui/testing/Screenshot.h"
 
 using namespace arkadmin;
@@ -70,15 +72,14 @@ TEST_F(Tree, AccountsWithoutAnyAccountPrivilegeSendNothing)
     EXPECT_EQ(browser->lvAccts->count(), 5);
 }
 
-TEST_F(Tree, StandInsLeaveTheTreeUsable)
+TEST_F(Tree, TheDiagramAsksForTheConfigurationAndLeavesTheTreeUsable)
 {
-    for (const char* path : {"Devices/Diagram"}) {
-        select(path);
-        EXPECT_EQ(cursor(), ui::Cursor::Default) << path;
-        EXPECT_TRUE(shell.takeSent().empty()) << path;
-        select("Groups");
-        EXPECT_EQ(answered(), std::vector<std::string>{"SHOW GROUP * /XML /PERF_BUF"}) << path;
-    }
+    select("Devices/Diagram");
+    EXPECT_EQ(answered(), std::vector<std::string>{"SHOW CONFIGURATION /XML"});
+    EXPECT_EQ(cursor(), ui::Cursor::Default);
+    EXPECT_TRUE(browser->inFront(browser->pnlHardware));
+    select("Groups");
+    EXPECT_EQ(answered(), std::vector<std::string>{"SHOW GROUP * /XML /PERF_BUF"});
 }
 
 TEST_F(Tree, ThePerformanceBufferFSETWarns)

@@ -472,7 +472,20 @@ TEST_F(FSETDialogs, TheFiltersTakeOneWildcardNotInFront)
     filter.edtPattern->setText("AB*");
     filter.btnOKClick();
     EXPECT_EQ(filter.modalResult(), ModalResult::Ok);
+    EXPECT_EQ(filter.Hint, "AB*"); // the entry is the result
     EXPECT_TRUE(commands().empty());
+
+    // Typed names are upper case, unless the list's names are case-sensitive.
+    for (const bool caseSensitive : {false, true}) {
+        TfrmFilter names(main);
+        if (caseSensitive)
+            names.caseSensitive();
+        names.edtPattern->setText("ab*");
+        emit names.edtPattern->textEdited("ab*");
+        EXPECT_EQ(names.edtPattern->text(), caseSensitive ? "ab*" : "AB*");
+        EXPECT_EQ(names.lblPattern->text(), caseSensitive ? "Include case-sensitive names like:"
+                                                          : "Include names or IDs like:");
+    }
 }
 
 } // namespace

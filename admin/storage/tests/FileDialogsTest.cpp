@@ -5,6 +5,7 @@
 // rows, and the list listed again after "Modified").
 #include "admin/browser/ListKinds.h"
 #include "admin/frame/Conversions.h"
+#include "admin/storage/FileDel.h"
 #include "admin/storage/FileExtent.h"
 #include "admin/storage/FileProp.h"
 #include "admin/storage/SetFile.h"
@@ -126,6 +127,38 @@ TEST(PlainRecord, ValuesOfTheFirstRecordOnly)
     EXPECT_EQ(record.number("MISSING"), "0");
     EXPECT_EQ(record.date("TEXT"), "say \"hi\"") << "no date: its text";
     EXPECT_TRUE(PlainRecord("nothing here", "FILE").empty());
+}
+
+TEST_F(FileDialogs, DeleteOpensItsDialogAndTheResultsDriveTheList)
+{
+    // The least delete dialog: its caption and preset; each result the full form hands back is scripted here.
+    const QString name = browser->lvGeneral->item(0)->Caption();
+    selectFile(name);
+    browser->RClickKind = BaseListKind::Files;
+    browser->ListKind = BaseListKind::Files;
+    whileShown<TfrmFileDel>([&](TfrmFileDel& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), "Delete");
+        EXPECT_FALSE(dialog.IntegrityTest);
+        dialog.Hint = "Multi";
+        dialog.setModalResult(ui::ModalResult::Ok);
+    });
+    const std::string last = browser->lvGeneral->Hint.toStdString();
+    browser->menuItemClick("miDelete");
+    EXPECT_EQ(answered(), std::vector<std::string>{last});
+    EXPECT_GT(browser->lvGeneral->count(), 3);
+
+    selectFile(name);
+    const int before = browser->lvGeneral->count();
+    whileShown<TfrmFileDel>([&](TfrmFileDel& dialog) { dialog.btnNo->click(); });
+    browser->menuItemClick("miDelete");
+    EXPECT_EQ(browser->lvGeneral->count(), before);
+    whileShown<TfrmFileDel>([&](TfrmFileDel& dialog) {
+        dialog.Hint = "Single";
+        dialog.setModalResult(ui::ModalResult::Ok);
+    });
+    browser->menuItemClick("miDelete");
+    EXPECT_EQ(browser->lvGeneral->count(), before - 1);
+    EXPECT_TRUE(commands().empty());
 }
 
 TEST_F(FileDialogs, PropertiesFillTheRowsOfTheSelectedVersion)
