@@ -310,7 +310,7 @@ void TfrmFileXfer::FormShow()
         m_presetGroup = GenFuncs::GetKeywordValue("GROUP", m_presetHint);
         m_presetVSET = GenFuncs::GetKeywordValue("VSET", m_presetHint);
         const std::optional<int64_t> size = number(withoutCommas(GenFuncs::GetKeywordValue("SIZE", m_presetHint)));
-        m_sizeKB = size && *size > 0 ? uint64_t(*size) : 0;
+        m_presetSizeKB = size && *size > 0 ? uint64_t(*size) : 0;
         cbxGroup->clear();
         cbxGroup->addItem(qtext(m_presetGroup));
         cbxGroup->setCurrentIndex(0);
@@ -659,6 +659,8 @@ void TfrmFileXfer::continueDownload(bool vram)
             return;
         }
     }
+    // Only the listed file's size is known before a download; an earlier upload's size is not this file's.
+    m_sizeKB = preset() ? m_presetSizeKB : 0;
     storage::XferJob job;
     job.direction = XferDirection::FromStorageManager;
     job.vram = vram;
