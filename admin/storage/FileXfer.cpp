@@ -644,8 +644,8 @@ void TfrmFileXfer::continueDownload(bool vram)
     bool exists = false;
     if (const platform::FileStatus status = platform::fileExists(pcFile, exists); !status) {
         const storage::WorkstationError error = storage::workstationError(status.err);
-        GenFuncs::ShowErrorBox("PC file \"" + pcFile.string() + "\" Error: " + error.text);
         btnStart->setEnabled(true);
+        GenFuncs::ShowErrorBox("PC file \"" + pcFile.string() + "\" Error: " + error.text);
         return;
     }
     if (exists) {
@@ -691,8 +691,8 @@ void TfrmFileXfer::startUpload()
     }
     if (*maxRecord > kLargestRecordLength) {
         stopOnPage(tabAttributes, nullptr);
-        refuse(edtMaxRL, "Maximum record length cannot exceed 32754");
         edtMaxRL->setText(QString::number(kLargestRecordLength));
+        refuse(edtMaxRL, "Maximum record length cannot exceed 32754");
         return;
     }
     bool exists = false;
@@ -739,8 +739,8 @@ void TfrmFileXfer::openTransfer(storage::XferJob job)
         m_idle = true;
         ReqKind = kIgnore;
         pbStatus->setVisible(false);
-        GenFuncs::ShowErrorBox("The transfer could not be started: the console server did not take its request.");
         btnStart->setEnabled(true);
+        GenFuncs::ShowErrorBox("The transfer could not be started: the console server did not take its request.");
     }
 }
 
