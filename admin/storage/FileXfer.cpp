@@ -310,7 +310,7 @@ void TfrmFileXfer::FormShow()
         m_presetGroup = GenFuncs::GetKeywordValue("GROUP", m_presetHint);
         m_presetVSET = GenFuncs::GetKeywordValue("VSET", m_presetHint);
         const std::optional<int64_t> size = number(withoutCommas(GenFuncs::GetKeywordValue("SIZE", m_presetHint)));
-        m_sizeKB = size && *size > 0 ? uint64_t(*size) : 0;
+        m_presetSizeKB = size && *size > 0 ? uint64_t(*size) : 0;
         cbxGroup->clear();
         cbxGroup->addItem(qtext(m_presetGroup));
         cbxGroup->setCurrentIndex(0);
@@ -644,8 +644,8 @@ void TfrmFileXfer::continueDownload(bool vram)
     bool exists = false;
     if (const platform::FileStatus status = platform::fileExists(pcFile, exists); !status) {
         const storage::WorkstationError error = storage::workstationError(status.err);
-        GenFuncs::ShowErrorBox("PC file \"" + pcFile.string() + "\" Error: " + error.text);
         btnStart->setEnabled(true);
+        GenFuncs::ShowErrorBox("PC file \"" + pcFile.string() + "\" Error: " + error.text);
         return;
     }
     if (exists) {
@@ -659,6 +659,8 @@ void TfrmFileXfer::continueDownload(bool vram)
             return;
         }
     }
+    // Only the listed file's size is known before a download; an earlier upload's size is not this file's.
+    m_sizeKB = preset() ? m_presetSizeKB : 0;
     storage::XferJob job;
     job.direction = XferDirection::FromStorageManager;
     job.vram = vram;
@@ -689,8 +691,8 @@ void TfrmFileXfer::startUpload()
     }
     if (*maxRecord > kLargestRecordLength) {
         stopOnPage(tabAttributes, nullptr);
-        refuse(edtMaxRL, "Maximum record length cannot exceed 32754");
         edtMaxRL->setText(QString::number(kLargestRecordLength));
+        refuse(edtMaxRL, "Maximum record length cannot exceed 32754");
         return;
     }
     bool exists = false;
@@ -737,8 +739,8 @@ void TfrmFileXfer::openTransfer(storage::XferJob job)
         m_idle = true;
         ReqKind = kIgnore;
         pbStatus->setVisible(false);
-        GenFuncs::ShowErrorBox("The transfer could not be started: the console server did not take its request.");
         btnStart->setEnabled(true);
+        GenFuncs::ShowErrorBox("The transfer could not be started: the console server did not take its request.");
     }
 }
 

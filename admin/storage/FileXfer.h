@@ -126,7 +126,8 @@ private:
     std::unique_ptr<storage::FileXferEngine> m_engine;
     std::string m_presetHint;
     std::string m_presetVersion, m_presetGroup, m_presetVSET;
-    uint64_t m_sizeKB = 0;
+    uint64_t m_sizeKB = 0;       //!< the running transfer's size (progress maximum); 0 when unknown
+    uint64_t m_presetSizeKB = 0; //!< the listed file's size
     bool m_idle = true;
     bool m_waitingOrganization = false;
 };

@@ -322,6 +322,19 @@ TEST_F(FileXferDialog, UploadsTakeTheRecordLengthRulesAndSendBoundedRecords)
         EXPECT_EQ(int32At(records[0].bytes, 108), 0);
         dialog.btnCancel->click();
         EXPECT_EQ(dialog.pnlStatus->text(), " Operation cancelled");
+
+        // A download after it: its size is unknown, so the byte count shows instead of the upload's bar.
+        dialog.rbFromSM->click();
+        dialog.edtSMFile->setText("A.DAT");
+        dialog.edtPCFile->setText(QString::fromStdString((folder.path() / "down.dat").string()));
+        dialog.cbxVSET->setCurrentIndex(dialog.cbxVSET->findText("PRIMARY1"));
+        startDownload(dialog);
+        reply(dialog, xferStatus(0, 0));
+        (void)sent();
+        reply(dialog, xferPiece(0, SEQ_ONLY, "abc"));
+        EXPECT_EQ(dialog.pnlStatus->text(), " 3 bytes...");
+        EXPECT_TRUE(dialog.pbStatus->isHidden());
+        dialog.btnCancel->click();
     });
     const std::vector<QString> boxes = m_boxes.texts();
     ASSERT_EQ(boxes.size(), 2u);
