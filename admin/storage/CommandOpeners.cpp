@@ -10,6 +10,7 @@
 #include "admin/storage/Schedule.h"
 #include "admin/storage/SendMsg.h"
 #include "admin/storage/ShutDown.h"
+#include "admin/storage/SysParam.h"
 
 namespace arkadmin {
 
@@ -50,6 +51,8 @@ std::optional<CommandDialogOutcome> openCommand(TfrmMain& main, CommandDialog ki
         return run<TfrmMigrate>(main);
     case CommandDialog::SendMsg:
         return run<TfrmSendMsg>(main);
+    case CommandDialog::SysParam:
+        return run<TfrmSysParam>(main);
     case CommandDialog::Schedule:
         // Opened from the menu: the dialog browses the scheduled events.
         return run<TfrmSchedule>(main, [](TfrmSchedule& dialog) { dialog.FromMenu = true; });
