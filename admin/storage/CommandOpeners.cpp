@@ -15,6 +15,7 @@
 #include "admin/storage/VolMove.h"
 #include "admin/storage/VolRecov.h"
 #include "admin/storage/VolumeSearchOpener.h"
+#include "admin/storage/SysParam.h"
 
 namespace arkadmin {
 
@@ -59,6 +60,8 @@ std::optional<CommandDialogOutcome> openCommand(TfrmMain& main, CommandDialog ki
         return run<TfrmSendMsg>(main);
     case CommandDialog::VolWiz:
         return runVolumeSearch(main);
+    case CommandDialog::SysParam:
+        return run<TfrmSysParam>(main);
     case CommandDialog::Schedule:
         // Opened from the menu: the dialog browses the scheduled events.
         return run<TfrmSchedule>(main, [](TfrmSchedule& dialog) { dialog.FromMenu = true; });
