@@ -243,18 +243,23 @@ std::optional<SetFileRead> readSetFile(TXMLData& xml, bool from56)
 {
     if (xml.OpenList("FILEINFO") <= 0 || !xml.AtElement())
         return std::nullopt;
+    return readSetFile(XMLFields(xml), from56);
+}
+
+SetFileRead readSetFile(const RecordFields& record, bool from56)
+{
     SetFileRead read;
-    read.limit = xml.GetText("LIMIT");
-    const std::string descriptor = xml.GetText("DESCRIPTOR");
+    read.limit = record.text("LIMIT");
+    const std::string descriptor = record.text("DESCRIPTOR");
     read.archived = descriptor.find("ARCHIVED") != std::string::npos;
     read.noBackup = descriptor.find("NOBACKUP") != std::string::npos;
     // ATF n is entry n - 1, as the command numbers them; another value leaves the box as it is.
-    if (const std::optional<int> atf = integerOf(xml.GetText("ATF")); atf && *atf >= 1 && *atf <= 3)
+    if (const std::optional<int> atf = integerOf(record.text("ATF")); atf && *atf >= 1 && *atf <= 3)
         read.atfEntry = *atf - 1;
-    read.vtf = capitalised(xml.GetText("VTF"));
+    read.vtf = capitalised(record.text("VTF"));
     if (!from56)
         return read;
-    const std::string retention = xml.GetText("RETENTION");
+    const std::string retention = record.text("RETENTION");
     if (retention == "FOREVER") {
         read.retention = SetFileRead::Retention::Forever;
     } else if (retention == "DEFAULT" || retention == "0") {
@@ -264,7 +269,7 @@ std::optional<SetFileRead> readSetFile(TXMLData& xml, bool from56)
         read.retention = SetFileRead::Retention::Days;
         read.days = integerOf(retention).value_or(0);
     }
-    const std::string rplClass = xml.GetText("RPL_CLASS");
+    const std::string rplClass = record.text("RPL_CLASS");
     read.rplClass = rplClass == "none" ? std::string(kNoClass) : rplClass;
     read.readRplClass = true;
     return read;

@@ -88,6 +88,8 @@ struct SetFileRead
 };
 //! Nothing without a record. From 5.6 the retention and replication class are read.
 std::optional<SetFileRead> readSetFile(TXMLData& xml, bool from56);
+//! The same from any record's values.
+SetFileRead readSetFile(const RecordFields& record, bool from56);
 
 //! FSET Properties: the values of the first FSETINFO record in the order of the grid's rows (none without one).
 std::vector<std::string> fsetPropertyValues(TXMLData& xml, bool from56);

@@ -111,6 +111,33 @@ TEST_F(OlderFileDialogs, PropertiesReadThePlainListing)
     EXPECT_TRUE(checked);
 }
 
+// Set File of the older build reads the plain listing too and has no retention or replication controls.
+TEST_F(OlderFileDialogs, SetFileReadsThePlainListingWithoutRetentionOrReplication)
+{
+    main->RplClasses = {"GOLD"};
+    selectFile("payroll/2026/jan.dat", "0");
+    bool checked = false;
+    whileShown<TfrmSetFile>([&](TfrmSetFile& dialog) {
+        const std::vector<std::string> read = commands();
+        ASSERT_EQ(read, std::vector<std::string>{"SHOW FILE \"payroll/2026/jan.dat\" /GROUP=USERS /FULL"});
+        dialog.radBackupNo->setChecked(true);
+        answer(dialog, siteReply(read[0]));
+        // The newest version: archived, backed up, ATF 2.
+        EXPECT_TRUE(dialog.radArchivedYes->isChecked());
+        EXPECT_TRUE(dialog.radBackupYes->isChecked());
+        EXPECT_EQ(dialog.cbxATF->currentText(), "Medium");
+        EXPECT_EQ(dialog.cbxVTF->currentText(), "Direct");
+        EXPECT_FALSE(dialog.pnlRetention->isVisibleTo(&dialog));
+        for (QCheckBox* box : {dialog.chkLimit, dialog.chkRetention, dialog.chkRplClass, dialog.chkNoReplicated})
+            box->setChecked(true);
+        dialog.edtLimit->setText("3");
+        EXPECT_EQ(dialog.commandFor({"f", "g", "", "0"}), "SET FILE \"f\" /GROUP=g /REPORT /LIMIT=3");
+        checked = true;
+    });
+    browser->SetFiles();
+    EXPECT_TRUE(checked);
+}
+
 TEST(PlainRecord, ValuesOfTheFirstRecordOnly)
 {
     const PlainRecord record("FILE=\"a b\" SIZE=1024 DATE=\"02-MAR-2025 14:00:00\" TEXT=\"say \"\"hi\"\"\" \\"
