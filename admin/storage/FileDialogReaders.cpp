@@ -65,6 +65,14 @@ PlainRecord::PlainRecord(std::string_view listing, std::string_view key)
     m_text = std::string(listing.substr(start, next == std::string_view::npos ? std::string_view::npos : next - start));
 }
 
+std::vector<PlainRecord> PlainRecord::all(std::string_view listing, std::string_view key)
+{
+    std::vector<PlainRecord> records;
+    for (size_t at = itemAt(listing, key); at != std::string_view::npos; at = itemAt(listing, key, at + 1))
+        records.emplace_back(listing.substr(at), key);
+    return records;
+}
+
 std::string PlainRecord::text(std::string_view name) const
 {
     const size_t at = itemAt(m_text, name);
@@ -218,24 +226,43 @@ PropertyRows filePropertyRows(const RecordFields& record, const std::string& fil
     return rows;
 }
 
+namespace {
+
+//! An extent's row; nothing without an EXTENT_NUMBER (not an extent).
+void addExtentRow(ListRows& rows, const RecordFields& extent, std::string_view fileName, std::string_view browserStatus)
+{
+    const std::string number = extent.text("EXTENT_NUMBER");
+    if (number.empty())
+        return;
+    const std::string size = extent.text("EXTENT_SIZE");
+    const std::optional<int64_t> bytes = wholeNumber(size);
+    rows.push_back({number, extent.date("EXTENT_DATE"), extent.text("EXTENT_REVISION"),
+                    size.empty() ? std::string()
+                    : bytes      ? extentSizeCell(*bytes).text
+                                 : size,
+                    withoutQuotes(extent.text("EXTENT_LOCATION")),
+                    extentStatusText(extent.text("EXTENT_STATUS"), fileName, browserStatus)});
+}
+
+} // namespace
+
 ListRows extentRows(TXMLData& xml, std::string_view fileName, std::string_view browserStatus)
 {
     ListRows rows;
     if (xml.OpenList("FILEINFO") <= 0 || !xml.AtElement() || !xml.OpenChildren())
         return rows;
     do {
-        const std::string number = xml.GetText("EXTENT_NUMBER");
-        if (number.empty())
-            continue; // not an extent
-        const std::string size = xml.GetText("EXTENT_SIZE");
-        const std::optional<int64_t> bytes = wholeNumber(size);
-        rows.push_back({number, xml.GetDateOrText("EXTENT_DATE"), xml.GetText("EXTENT_REVISION"),
-                        size.empty() ? std::string()
-                        : bytes      ? extentSizeCell(*bytes).text
-                                     : size,
-                        withoutQuotes(xml.GetText("EXTENT_LOCATION")),
-                        extentStatusText(xml.GetText("EXTENT_STATUS"), fileName, browserStatus)});
+        addExtentRow(rows, XMLFields(xml), fileName, browserStatus);
     } while (xml.Next());
+    return rows;
+}
+
+ListRows plainExtentRows(std::string_view listing, std::string_view fileName, std::string_view browserStatus)
+{
+    ListRows rows;
+    const PlainRecord file(listing, "FILE");
+    for (const PlainRecord& extent : PlainRecord::all(file.whole(), "EXTENT_NUMBER"))
+        addExtentRow(rows, extent, fileName, browserStatus);
     return rows;
 }
 

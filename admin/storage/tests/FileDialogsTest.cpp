@@ -138,6 +138,29 @@ TEST_F(OlderFileDialogs, SetFileReadsThePlainListingWithoutRetentionOrReplicatio
     EXPECT_TRUE(checked);
 }
 
+// Extents of the older build come from the plain listing: the extents under its file record.
+TEST_F(OlderFileDialogs, ExtentsReadThePlainListing)
+{
+    selectFile("payroll/2026/jan.dat", "0");
+    const QString version = browser->lvGeneral->selected()->SubItem(0);
+    bool checked = false;
+    whileShown<TfrmExtent>([&](TfrmExtent& dialog) {
+        const std::vector<std::string> lines = commands();
+        ASSERT_EQ(lines, std::vector<std::string>{"SHOW FILE \"payroll/2026/jan.dat\" /BRIEF /EXTENT /VERSION=" +
+                                                  version.toStdString() + " /VSET=PRIMARY1 /GROUP=USERS"});
+        answer(dialog, siteReply(lines[0]));
+        ASSERT_EQ(dialog.lvExtents->count(), 2);
+        const ui::TListItem* first = dialog.lvExtents->item(0);
+        EXPECT_EQ(first->Caption(), "1");
+        EXPECT_EQ(first->SubItems(), (QStringList{QString::fromStdString(GenFuncs::QNDateToStr("03-FEB-2026 18:00:00")),
+                                                  "1", "100", "MIA001:A", ""}));
+        EXPECT_EQ(dialog.lvExtents->item(1)->SubItem(4), "LAST");
+        checked = true;
+    });
+    browser->ShowFileExtents();
+    EXPECT_TRUE(checked);
+}
+
 TEST(PlainRecord, ValuesOfTheFirstRecordOnly)
 {
     const PlainRecord record("FILE=\"a b\" SIZE=1024 DATE=\"02-MAR-2025 14:00:00\" TEXT=\"say \"\"hi\"\"\" \\"
