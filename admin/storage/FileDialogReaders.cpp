@@ -306,17 +306,22 @@ std::vector<std::string> fsetPropertyValues(TXMLData& xml, bool from56)
 {
     if (xml.OpenList("FSETINFO") <= 0 || !xml.AtElement())
         return {};
-    const auto kb = [&xml](std::string_view name) { return xml.GetNumberOrText(name) + " KB"; };
+    return fsetPropertyValues(XMLFields(xml), from56);
+}
+
+std::vector<std::string> fsetPropertyValues(const RecordFields& record, bool from56)
+{
+    const auto kb = [&record](std::string_view name) { return record.number(name) + " KB"; };
     std::vector<std::string> values = {
-        xml.GetText("FSET"), xml.GetDateOrText("CREATED"), xml.GetText("DIRECTORY"),      kb("GENERAL_ALLOCATED"),
-        kb("GENERAL_FREE"),  xml.GetNumberOrText("LIMIT"), xml.GetDateOrText("MODIFIED"),
+        record.text("FSET"), record.date("CREATED"), record.text("DIRECTORY"), kb("GENERAL_ALLOCATED"),
+        kb("GENERAL_FREE"),  record.number("LIMIT"), record.date("MODIFIED"),
     };
     if (from56) {
-        values.push_back(xml.GetText("RPL_CLASS"));
-        values.push_back(fsetRetentionShown(xml.GetText("RETENTION")));
+        values.push_back(record.text("RPL_CLASS"));
+        values.push_back(fsetRetentionShown(record.text("RETENTION")));
     }
-    for (std::string value : {kb("SIZE"), xml.GetText("STATE"), kb("UPDATE_ALLOCATED"), kb("UPDATE_FREE"),
-                              xml.GetText("UPDATE_PERCENT") + "%", xml.GetText("VSET")})
+    for (std::string value : {kb("SIZE"), record.text("STATE"), kb("UPDATE_ALLOCATED"), kb("UPDATE_FREE"),
+                              record.text("UPDATE_PERCENT") + "%", record.text("VSET")})
         values.push_back(std::move(value));
     return values;
 }

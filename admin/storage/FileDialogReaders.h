@@ -99,6 +99,8 @@ SetFileRead readSetFile(const RecordFields& record, bool from56);
 
 //! FSET Properties: the values of the first FSETINFO record in the order of the grid's rows (none without one).
 std::vector<std::string> fsetPropertyValues(TXMLData& xml, bool from56);
+//! The same from any record's values.
+std::vector<std::string> fsetPropertyValues(const RecordFields& record, bool from56);
 
 //! Partitions: volume, directory, size, general free, update free for each PARTINFO element.
 ListRows partitionRows(TXMLData& xml);

@@ -2,9 +2,11 @@
 // the sample site: File Properties (its rows, the descriptor split, the size, the release-gated rows, the query
 // with the search's qualifiers), Extents (the rows, the index-map status, sorting) and Set File (the read with its
 // retention rules, the command's order with the glued version, the run over several entries that skips heading
-// rows, and the list listed again after "Modified").
+// rows, and the list listed again after "Modified"); and the older build's plain listings read by these dialogs and
+// by FSET Properties.
 #include "admin/browser/ListKinds.h"
 #include "admin/frame/Conversions.h"
+#include "admin/storage/FSETProps.h"
 #include "admin/storage/FileExtent.h"
 #include "admin/storage/FileProp.h"
 #include "admin/storage/SetFile.h"
@@ -158,6 +160,38 @@ TEST_F(OlderFileDialogs, ExtentsReadThePlainListing)
         checked = true;
     });
     browser->ShowFileExtents();
+    EXPECT_TRUE(checked);
+}
+
+// FSET Properties of the older build: the plain listing, without the replication class and retention rows.
+TEST_F(OlderFileDialogs, FSETPropertiesReadThePlainListing)
+{
+    browser->lvGeneral->clear();
+    ui::TListItem* fset = browser->lvGeneral->add(QStringLiteral("LOGFS"));
+    fset->addSubItem(QStringLiteral("PRIMARY1"));
+    fset->setSelected(true);
+    bool checked = false;
+    whileShown<TfrmFSProps>([&](TfrmFSProps& dialog) {
+        const std::vector<std::string> lines = commands();
+        ASSERT_EQ(lines, std::vector<std::string>{"SHOW FSET LOGFS /VSET=PRIMARY1 /FULL"});
+        answer(dialog, siteReply(lines[0]));
+        ASSERT_EQ(dialog.grdProps->rowCount(), 13);
+        const std::vector<std::pair<QString, QString>> rows = {
+            {"FSET Name:", "LOGFS"},   {"Directory:", "PRIMARY"}, {"General allocated:", "50,000 KB"},
+            {"Limit:", "0"},           {"Size:", "102,400 KB"},   {"State:", "CONTIGUOUS"},
+            {"Update percent:", "0%"}, {"VSET:", "PRIMARY1"},
+        };
+        for (const auto& [label, shown] : rows) {
+            int found = -1;
+            for (int row = 0; row < dialog.grdProps->rowCount(); ++row)
+                if (dialog.grdProps->item(row, 0)->text() == label)
+                    found = row;
+            ASSERT_GE(found, 0) << label.toStdString();
+            EXPECT_EQ(dialog.value(found), shown) << label.toStdString();
+        }
+        checked = true;
+    });
+    browser->ShowFSETProps();
     EXPECT_TRUE(checked);
 }
 
