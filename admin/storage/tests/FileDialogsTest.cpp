@@ -62,6 +62,23 @@ protected:
         FAIL() << name.toStdString() << " " << version.toStdString();
     }
 
+    //! The request for the extents of payroll/2026/jan.dat's version (with `xml` after /EXTENT), answered by the
+    //! site: its two extents.
+    void janExtents(TfrmExtent& dialog, const QString& version, const std::string& xml)
+    {
+        const std::vector<std::string> lines = commands();
+        ASSERT_EQ(lines,
+                  std::vector<std::string>{"SHOW FILE \"payroll/2026/jan.dat\" /BRIEF /EXTENT" + xml +
+                                           " /VERSION=" + version.toStdString() + " /VSET=PRIMARY1 /GROUP=USERS"});
+        answer(dialog, siteReply(lines[0]));
+        ASSERT_EQ(dialog.lvExtents->count(), 2);
+        const ui::TListItem* first = dialog.lvExtents->item(0);
+        EXPECT_EQ(first->Caption(), "1");
+        EXPECT_EQ(first->SubItems(), (QStringList{QString::fromStdString(GenFuncs::QNDateToStr("03-FEB-2026 18:00:00")),
+                                                  "1", "100", "MIA001:A", ""}));
+        EXPECT_EQ(dialog.lvExtents->item(1)->SubItem(4), "LAST");
+    }
+
     static QString rowText(const TfrmFileProp& dialog, int row)
     {
         return dialog.grdProps->item(row, 0)->text() + "|" + dialog.value(row);
@@ -147,16 +164,7 @@ TEST_F(OlderFileDialogs, ExtentsReadThePlainListing)
     const QString version = browser->lvGeneral->selected()->SubItem(0);
     bool checked = false;
     whileShown<TfrmExtent>([&](TfrmExtent& dialog) {
-        const std::vector<std::string> lines = commands();
-        ASSERT_EQ(lines, std::vector<std::string>{"SHOW FILE \"payroll/2026/jan.dat\" /BRIEF /EXTENT /VERSION=" +
-                                                  version.toStdString() + " /VSET=PRIMARY1 /GROUP=USERS"});
-        answer(dialog, siteReply(lines[0]));
-        ASSERT_EQ(dialog.lvExtents->count(), 2);
-        const ui::TListItem* first = dialog.lvExtents->item(0);
-        EXPECT_EQ(first->Caption(), "1");
-        EXPECT_EQ(first->SubItems(), (QStringList{QString::fromStdString(GenFuncs::QNDateToStr("03-FEB-2026 18:00:00")),
-                                                  "1", "100", "MIA001:A", ""}));
-        EXPECT_EQ(dialog.lvExtents->item(1)->SubItem(4), "LAST");
+        ASSERT_NO_FATAL_FAILURE(janExtents(dialog, version, ""));
         checked = true;
     });
     browser->ShowFileExtents();
@@ -345,16 +353,7 @@ TEST_F(FileDialogs, ExtentsListTheRowsOfTheVersionAndSortByEachColumn)
     const QString version = browser->lvGeneral->selected()->SubItem(0);
     bool checked = false;
     whileShown<TfrmExtent>([&](TfrmExtent& dialog) {
-        const std::vector<std::string> lines = commands();
-        ASSERT_EQ(lines, std::vector<std::string>{"SHOW FILE \"payroll/2026/jan.dat\" /BRIEF /EXTENT /XML /VERSION=" +
-                                                  version.toStdString() + " /VSET=PRIMARY1 /GROUP=USERS"});
-        answer(dialog, siteReply(lines[0]));
-        ASSERT_EQ(dialog.lvExtents->count(), 2);
-        const ui::TListItem* first = dialog.lvExtents->item(0);
-        EXPECT_EQ(first->Caption(), "1");
-        EXPECT_EQ(first->SubItems(), (QStringList{QString::fromStdString(GenFuncs::QNDateToStr("03-FEB-2026 18:00:00")),
-                                                  "1", "100", "MIA001:A", ""}));
-        EXPECT_EQ(dialog.lvExtents->item(1)->SubItem(4), "LAST");
+        ASSERT_NO_FATAL_FAILURE(janExtents(dialog, version, " /XML"));
         EXPECT_FALSE(ui::testing::saveScreenshot(dialog, "file-extents").isEmpty());
         // Each column orders the two extents the same way round, the first extent first when ascending; the
         // sizes are equal, and equal values keep the order they had.
