@@ -1,5 +1,8 @@
 #include "admin/storage/FSETProps.h"
 
+#include "admin/frame/ConsoleRecords.h"
+#include "admin/frame/GenFuncs.h"
+#include "admin/frame/Main.h"
 #include "admin/frame/XMLData.h"
 
 #include "ui/Screen.h"
@@ -29,7 +32,9 @@ TfrmFSProps::TfrmFSProps(QWidget* owner) : TPropertiesDialog(owner, s_titles, 25
 void TfrmFSProps::FormShow()
 {
     TPropertiesDialog::FormShow();
-    if (!releaseAtLeast("5.6") && grdProps->rowCount() == int(s_titles.size())) {
+    const bool older = frmMain && frmMain->OlderBuild();
+    // Neither before 5.6 nor in the older build: the replication class and retention rows.
+    if ((older || !releaseAtLeast("5.6")) && grdProps->rowCount() == int(s_titles.size())) {
         grdProps->removeRow(kReplicationRow);
         grdProps->removeRow(kReplicationRow);
     }
@@ -38,8 +43,9 @@ void TfrmFSProps::FormShow()
     storage::CommandLine line("SHOW FSET");
     line.operand("FSET", FSET, storage::KeyFilter::ObjectNamesWithDot)
         .value("VSET", "VSET", VSET, storage::KeyFilter::ObjectNamesWithDot, true)
-        .flag("FULL")
-        .xml();
+        .flag("FULL");
+    if (!older)
+        line.xml();
     if (const std::optional<std::string> text = lineOf(line))
         sendRequest(kProperties, *text);
     else
@@ -50,11 +56,38 @@ void TfrmFSProps::Reply(uint8_t kind, std::span<const uint8_t> message)
 {
     if (kind != kProperties)
         return;
+    if (frmMain && frmMain->OlderBuild()) {
+        readPlain(message);
+        return;
+    }
     const std::unique_ptr<TXMLData> xml = readObject(message, "X241");
     if (!xml)
         return;
     clearValues();
     const std::vector<std::string> values = fsetPropertyValues(*xml, releaseAtLeast("5.6"));
+    for (int row = 0; row < int(values.size()); ++row)
+        setValue(row, values[size_t(row)]);
+}
+
+//! The older build's plain listing: its first FSET record.
+void TfrmFSProps::readPlain(std::span<const uint8_t> message)
+{
+    switch (collect(message, "There is too much data to be processed correctly.")) {
+    case Pieces::Parse:
+        break;
+    case Pieces::NotFound:
+        GenFuncs::ShowAdvisory(replyText(message));
+        return;
+    default:
+        return;
+    }
+    const PlainRecord record(ReplyBuffer.text(), "FSET");
+    ReplyBuffer.clear();
+    requestEnded();
+    clearValues();
+    if (record.empty())
+        return;
+    const std::vector<std::string> values = fsetPropertyValues(record, false);
     for (int row = 0; row < int(values.size()); ++row)
         setValue(row, values[size_t(row)]);
 }

@@ -23,6 +23,9 @@ public:
 
     void FormShow() override;
     void Reply(uint8_t kind, std::span<const uint8_t> message) override;
+
+private:
+    void readPlain(std::span<const uint8_t> message);
 };
 
 } // namespace arkadmin

@@ -65,6 +65,14 @@ PlainRecord::PlainRecord(std::string_view listing, std::string_view key)
     m_text = std::string(listing.substr(start, next == std::string_view::npos ? std::string_view::npos : next - start));
 }
 
+std::vector<PlainRecord> PlainRecord::all(std::string_view listing, std::string_view key)
+{
+    std::vector<PlainRecord> records;
+    for (size_t at = itemAt(listing, key); at != std::string_view::npos; at = itemAt(listing, key, at + 1))
+        records.emplace_back(listing.substr(at), key);
+    return records;
+}
+
 std::string PlainRecord::text(std::string_view name) const
 {
     const size_t at = itemAt(m_text, name);
@@ -218,24 +226,43 @@ PropertyRows filePropertyRows(const RecordFields& record, const std::string& fil
     return rows;
 }
 
+namespace {
+
+//! An extent's row; nothing without an EXTENT_NUMBER (not an extent).
+void addExtentRow(ListRows& rows, const RecordFields& extent, std::string_view fileName, std::string_view browserStatus)
+{
+    const std::string number = extent.text("EXTENT_NUMBER");
+    if (number.empty())
+        return;
+    const std::string size = extent.text("EXTENT_SIZE");
+    const std::optional<int64_t> bytes = wholeNumber(size);
+    rows.push_back({number, extent.date("EXTENT_DATE"), extent.text("EXTENT_REVISION"),
+                    size.empty() ? std::string()
+                    : bytes      ? extentSizeCell(*bytes).text
+                                 : size,
+                    withoutQuotes(extent.text("EXTENT_LOCATION")),
+                    extentStatusText(extent.text("EXTENT_STATUS"), fileName, browserStatus)});
+}
+
+} // namespace
+
 ListRows extentRows(TXMLData& xml, std::string_view fileName, std::string_view browserStatus)
 {
     ListRows rows;
     if (xml.OpenList("FILEINFO") <= 0 || !xml.AtElement() || !xml.OpenChildren())
         return rows;
     do {
-        const std::string number = xml.GetText("EXTENT_NUMBER");
-        if (number.empty())
-            continue; // not an extent
-        const std::string size = xml.GetText("EXTENT_SIZE");
-        const std::optional<int64_t> bytes = wholeNumber(size);
-        rows.push_back({number, xml.GetDateOrText("EXTENT_DATE"), xml.GetText("EXTENT_REVISION"),
-                        size.empty() ? std::string()
-                        : bytes      ? extentSizeCell(*bytes).text
-                                     : size,
-                        withoutQuotes(xml.GetText("EXTENT_LOCATION")),
-                        extentStatusText(xml.GetText("EXTENT_STATUS"), fileName, browserStatus)});
+        addExtentRow(rows, XMLFields(xml), fileName, browserStatus);
     } while (xml.Next());
+    return rows;
+}
+
+ListRows plainExtentRows(std::string_view listing, std::string_view fileName, std::string_view browserStatus)
+{
+    ListRows rows;
+    const PlainRecord file(listing, "FILE");
+    for (const PlainRecord& extent : PlainRecord::all(file.whole(), "EXTENT_NUMBER"))
+        addExtentRow(rows, extent, fileName, browserStatus);
     return rows;
 }
 
@@ -243,18 +270,23 @@ std::optional<SetFileRead> readSetFile(TXMLData& xml, bool from56)
 {
     if (xml.OpenList("FILEINFO") <= 0 || !xml.AtElement())
         return std::nullopt;
+    return readSetFile(XMLFields(xml), from56);
+}
+
+SetFileRead readSetFile(const RecordFields& record, bool from56)
+{
     SetFileRead read;
-    read.limit = xml.GetText("LIMIT");
-    const std::string descriptor = xml.GetText("DESCRIPTOR");
+    read.limit = record.text("LIMIT");
+    const std::string descriptor = record.text("DESCRIPTOR");
     read.archived = descriptor.find("ARCHIVED") != std::string::npos;
     read.noBackup = descriptor.find("NOBACKUP") != std::string::npos;
     // ATF n is entry n - 1, as the command numbers them; another value leaves the box as it is.
-    if (const std::optional<int> atf = integerOf(xml.GetText("ATF")); atf && *atf >= 1 && *atf <= 3)
+    if (const std::optional<int> atf = integerOf(record.text("ATF")); atf && *atf >= 1 && *atf <= 3)
         read.atfEntry = *atf - 1;
-    read.vtf = capitalised(xml.GetText("VTF"));
+    read.vtf = capitalised(record.text("VTF"));
     if (!from56)
         return read;
-    const std::string retention = xml.GetText("RETENTION");
+    const std::string retention = record.text("RETENTION");
     if (retention == "FOREVER") {
         read.retention = SetFileRead::Retention::Forever;
     } else if (retention == "DEFAULT" || retention == "0") {
@@ -264,7 +296,7 @@ std::optional<SetFileRead> readSetFile(TXMLData& xml, bool from56)
         read.retention = SetFileRead::Retention::Days;
         read.days = integerOf(retention).value_or(0);
     }
-    const std::string rplClass = xml.GetText("RPL_CLASS");
+    const std::string rplClass = record.text("RPL_CLASS");
     read.rplClass = rplClass == "none" ? std::string(kNoClass) : rplClass;
     read.readRplClass = true;
     return read;
@@ -274,17 +306,22 @@ std::vector<std::string> fsetPropertyValues(TXMLData& xml, bool from56)
 {
     if (xml.OpenList("FSETINFO") <= 0 || !xml.AtElement())
         return {};
-    const auto kb = [&xml](std::string_view name) { return xml.GetNumberOrText(name) + " KB"; };
+    return fsetPropertyValues(XMLFields(xml), from56);
+}
+
+std::vector<std::string> fsetPropertyValues(const RecordFields& record, bool from56)
+{
+    const auto kb = [&record](std::string_view name) { return record.number(name) + " KB"; };
     std::vector<std::string> values = {
-        xml.GetText("FSET"), xml.GetDateOrText("CREATED"), xml.GetText("DIRECTORY"),      kb("GENERAL_ALLOCATED"),
-        kb("GENERAL_FREE"),  xml.GetNumberOrText("LIMIT"), xml.GetDateOrText("MODIFIED"),
+        record.text("FSET"), record.date("CREATED"), record.text("DIRECTORY"), kb("GENERAL_ALLOCATED"),
+        kb("GENERAL_FREE"),  record.number("LIMIT"), record.date("MODIFIED"),
     };
     if (from56) {
-        values.push_back(xml.GetText("RPL_CLASS"));
-        values.push_back(fsetRetentionShown(xml.GetText("RETENTION")));
+        values.push_back(record.text("RPL_CLASS"));
+        values.push_back(fsetRetentionShown(record.text("RETENTION")));
     }
-    for (std::string value : {kb("SIZE"), xml.GetText("STATE"), kb("UPDATE_ALLOCATED"), kb("UPDATE_FREE"),
-                              xml.GetText("UPDATE_PERCENT") + "%", xml.GetText("VSET")})
+    for (std::string value : {kb("SIZE"), record.text("STATE"), kb("UPDATE_ALLOCATED"), kb("UPDATE_FREE"),
+                              record.text("UPDATE_PERCENT") + "%", record.text("VSET")})
         values.push_back(std::move(value));
     return values;
 }

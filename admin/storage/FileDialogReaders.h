@@ -46,10 +46,14 @@ class PlainRecord : public RecordFields
 {
 public:
     PlainRecord(std::string_view listing, std::string_view key);
+    //! Every record of the listing that begins with that key, in order.
+    static std::vector<PlainRecord> all(std::string_view listing, std::string_view key);
     std::string text(std::string_view name) const override;
     std::string number(std::string_view name) const override;
     std::string date(std::string_view name) const override;
     bool empty() const { return m_text.empty(); }
+    //! The record's whole text.
+    const std::string& whole() const { return m_text; }
 
 private:
     std::string m_text;
@@ -65,6 +69,8 @@ PropertyRows filePropertyRows(const RecordFields& record, const std::string& fil
 //! Extents: one row per child of the FILEINFO record that has an EXTENT_NUMBER: number, created, revision, size
 //! in KB, location, status.
 ListRows extentRows(TXMLData& xml, std::string_view fileName, std::string_view browserStatus);
+//! The same from the older build's plain listing: the extents of its first FILE record.
+ListRows plainExtentRows(std::string_view listing, std::string_view fileName, std::string_view browserStatus);
 
 //! What Set File takes from the first FILEINFO record.
 struct SetFileRead
@@ -88,9 +94,13 @@ struct SetFileRead
 };
 //! Nothing without a record. From 5.6 the retention and replication class are read.
 std::optional<SetFileRead> readSetFile(TXMLData& xml, bool from56);
+//! The same from any record's values.
+SetFileRead readSetFile(const RecordFields& record, bool from56);
 
 //! FSET Properties: the values of the first FSETINFO record in the order of the grid's rows (none without one).
 std::vector<std::string> fsetPropertyValues(TXMLData& xml, bool from56);
+//! The same from any record's values.
+std::vector<std::string> fsetPropertyValues(const RecordFields& record, bool from56);
 
 //! Partitions: volume, directory, size, general free, update free for each PARTINFO element.
 ListRows partitionRows(TXMLData& xml);

@@ -3,6 +3,7 @@
 #include "admin/browser/FileRows.h"
 #include "admin/frame/Conversions.h"
 #include "admin/frame/GenFuncs.h"
+#include "admin/frame/Main.h"
 #include "admin/frame/XMLData.h"
 #include "admin/storage/FileProp.h"
 
@@ -73,11 +74,10 @@ void TfrmExtent::FormShow()
     }
     ui::Screen::instance().setCursor(ui::Cursor::HourGlass);
     storage::CommandLine line("SHOW FILE");
-    line.quoted("File name", FileName)
-        .flag("BRIEF")
-        .flag("EXTENT")
-        .xml()
-        .value("VERSION", "Version", Version, storage::KeyFilter::DigitsAndWildcards, true)
+    line.quoted("File name", FileName).flag("BRIEF").flag("EXTENT");
+    if (!frmMain || !frmMain->OlderBuild())
+        line.xml();
+    line.value("VERSION", "Version", Version, storage::KeyFilter::DigitsAndWildcards, true)
         .value("VSET", "VSET", VSET.empty() ? "*" : VSET, storage::KeyFilter::None, true)
         .value("GROUP", "Group", Group, storage::KeyFilter::None, true);
     if (const std::optional<std::string> text = lineOf(line))
@@ -109,6 +109,14 @@ void TfrmExtent::Reply(uint8_t kind, std::span<const uint8_t> message)
     case Pieces::Parse:
         break;
     }
+    if (frmMain && frmMain->OlderBuild()) {
+        // The older build's plain listing.
+        const std::string listing = ReplyBuffer.text();
+        ReplyBuffer.clear();
+        requestEnded();
+        fillRows(plainExtentRows(listing, FileName, BrowserStatus));
+        return;
+    }
     const std::unique_ptr<TXMLData> xml = readDocument("X223");
     if (!self)
         return;
@@ -116,14 +124,14 @@ void TfrmExtent::Reply(uint8_t kind, std::span<const uint8_t> message)
         setModalResult(ui::ModalResult::Cancel);
         return;
     }
-    fillRows(*xml);
+    fillRows(extentRows(*xml, FileName, BrowserStatus));
 }
 
-void TfrmExtent::fillRows(TXMLData& xml)
+void TfrmExtent::fillRows(const ListRows& rows)
 {
     lvExtents->clear();
     const QFontMetrics metrics(lvExtents->font());
-    for (const std::vector<std::string>& cells : extentRows(xml, FileName, BrowserStatus)) {
+    for (const std::vector<std::string>& cells : rows) {
         ui::TListItem* row = lvExtents->add(qtext(cells[0]));
         for (size_t cell = 1; cell < cells.size(); ++cell)
             row->addSubItem(qtext(cells[cell]));

@@ -41,7 +41,7 @@ public:
     void lvExtentsColumnClick(int column);
 
 private:
-    void fillRows(TXMLData& xml);
+    void fillRows(const ListRows& rows);
     bool m_moved = false;
 };
 

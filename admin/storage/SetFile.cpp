@@ -217,7 +217,8 @@ void TfrmSetFile::FormShow()
     cbxVTF->setCurrentIndex(cbxVTF->findText(QStringLiteral("Direct")));
     cbxRelink->setCurrentIndex(cbxRelink->findText(QStringLiteral("Archive")));
     btnSet->setEnabled(false);
-    if (releaseAtLeast("5.6") && frmMain) {
+    // The older build has no retention and replication controls.
+    if (releaseAtLeast("5.6") && frmMain && !frmMain->OlderBuild()) {
         cbxRplClass->clear();
         cbxRplClass->addItem(QString::fromLatin1(kNoClass));
         for (const std::string& rplClass : frmMain->RplClasses)
@@ -234,8 +235,9 @@ void TfrmSetFile::FormShow()
     storage::CommandLine line("SHOW FILE");
     line.quoted("File name", edtFileName->text().toStdString())
         .value("GROUP", "Group", Entry.group, storage::KeyFilter::None, true)
-        .flag("FULL")
-        .xml();
+        .flag("FULL");
+    if (!frmMain || !frmMain->OlderBuild())
+        line.xml();
     if (const std::optional<std::string> text = lineOf(line))
         sendRequest(kRead, *text);
     else
@@ -273,10 +275,20 @@ void TfrmSetFile::readFile(std::span<const uint8_t> message)
     const Pieces pieces = collect(message, "There is too much data to be processed correctly.");
     if (!self || pieces != Pieces::Parse)
         return;
-    const std::unique_ptr<TXMLData> xml = readDocument("X226");
-    if (!self || !xml)
-        return;
-    const std::optional<SetFileRead> read = readSetFile(*xml, releaseAtLeast("5.6"));
+    std::optional<SetFileRead> read;
+    if (frmMain && frmMain->OlderBuild()) {
+        // The older build's plain listing: its first record.
+        const PlainRecord record(ReplyBuffer.text(), "FILE");
+        ReplyBuffer.clear();
+        requestEnded();
+        if (!record.empty())
+            read = readSetFile(record, false);
+    } else {
+        const std::unique_ptr<TXMLData> xml = readDocument("X226");
+        if (!self || !xml)
+            return;
+        read = readSetFile(*xml, releaseAtLeast("5.6"));
+    }
     if (!read)
         return;
     edtLimit->setText(qtext(read->limit));

@@ -53,6 +53,13 @@ void readAll(const std::string& document)
     // The older build reads the same reply as a plain listing.
     const PlainRecord plain(document, "FILE");
     check(plain.empty() || filePropertyRows(plain, "a", false, false).size() >= 32);
+    (void)plainExtentRows(document, "a.V.b", "segments");
+    if (const PlainRecord fset(document, "FSET"); !fset.empty())
+        check(fsetPropertyValues(fset, false).size() == 13u);
+    if (!plain.empty()) {
+        const SetFileRead read = readSetFile(plain, true);
+        check(!read.atfEntry || (*read.atfEntry >= 0 && *read.atfEntry <= 2));
+    }
     {
         TXMLData xml(document);
         if (!xml.Valid())

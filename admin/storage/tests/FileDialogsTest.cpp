@@ -2,10 +2,12 @@
 // the sample site: File Properties (its rows, the descriptor split, the size, the release-gated rows, the query
 // with the search's qualifiers), Extents (the rows, the index-map status, sorting) and Set File (the read with its
 // retention rules, the command's order with the glued version, the run over several entries that skips heading
-// rows, and the list listed again after "Modified").
+// rows, and the list listed again after "Modified"); and the older build's plain listings read by these dialogs and
+// by FSET Properties.
 #include "admin/browser/ListKinds.h"
 #include "admin/frame/Conversions.h"
 #include "admin/storage/FileDel.h"
+#include "admin/storage/FSETProps.h"
 #include "admin/storage/FileExtent.h"
 #include "admin/storage/FileProp.h"
 #include "admin/storage/SetFile.h"
@@ -61,6 +63,23 @@ protected:
         FAIL() << name.toStdString() << " " << version.toStdString();
     }
 
+    //! The request for the extents of payroll/2026/jan.dat's version (with `xml` after /EXTENT), answered by the
+    //! site: its two extents.
+    void janExtents(TfrmExtent& dialog, const QString& version, const std::string& xml)
+    {
+        const std::vector<std::string> lines = commands();
+        ASSERT_EQ(lines,
+                  std::vector<std::string>{"SHOW FILE \"payroll/2026/jan.dat\" /BRIEF /EXTENT" + xml +
+                                           " /VERSION=" + version.toStdString() + " /VSET=PRIMARY1 /GROUP=USERS"});
+        answer(dialog, siteReply(lines[0]));
+        ASSERT_EQ(dialog.lvExtents->count(), 2);
+        const ui::TListItem* first = dialog.lvExtents->item(0);
+        EXPECT_EQ(first->Caption(), "1");
+        EXPECT_EQ(first->SubItems(), (QStringList{QString::fromStdString(GenFuncs::QNDateToStr("03-FEB-2026 18:00:00")),
+                                                  "1", "100", "MIA001:A", ""}));
+        EXPECT_EQ(dialog.lvExtents->item(1)->SubItem(4), "LAST");
+    }
+
     static QString rowText(const TfrmFileProp& dialog, int row)
     {
         return dialog.grdProps->item(row, 0)->text() + "|" + dialog.value(row);
@@ -109,6 +128,79 @@ TEST_F(OlderFileDialogs, PropertiesReadThePlainListing)
         checked = true;
     });
     browser->ShowFileProps();
+    EXPECT_TRUE(checked);
+}
+
+// Set File of the older build reads the plain listing too and has no retention or replication controls.
+TEST_F(OlderFileDialogs, SetFileReadsThePlainListingWithoutRetentionOrReplication)
+{
+    main->RplClasses = {"GOLD"};
+    selectFile("payroll/2026/jan.dat", "0");
+    bool checked = false;
+    whileShown<TfrmSetFile>([&](TfrmSetFile& dialog) {
+        const std::vector<std::string> read = commands();
+        ASSERT_EQ(read, std::vector<std::string>{"SHOW FILE \"payroll/2026/jan.dat\" /GROUP=USERS /FULL"});
+        dialog.radBackupNo->setChecked(true);
+        answer(dialog, siteReply(read[0]));
+        // The newest version: archived, backed up, ATF 2.
+        EXPECT_TRUE(dialog.radArchivedYes->isChecked());
+        EXPECT_TRUE(dialog.radBackupYes->isChecked());
+        EXPECT_EQ(dialog.cbxATF->currentText(), "Medium");
+        EXPECT_EQ(dialog.cbxVTF->currentText(), "Direct");
+        EXPECT_FALSE(dialog.pnlRetention->isVisibleTo(&dialog));
+        for (QCheckBox* box : {dialog.chkLimit, dialog.chkRetention, dialog.chkRplClass, dialog.chkNoReplicated})
+            box->setChecked(true);
+        dialog.edtLimit->setText("3");
+        EXPECT_EQ(dialog.commandFor({"f", "g", "", "0"}), "SET FILE \"f\" /GROUP=g /REPORT /LIMIT=3");
+        checked = true;
+    });
+    browser->SetFiles();
+    EXPECT_TRUE(checked);
+}
+
+// Extents of the older build come from the plain listing: the extents under its file record.
+TEST_F(OlderFileDialogs, ExtentsReadThePlainListing)
+{
+    selectFile("payroll/2026/jan.dat", "0");
+    const QString version = browser->lvGeneral->selected()->SubItem(0);
+    bool checked = false;
+    whileShown<TfrmExtent>([&](TfrmExtent& dialog) {
+        ASSERT_NO_FATAL_FAILURE(janExtents(dialog, version, ""));
+        checked = true;
+    });
+    browser->ShowFileExtents();
+    EXPECT_TRUE(checked);
+}
+
+// FSET Properties of the older build: the plain listing, without the replication class and retention rows.
+TEST_F(OlderFileDialogs, FSETPropertiesReadThePlainListing)
+{
+    browser->lvGeneral->clear();
+    ui::TListItem* fset = browser->lvGeneral->add(QStringLiteral("LOGFS"));
+    fset->addSubItem(QStringLiteral("PRIMARY1"));
+    fset->setSelected(true);
+    bool checked = false;
+    whileShown<TfrmFSProps>([&](TfrmFSProps& dialog) {
+        const std::vector<std::string> lines = commands();
+        ASSERT_EQ(lines, std::vector<std::string>{"SHOW FSET LOGFS /VSET=PRIMARY1 /FULL"});
+        answer(dialog, siteReply(lines[0]));
+        ASSERT_EQ(dialog.grdProps->rowCount(), 13);
+        const std::vector<std::pair<QString, QString>> rows = {
+            {"FSET Name:", "LOGFS"},   {"Directory:", "PRIMARY"}, {"General allocated:", "50,000 KB"},
+            {"Limit:", "0"},           {"Size:", "102,400 KB"},   {"State:", "CONTIGUOUS"},
+            {"Update percent:", "0%"}, {"VSET:", "PRIMARY1"},
+        };
+        for (const auto& [label, shown] : rows) {
+            int found = -1;
+            for (int row = 0; row < dialog.grdProps->rowCount(); ++row)
+                if (dialog.grdProps->item(row, 0)->text() == label)
+                    found = row;
+            ASSERT_GE(found, 0) << label.toStdString();
+            EXPECT_EQ(dialog.value(found), shown) << label.toStdString();
+        }
+        checked = true;
+    });
+    browser->ShowFSETProps();
     EXPECT_TRUE(checked);
 }
 
@@ -294,16 +386,7 @@ TEST_F(FileDialogs, ExtentsListTheRowsOfTheVersionAndSortByEachColumn)
     const QString version = browser->lvGeneral->selected()->SubItem(0);
     bool checked = false;
     whileShown<TfrmExtent>([&](TfrmExtent& dialog) {
-        const std::vector<std::string> lines = commands();
-        ASSERT_EQ(lines, std::vector<std::string>{"SHOW FILE \"payroll/2026/jan.dat\" /BRIEF /EXTENT /XML /VERSION=" +
-                                                  version.toStdString() + " /VSET=PRIMARY1 /GROUP=USERS"});
-        answer(dialog, siteReply(lines[0]));
-        ASSERT_EQ(dialog.lvExtents->count(), 2);
-        const ui::TListItem* first = dialog.lvExtents->item(0);
-        EXPECT_EQ(first->Caption(), "1");
-        EXPECT_EQ(first->SubItems(), (QStringList{QString::fromStdString(GenFuncs::QNDateToStr("03-FEB-2026 18:00:00")),
-                                                  "1", "100", "MIA001:A", ""}));
-        EXPECT_EQ(dialog.lvExtents->item(1)->SubItem(4), "LAST");
+        ASSERT_NO_FATAL_FAILURE(janExtents(dialog, version, " /XML"));
         EXPECT_FALSE(ui::testing::saveScreenshot(dialog, "file-extents").isEmpty());
         // Each column orders the two extents the same way round, the first extent first when ascending; the
         // sizes are equal, and equal values keep the order they had.
