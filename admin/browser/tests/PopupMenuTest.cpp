@@ -54,6 +54,17 @@ protected:
         row->setSelected(true);
     }
 
+    //! A locked-file list with one row selected, right-clicked.
+    void rightClickALockedFile()
+    {
+        browser->lvGeneral->clear();
+        browser->SetListColumns(BaseListKind::LockedFiles);
+        browser->ListKind = BaseListKind::LockedFiles;
+        browser->lvGeneral->setGridLines(true);
+        browser->lvGeneral->add("A.DAT")->setSelected(true);
+        browser->lvGeneralMouseUp(Qt::RightButton, {});
+    }
+
     std::vector<QPoint> opened;
 };
 
@@ -134,12 +145,7 @@ TEST_F(PopupMenu, TheMenuOfADeviceNamesItsReadOnlyItem)
 
 TEST_F(PopupMenu, TheOlderConfigurationLacksItsMissingItems)
 {
-    browser->lvGeneral->clear();
-    browser->SetListColumns(BaseListKind::LockedFiles);
-    browser->ListKind = BaseListKind::LockedFiles;
-    browser->lvGeneral->setGridLines(true);
-    browser->lvGeneral->add("A.DAT")->setSelected(true);
-    browser->lvGeneralMouseUp(Qt::RightButton, {});
+    rightClickALockedFile();
     EXPECT_EQ(shown(), QStringList{"miUnlock"});
 }
 
@@ -251,12 +257,7 @@ protected:
 
 TEST_F(OlderPopupMenu, LockedFilesOfferNoUnlock)
 {
-    browser->lvGeneral->clear();
-    browser->SetListColumns(BaseListKind::LockedFiles);
-    browser->ListKind = BaseListKind::LockedFiles;
-    browser->lvGeneral->setGridLines(true);
-    browser->lvGeneral->add("A.DAT")->setSelected(true);
-    browser->lvGeneralMouseUp(Qt::RightButton, {});
+    rightClickALockedFile();
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_TRUE(shown().isEmpty());
 }
