@@ -5,6 +5,7 @@
 
 #include "admin/browser/ListKinds.h"
 #include "admin/frame/AdminPrefs.h"
+#include "admin/frame/Status.h"
 
 #include <QAction>
 #include <QApplication>
@@ -257,6 +258,33 @@ TEST_F(MenuActions, TheDeviceItemsAskAlwaysAndMarkTheRow)
     replyText("%QN-S-SET, device L00D02 set");
     EXPECT_EQ(row->SubItem(1), "Pending...");
     EXPECT_EQ(readOnly->text(), "Set Read-Only");
+}
+
+TEST_F(MenuActions, BringUpMarksTheStatusWindowsDevice)
+{
+    auto* status = new TfrmStatus(main->pnlClient); // owned by the panel
+    main->frmStatus = status;
+    for (const char* device : {"L00D02", "L00D01"}) {
+        ui::TListItem* row = status->lstDevices->add(device);
+        row->addSubItem("Down");
+        row->addSubItem("");
+    }
+    browser->lvDevs->clear();
+    ui::TListItem* row = browser->lvDevs->add("L00D02");
+    row->addSubItem("Down");
+    row->setImageIndex(14);
+    row->setSelected(true);
+    m_boxes.answer(ui::ModalResult::Ok);
+    run(browser->lvDevs, "miBringUp");
+    EXPECT_EQ(status->lstDevices->findCaption("L00D02")->SubItem(0), "C-Up");
+    EXPECT_EQ(status->lstDevices->findCaption("L00D02")->ImageIndex(), 11);
+    EXPECT_EQ(status->lstDevices->findCaption("L00D01")->SubItem(0), "Down");
+    // The diagram colours captions by the same list.
+    EXPECT_EQ(browser->deviceCaptionColour("L00D01"), QColor(0xFF, 0, 0));
+    status->lstDevices->findCaption("L00D01")->setSubItem(0, "Up");
+    EXPECT_EQ(browser->deviceCaptionColour("L00D01"), QColor(0, 0x80, 0));
+    EXPECT_EQ(browser->deviceCaptionColour("L00D02"), QColor(0xC0, 0xC0, 0xC0)); // "C-Up": neither up nor down
+    EXPECT_EQ(browser->deviceCaptionColour("L09"), QColor(0xC0, 0xC0, 0xC0));
 }
 
 TEST_F(MenuActions, LockAndUnlock)
