@@ -3,6 +3,7 @@
 // of the pop-up menu's item of the same meaning runs.
 #include "admin/browser/Base.h"
 #include "admin/browser/ListKinds.h"
+#include "admin/frame/CommandStates.h"
 #include "admin/frame/Main.h"
 #include "admin/frame/MessageBoxes.h"
 #include "admin/frame/Privileges.h"
@@ -13,18 +14,9 @@ namespace {
 
 using namespace Priv;
 
-enum class Button
-{
-    None,
-    Props,
-    Create,
-    Copy,
-    Delete,
-    Print,
-    Export,
-};
+using Button = ToolCommand;
 
-Button buttonOf(const QString& name)
+std::optional<Button> buttonOf(const QString& name)
 {
     if (name == QLatin1String("btnProps"))
         return Button::Props;
@@ -38,7 +30,7 @@ Button buttonOf(const QString& name)
         return Button::Print;
     if (name == QLatin1String("btnExport"))
         return Button::Export;
-    return Button::None;
+    return std::nullopt;
 }
 
 //! The privilege test of a button, or the box that names what is missing.
@@ -100,15 +92,17 @@ void TfrmBase::MainFormBtnClick(QObject* sender)
 {
     if (!sender || !frmMain)
         return;
-    const Button button = buttonOf(sender->objectName());
+    const std::optional<Button> button = buttonOf(sender->objectName());
+    if (!button)
+        return;
     const QString trimmed = title().trimmed();
     const int kind = titleListKind(trimmed);
     RClickKind = kind;
-    if (button == Button::Print) {
+    if (*button == Button::Print) {
         PrintList();
         return;
     }
-    if (button == Button::Export) {
+    if (*button == Button::Export) {
         menuItemClick(QStringLiteral("miExportList"));
         return;
     }
@@ -125,7 +119,7 @@ void TfrmBase::MainFormBtnClick(QObject* sender)
     constexpr uint32_t accountCreate = ACCOUNT | ANYACCOUNT | ANYGROUP | SETGROUP;
     const char* accountBox = "ACCOUNT, ANYACCOUNT, ANYGROUP, and SETGROUP";
     const char* run = nullptr; // the pop-up item whose action runs
-    switch (button) {
+    switch (*button) {
     case Button::Props:
         if (kind == BaseListKind::Accounts || kind == BaseListKind::FSETs || kind == BaseListKind::Files ||
             kind == BaseListKind::SegmentFiles || kind == BaseListKind::VSETs || kind == BaseListKind::Volumes)

@@ -111,6 +111,11 @@ platform::Result<void> applySwitch(Switches& switches, std::string_view name, st
         for (const std::string& item : text::split(value, ','))
             if (!item.empty())
                 switches.slowCommands.push_back(text::upper(item));
+    } else if (name == "UNDEFINED_COMMANDS") {
+        switches.undefinedCommands.clear();
+        for (const std::string& item : text::split(value, ','))
+            if (!text::trim(item).empty())
+                switches.undefinedCommands.push_back(text::upper(text::trim(item)));
     } else if (name == "CLOCK") {
         if (value.empty()) {
             switches.fixedClock.reset();
@@ -296,6 +301,12 @@ std::string formatFixture(const SiteModel& model)
     for (size_t i = 0; i < switches.slowCommands.size(); ++i)
         out << (i ? ", " : "") << switches.slowCommands[i];
     out << '\n';
+    if (!switches.undefinedCommands.empty()) {
+        out << "UNDEFINED_COMMANDS = ";
+        for (size_t i = 0; i < switches.undefinedCommands.size(); ++i)
+            out << (i ? ", " : "") << switches.undefinedCommands[i];
+        out << '\n';
+    }
     out << "CLOCK = " << (switches.fixedClock ? formatQnDate(*switches.fixedClock) : "") << '\n';
     out << "EMPTY_STATUS = " << (switches.emptyStatus ? "YES" : "NO") << '\n';
     out << "LOAD_FAULTS = ";

@@ -101,6 +101,8 @@ private:
         auto match = lookupCommand(*line, model.release());
         if (!match)
             return unhandledReply(static_cast<MessageId>(match.error().code), match.error().text);
+        if (undefinedHere(*match->spec))
+            return unhandledReply(MessageId::CommandUndefined, "\"" + std::string(match->spec->verb) + "\"");
         spec = match->spec;
         // Verb and object only: the parameters may hold a password, and other sessions see this.
         m_state.command =
@@ -154,6 +156,16 @@ private:
         PendingPrompt finished = std::move(pending);
         m_pending.reset();
         return finished.finish(m_engine.m_model, m_state, finished.answers);
+    }
+
+    //! The site's switches make the command unknown (an older release without it).
+    bool undefinedHere(const CommandSpec& spec) const
+    {
+        const std::vector<std::string>& undefined = m_engine.m_model.switches().undefinedCommands;
+        const std::string verb(spec.verb);
+        const std::string both = spec.object.empty() ? verb : verb + " " + std::string(spec.object);
+        return std::any_of(undefined.begin(), undefined.end(),
+                           [&](const std::string& entry) { return entry == verb || entry == both; });
     }
 
     void applySlowMode(CommandReply& reply, const CommandSpec* spec) const

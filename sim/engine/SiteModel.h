@@ -34,6 +34,8 @@ struct Switches
     std::vector<std::string> loadFaults;    //!< LOAD_FAULTS: message ids a blank load raises in turn (BlankLoads.h)
     bool loadPrelabeled = false;            //!< LOAD_PRELABELED: blank loads ask for pre-labeled cartridges
     bool loadSilent = false;                //!< LOAD_SILENT: blank loads raise no message
+    //! UNDEFINED_COMMANDS: verbs (or "VERB OBJECT") this site does not know: answered with XCCUNDEF.
+    std::vector<std::string> undefinedCommands;
 
     bool operator==(const Switches&) const = default;
 };

@@ -5,6 +5,7 @@
 
 #include "admin/browser/ListKinds.h"
 #include "admin/frame/AdminPrefs.h"
+#include "admin/frame/Status.h"
 
 #include <QAction>
 #include <QApplication>
@@ -35,9 +36,22 @@ protected:
     }
     void TearDown() override
     {
+        setStorageDialogOpener({});
         AdminPrefs.ConfirmDel = true;
         BrowserTest::TearDown();
     }
+
+    //! The dialog of the kind answers with the result and records the preset it was given.
+    void answerDialog(StorageDialogKind expected, QString result)
+    {
+        setStorageDialogOpener(
+            [this, expected, result](TfrmBase&, StorageDialogKind kind, const StorageDialogPreset& preset) {
+                EXPECT_EQ(kind, expected);
+                presets.push_back(preset);
+                return result;
+            });
+    }
+    std::vector<StorageDialogPreset> presets;
 
     void selectRows(ui::TListView& list, const QStringList& captions)
     {
@@ -56,8 +70,8 @@ protected:
         browser->menuItemClick(QString::fromLatin1(item));
     }
 
-    //! Answers every line the browser sends with the site's reply until it sends none; the lines in order.
-    std::vector<std::string> answerAll()
+    //! Answers every line the browser sends until it sends none; the lines in order.
+    std::vector<std::string> answerLines(const std::function<std::string(const std::string&)>& replyFor)
     {
         std::vector<std::string> all;
         for (int step = 0; step < 20; ++step) {
@@ -65,9 +79,19 @@ protected:
             if (lines.empty())
                 break;
             all.insert(all.end(), lines.begin(), lines.end());
-            replyText(siteReply(lines.back()));
+            replyText(replyFor(lines.back()));
         }
         return all;
+    }
+    //! With the site's replies.
+    std::vector<std::string> answerAll()
+    {
+        return answerLines([this](const std::string& line) { return siteReply(line); });
+    }
+    //! With the same text each time.
+    std::vector<std::string> answerEach(std::string_view text)
+    {
+        return answerLines([text](const std::string&) { return std::string(text); });
     }
 
     //! A hand-filled general list of the kind, its rows selected as given.
@@ -236,6 +260,33 @@ TEST_F(MenuActions, TheDeviceItemsAskAlwaysAndMarkTheRow)
     EXPECT_EQ(readOnly->text(), "Set Read-Only");
 }
 
+TEST_F(MenuActions, BringUpMarksTheStatusWindowsDevice)
+{
+    auto* status = new TfrmStatus(main->pnlClient); // owned by the panel
+    main->frmStatus = status;
+    for (const char* device : {"L00D02", "L00D01"}) {
+        ui::TListItem* row = status->lstDevices->add(device);
+        row->addSubItem("Down");
+        row->addSubItem("");
+    }
+    browser->lvDevs->clear();
+    ui::TListItem* row = browser->lvDevs->add("L00D02");
+    row->addSubItem("Down");
+    row->setImageIndex(14);
+    row->setSelected(true);
+    m_boxes.answer(ui::ModalResult::Ok);
+    run(browser->lvDevs, "miBringUp");
+    EXPECT_EQ(status->lstDevices->findCaption("L00D02")->SubItem(0), "C-Up");
+    EXPECT_EQ(status->lstDevices->findCaption("L00D02")->ImageIndex(), 11);
+    EXPECT_EQ(status->lstDevices->findCaption("L00D01")->SubItem(0), "Down");
+    // The diagram colours captions by the same list.
+    EXPECT_EQ(browser->deviceCaptionColour("L00D01"), QColor(0xFF, 0, 0));
+    status->lstDevices->findCaption("L00D01")->setSubItem(0, "Up");
+    EXPECT_EQ(browser->deviceCaptionColour("L00D01"), QColor(0, 0x80, 0));
+    EXPECT_EQ(browser->deviceCaptionColour("L00D02"), QColor(0xC0, 0xC0, 0xC0)); // "C-Up": neither up nor down
+    EXPECT_EQ(browser->deviceCaptionColour("L09"), QColor(0xC0, 0xC0, 0xC0));
+}
+
 TEST_F(MenuActions, LockAndUnlock)
 {
     fillGeneral(BaseListKind::Files, {{"REPORT.TXT", "0", "12", "2026-01-01", "", "", "USERS", "PRIMARY1"}});
@@ -255,15 +306,8 @@ TEST_F(MenuActions, LockAndUnlock)
     selectRows(*browser->lvGeneral, {"A.DAT", "C.DAT"});
     m_boxes.answer(ui::ModalResult::Ok);
     run(browser->lvGeneral, "miUnlock");
-    std::vector<std::string> lines;
-    for (int step = 0; step < 5; ++step) {
-        const std::vector<std::string> sent = commands();
-        if (sent.empty())
-            break;
-        lines.insert(lines.end(), sent.begin(), sent.end());
-        replyText("%QN-S-UNLOCKED, file unlocked");
-    }
-    EXPECT_EQ(lines, (std::vector<std::string>{"UNLOCK 40.1 /REPORT", "UNLOCK 42.1 /REPORT"}));
+    EXPECT_EQ(answerEach("%QN-S-UNLOCKED, file unlocked"),
+              (std::vector<std::string>{"UNLOCK 40.1 /REPORT", "UNLOCK 42.1 /REPORT"}));
     EXPECT_EQ(browser->statusText(), " 1 locked file found");
     EXPECT_EQ(m_boxes.texts().back(), "The files have been unlocked.");
     EXPECT_EQ(editState(), "DDDDEE");
@@ -300,16 +344,9 @@ TEST_F(MenuActions, EnablingTwoFilesSendsTwoQuotedLinesEachWithItsGroup)
     m_boxes.answer(ui::ModalResult::Ok).answer(ui::ModalResult::Ok);
     run(browser->lvGeneral, "miEnable");
     EXPECT_TRUE(m_boxes.texts()[0].startsWith("Clear the Writeback Disabled flag"));
-    std::vector<std::string> lines;
-    for (int step = 0; step < 5; ++step) {
-        const std::vector<std::string> sent = commands();
-        if (sent.empty())
-            break;
-        lines.insert(lines.end(), sent.begin(), sent.end());
-        replyText("%QN-S-ENABLED, file enabled");
-    }
-    EXPECT_EQ(lines, (std::vector<std::string>{"ENABLE \"MY FILE\" /REPORT /GROUP=USERS",
-                                               "ENABLE \"B.DAT\" /REPORT /GROUP=STAFF"}));
+    EXPECT_EQ(
+        answerEach("%QN-S-ENABLED, file enabled"),
+        (std::vector<std::string>{"ENABLE \"MY FILE\" /REPORT /GROUP=USERS", "ENABLE \"B.DAT\" /REPORT /GROUP=STAFF"}));
     EXPECT_EQ(m_boxes.texts().back(), "The selected file(s) have been enabled.");
 }
 
@@ -354,21 +391,7 @@ namespace {
 class ListFilter : public MenuActions
 {
 protected:
-    void TearDown() override
-    {
-        setStorageDialogOpener({});
-        MenuActions::TearDown();
-    }
-    //! The filter answers with the entry and records the preset it was given.
-    void answerFilter(QString entry)
-    {
-        setStorageDialogOpener([this, entry](TfrmBase&, StorageDialogKind kind, const StorageDialogPreset& preset) {
-            EXPECT_EQ(kind, StorageDialogKind::ListFilter);
-            presets.push_back(preset);
-            return entry;
-        });
-    }
-    std::vector<StorageDialogPreset> presets;
+    void answerFilter(QString entry) { answerDialog(StorageDialogKind::ListFilter, std::move(entry)); }
 };
 
 TEST_F(ListFilter, BlanksOnTheGroupsListAllGroupsAndStoreTheWildcard)
@@ -502,19 +525,7 @@ namespace {
 class FileDeletion : public MenuActions
 {
 protected:
-    void TearDown() override
-    {
-        setStorageDialogOpener({});
-        MenuActions::TearDown();
-    }
-    void answerDelete(QString result)
-    {
-        setStorageDialogOpener([this, result](TfrmBase&, StorageDialogKind kind, const StorageDialogPreset& preset) {
-            EXPECT_EQ(kind, StorageDialogKind::FileDelete);
-            presets.push_back(preset);
-            return result;
-        });
-    }
+    void answerDelete(QString result) { answerDialog(StorageDialogKind::FileDelete, std::move(result)); }
     QStringList versions() const
     {
         QStringList shown;
@@ -522,7 +533,6 @@ protected:
             shown << browser->lvGeneral->item(index)->Caption() + ";" + browser->lvGeneral->item(index)->SubItem(0);
         return shown;
     }
-    std::vector<StorageDialogPreset> presets;
 };
 
 TEST_F(FileDeletion, SingleRemovesTheRowAndRenumbersTheOlderVersions)

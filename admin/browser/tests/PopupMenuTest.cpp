@@ -54,6 +54,17 @@ protected:
         row->setSelected(true);
     }
 
+    //! A locked-file list with one row selected, right-clicked.
+    void rightClickALockedFile()
+    {
+        browser->lvGeneral->clear();
+        browser->SetListColumns(BaseListKind::LockedFiles);
+        browser->ListKind = BaseListKind::LockedFiles;
+        browser->lvGeneral->setGridLines(true);
+        browser->lvGeneral->add("A.DAT")->setSelected(true);
+        browser->lvGeneralMouseUp(Qt::RightButton, {});
+    }
+
     std::vector<QPoint> opened;
 };
 
@@ -134,12 +145,7 @@ TEST_F(PopupMenu, TheMenuOfADeviceNamesItsReadOnlyItem)
 
 TEST_F(PopupMenu, TheOlderConfigurationLacksItsMissingItems)
 {
-    browser->lvGeneral->clear();
-    browser->SetListColumns(BaseListKind::LockedFiles);
-    browser->ListKind = BaseListKind::LockedFiles;
-    browser->lvGeneral->setGridLines(true);
-    browser->lvGeneral->add("A.DAT")->setSelected(true);
-    browser->lvGeneralMouseUp(Qt::RightButton, {});
+    rightClickALockedFile();
     EXPECT_EQ(shown(), QStringList{"miUnlock"});
 }
 
@@ -251,14 +257,45 @@ protected:
 
 TEST_F(OlderPopupMenu, LockedFilesOfferNoUnlock)
 {
-    browser->lvGeneral->clear();
-    browser->SetListColumns(BaseListKind::LockedFiles);
-    browser->ListKind = BaseListKind::LockedFiles;
-    browser->lvGeneral->setGridLines(true);
-    browser->lvGeneral->add("A.DAT")->setSelected(true);
-    browser->lvGeneralMouseUp(Qt::RightButton, {});
+    rightClickALockedFile();
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_TRUE(shown().isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PopupMenu, ADatabaseIsConnectedBeforeItsMenuAndAFailedConnectOpensNone)
+{
+    main->Password.assign("admin1");
+    browser->tvQNObjects->setSelected(browser->tnDatabases);
+    shell.takeSent();
+    const auto answerConnect = [this](bool succeed) {
+        QTimer::singleShot(0, browser, [this, succeed] {
+            const auto tag = uint16_t(browser->Tag);
+            shell.takeSent();
+            if (succeed)
+                reply(connectReply(tag, 8));
+            else
+                reply(databaseError(MT_QDCONNECT, tag, 9999, "No connection."));
+        });
+    };
+    browser->lvDBs->findCaption("TESTDB")->setSelected(true);
+    m_boxes.answer(ui::ModalResult::Ok);
+    answerConnect(false);
+    browser->lvDBsMouseUp(Qt::RightButton, {});
+    EXPECT_TRUE(opened.empty());
+    EXPECT_EQ(m_boxes.texts().size(), 1u);
+    EXPECT_EQ(cursor(), ui::Cursor::Default);
+
+    browser->lvDBs->clearSelection();
+    browser->lvDBs->findCaption("ARKDB1")->setSelected(true);
+    answerConnect(true);
+    browser->lvDBsMouseUp(Qt::RightButton, {});
+    EXPECT_EQ(opened.size(), 1u);
+    EXPECT_EQ(browser->tnCurrDB, TfrmBase::FindChildNode(browser->tnDatabases, "ARKDB1"));
+    EXPECT_EQ(browser->RClickKind, BaseListKind::Databases);
 }
 
 } // namespace

@@ -53,6 +53,20 @@ TEST_F(SampleSiteTest, SlowModeDelaysTheChosenCommands)
     EXPECT_EQ(slow.engine().openSession("A")->execute("SHOW TIME").delay, std::chrono::milliseconds{3100});
 }
 
+TEST_F(SampleSiteTest, UndefinedCommandsAnswerAsAnOlderReleaseWould)
+{
+    TemporarySite site = siteFromText("[switches]\nUNDEFINED_COMMANDS = show configuration, DIR\n"
+                                      "[account A]\nPASSWORD = A\n");
+    auto session = site.engine().openSession("A");
+    const CommandReply unknown = session->execute("SHOW CONFIGURATION /XML");
+    ASSERT_FALSE(unknown.lines.empty());
+    EXPECT_NE(unknown.lines[0].find("XCCUNDEF"), std::string::npos) << unknown.lines[0];
+    EXPECT_EQ(session->execute("SHOW TIME").lines.size(), 1u); // other commands of the verb answer as ever
+    // The switch survives the site's state being written and read again.
+    const std::string written = formatFixture(site.model());
+    EXPECT_NE(written.find("UNDEFINED_COMMANDS = SHOW CONFIGURATION, DIR"), std::string::npos) << written;
+}
+
 // The help texts, read as the help viewer and the system-parameter dialog read them.
 TEST_F(SampleSiteTest, HelpTextsReadAsTheDialogsReadThem)
 {
