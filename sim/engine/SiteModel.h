@@ -34,6 +34,7 @@ struct Switches
     std::vector<std::string> loadFaults;    //!< LOAD_FAULTS: message ids a blank load raises in turn (BlankLoads.h)
     bool loadPrelabeled = false;            //!< LOAD_PRELABELED: blank loads ask for pre-labeled cartridges
     bool loadSilent = false;                //!< LOAD_SILENT: blank loads raise no message
+    uint64_t refuseSignonsAfter = 0;        //!< REFUSE_SIGNONS_AFTER: sign-ons after the n-th are refused; 0: none
 
     bool operator==(const Switches&) const = default;
 };
