@@ -177,4 +177,25 @@ TEST_F(OwnSessionEndToEnd, AnExportSlowerThanTheReportTimeIsStartedAndTheStatusW
     EXPECT_EQ(m_boxes.texts().size(), 1u);
 }
 
+TEST_F(OwnSessionEndToEnd, ARefusedSignOnOfTheTasksConnectionSendsNoCommand)
+{
+    // The storage manager takes the server's own sign-on and the main session's, and refuses every later one.
+    ASSERT_NO_FATAL_FAILURE(
+        start(StorageManager::Running, {{"SLOW_MS = 0\n", "REFUSE_SIGNONS_AFTER = 2\nSLOW_MS = 0\n"}}, true));
+    TfrmBase* base = signOn();
+    ASSERT_NE(base, nullptr) << qnsimLog().toStdString();
+    ASSERT_NO_FATAL_FAILURE(selectRow(*base->lvVSETs, "ARCHIVE1"));
+    m_boxes.answer(ModalResult::Ok);
+    bool closed = false;
+    whenShown<TfrmVSExport>(m_pollers.get(), [&](TfrmVSExport& dialog) {
+        dialog.btnYes->click();
+        closed = waitUntilClosed(dialog);
+    });
+    base->ExportVSET();
+    EXPECT_TRUE(closed) << serverOutput();
+    ASSERT_EQ(m_boxes.texts().size(), 1u) << serverOutput();
+    EXPECT_EQ(m_boxes.texts()[0], "The storage manager refused the sign-on for this task (result 2).");
+    EXPECT_FALSE(qnsimLog().contains("EXPORT ARCHIVE1")) << qnsimLog().toStdString();
+}
+
 } // namespace

@@ -101,6 +101,11 @@ platform::Result<void> applySwitch(Switches& switches, std::string_view name, st
         for (const std::string& item : text::split(value, ','))
             if (!text::trim(item).empty())
                 switches.loadFaults.push_back(text::upper(text::trim(item)));
+    } else if (name == "REFUSE_SIGNONS_AFTER") {
+        auto number = text::parseNumber(value);
+        if (!number)
+            return lineError(line, "a count expected for REFUSE_SIGNONS_AFTER");
+        switches.refuseSignonsAfter = static_cast<uint64_t>(*number);
     } else if (name == "SLOW_MS") {
         auto number = text::parseNumber(value);
         if (!number)
@@ -314,6 +319,8 @@ std::string formatFixture(const SiteModel& model)
         out << (i ? ", " : "") << switches.loadFaults[i];
     out << '\n';
     out << "LOAD_PRELABELED = " << (switches.loadPrelabeled ? "YES" : "NO") << '\n';
+    if (switches.refuseSignonsAfter != 0)
+        out << "REFUSE_SIGNONS_AFTER = " << switches.refuseSignonsAfter << '\n';
     out << "LOAD_SILENT = " << (switches.loadSilent ? "YES" : "NO") << '\n';
     for (std::string_view section : s_flatSections) {
         if (section == "switches" || model.section(section).empty())

@@ -229,8 +229,13 @@ bool SiteEngine::checkSignon(std::string_view account, std::string_view password
 {
     std::lock_guard lock(m_mutex);
     const Record* record = m_model.find("account", account);
-    return record != nullptr && !text::equalsNoCase(record->get("STATUS"), "DISABLED") &&
-           record->get("PASSWORD") == text::upper(password);
+    const bool valid = record != nullptr && !text::equalsNoCase(record->get("STATUS"), "DISABLED") &&
+                       record->get("PASSWORD") == text::upper(password);
+    // REFUSE_SIGNONS_AFTER: a site that takes only so many sign-ons (a session limit).
+    const uint64_t limit = m_model.switches().refuseSignonsAfter;
+    if (valid && limit != 0 && ++m_signons > limit)
+        return false;
+    return valid;
 }
 
 void SiteEngine::setListedFiles(ListedFileSource source)

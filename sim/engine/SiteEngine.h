@@ -62,6 +62,7 @@ private:
 
     mutable std::mutex m_mutex;
     SiteModel m_model;                                      // guarded by m_mutex
+    uint64_t m_signons = 0;                                 // accepted sign-ons, guarded by m_mutex
     std::vector<EngineSession*> m_sessions;                 // guarded by m_mutex
     unsigned m_nextUid = 1;                                 // guarded by m_mutex
     ListedFileSource m_listedFiles;                         // guarded by m_mutex

@@ -36,6 +36,7 @@ struct Switches
     bool loadSilent = false;                //!< LOAD_SILENT: blank loads raise no message
     //! UNDEFINED_COMMANDS: verbs (or "VERB OBJECT") this site does not know: answered with XCCUNDEF.
     std::vector<std::string> undefinedCommands;
+    uint64_t refuseSignonsAfter = 0;        //!< REFUSE_SIGNONS_AFTER: sign-ons after the n-th are refused; 0: none
 
     bool operator==(const Switches&) const = default;
 };

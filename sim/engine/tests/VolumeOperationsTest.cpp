@@ -93,5 +93,21 @@ TEST_F(VolumeOperations, RetireAndRecoverSelectTheirVolumes)
     EXPECT_FALSE(qnsim::text::containsWord(volume("OEB001:B")->get("STATE"), "DISABLED"));
 }
 
+TEST(SignonLimit, SignOnsAfterTheLimitAreRefused)
+{
+    std::ifstream file(sampleSitePath());
+    std::stringstream buffer;
+    buffer << file.rdbuf();
+    std::string text = buffer.str();
+    const size_t slow = text.find("SLOW_MS = 0\n");
+    ASSERT_NE(slow, std::string::npos);
+    text.insert(slow, "REFUSE_SIGNONS_AFTER = 1\n");
+    TemporarySite site = siteFromText(text);
+    EXPECT_FALSE(site.engine().checkSignon("ADMIN", "wrong")); // a refused one does not count
+    EXPECT_TRUE(site.engine().checkSignon("ADMIN", "admin1"));
+    EXPECT_FALSE(site.engine().checkSignon("ADMIN", "admin1"));
+    EXPECT_EQ(site.model().switches().refuseSignonsAfter, 1u);
+}
+
 } // namespace
 } // namespace qnsim::testing
