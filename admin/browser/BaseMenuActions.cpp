@@ -36,7 +36,7 @@ constexpr std::array kHandlers = {
     Handler{"miCreate", &TfrmBase::miCreateClick},     Handler{"miClone", &TfrmBase::miCloneClick},
     Handler{"miErase", &TfrmBase::miEraseClick},       Handler{"miExport", &TfrmBase::miExportClick},
     Handler{"miDelete", &TfrmBase::miDeleteClick},     Handler{"miExportList", &TfrmBase::miExportListClick},
-    Handler{"miPrint", &TfrmBase::PrintList},
+    Handler{"miPrint", &TfrmBase::PrintList},          Handler{"miMDB", &TfrmBase::miMDBClick},
 };
 
 // The database items and their handlers, which the database actions bring.
@@ -56,7 +56,6 @@ constexpr std::pair<const char*, const char*> kDatabaseHandlers[] = {
     {"miSize", "miSizeClick"},
     {"miIntegrity", "miIntegrityClick"},
     {"miJournalMaint", "miJourMaintClick"},
-    {"miMDB", "miMDBClick"},
     {"miLoadIndex", "miLoadIndexClick"},
     {"miMergeSegs", "miMergeSegsClick"},
     {"miISQL", "miISQLClick"},

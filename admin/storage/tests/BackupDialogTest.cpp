@@ -364,7 +364,7 @@ TEST_F(BackupDialog, TheBrowsersBackupNeedsAnOperatorPrivilegeAndOpensOnTheCurre
             dialog.btnCancel->click();
         });
         const size_t boxes = m_boxes.texts().size();
-        browser->miMDBClick();
+        browser->menuItemClick(QStringLiteral("miMDB")); // the pop-up menu's Metadata / Backup...
         EXPECT_EQ(caption, "Metadata Backup: TESTDB") << privileges;
         EXPECT_EQ(sent, std::vector<std::string>{R"(RUN HLMG_ISJOUR "TESTDB")"}) << privileges;
         EXPECT_EQ(m_boxes.texts().size(), boxes) << privileges;
