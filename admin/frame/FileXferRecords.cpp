@@ -76,9 +76,11 @@ Bytes buildFileXferRead(uint16_t formId, int32_t records)
 
 Bytes buildFileXferWrite(uint16_t formId, std::span<const std::byte> data)
 {
-    Bytes bytes = bytesOf(TFileXferCtlRec{TMsgHeader{MT_FXWRITE, 0, formId}, int32_t(data.size())});
-    const auto* first = reinterpret_cast<const uint8_t*>(data.data());
-    bytes.insert(bytes.end(), first, first + data.size());
+    const TFileXferCtlRec control{TMsgHeader{MT_FXWRITE, 0, formId}, int32_t(data.size())};
+    Bytes bytes(sizeof(control) + data.size());
+    std::memcpy(bytes.data(), &control, sizeof(control));
+    if (!data.empty())
+        std::memcpy(bytes.data() + sizeof(control), data.data(), data.size());
     return bytes;
 }
 

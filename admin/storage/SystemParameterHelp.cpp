@@ -64,7 +64,7 @@ std::string cleanHelpText(std::string_view text)
 {
     std::string result = replaceAll(text, "\\   ", "");
     const size_t bullet = result.find(" o ");
-    result.insert(bullet == std::string::npos ? 0 : bullet, "\n");
+    result.insert(bullet == std::string::npos ? 0 : bullet, 1, '\n');
     result = replaceAll(result, " o ", "\n\u2022 ");
     result = replaceAll(result, "   ", " ");
     return replaceAll(result, "\\", "");
