@@ -29,7 +29,25 @@ using ui::ModalResult;
 
 namespace {
 
-class FSETDialogs : public ObjectDialogs
+class FSETDialogBase : public ObjectDialogs
+{
+protected:
+    //! Partitions of LOGFS, which has none, instead of DATA: the site's not-found answer closes the dialog.
+    void logfsHasNoPartitions()
+    {
+        browser->lvGeneral->findCaption("DATA")->setSelected(false);
+        browser->lvGeneral->findCaption("LOGFS")->setSelected(true);
+        m_boxes.answer(ModalResult::Ok);
+        whileShown<TfrmFSPart>([&](TfrmFSPart& dialog) {
+            answer(dialog, siteReply(commands().at(0)));
+            EXPECT_EQ(dialog.modalResult(), ModalResult::Cancel);
+        });
+        browser->ShowFSETPartitions();
+        EXPECT_EQ(m_boxes.texts().back(), "No partitions were found for this FSET.");
+    }
+};
+
+class FSETDialogs : public FSETDialogBase
 {
 protected:
     void SetUp() override
@@ -403,15 +421,7 @@ TEST_F(FSETDialogs, PartitionsListTheVolumesAndSort)
     });
     browser->ShowFSETPartitions();
 
-    browser->lvGeneral->findCaption("DATA")->setSelected(false);
-    browser->lvGeneral->findCaption("LOGFS")->setSelected(true);
-    m_boxes.answer(ModalResult::Ok);
-    whileShown<TfrmFSPart>([&](TfrmFSPart& dialog) {
-        answer(dialog, siteReply(commands().at(0)));
-        EXPECT_EQ(dialog.modalResult(), ModalResult::Cancel);
-    });
-    browser->ShowFSETPartitions();
-    EXPECT_EQ(m_boxes.texts().back(), "No partitions were found for this FSET.");
+    logfsHasNoPartitions();
 }
 
 TEST_F(FSETDialogs, TheFiltersTakeOneWildcardNotInFront)
@@ -491,14 +501,14 @@ TEST_F(FSETDialogs, TheFiltersTakeOneWildcardNotInFront)
 // The older browser lists no VSETs at start and reads its lists as plain text (the browser's own readers): its
 // FSET list and VSET list are filled here as the browser would show them, and the dialogs that take the tree's VSET
 // node are opened with that preset.
-class OlderFSETDialogs : public ObjectDialogs
+class OlderFSETDialogs : public FSETDialogBase
 {
 protected:
     OlderFSETDialogs() { m_configuration = Configuration::Older; }
 
     void SetUp() override
     {
-        ObjectDialogs::SetUp();
+        FSETDialogBase::SetUp();
         browser->lvVSETs->clear();
         browser->lvVSETs->add(QStringLiteral("PRIMARY1"));
         fillFSETs();
@@ -638,15 +648,7 @@ TEST_F(OlderFSETDialogs, PartitionsReadThePlainListing)
     });
     browser->ShowFSETPartitions();
 
-    browser->lvGeneral->findCaption("DATA")->setSelected(false);
-    browser->lvGeneral->findCaption("LOGFS")->setSelected(true);
-    m_boxes.answer(ModalResult::Ok);
-    whileShown<TfrmFSPart>([&](TfrmFSPart& dialog) {
-        answer(dialog, siteReply(commands().at(0)));
-        EXPECT_EQ(dialog.modalResult(), ModalResult::Cancel);
-    });
-    browser->ShowFSETPartitions();
-    EXPECT_EQ(m_boxes.texts().back(), "No partitions were found for this FSET.");
+    logfsHasNoPartitions();
 }
 
 // The older build's FSET filter hands the browser the plain query; its checks are the current build's.
