@@ -48,8 +48,9 @@ void TfrmFSPart::FormShow()
     ui::Screen::instance().setCursor(ui::Cursor::HourGlass);
     storage::CommandLine line("SHOW PARTITION");
     line.operand("FSET", FSET, storage::KeyFilter::ObjectNamesWithDot)
-        .value("VSET", "VSET", VSET, storage::KeyFilter::ObjectNamesWithDot, true)
-        .xml();
+        .value("VSET", "VSET", VSET, storage::KeyFilter::ObjectNamesWithDot, true);
+    if (!olderBuild())
+        line.xml();
     if (const std::optional<std::string> text = lineOf(line))
         sendRequest(kPartitions, *text);
     else
@@ -88,10 +89,19 @@ void TfrmFSPart::Reply(uint8_t kind, std::span<const uint8_t> message)
     case Pieces::Parse:
         break;
     }
-    const std::unique_ptr<TXMLData> xml = readDocument("X235");
-    if (!self || !xml)
-        return;
-    for (const std::vector<std::string>& cells : partitionRows(*xml)) {
+    ListRows rows;
+    if (olderBuild()) {
+        // The older build's plain listing: one record per partition.
+        rows = plainPartitionRows(ReplyBuffer.text());
+        ReplyBuffer.clear();
+        requestEnded();
+    } else {
+        const std::unique_ptr<TXMLData> xml = readDocument("X235");
+        if (!self || !xml)
+            return;
+        rows = partitionRows(*xml);
+    }
+    for (const std::vector<std::string>& cells : rows) {
         ui::TListItem* row = lvParts->add(QString::fromStdString(cells[0]));
         for (size_t cell = 1; cell < cells.size(); ++cell)
             row->addSubItem(QString::fromStdString(cells[cell]));

@@ -72,18 +72,10 @@ void TfrmFSProps::Reply(uint8_t kind, std::span<const uint8_t> message)
 //! The older build's plain listing: its first FSET record.
 void TfrmFSProps::readPlain(std::span<const uint8_t> message)
 {
-    switch (collect(message, "There is too much data to be processed correctly.")) {
-    case Pieces::Parse:
-        break;
-    case Pieces::NotFound:
-        GenFuncs::ShowAdvisory(replyText(message));
+    const std::optional<std::string> listing = readPlainObject(message);
+    if (!listing)
         return;
-    default:
-        return;
-    }
-    const PlainRecord record(ReplyBuffer.text(), "FSET");
-    ReplyBuffer.clear();
-    requestEnded();
+    const PlainRecord record(*listing, "FSET");
     clearValues();
     if (record.empty())
         return;

@@ -5,6 +5,7 @@
 #include "admin/frame/GenFuncs.h"
 #include "admin/frame/Main.h"
 #include "admin/frame/XMLData.h"
+#include "admin/storage/FileDialogReaders.h"
 
 #include "ui/Handlers.h"
 #include "ui/Screen.h"
@@ -107,6 +108,17 @@ bool TfrmFSNew::primary() const
     return Directory.empty() || Directory == "PRIMARY";
 }
 
+// The older build has neither automatic staging nor retention and replication classes.
+bool TfrmFSNew::staging() const
+{
+    return releaseAtLeast("5.3") && !olderBuild();
+}
+
+bool TfrmFSNew::retention() const
+{
+    return releaseAtLeast("5.6") && !olderBuild();
+}
+
 void TfrmFSNew::FormShow()
 {
     TStorageDialog::FormShow();
@@ -123,9 +135,9 @@ void TfrmFSNew::FormShow()
     for (const std::string& vset : vsets)
         cbxVSET->addItem(QString::fromStdString(vset));
     cbxVSET->setCurrentIndex(cbxVSET->findText(QString::fromStdString(VSET)));
-    Props->lblStaging->setVisible(releaseAtLeast("5.3"));
-    Props->chkAutoStage->setVisible(releaseAtLeast("5.3"));
-    if (!releaseAtLeast("5.6") || !primary()) {
+    Props->lblStaging->setVisible(staging());
+    Props->chkAutoStage->setVisible(staging());
+    if (!retention() || !primary()) {
         Props->cutRetention(*this);
     } else if (Props->cbxRplClass->count() == 0) {
         Props->cbxRplClass->addItem(QString::fromLatin1(kNoRplClass));
@@ -141,8 +153,9 @@ void TfrmFSNew::FormShow()
     storage::CommandLine line("SHOW FSET");
     line.operand("FSET", clonedFSET(), storage::KeyFilter::ObjectNamesWithDot)
         .value("VSET", "VSET", VSET, storage::KeyFilter::ObjectNamesWithDot, true)
-        .flag("FULL")
-        .xml();
+        .flag("FULL");
+    if (!olderBuild())
+        line.xml();
     if (const std::optional<std::string> text = lineOf(line); text && sendRequest(kClone, *text))
         return;
     btnCancel->setEnabled(true);
@@ -199,6 +212,10 @@ void TfrmFSNew::Reply(uint8_t kind, std::span<const uint8_t> message)
 
 void TfrmFSNew::readClone(std::span<const uint8_t> message)
 {
+    if (olderBuild()) {
+        readPlainClone(message);
+        return;
+    }
     const QPointer<TfrmFSNew> self(this);
     const std::unique_ptr<TXMLData> xml = readObject(message, "X240");
     if (!self)
@@ -216,6 +233,24 @@ void TfrmFSNew::readClone(std::span<const uint8_t> message)
         Props->readRetention(xml->GetText("RETENTION"), state, xml->GetText("RPL_CLASS"));
 }
 
+//! The older build's plain listing: the limit and update percent of its first FSET record.
+void TfrmFSNew::readPlainClone(std::span<const uint8_t> message)
+{
+    const QPointer<TfrmFSNew> self(this);
+    const std::optional<std::string> listing = readPlainObject(message);
+    if (!self)
+        return;
+    if (!requestOutstanding())
+        btnCancel->setEnabled(true);
+    if (!listing)
+        return;
+    const PlainRecord record(*listing, "FSET");
+    if (record.empty())
+        return;
+    Props->edtLimit->setText(QString::fromStdString(record.text("LIMIT")));
+    Props->edtUpdate->setText(QString::fromStdString(record.text("UPDATE_PERCENT")));
+}
+
 // --- Create -----------------------------------------------------------------------------------------------------
 
 std::optional<std::string> TfrmFSNew::createLine()
@@ -231,8 +266,8 @@ std::optional<std::string> TfrmFSNew::createLine()
     if (const std::string limit = number(Props->edtLimit); !limit.empty() && limit != "0")
         line.value("LIMIT", "Limit", FSETControls::withUnit(Props->edtLimit->text(), *Props->cbxLimit));
     line.value("UPDATE", "Update", number(Props->edtUpdate), storage::KeyFilter::Numbers);
-    line.from("5.3").flag("AUTO_STAGE", Props->chkAutoStage->isChecked());
-    if (primary() && releaseAtLeast("5.6")) {
+    line.flag("AUTO_STAGE", staging() && Props->chkAutoStage->isChecked());
+    if (primary() && retention()) {
         line.flag("RETENTION=" + Props->retentionValue());
         line.flag("FORCE_RETENTION", Props->chkRetenForce->isChecked());
         line.value("RPL_CLASS", "Replication class", Props->rplClass(), storage::KeyFilter::ObjectNames);
@@ -249,14 +284,14 @@ void TfrmFSNew::btnCreateClick()
         return;
     }
     const std::string word = directoryWord(Directory);
-    if (releaseAtLeast("5.3") && !primary() && Props->chkAutoStage->isChecked()) {
+    if (staging() && !primary() && Props->chkAutoStage->isChecked()) {
         refuse(Props->chkAutoStage,
                "Sorry - Automatic file staging is only available for FSETs being created in the Primary directory. "
                "You are attempting to create this FSET in a VSET that is in the " +
                    word + " directory.");
         return;
     }
-    if (releaseAtLeast("5.6") && !primary() && !Props->rbRetenDef->isChecked()) {
+    if (retention() && !primary() && !Props->rbRetenDef->isChecked()) {
         refuse(Props->rbRetenDef, "Sorry - Retention can only be set for FSETs being created in the Primary "
                                   "directory. You are attempting to create this FSET in a VSET that is in the " +
                                       word + " directory.");

@@ -54,8 +54,11 @@ protected:
 
 private:
     bool primary() const;
+    bool staging() const;
+    bool retention() const;
     void edited();
     void readClone(std::span<const uint8_t> message);
+    void readPlainClone(std::span<const uint8_t> message);
 };
 
 } // namespace arkadmin

@@ -5,6 +5,7 @@
 #include "admin/frame/GenFuncs.h"
 #include "admin/frame/Main.h"
 #include "admin/frame/XMLData.h"
+#include "admin/storage/FileDialogReaders.h"
 
 #include "ui/Handlers.h"
 #include "ui/Screen.h"
@@ -110,9 +111,10 @@ void TfrmFSSet::FormShow()
     TStorageDialog::FormShow();
     Props->cbxSize->setCurrentIndex(0);
     Props->cbxLimit->setCurrentIndex(0);
-    Props->lblStaging->setVisible(releaseAtLeast("5.3"));
-    Props->chkAutoStage->setVisible(releaseAtLeast("5.3"));
-    if (releaseAtLeast("5.6") && frmMain) {
+    // The older build has neither automatic staging nor retention and replication classes.
+    Props->lblStaging->setVisible(releaseAtLeast("5.3") && !olderBuild());
+    Props->chkAutoStage->setVisible(releaseAtLeast("5.3") && !olderBuild());
+    if (releaseAtLeast("5.6") && frmMain && !olderBuild()) {
         Props->cbxRplClass->clear();
         Props->cbxRplClass->addItem(QString::fromLatin1(kNoRplClass));
         for (const std::string& rplClass : frmMain->RplClasses)
@@ -123,7 +125,7 @@ void TfrmFSSet::FormShow()
     btnSet->setEnabled(true);
     Flags = {};
     if (severalFSETs()) {
-        if (releaseAtLeast("5.6") && frmMain && frmMain->StrictRetention) {
+        if (releaseAtLeast("5.6") && frmMain && frmMain->StrictRetention && !olderBuild()) {
             Props->grpRetention->hide();
             lblNoReten->show();
         }
@@ -134,16 +136,37 @@ void TfrmFSSet::FormShow()
     storage::CommandLine line("SHOW FSET");
     line.operand("FSET", edtName->text().toStdString(), storage::KeyFilter::ObjectNamesWithDot)
         .value("VSET", "VSET", VSET, storage::KeyFilter::ObjectNamesWithDot, true)
-        .flag("FULL")
-        .xml();
+        .flag("FULL");
+    if (!olderBuild())
+        line.xml();
     if (const std::optional<std::string> text = lineOf(line); text && sendRequest(kRead, *text))
         return;
     btnCancel->setEnabled(true);
     ui::Screen::instance().setCursor(ui::Cursor::Default);
 }
 
+void TfrmFSSet::readSizes(const std::string& size, const std::string& limit, const std::string& update)
+{
+    Props->cbxSize->setCurrentText(QStringLiteral("KB"));
+    Props->cbxLimit->setCurrentText(QStringLiteral("KB"));
+    Props->edtSize->setText(QString::fromStdString(size));
+    Props->edtLimit->setText(QString::fromStdString(limit));
+    Props->edtUpdate->setText(QString::fromStdString(update));
+}
+
+void TfrmFSSet::readEnded()
+{
+    m_reading = false;
+    btnSet->setEnabled(false);
+    Flags = {};
+}
+
 void TfrmFSSet::readFSET(std::span<const uint8_t> message)
 {
+    if (olderBuild()) {
+        readPlainFSET(message);
+        return;
+    }
     const QPointer<TfrmFSSet> self(this);
     const std::unique_ptr<TXMLData> xml = readObject(message, "X242");
     if (!self || requestOutstanding())
@@ -152,11 +175,7 @@ void TfrmFSSet::readFSET(std::span<const uint8_t> message)
     if (!xml || xml->OpenList("FSETINFO") <= 0 || !xml->AtElement())
         return;
     m_reading = true;
-    Props->cbxSize->setCurrentText(QStringLiteral("KB"));
-    Props->cbxLimit->setCurrentText(QStringLiteral("KB"));
-    Props->edtSize->setText(QString::fromStdString(xml->GetNumberOrText("SIZE")));
-    Props->edtLimit->setText(QString::fromStdString(xml->GetNumberOrText("LIMIT")));
-    Props->edtUpdate->setText(QString::fromStdString(xml->GetText("UPDATE_PERCENT")));
+    readSizes(xml->GetNumberOrText("SIZE"), xml->GetNumberOrText("LIMIT"), xml->GetText("UPDATE_PERCENT"));
     const std::string state = xml->GetText("STATE");
     const std::string directory = xml->GetText("DIRECTORY");
     if (!state.empty() && releaseAtLeast("5.3")) {
@@ -180,9 +199,23 @@ void TfrmFSSet::readFSET(std::span<const uint8_t> message)
     } else {
         Props->cutRetention(*this);
     }
-    m_reading = false;
-    btnSet->setEnabled(false);
-    Flags = {};
+    readEnded();
+}
+
+//! The older build's plain listing: the sizes and update percent of its first FSET record.
+void TfrmFSSet::readPlainFSET(std::span<const uint8_t> message)
+{
+    const QPointer<TfrmFSSet> self(this);
+    const std::optional<std::string> listing = readPlainObject(message);
+    if (!self || requestOutstanding())
+        return; // more pieces to come
+    btnCancel->setEnabled(true);
+    const PlainRecord record(listing ? *listing : std::string(), "FSET");
+    if (record.empty())
+        return;
+    m_reading = true;
+    readSizes(record.number("SIZE"), record.number("LIMIT"), record.text("UPDATE_PERCENT"));
+    readEnded();
 }
 
 // --- the run ----------------------------------------------------------------------------------------------------

@@ -75,6 +75,10 @@ public:
 private:
     void raise(Change change);
     void readFSET(std::span<const uint8_t> message);
+    void readPlainFSET(std::span<const uint8_t> message);
+    void readSizes(const std::string& size, const std::string& limit, const std::string& update);
+    //! After a read: Set disabled until an edit, the change flags cleared.
+    void readEnded();
     //! The next command of the running FSET, or the next FSET, or the run's end.
     void sendNext();
     bool nextFSET();

@@ -326,15 +326,32 @@ std::vector<std::string> fsetPropertyValues(const RecordFields& record, bool fro
     return values;
 }
 
+namespace {
+
+std::vector<std::string> partitionRow(const RecordFields& record)
+{
+    return {withoutQuotes(record.text("VOLUME")), record.text("DIRECTORY"), record.number("SIZE"),
+            record.number("GENERAL_FREE"), record.number("UPDATE_FREE")};
+}
+
+} // namespace
+
 ListRows partitionRows(TXMLData& xml)
 {
     ListRows rows;
     if (xml.OpenList("PARTINFO") <= 0 || !xml.AtElement())
         return rows;
     do {
-        rows.push_back({withoutQuotes(xml.GetText("VOLUME")), xml.GetText("DIRECTORY"), xml.GetNumberOrText("SIZE"),
-                        xml.GetNumberOrText("GENERAL_FREE"), xml.GetNumberOrText("UPDATE_FREE")});
+        rows.push_back(partitionRow(XMLFields(xml)));
     } while (xml.Next());
+    return rows;
+}
+
+ListRows plainPartitionRows(std::string_view listing)
+{
+    ListRows rows;
+    for (const PlainRecord& partition : PlainRecord::all(listing, "VOLUME"))
+        rows.push_back(partitionRow(partition));
     return rows;
 }
 

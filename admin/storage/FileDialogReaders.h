@@ -104,6 +104,8 @@ std::vector<std::string> fsetPropertyValues(const RecordFields& record, bool fro
 
 //! Partitions: volume, directory, size, general free, update free for each PARTINFO element.
 ListRows partitionRows(TXMLData& xml);
+//! The same from the older build's plain listing: one row per record beginning with VOLUME.
+ListRows plainPartitionRows(std::string_view listing);
 
 //! The locked-file search: file ("(deleted file)" when the lock's file is gone), FID, group, account for each
 //! LOCKINFO element.

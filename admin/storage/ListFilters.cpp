@@ -80,8 +80,9 @@ bool TfrmFSFilter::accept()
     storage::CommandLine line("SHOW FSET");
     line.operand("Pattern", edtPattern->text().toUpper().toStdString())
         .value("VSET", "VSET", chkAllVSETs->isChecked() ? std::string("*") : VSET, storage::KeyFilter::None, true)
-        .flag("FULL")
-        .xml();
+        .flag("FULL");
+    if (!olderBuild()) // the older build's browser reads the plain listing
+        line.xml();
     const std::optional<std::string> text = lineOf(line);
     if (!text)
         return false;

@@ -347,6 +347,23 @@ std::unique_ptr<TXMLData> TStorageDialog::readObject(std::span<const uint8_t> me
     }
 }
 
+std::optional<std::string> TStorageDialog::readPlainObject(std::span<const uint8_t> message)
+{
+    switch (collect(message, "There is too much data to be processed correctly.")) {
+    case Pieces::Parse: {
+        std::string text(ReplyBuffer.text());
+        ReplyBuffer.clear();
+        requestEnded();
+        return text;
+    }
+    case Pieces::NotFound:
+        GenFuncs::ShowAdvisory(replyText(message));
+        return std::nullopt;
+    default:
+        return std::nullopt;
+    }
+}
+
 // --- opening ----------------------------------------------------------------------------------------------------
 
 DialogResult runDialog(TfrmMain& main, TStorageDialog& dialog, const std::function<void(TStorageDialog&)>& preset)

@@ -157,6 +157,9 @@ public:
     //! One piece of the answer to a SHOW of one object: the whole answer as a document once its last piece came;
     //! null while pieces are to come, and after the advisory or error box of an answer that is no document.
     std::unique_ptr<TXMLData> readObject(std::span<const uint8_t> message, std::string_view id);
+    //! The same for the older build's plain listing: its whole text once its last piece came; std::nullopt while
+    //! pieces are to come and after the advisory of an answer that found nothing.
+    std::optional<std::string> readPlainObject(std::span<const uint8_t> message);
 
     void FormShow() override;
     void FormClose(ui::CloseAction& action) override;

@@ -54,6 +54,8 @@ void readAll(const std::string& document)
     const PlainRecord plain(document, "FILE");
     check(plain.empty() || filePropertyRows(plain, "a", false, false).size() >= 32);
     (void)plainExtentRows(document, "a.V.b", "segments");
+    for (const std::vector<std::string>& row : plainPartitionRows(document))
+        check(row.size() == 5u);
     if (const PlainRecord fset(document, "FSET"); !fset.empty())
         check(fsetPropertyValues(fset, false).size() == 13u);
     if (!plain.empty()) {

@@ -2,7 +2,7 @@
 // the sample site: Create and Clone FSET (the line, the directory checks, the cut retention part, the swallowed
 // backspace, "Created" and "Done"), FSET Properties, Set FSET (the read, one command per raised flag in their
 // order, XRSSIZELIMIT stopping the run, the staging toggles, several FSETs, the strict-retention note),
-// Partitions, and both Filter List dialogs.
+// Partitions, and both Filter List dialogs; and the older build's plain listings and fewer controls in them.
 #include "admin/storage/FSETPart.h"
 #include "admin/storage/FSETProps.h"
 #include "admin/storage/FSNew.h"
@@ -29,7 +29,25 @@ using ui::ModalResult;
 
 namespace {
 
-class FSETDialogs : public ObjectDialogs
+class FSETDialogBase : public ObjectDialogs
+{
+protected:
+    //! Partitions of LOGFS, which has none, instead of DATA: the site's not-found answer closes the dialog.
+    void logfsHasNoPartitions()
+    {
+        browser->lvGeneral->findCaption("DATA")->setSelected(false);
+        browser->lvGeneral->findCaption("LOGFS")->setSelected(true);
+        m_boxes.answer(ModalResult::Ok);
+        whileShown<TfrmFSPart>([&](TfrmFSPart& dialog) {
+            answer(dialog, siteReply(commands().at(0)));
+            EXPECT_EQ(dialog.modalResult(), ModalResult::Cancel);
+        });
+        browser->ShowFSETPartitions();
+        EXPECT_EQ(m_boxes.texts().back(), "No partitions were found for this FSET.");
+    }
+};
+
+class FSETDialogs : public FSETDialogBase
 {
 protected:
     void SetUp() override
@@ -403,15 +421,7 @@ TEST_F(FSETDialogs, PartitionsListTheVolumesAndSort)
     });
     browser->ShowFSETPartitions();
 
-    browser->lvGeneral->findCaption("DATA")->setSelected(false);
-    browser->lvGeneral->findCaption("LOGFS")->setSelected(true);
-    m_boxes.answer(ModalResult::Ok);
-    whileShown<TfrmFSPart>([&](TfrmFSPart& dialog) {
-        answer(dialog, siteReply(commands().at(0)));
-        EXPECT_EQ(dialog.modalResult(), ModalResult::Cancel);
-    });
-    browser->ShowFSETPartitions();
-    EXPECT_EQ(m_boxes.texts().back(), "No partitions were found for this FSET.");
+    logfsHasNoPartitions();
 }
 
 TEST_F(FSETDialogs, TheFiltersTakeOneWildcardNotInFront)
@@ -486,6 +496,175 @@ TEST_F(FSETDialogs, TheFiltersTakeOneWildcardNotInFront)
         EXPECT_EQ(names.lblPattern->text(), caseSensitive ? "Include case-sensitive names like:"
                                                           : "Include names or IDs like:");
     }
+}
+
+// The older browser lists no VSETs at start and reads its lists as plain text (the browser's own readers): its
+// FSET list and VSET list are filled here as the browser would show them, and the dialogs that take the tree's VSET
+// node are opened with that preset.
+class OlderFSETDialogs : public FSETDialogBase
+{
+protected:
+    OlderFSETDialogs() { m_configuration = Configuration::Older; }
+
+    void SetUp() override
+    {
+        FSETDialogBase::SetUp();
+        browser->lvVSETs->clear();
+        browser->lvVSETs->add(QStringLiteral("PRIMARY1"));
+        fillFSETs();
+    }
+
+    void fillFSETs()
+    {
+        browser->lvGeneral->clear();
+        for (const char* fset : {"DATA", "LOGFS"}) {
+            ui::TListItem* row = browser->lvGeneral->add(QString::fromLatin1(fset));
+            row->addSubItem(QStringLiteral("PRIMARY1"));
+            row->addSubItem(QStringLiteral("PRIMARY"));
+        }
+    }
+
+    //! The dialog opened as the browser opens it from the VSET node PRIMARY1 of the primary directory.
+    QString openFromPrimary1(StorageDialogKind kind)
+    {
+        StorageDialogPreset preset;
+        preset.file.vset = "PRIMARY1";
+        preset.directory = "PRIMARY";
+        return openStorageDialog(*browser, kind, preset).value_or(QString());
+    }
+
+    //! The dialog's one request, without "/XML", answered by the site's plain listing.
+    void answerPlain(const TStorageDialog& dialog, const std::string& expected)
+    {
+        const std::vector<std::string> lines = commands();
+        ASSERT_EQ(lines, std::vector<std::string>{expected});
+        const std::string reply = siteReply(lines[0]);
+        ASSERT_EQ(reply.find("<?xml"), std::string::npos) << reply;
+        answer(dialog, reply);
+    }
+};
+
+// The older build's Create and Clone FSET: no staging, retention or replication class, neither shown nor sent;
+// the clone reads the plain listing.
+TEST_F(OlderFSETDialogs, CreateAndCloneHaveNoStagingOrRetention)
+{
+    ASSERT_TRUE(main->OlderBuild());
+    std::vector<std::string> lines;
+    whileShown<TfrmFSNew>([&](TfrmFSNew& dialog) {
+        EXPECT_FALSE(dialog.Props->pnlRetention->isVisible());
+        EXPECT_FALSE(dialog.Props->chkAutoStage->isVisible());
+        dialog.edtFSET->setText("F1");
+        QTest::keyClicks(dialog.Props->edtSize, "10");
+        dialog.Props->cbxSize->setCurrentText("MB");
+        QTest::keyClicks(dialog.Props->edtUpdate, "20");
+        dialog.chkContiguous->click();
+        m_boxes.answer(ModalResult::Ok);
+        dialog.btnCreate->click();
+        lines = commands();
+        ASSERT_EQ(lines.size(), 1u);
+        answer(dialog, siteReply(lines[0]));
+        EXPECT_EQ(m_boxes.texts().back(), "The new file set was successfully created.");
+        EXPECT_EQ(dialog.btnCancel->text(), "Done");
+        dialog.btnCancel->click();
+    });
+    EXPECT_EQ(openFromPrimary1(StorageDialogKind::FSETCreate), "Modified");
+    EXPECT_EQ(lines,
+              std::vector<std::string>{"CREATE FSET F1 /REPORT /VSET=PRIMARY1 /NONCONTIGUOUS /SIZE=10M /UPDATE=20"});
+    EXPECT_NE(siteReply("SHOW FSET F1 /VSET=PRIMARY1 /FULL /XML").find("<FSET>F1</FSET>"), std::string::npos);
+
+    browser->lvGeneral->clearSelection();
+    browser->lvGeneral->findCaption("DATA")->setSelected(true);
+    whileShown<TfrmFSNew>([&](TfrmFSNew& dialog) {
+        EXPECT_FALSE(dialog.btnCancel->isEnabled());
+        answerPlain(dialog, "SHOW FSET DATA /VSET=PRIMARY1 /FULL");
+        EXPECT_TRUE(dialog.btnCancel->isEnabled());
+        EXPECT_EQ(cursor(), ui::Cursor::Default);
+        EXPECT_EQ(dialog.Props->edtLimit->text(), "2048000");
+        EXPECT_EQ(dialog.Props->edtUpdate->text(), "1");
+        EXPECT_FALSE(dialog.Props->chkAutoStage->isChecked()); // DATA stages automatically in the current build
+        dialog.edtFSET->setText("DATA2");
+        EXPECT_EQ(dialog.createLine(), "CREATE FSET DATA2 /REPORT /VSET=PRIMARY1 /LIMIT=2048000 /UPDATE=1");
+        dialog.btnCancel->click();
+    });
+    browser->CloneFSET();
+}
+
+// The older build's Set FSET reads the plain listing's sizes and offers no staging, retention or class.
+TEST_F(OlderFSETDialogs, SetReadsThePlainListingWithoutStagingOrRetention)
+{
+    browser->lvGeneral->findCaption("DATA")->setSelected(true);
+    std::vector<std::string> lines;
+    whileShown<TfrmFSSet>([&](TfrmFSSet& dialog) {
+        answerPlain(dialog, "SHOW FSET DATA /VSET=PRIMARY1 /FULL");
+        EXPECT_EQ(cursor(), ui::Cursor::Default);
+        EXPECT_TRUE(dialog.btnCancel->isEnabled());
+        EXPECT_EQ(dialog.Props->cbxSize->currentText(), "KB");
+        EXPECT_EQ(dialog.Props->edtSize->text(), "1,024,000");
+        EXPECT_EQ(dialog.Props->edtLimit->text(), "2,048,000");
+        EXPECT_EQ(dialog.Props->edtUpdate->text(), "1");
+        EXPECT_FALSE(dialog.Props->chkAutoStage->isVisible());
+        EXPECT_FALSE(dialog.Props->pnlRetention->isVisible());
+        EXPECT_FALSE(dialog.btnSet->isEnabled());
+        EXPECT_EQ(dialog.Flags, TfrmFSSet::Changes{});
+        dialog.Props->edtUpdate->clear();
+        QTest::keyClicks(dialog.Props->edtUpdate, "30");
+        dialog.btnSet->click();
+        lines = answerAll(dialog);
+        EXPECT_EQ(dialog.Hint, "Modified");
+        EXPECT_EQ(dialog.modalResult(), ModalResult::Ok);
+    });
+    browser->SetFSETs();
+    EXPECT_EQ(lines, std::vector<std::string>{"SET FSET DATA /VSET=PRIMARY1 /REPORT /UPDATE=30"});
+    commands(); // the browser's list again
+    fillFSETs();
+    EXPECT_NE(siteReply("SHOW FSET DATA /VSET=PRIMARY1 /FULL /XML").find("<UPDATE_PERCENT>30</UPDATE_PERCENT>"),
+              std::string::npos);
+
+    // Several FSETs: no strict-retention note, as there is no retention to set.
+    browser->lvGeneral->findCaption("DATA")->setSelected(true);
+    browser->lvGeneral->findCaption("LOGFS")->setSelected(true);
+    main->StrictRetention = true;
+    whileShown<TfrmFSSet>([&](TfrmFSSet& dialog) {
+        EXPECT_EQ(dialog.edtName->text(), "Multiple...");
+        EXPECT_TRUE(commands().empty());
+        EXPECT_FALSE(dialog.lblNoReten->isVisible());
+        EXPECT_FALSE(dialog.Props->pnlRetention->isVisible());
+        dialog.btnCancel->click();
+    });
+    browser->SetFSETs();
+}
+
+// The older build's Partitions read the plain listing, one record per partition.
+TEST_F(OlderFSETDialogs, PartitionsReadThePlainListing)
+{
+    browser->lvGeneral->findCaption("DATA")->setSelected(true);
+    whileShown<TfrmFSPart>([&](TfrmFSPart& dialog) {
+        answerPlain(dialog, "SHOW PARTITION DATA /VSET=PRIMARY1");
+        EXPECT_EQ(cursor(), ui::Cursor::Default);
+        ASSERT_EQ(dialog.lvParts->count(), 2);
+        EXPECT_EQ(dialog.lvParts->item(0)->Caption(), "MIA001:A");
+        EXPECT_EQ(dialog.lvParts->item(0)->SubItems(), (QStringList{"PRIMARY", "512,000", "312,000", "4,500"}));
+        EXPECT_EQ(dialog.lvParts->item(1)->Caption(), "MIA001:B");
+    });
+    browser->ShowFSETPartitions();
+
+    logfsHasNoPartitions();
+}
+
+// The older build's FSET filter hands the browser the plain query; its checks are the current build's.
+TEST_F(OlderFSETDialogs, TheFSETFilterAsksForThePlainListing)
+{
+    whileShown<TfrmFSFilter>([&](TfrmFSFilter& dialog) {
+        m_boxes.answer(ModalResult::Ok);
+        dialog.edtPattern->setText("*AB");
+        dialog.btnOK->click();
+        EXPECT_EQ(dialog.modalResult(), ModalResult::None);
+        dialog.edtPattern->setText("DA*");
+        dialog.btnOK->click();
+        EXPECT_EQ(dialog.Hint, "SHOW FSET DA* /VSET=PRIMARY1 /FULL");
+        EXPECT_EQ(dialog.modalResult(), ModalResult::Ok);
+    });
+    EXPECT_EQ(openFromPrimary1(StorageDialogKind::FSETFilter), "SHOW FSET DA* /VSET=PRIMARY1 /FULL");
 }
 
 } // namespace
