@@ -101,8 +101,9 @@ private:
         auto match = lookupCommand(*line, model.release());
         if (!match)
             return unhandledReply(static_cast<MessageId>(match.error().code), match.error().text);
+        // Answered here: an unhandled reply would reach the client as the server's generic unknown-command text.
         if (undefinedHere(*match->spec))
-            return unhandledReply(MessageId::CommandUndefined, "\"" + std::string(match->spec->verb) + "\"");
+            return errorReply(MessageId::CommandUndefined, "\"" + std::string(match->spec->verb) + "\"");
         spec = match->spec;
         // Verb and object only: the parameters may hold a password, and other sessions see this.
         m_state.command =

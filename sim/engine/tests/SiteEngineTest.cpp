@@ -55,12 +55,14 @@ TEST_F(SampleSiteTest, SlowModeDelaysTheChosenCommands)
 
 TEST_F(SampleSiteTest, UndefinedCommandsAnswerAsAnOlderReleaseWould)
 {
+    // A release that has the command: the switch alone makes it unknown.
     TemporarySite site = siteFromText("[switches]\nUNDEFINED_COMMANDS = show configuration, DIR\n"
-                                      "[account A]\nPASSWORD = A\n");
+                                      "[parameters]\nRELEASE = \"5.6\"\n[account A]\nPASSWORD = A\n");
     auto session = site.engine().openSession("A");
     const CommandReply unknown = session->execute("SHOW CONFIGURATION /XML");
     ASSERT_FALSE(unknown.lines.empty());
     EXPECT_NE(unknown.lines[0].find("XCCUNDEF"), std::string::npos) << unknown.lines[0];
+    EXPECT_TRUE(unknown.handled); // the session sends these lines, not its own unknown-command text
     EXPECT_EQ(session->execute("SHOW TIME").lines.size(), 1u); // other commands of the verb answer as ever
     // The switch survives the site's state being written and read again.
     const std::string written = formatFixture(site.model());
