@@ -7,6 +7,7 @@
 // double quotes (no double quote, "~" or control character), a lock id only of digits and ".". A refused name
 // stops its loop with an error box; the rows not done stay selected.
 #include "admin/browser/Base.h"
+#include "admin/browser/CommandValues.h"
 #include "admin/browser/ListKinds.h"
 #include "admin/browser/ReqKinds.h"
 #include "admin/frame/AdminPrefs.h"
@@ -41,24 +42,6 @@ constexpr uint8_t kFileUnlocked = 68;
 constexpr uint8_t kUnlockNext = 69;
 constexpr int kComingUpImage = 11;
 constexpr int kGoingDownImage = 13;
-
-bool unsafeCharacter(QChar c)
-{
-    return c == '"' || c == '~' || c.category() == QChar::Other_Control;
-}
-
-bool bareName(const QString& name)
-{
-    if (name.isEmpty())
-        return false;
-    return std::none_of(name.begin(), name.end(),
-                        [](QChar c) { return unsafeCharacter(c) || c == ' ' || c == '/' || c == '!'; });
-}
-
-bool quotableName(const QString& name)
-{
-    return !name.isEmpty() && std::none_of(name.begin(), name.end(), unsafeCharacter);
-}
 
 bool lockId(const QString& id)
 {
@@ -149,7 +132,7 @@ void TfrmBase::ReleaseNextFSET()
     }
     const QString fset = row->Caption();
     const QString vset = row->SubItem(0);
-    if (!checked(bareName(fset), fset) || !checked(bareName(vset), vset))
+    if (!checked(bareValue(fset), fset) || !checked(bareValue(vset), vset))
         return;
     if (ReleaseKind == kReleaseNextFSET)
         row->setSelected(false);
@@ -167,7 +150,7 @@ void TfrmBase::ReleaseNextVSET()
         return;
     }
     const QString vset = row->Caption();
-    if (!checked(bareName(vset), vset))
+    if (!checked(bareValue(vset), vset))
         return;
     if (ReleaseKind == kReleaseNextVSET)
         row->setSelected(false);
@@ -199,7 +182,7 @@ void TfrmBase::miRemoveClick()
         RemoveNextAccount();
     } else if (RClickKind == BaseListKind::Groups && lvGroups->selected()) {
         const QString group = lvGroups->selected()->Caption();
-        if (!confirmIfWanted("Remove group \"" + text(group) + "\"?") || !checked(bareName(group), group))
+        if (!confirmIfWanted("Remove group \"" + text(group) + "\"?") || !checked(bareValue(group), group))
             return;
         screenCursor(ui::Cursor::HourGlass);
         sendAction(kGroupRemoved, "REMOVE GROUP " + text(group) + " /REPORT");
@@ -216,7 +199,7 @@ void TfrmBase::RemoveNextAccount()
         return;
     }
     const QString account = row->Caption();
-    if (!checked(bareName(account), account))
+    if (!checked(bareValue(account), account))
         return;
     if (RemoveKind == kRemoveNextAccount)
         row->setSelected(false);
@@ -246,7 +229,7 @@ void TfrmBase::miDevUpDnClick(bool up)
     const bool yes = GenFuncs::ConfirmBox(up ? "Bring up the device '" + text(device) + "'?"
                                              : "Down the device '" + text(device) + "'?",
                                           ui::ModalResult::Cancel);
-    if (!self || !yes || !checked(bareName(device), device))
+    if (!self || !yes || !checked(bareValue(device), device))
         return;
     row = lvDevs->findCaption(device);
     if (row) {
@@ -273,7 +256,7 @@ void TfrmBase::miReadOnlyClick()
     const bool yes = GenFuncs::ConfirmBox(toReadWrite ? "Set the device '" + text(device) + "' to Read-Write?"
                                                       : "Set the device '" + text(device) + "' to Read-Only?",
                                           ui::ModalResult::Cancel);
-    if (!self || !yes || !checked(bareName(device), device))
+    if (!self || !yes || !checked(bareValue(device), device))
         return;
     sendAction(kReadOnlyChanged,
                "SET DEVICE " + text(device) + (toReadWrite ? " /NOREAD_ONLY /REPORT" : " /READ_ONLY /REPORT"));
@@ -292,8 +275,8 @@ void TfrmBase::miLockClick()
     const QPointer<TfrmBase> self(this);
     const bool yes = GenFuncs::ConfirmBox("Lock file \"" + text(file) + "\" for your account's exclusive use?",
                                           ui::ModalResult::Cancel);
-    if (!self || !yes || !checked(quotableName(file), file) || !checked(bareName(version), version) ||
-        !checked(bareName(group), group))
+    if (!self || !yes || !checked(quotableValue(file), file) || !checked(bareValue(version), version) ||
+        !checked(bareValue(group), group))
         return;
     screenCursor(ui::Cursor::HourGlass);
     sendAction(kFileLocked, "LOCK \"" + text(file) + "\" /VERSION=" + text(version) + " /REPORT /GROUP=" + text(group));
@@ -375,10 +358,10 @@ void TfrmBase::EnableFiles()
     const QString group = row->SubItem(frmMain->FileGroupIndex);
     const std::string directory = GenFuncs::GetKeywordValue("/DIRECTORY", FileQualifiers);
     const std::string version = GenFuncs::GetKeywordValue("/VERSION", FileQualifiers);
-    if (!checked(quotableName(file), file) || !checked(bareName(group), group) ||
+    if (!checked(quotableValue(file), file) || !checked(bareValue(group), group) ||
         (!directory.empty() &&
-         !checked(bareName(QString::fromStdString(directory)), QString::fromStdString(directory))) ||
-        (!version.empty() && !checked(bareName(QString::fromStdString(version)), QString::fromStdString(version))))
+         !checked(bareValue(QString::fromStdString(directory)), QString::fromStdString(directory))) ||
+        (!version.empty() && !checked(bareValue(QString::fromStdString(version)), QString::fromStdString(version))))
         return;
     if (EnableKind == kEnableNext)
         row->setSelected(false);

@@ -5,6 +5,7 @@
 // first (no blank, "/", "!", "~", double quote or control character); a refusal keeps the list and the mask. The
 // synonym, table and view masks go into SQL texts, whose builders double their quotes.
 #include "admin/browser/Base.h"
+#include "admin/browser/CommandValues.h"
 #include "admin/browser/ListKinds.h"
 #include "admin/browser/ReqKinds.h"
 #include "admin/frame/MessageBoxes.h"
@@ -15,11 +16,10 @@ namespace {
 
 constexpr qsizetype kMaxVolumeQualifiers = 99;
 
+//! An empty mask stands for every name; any other must be a bare word of the line.
 bool bareMask(const QString& mask)
 {
-    return std::none_of(mask.begin(), mask.end(), [](QChar c) {
-        return c == '"' || c == '~' || c == ' ' || c == '/' || c == '!' || c.category() == QChar::Other_Control;
-    });
+    return mask.isEmpty() || bareValue(mask);
 }
 
 } // namespace
