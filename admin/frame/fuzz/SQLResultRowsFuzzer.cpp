@@ -1,7 +1,7 @@
 // Arbitrary SQL reply pieces read into result rows as the SQL console reads them: the input is cut into pieces at
 // every 0xFF byte; the first is read as the first piece (its column header, then its values), the others as later
 // pieces. The reader stays within each piece, and every row it gives has one cell per column of the header, each
-// no longer than the piece it came from.
+// no longer than the longest piece read so far (a row may begin in one piece and complete in a later one).
 #include "admin/frame/ConsoleRecords.h"
 #include "admin/frame/DatabaseRecords.h"
 #include "admin/frame/SQLResultRows.h"
@@ -47,11 +47,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (header.firstValue > std::max(pieces.front().size(), arkadmin::kSQLTextOffset))
         std::abort();
     reader.start(header.columns.size());
+    size_t longestPiece = 0;
     for (size_t index = 0; index < pieces.size(); ++index) {
         reader.read(pieces[index], index == 0 ? header.firstValue : arkadmin::kSQLTextOffset);
-        check(reader.takeRows(), header.columns.size(), pieces[index].size());
+        longestPiece = std::max(longestPiece, pieces[index].size());
+        check(reader.takeRows(), header.columns.size(), longestPiece);
     }
     reader.finish();
-    check(reader.takeRows(), header.columns.size(), size);
+    check(reader.takeRows(), header.columns.size(), longestPiece);
     return 0;
 }
