@@ -1,0 +1,27 @@
+#include "admin/database/SegDel33.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace arkadmin {
+
+TfrmSegDel33::TfrmSegDel33(QWidget* owner) : TDatabaseDialog(owner)
+{
+    setObjectName(QStringLiteral("frmSegDel33"));
+    setWindowTitle(QStringLiteral("Segment Delete"));
+    auto* layout = new QVBoxLayout(this);
+    btnOK = namedButton("btnOK", "OK");
+    btnCancel = namedButton("btnCancel", "Cancel");
+    setDefaultButton(btnOK);
+    setCancelButton(btnCancel);
+    setButtonModalResult(btnOK, ui::ModalResult::Ok);
+    setButtonModalResult(btnCancel, ui::ModalResult::Cancel);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnOK);
+    buttons->addWidget(btnCancel);
+    layout->addLayout(buttons);
+}
+
+} // namespace arkadmin
