@@ -1,27 +1,219 @@
 #include "admin/database/SegDel33.h"
 
+#include "admin/browser/Base.h"
+#include "admin/database/ScriptEvents.h"
+#include "admin/frame/ConsoleRecords.h"
+#include "admin/frame/Main.h"
+#include "admin/storage/CommandLine.h"
+
+#include "ui/Handlers.h"
+#include "ui/ListView.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace arkadmin {
+
+namespace {
+
+QString qs(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+template <typename Widget> Widget* named(Widget* widget, const char* name)
+{
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+constexpr std::string_view s_script = "ARKSEG_DELETE";
+// The table list's column of the table's catalogue id (a row's sub-item is its column less one).
+constexpr int s_tableIdSubItem = 3;
+
+std::string withoutQuotes(std::string text)
+{
+    text.erase(std::remove(text.begin(), text.end(), '"'), text.end());
+    return text;
+}
+
+} // namespace
+
+bool isSegmentDeleteEvent(std::string_view command, std::string_view database)
+{
+    const std::string upper = upperText(command);
+    if (upper.find(s_script) == std::string::npos || database.empty())
+        return false;
+    // The database is the last word before the closing quote: "contains" would take ARKDB10's events for ARKDB1's.
+    std::string_view text(upper);
+    if (const size_t quote = text.rfind('"'); quote != std::string_view::npos && quote > text.find('"'))
+        text = text.substr(0, quote);
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
+    const size_t blank = text.find_last_of(" \"");
+    const std::string_view last = blank == std::string_view::npos ? text : text.substr(blank + 1);
+    return last == upperText(database);
+}
+
+std::string segmentDeleteParameters(const std::string& command)
+{
+    const std::string upper = upperText(command);
+    const size_t at = upper.find(s_script);
+    const size_t from = at == std::string::npos ? upper.size() : std::min(upper.size(), at + s_script.size() + 1);
+    return withoutQuotes(upper.substr(from));
+}
 
 TfrmSegDel33::TfrmSegDel33(QWidget* owner) : TDatabaseDialog(owner)
 {
+    ReplyType = MT_COMMAND; // command-language requests only
     setObjectName(QStringLiteral("frmSegDel33"));
     setWindowTitle(QStringLiteral("Segment Delete"));
-    auto* layout = new QVBoxLayout(this);
+
+    lblNote = named(new QLabel(QString::fromLatin1(kNote)), "lblNote");
+    lblNote->setWordWrap(true);
+    grpOptions = named(new QGroupBox(QStringLiteral("Options")), "grpOptions");
+    chkDays = named(new QCheckBox(QStringLiteral("Minimum days segment has been invalidated:")), "chkDays");
+    edtDays = named(new QLineEdit, "edtDays");
+    chkLock = named(new QCheckBox(QStringLiteral("Lock limit:")), "chkLock");
+    edtLock = named(new QLineEdit, "edtLock");
+    for (QLineEdit* edit : {edtDays, edtLock}) {
+        edit->setMaximumWidth(70);
+        filterKeys(edit, storage::KeyFilter::Digits);
+    }
+    addField("days", edtDays);
+    addField("lock limit", edtLock);
+    m_events = std::make_unique<TScriptEvents>(
+        *this, TScriptEvents::Rules{
+                   [this](const storage::ScheduledEvent& event) { return isSegmentDeleteEvent(event.command, DBName); },
+                   &segmentDeleteParameters, [this] { return eventCommand(); }});
+    btnRun = namedButton("btnRun", "Run Segment Delete Now");
+    btnCancel = namedButton("btnCancel", "Done");
     btnOK = namedButton("btnOK", "OK");
-    btnCancel = namedButton("btnCancel", "Cancel");
-    setDefaultButton(btnOK);
+    btnOK->hide();
     setCancelButton(btnCancel);
-    setButtonModalResult(btnOK, ui::ModalResult::Ok);
     setButtonModalResult(btnCancel, ui::ModalResult::Cancel);
+    setButtonModalResult(btnOK, ui::ModalResult::Ok);
+    ui::connect(btnRun, &QPushButton::clicked, this, [this] { btnRunClick(); });
+
+    auto* options = new QGridLayout(grpOptions);
+    options->addWidget(chkDays, 0, 0);
+    options->addWidget(edtDays, 0, 1);
+    options->addWidget(chkLock, 1, 0);
+    options->addWidget(edtLock, 1, 1);
+    options->addWidget(new QLabel(QStringLiteral("seconds")), 1, 2);
+    options->setColumnStretch(3, 1);
     auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
+    buttons->addWidget(btnRun);
+    buttons->addStretch(1);
     buttons->addWidget(btnOK);
     buttons->addWidget(btnCancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(lblNote);
+    layout->addWidget(grpOptions);
+    layout->addWidget(m_events->grpSched, 1);
     layout->addLayout(buttons);
+    resize(760, 520);
+}
+
+TfrmSegDel33::~TfrmSegDel33() = default;
+
+void TfrmSegDel33::FormShow()
+{
+    TDatabaseDialog::FormShow();
+    m_events->grpSched->setEnabled(canSchedule());
+    setWindowTitle(QStringLiteral("Delete Segments: ") + qs(DBName));
+    m_events->refresh();
+}
+
+void TfrmSegDel33::Reply(uint8_t kind, std::span<const uint8_t> message)
+{
+    m_events->reply(kind, message); // the event list's kinds only
+}
+
+std::optional<std::string> TfrmSegDel33::database()
+{
+    if (const auto refusal = storage::checkValue("database name", DBName, storage::ValueUse::Bare);
+        refusal || DBName.empty()) {
+        refuse(refusal.value_or(storage::Refusal{"database name", "No database is selected; nothing was sent."}));
+        return std::nullopt;
+    }
+    return DBName;
+}
+
+std::optional<std::string> TfrmSegDel33::numberOption(const QCheckBox* ticked, QLineEdit* edit, const char* option,
+                                                      const char* field)
+{
+    const std::string value = edit->text().toStdString();
+    if (!ticked->isChecked() || value.empty())
+        return std::string();
+    if (!allDigits(value)) {
+        refuse(edit, "The " + std::string(field) + " must be a whole number.");
+        return std::nullopt;
+    }
+    return " " + std::string(option) + " " + value;
+}
+
+std::optional<std::string> TfrmSegDel33::optionsText()
+{
+    const auto days = numberOption(chkDays, edtDays, "-d", "minimum days");
+    const auto lock = days ? numberOption(chkLock, edtLock, "-l", "lock limit") : std::nullopt;
+    if (!lock)
+        return std::nullopt;
+    std::string text = *days + *lock + " -t ";
+    if (const TfrmBase* list = browser()) {
+        for (const ui::TListItem* row : list->lvGeneral->selectedItems()) {
+            const std::string id = row->SubItem(s_tableIdSubItem).toStdString();
+            // The ids come from the catalogue; anything but digits would be another option of the script.
+            if (!allDigits(id)) {
+                refuse(storage::Refusal{"table id", "The table id \"" + id + "\" of " + row->Caption().toStdString() +
+                                                        " is not a number; nothing was sent."});
+                return std::nullopt;
+            }
+            text += id + ",";
+        }
+    }
+    text.pop_back(); // the last comma, or the blank after "-t" when no table is selected
+    return text;
+}
+
+std::optional<std::string> TfrmSegDel33::runNowLine()
+{
+    const auto options = optionsText();
+    const auto name = options ? database() : std::nullopt;
+    if (!name)
+        return std::nullopt;
+    const storage::LineOrRefusal line =
+        storage::lengthChecked("RUN HELMGATE \"./arkseg_delete " + *options + " -v 1 " + *name + "\"");
+    if (const auto* refusal = std::get_if<storage::Refusal>(&line)) {
+        refuse(*refusal);
+        return std::nullopt;
+    }
+    return std::get<std::string>(line);
+}
+
+std::optional<std::string> TfrmSegDel33::eventCommand()
+{
+    const auto options = optionsText();
+    const auto name = options ? database() : std::nullopt;
+    if (!name)
+        return std::nullopt;
+    return "RUN HELMGATE \"./arkseg_delete" + *options + " " + *name + "\"";
+}
+
+void TfrmSegDel33::btnRunClick()
+{
+    const std::optional<std::string> line = runNowLine();
+    if (line && frmMain)
+        frmMain->OpenQNTask(*line);
 }
 
 } // namespace arkadmin
