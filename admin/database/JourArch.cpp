@@ -112,7 +112,7 @@ TfrmJourArch::TfrmJourArch(QWidget* owner) : TDatabaseDialog(owner)
     auto* kinds = new QVBoxLayout(grpJournalEvent);
     for (QRadioButton* each : {rbArchive, rbPurge, rbCycle})
         kinds->addWidget(each);
-    m_events->layout->addWidget(grpJournalEvent, 1, 0);
+    m_events->layout->addWidget(grpJournalEvent, 2, 0);
 
     btnRun = namedButton("btnRun", "Archive/Purge Now");
     btnPurge = namedButton("btnPurge", "Purge-only Now");
@@ -142,6 +142,7 @@ TfrmJourArch::TfrmJourArch(QWidget* owner) : TDatabaseDialog(owner)
     overrides->addWidget(new QLabel(QStringLiteral("VTF")), 2, 0);
     overrides->addWidget(cbxVTF, 2, 1);
     options->addWidget(grpOverrides, 2, 0, 1, 3);
+    options->setRowStretch(3, 1);
     auto* buttons = new QHBoxLayout;
     for (QPushButton* each : {btnRun, btnPurge, btnCycle})
         buttons->addWidget(each);

@@ -99,6 +99,8 @@ TScriptEvents::TScriptEvents(TStorageDialog& dialog, Rules rules) : m_dialog(dia
           ui::TListColumn{"Freq", 90}, ui::TListColumn{"Parameters", 200}, ui::TListColumn{"", 20}})
         lvEvents->addColumn(column.caption, column.width);
     pnlCount = named(new QLabel, "pnlCount");
+    pnlCount->setMinimumWidth(160);
+    pnlCount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     dtpDate = named(new QDateEdit, "dtpDate");
     dtpDate->setCalendarPopup(true);
     dtpTime = named(new QTimeEdit, "dtpTime");
@@ -128,7 +130,7 @@ TScriptEvents::TScriptEvents(TStorageDialog& dialog, Rules rules) : m_dialog(dia
 
     layout = new QGridLayout(grpSched);
     layout->addWidget(lvEvents, 0, 0, 1, 3);
-    layout->addWidget(pnlCount, 1, 2, Qt::AlignRight | Qt::AlignTop);
+    layout->addWidget(pnlCount, 1, 0, 1, 3);
     auto* start = new QGridLayout;
     start->addWidget(new QLabel(QStringLiteral("Start Date")), 0, 0);
     start->addWidget(dtpDate, 0, 1);
@@ -138,12 +140,13 @@ TScriptEvents::TScriptEvents(TStorageDialog& dialog, Rules rules) : m_dialog(dia
     start->addWidget(cbxFreq, 2, 1);
     start->addWidget(new QLabel(QStringLiteral("Multiplier")), 3, 0);
     start->addWidget(edtMultiplier, 3, 1);
-    layout->addLayout(start, 1, 1);
+    layout->addLayout(start, 2, 1);
+    layout->setColumnStretch(2, 1);
     auto* buttons = new QHBoxLayout;
     for (QPushButton* each : {btnSchedule, btnEdit, btnRemove})
         buttons->addWidget(each);
     buttons->addStretch(1);
-    layout->addLayout(buttons, 2, 0, 1, 3);
+    layout->addLayout(buttons, 3, 0, 1, 3);
 }
 
 TScriptEvents::~TScriptEvents() = default;

@@ -79,8 +79,8 @@ public:
     QPushButton* btnSchedule;
     QPushButton* btnEdit;
     QPushButton* btnRemove;
-    //! The grid of the group: the list on row 0, the start and frequency on row 1, the buttons on row 2; a dialog
-    //! puts controls of its own in column 0 of row 1.
+    //! The grid of the group: the list on row 0, the count on row 1, the start and frequency on row 2, the
+    //! buttons on row 3; a dialog puts controls of its own in column 0 of row 2.
     QGridLayout* layout;
 
     //! The workstation's clock (tests fix it).
