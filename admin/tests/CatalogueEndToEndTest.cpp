@@ -161,7 +161,10 @@ TEST_F(CatalogueEndToEnd, AdminBrowsesTheCatalogueOfARKDB1)
     EXPECT_EQ(base->lvGeneral->findCaption("EMP_HIRED_RANGE")->SubItem(1), "Range");
     EXPECT_FALSE(ui::testing::saveScreenshot(*m_main, "catalogue-indexes").isEmpty());
     EXPECT_TRUE(printed(*base, 18, "catalogue-print-indexes").contains("EMP_NAME_HIRED"));
-    whenShown<TfrmSegFilter>(m_pollers.get(), [](TfrmSegFilter& filter) { filter.btnOK->click(); });
+    whenShown<TfrmSegFilter>(m_pollers.get(), [](TfrmSegFilter& filter) {
+        filter.edtTag->setText(QStringLiteral("*")); // every segment
+        filter.btnOK->click();
+    });
     select(*base, TfrmBase::FindChildNode(employees, "Segments"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return base->statusText() == " 2 segments total" && idle(); }, 30000))
         << base->statusText().toStdString();

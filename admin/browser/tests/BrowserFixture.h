@@ -18,6 +18,7 @@
 
 #include "ui/Screen.h"
 
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
@@ -109,8 +110,10 @@ inline void answerFilter(QObject* owner, QString result)
                 poll->stop();
                 poll->deleteLater();
                 EXPECT_EQ(filter->windowTitle(), " Filter List");
-                if (result == "ALL")
+                if (result == "ALL") {
+                    filter->edtTag->setText(QStringLiteral("*")); // every tag, nothing else ticked
                     filter->btnOK->click();
+                }
                 else if (result == "CANCEL")
                     filter->btnCancel->click();
                 else {

@@ -318,7 +318,10 @@ TEST_F(OlderEndToEnd, TheCatalogueListsOfARKDB1ReadTheOlderCatalogue)
     EXPECT_EQ(cells(base->lvGeneral->findCaption("EMP_NAME_HIRED")).mid(2),
               (QStringList{"Hash", "TS1", "No", "Ascending", "NAME, HIRED"}));
 
-    whenShown<TfrmSegFilter>(m_pollers.get(), [](TfrmSegFilter& filter) { filter.btnOK->click(); });
+    whenShown<TfrmSegFilter>(m_pollers.get(), [](TfrmSegFilter& filter) {
+        filter.edtTag->setText(QStringLiteral("*")); // every segment
+        filter.btnOK->click();
+    });
     select(TfrmBase::FindChildNode(employees, "Segments"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return base->statusText() == " 2 segments total" && browserIdle(); }, 30000))
         << base->statusText().toStdString() << serverOutput();
