@@ -1,5 +1,6 @@
 #include "sim/engine/ScriptRunner.h"
 
+#include "sim/engine/MaintenanceScripts.h"
 #include "sim/engine/Reply.h"
 #include "sim/engine/Text.h"
 
@@ -14,8 +15,7 @@ namespace {
 constexpr std::string_view s_recordSection = "scripts";
 
 //! The scripts that run without reading their options here: they report that they ran.
-constexpr std::array<std::string_view, 4> s_otherScripts = {"syscreate", "arkjou_archive", "arkjou_cycle",
-                                                            "arkseg_delete"};
+constexpr std::array<std::string_view, 1> s_otherScripts = {"syscreate"};
 
 //! The script line: the quoted parameter as given, or the bare words after HELMGATE joined by blanks.
 std::string scriptLine(const CommandContext& context)
@@ -97,6 +97,8 @@ CommandReply runHelmgate(CommandContext& context)
     if (name == "meta_bkup" || name == "arkdb_backup") {
         std::vector<std::string> output = metadataBackup(context, name, words);
         lines.insert(lines.end(), output.begin(), output.end());
+    } else if (auto maintenance = runMaintenanceScript(context, name, words)) {
+        lines.insert(lines.end(), maintenance->begin(), maintenance->end());
     } else if (std::find(s_otherScripts.begin(), s_otherScripts.end(), name) != s_otherScripts.end()) {
         lines.push_back(name + ": done");
         lines.push_back(exitLine(0));
