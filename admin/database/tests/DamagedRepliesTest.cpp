@@ -4,7 +4,10 @@
 #include "DatabaseDialogFixture.h"
 
 #include "admin/database/Indexes.h"
+#include "admin/database/LoadIndex.h"
+#include "admin/database/MergeSegs.h"
 #include "admin/database/QDObjs.h"
+#include "admin/database/SegDel.h"
 #include "admin/database/SynCreate.h"
 #include "admin/database/TblCreate.h"
 
@@ -139,6 +142,15 @@ TEST_F(DamagedReplies, NoDialogCrashesOrSendsAChange)
              TfrmQDObjs::kTablespaceTables, TfrmQDObjs::kTablespaceIndexes, TfrmQDObjs::kOlderOwnedIndexes,
              TfrmQDObjs::kOlderIndexNames, TfrmQDObjs::kOlderTablespaceTables},
             random);
+    // The control-file wizards and the segment deletion (on the table list's EMPLOYEES row).
+    feed([this]() -> TDatabaseDialog& { return shown<TfrmLoadIndex>(); },
+         {TfrmLoadIndex::kIndexes, TfrmLoadIndex::kSubspaces}, random);
+    feed([this]() -> TDatabaseDialog& { return shown<TfrmMergeSegs>(); }, {TfrmMergeSegs::kSubspaces}, random);
+    browser->lvGeneral->add(QStringLiteral("EMPLOYEES"))->setSelected(true);
+    feed([this]() -> TDatabaseDialog& { return shown<TfrmSegDel>(); },
+         {TfrmSegDel::kTableId, TfrmSegDel::kSegmentId, TfrmSegDel::kSegmentFiles, TfrmSegDel::kTableSegments,
+          TfrmSegDel::kIndexSegments},
+         random);
     EXPECT_GT(boxes.shown, 0); // errors and empty lists were met
 }
 
