@@ -8,6 +8,7 @@
 #include "admin/frame/MessageBoxes.h"
 #include "admin/frame/TextRoutines.h"
 #include "admin/storage/BackupModel.h"
+#include "admin/storage/BackupParameterCheck.h"
 #include "admin/storage/CommandLine.h"
 
 #include "ui/Handlers.h"
@@ -249,30 +250,17 @@ void TfrmJourArch::readParameters(std::span<const uint8_t> message)
     }
     ReplyBuffer.clear();
     requestEnded();
-    if (values.error) {
-        GenFuncs::ShowErrorBox(*values.error + " (X238)");
+    switch (checkBackupParameters(*this, browser(), values)) {
+    case ParameterCheck::Valid:
+        m_events->refresh();
+        return;
+    case ParameterCheck::Invalid:
+        setModalResult(ui::ModalResult::Cancel);
+        return;
+    case ParameterCheck::Unreadable:
+    case ParameterCheck::Gone:
         return;
     }
-    storage::BackupLists lists;
-    if (TfrmBase* list = browser()) {
-        const QPointer<TfrmJourArch> self(this);
-        const QPointer<TfrmBase> alive(list);
-        list->GetAccountList(lists.accounts);
-        if (self && alive)
-            list->GetGroupList(lists.groups);
-        if (self && alive)
-            list->GetVSETList(lists.vsets);
-        if (!self)
-            return;
-    }
-    if (const std::optional<std::string> invalid = storage::invalidBackupParameter(values, lists)) {
-        const QPointer<TfrmJourArch> self(this);
-        GenFuncs::ShowWarningBox(storage::invalidParameterText(*invalid));
-        if (self)
-            setModalResult(ui::ModalResult::Cancel);
-        return;
-    }
-    m_events->refresh();
 }
 
 void TfrmJourArch::readFSETs(std::span<const uint8_t> message)

@@ -10,6 +10,7 @@
 #include "admin/frame/ModalScope.h"
 #include "admin/frame/Privileges.h"
 #include "admin/frame/TextRoutines.h"
+#include "admin/storage/BackupParameterCheck.h"
 #include "admin/storage/PlainReplies.h"
 #include "admin/storage/ScheduleControls.h"
 
@@ -299,30 +300,17 @@ void TfrmMDBackup::readParameters(std::span<const uint8_t> message)
     }
     ReplyBuffer.clear();
     requestEnded();
-    if (values.error) {
-        GenFuncs::ShowErrorBox(*values.error + " (X238)");
+    switch (checkBackupParameters(*this, browser(), values)) {
+    case ParameterCheck::Valid:
+        refresh();
+        return;
+    case ParameterCheck::Invalid:
+        closeDialog();
+        return;
+    case ParameterCheck::Unreadable:
+    case ParameterCheck::Gone:
         return;
     }
-    storage::BackupLists lists;
-    if (TfrmBase* list = browser()) {
-        const QPointer<TfrmMDBackup> self(this);
-        const QPointer<TfrmBase> alive(list);
-        list->GetAccountList(lists.accounts);
-        if (self && alive)
-            list->GetGroupList(lists.groups);
-        if (self && alive)
-            list->GetVSETList(lists.vsets);
-        if (!self)
-            return;
-    }
-    if (const std::optional<std::string> invalid = storage::invalidBackupParameter(values, lists)) {
-        const QPointer<TfrmMDBackup> self(this);
-        GenFuncs::ShowWarningBox(storage::invalidParameterText(*invalid));
-        if (self)
-            closeDialog();
-        return;
-    }
-    refresh();
 }
 
 void TfrmMDBackup::readTime(std::span<const uint8_t> message)
