@@ -1,6 +1,7 @@
 #include "admin/database/ControlFileStorage.h"
 
 #include "admin/database/ControlFiles.h"
+#include "admin/database/FormHelpers.h"
 #include "admin/frame/AdminPrefs.h"
 #include "admin/frame/Main.h"
 
@@ -18,11 +19,7 @@ namespace arkadmin {
 
 namespace {
 
-template <typename Widget> Widget* named(Widget* widget, const char* name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
+using forms::named;
 
 } // namespace
 

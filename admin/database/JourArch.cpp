@@ -2,6 +2,7 @@
 
 #include "admin/browser/Base.h"
 #include "admin/browser/SyncQueries.h"
+#include "admin/database/FormHelpers.h"
 #include "admin/database/ScriptEvents.h"
 #include "admin/frame/ConsoleRecords.h"
 #include "admin/frame/Main.h"
@@ -31,21 +32,9 @@ namespace arkadmin {
 
 namespace {
 
-QString qs(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
-std::string str(const QString& text)
-{
-    return text.toStdString();
-}
-
-template <typename Widget> Widget* named(Widget* widget, const char* name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
+using forms::named;
+using forms::qs;
+using forms::str;
 
 const QString s_default = QStringLiteral("<default>");
 

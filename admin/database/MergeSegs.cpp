@@ -4,6 +4,7 @@
 #include "admin/browser/NodeObjects.h"
 #include "admin/database/ControlFileStorage.h"
 #include "admin/database/ControlFiles.h"
+#include "admin/database/FormHelpers.h"
 #include "admin/frame/Main.h"
 #include "admin/frame/MessageBoxes.h"
 #include "admin/storage/KeyFilters.h"
@@ -30,11 +31,7 @@ namespace arkadmin {
 
 namespace {
 
-template <typename Widget> Widget* named(Widget* widget, const char* name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
+using forms::named;
 
 QComboBox* unitBox(const char* name)
 {

@@ -1,5 +1,6 @@
 #include "admin/database/ScriptEvents.h"
 
+#include "admin/database/FormHelpers.h"
 #include "admin/frame/AdminPrefs.h"
 #include "admin/frame/ConsoleRecords.h"
 #include "admin/frame/Conversions.h"
@@ -37,21 +38,9 @@ using storage::FrequencyList;
 
 namespace {
 
-QString qs(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
-std::string str(const QString& text)
-{
-    return text.toStdString();
-}
-
-template <typename Widget> Widget* named(Widget* widget, const char* name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
+using forms::named;
+using forms::qs;
+using forms::str;
 
 QPushButton* button(const char* name, const char* caption)
 {

@@ -2,6 +2,7 @@
 
 #include "admin/browser/Base.h"
 #include "admin/browser/SyncQueries.h"
+#include "admin/database/FormHelpers.h"
 #include "admin/database/SQLText.h"
 #include "admin/frame/ConsoleRecords.h"
 #include "admin/frame/Main.h"
@@ -39,21 +40,9 @@ namespace arkadmin {
 
 namespace {
 
-QString qs(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
-std::string str(const QString& text)
-{
-    return text.toStdString();
-}
-
-template <typename Widget> Widget* named(Widget* widget, const char* name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
+using forms::named;
+using forms::qs;
+using forms::str;
 
 constexpr const char* s_fsetTooMuch =
     "There is too much data to be processed correctly. The FSET list has been truncated at 1000 entries.";

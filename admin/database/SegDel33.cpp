@@ -1,6 +1,7 @@
 #include "admin/database/SegDel33.h"
 
 #include "admin/browser/Base.h"
+#include "admin/database/FormHelpers.h"
 #include "admin/database/ScriptEvents.h"
 #include "admin/frame/ConsoleRecords.h"
 #include "admin/frame/Main.h"
@@ -25,16 +26,8 @@ namespace arkadmin {
 
 namespace {
 
-QString qs(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
-template <typename Widget> Widget* named(Widget* widget, const char* name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
+using forms::named;
+using forms::qs;
 
 constexpr std::string_view s_script = "ARKSEG_DELETE";
 // The table list's column of the table's catalogue id (a row's sub-item is its column less one).
