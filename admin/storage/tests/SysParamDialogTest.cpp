@@ -186,6 +186,29 @@ TEST_F(SysParamDialog, ARequiredValueKeepsTheDialogAndIsSentAgainAndAValueOfTwoW
     });
 }
 
+TEST_F(SysParamDialog, AFamilysHelpAndTheOlderNameOfTheStorageManagerReadAsTheSiteGivesThem)
+{
+    open([&](TfrmSysParam& dialog) {
+        load(dialog);
+        const QString general = dialog.mmoDesc->toPlainText();
+        EXPECT_TRUE(general.contains("the Arkelon release")) << general.toStdString();
+        EXPECT_FALSE(general.contains("Quarry Node"));
+        dialog.grdParamsClick(dialog.rowOf("NET0TYPE"));
+        const std::vector<std::string> asked = commands();
+        ASSERT_EQ(asked, std::vector<std::string>{"HELP SYSTEM_PARAM NETnTYPE"});
+        answer(dialog, siteReply(asked[0]));
+        const QString family = dialog.mmoDesc->toPlainText();
+        EXPECT_TRUE(family.trimmed().startsWith("NETnTYPE:\n\nThe NETnTYPE system parameters")) << family.toStdString();
+        EXPECT_TRUE(family.contains("NET0TYPE = T")) << family.toStdString();
+    });
+    // Before release 5.0 the storage manager's own name stands.
+    main->QNVer.Release = "4.2";
+    open([&](TfrmSysParam& dialog) {
+        load(dialog);
+        EXPECT_TRUE(dialog.mmoDesc->toPlainText().contains("the Quarry Node release"));
+    });
+}
+
 TEST_F(SysParamDialog, PrintPreviewsTheListedParametersAndTheirValues)
 {
     std::vector<ui::report::Document> shown;
