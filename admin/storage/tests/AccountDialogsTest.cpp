@@ -568,4 +568,87 @@ TEST_F(OlderGroupDialog, HasOnlyTheNameAndSendsNoReservation)
     EXPECT_EQ(lines, std::vector<std::string>{"CREATE GROUP OLDER1 /REPORT"});
 }
 
+//! The account dialogs in the older configuration: SHOW ACCOUNT without /XML, its plain listing read by keyword.
+class OlderAccountDialogs : public AccountDialogs
+{
+protected:
+    void SetUp() override
+    {
+        m_configuration = Configuration::Older;
+        AccountDialogs::SetUp();
+    }
+
+    //! Answers each request of the dialog with the site's reply until it asks for the account; that line.
+    std::string answerUntilAccount(const TStorageDialog& dialog)
+    {
+        for (int step = 0; step < 10; ++step) {
+            const std::vector<std::string> sent = commands();
+            if (sent.empty())
+                break;
+            if (sent.back().starts_with("SHOW ACCOUNT"))
+                return sent.back();
+            answer(dialog, siteReply(sent.back()));
+        }
+        return {};
+    }
+};
+
+TEST_F(OlderAccountDialogs, PropertiesAndSetReadThePlainListing)
+{
+    ASSERT_TRUE(main->OlderBuild());
+    whileShown<TfrmAcctProps>([&](TfrmAcctProps& dialog) {
+        const std::string line = answerUntilAccount(dialog);
+        ASSERT_EQ(line, "SHOW ACCOUNT OPER /FULL");
+        const std::string listing = siteReply(line);
+        ASSERT_EQ(listing.find("<"), std::string::npos) << listing;
+        answer(dialog, listing);
+        EXPECT_EQ(dialog.value(0), "OPER");
+        EXPECT_EQ(dialog.value(1), "DATA");
+        EXPECT_EQ(dialog.value(2), "USERS");
+        EXPECT_FALSE(dialog.value(3).isEmpty());
+        EXPECT_NE(dialog.value(3), "never");
+        EXPECT_EQ(dialog.value(4), "R:W:");
+        EXPECT_EQ(dialog.value(6), "PRIMARY1");
+        const QStringList privileges = texts(*dialog.lbxPrivs);
+        EXPECT_TRUE(privileges.contains("CONSOLE")) << privileges.join(',').toStdString();
+        EXPECT_TRUE(privileges.contains("FILE")) << privileges.join(',').toStdString();
+        dialog.setModalResult(ModalResult::Cancel);
+    });
+    openDialog<TfrmAcctProps>(*main, browser, [](TfrmAcctProps& dialog) { dialog.Hint = "OPER"; });
+
+    whileShown<TfrmAcctSet>([&](TfrmAcctSet& dialog) {
+        const std::string line = answerUntilAccount(dialog);
+        ASSERT_EQ(line, "SHOW ACCOUNT OPER /FSET /VSET /PRIVILEGE");
+        answer(dialog, siteReply(line));
+        EXPECT_EQ(dialog.KeptFSET, "DATA");
+        EXPECT_TRUE(dialog.Props.chkRead->isChecked());
+        EXPECT_TRUE(dialog.Props.chkWrite->isChecked());
+        EXPECT_FALSE(dialog.Props.chkDel->isChecked());
+        EXPECT_TRUE(dialog.Props.radEnabled->isChecked());
+        EXPECT_TRUE(texts(*dialog.Props.lstAssigned).contains("CONSOLE"));
+        dialog.setModalResult(ModalResult::Cancel);
+    });
+    openDialog<TfrmAcctSet>(*main, browser, [this](TfrmAcctSet& dialog) {
+        dialog.Browser = browser;
+        dialog.edtAcctName->setText("OPER");
+    });
+
+    // Copy from reads the other account's plain listing.
+    whileShown<TfrmAcctNew>([&](TfrmAcctNew& dialog) {
+        (void)answerUntilAccount(dialog);
+        dialog.cbxCopy->addItem("CLERK");
+        dialog.cbxCopy->setCurrentText("CLERK");
+        emit dialog.cbxCopy->activated(dialog.cbxCopy->currentIndex());
+        const std::string line = answerUntilAccount(dialog);
+        ASSERT_EQ(line, "SHOW ACCOUNT CLERK /FULL");
+        answer(dialog, siteReply(line));
+        EXPECT_TRUE(dialog.Props.chkRead->isChecked());
+        EXPECT_FALSE(dialog.Props.chkWrite->isChecked());
+        EXPECT_TRUE(texts(*dialog.Props.lstAssigned).contains("PASSWORD"))
+            << texts(*dialog.Props.lstAssigned).join(',').toStdString();
+        dialog.setModalResult(ModalResult::Cancel);
+    });
+    openDialog<TfrmAcctNew>(*main, browser);
+}
+
 } // namespace
