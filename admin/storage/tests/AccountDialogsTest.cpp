@@ -260,6 +260,18 @@ TEST_F(AccountDialogs, CloneReadsTheSelectedAccount)
     browser->CloneAccount();
 }
 
+//! The sample site's OPER as Account Properties shows it.
+void expectOperProperties(const TfrmAcctProps& dialog)
+{
+    EXPECT_EQ(dialog.value(0), "OPER");
+    EXPECT_EQ(dialog.value(1), "DATA");
+    EXPECT_EQ(dialog.value(2), "USERS");
+    EXPECT_FALSE(dialog.value(3).isEmpty());
+    EXPECT_NE(dialog.value(3), "never");
+    EXPECT_EQ(dialog.value(4), "R:W:");
+    EXPECT_EQ(dialog.value(6), "PRIMARY1");
+}
+
 TEST_F(AccountDialogs, PropertiesNeedOneAccountAndShowIt)
 {
     for (const QStringList& rows : {QStringList{}, QStringList{"OPER", "CLERK"}}) {
@@ -274,13 +286,7 @@ TEST_F(AccountDialogs, PropertiesNeedOneAccountAndShowIt)
         const std::vector<std::string> sent = commands();
         ASSERT_EQ(sent, std::vector<std::string>{"SHOW ACCOUNT OPER /FULL /XML"});
         answer(dialog, siteReply(sent[0]));
-        EXPECT_EQ(dialog.value(0), "OPER");
-        EXPECT_EQ(dialog.value(1), "DATA");
-        EXPECT_EQ(dialog.value(2), "USERS");
-        EXPECT_FALSE(dialog.value(3).isEmpty());
-        EXPECT_NE(dialog.value(3), "never");
-        EXPECT_EQ(dialog.value(4), "R:W:");
-        EXPECT_EQ(dialog.value(6), "PRIMARY1");
+        expectOperProperties(dialog);
         const QStringList privileges = texts(*dialog.lbxPrivs);
         QStringList sorted = privileges;
         sorted.sort();
@@ -602,13 +608,7 @@ TEST_F(OlderAccountDialogs, PropertiesAndSetReadThePlainListing)
         const std::string listing = siteReply(line);
         ASSERT_EQ(listing.find("<"), std::string::npos) << listing;
         answer(dialog, listing);
-        EXPECT_EQ(dialog.value(0), "OPER");
-        EXPECT_EQ(dialog.value(1), "DATA");
-        EXPECT_EQ(dialog.value(2), "USERS");
-        EXPECT_FALSE(dialog.value(3).isEmpty());
-        EXPECT_NE(dialog.value(3), "never");
-        EXPECT_EQ(dialog.value(4), "R:W:");
-        EXPECT_EQ(dialog.value(6), "PRIMARY1");
+        expectOperProperties(dialog);
         const QStringList privileges = texts(*dialog.lbxPrivs);
         EXPECT_TRUE(privileges.contains("CONSOLE")) << privileges.join(',').toStdString();
         EXPECT_TRUE(privileges.contains("FILE")) << privileges.join(',').toStdString();

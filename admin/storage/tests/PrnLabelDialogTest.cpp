@@ -26,18 +26,6 @@ using ui::ModalResult;
 
 namespace {
 
-//! A label answer as the console server sends it: 76 bytes, the tape state at 12, the job's result at 21.
-Bytes labelAnswer(intptr_t tag, uint8_t tape, uint8_t result)
-{
-    Bytes record(76, 0);
-    record[0] = MT_PRNLABEL;
-    record[2] = uint8_t(tag);
-    record[3] = uint8_t(tag >> 8);
-    record[kPrnLabelTapeStatusOffset] = tape;
-    record[kPrnLabelPrinterStatusOffset] = result;
-    return record;
-}
-
 class LabelDialog : public BrowserTest
 {
 protected:
@@ -164,12 +152,12 @@ TEST_F(LabelDialog, CopiesGoOneAtATimeEachAfterTheAnswerToTheOneBefore)
             ui::testing::runPendingEvents();
             EXPECT_TRUE(shell.sent.empty()) << "a second record before the answer";
             const intptr_t tag = dialog.Tag;
-            shell.receive(netId, labelAnswer(tag, 0, 0));
+            shell.receive(netId, labelCompletion(uint16_t(tag), 0, 0));
             EXPECT_EQ(dialog.pbStatus->value(), 10 * copy);
             EXPECT_TRUE(isPrinting(dialog));
             EXPECT_TRUE(shell.sent.empty()) << "the next copy without a pause";
             // The same answer again does not count another label.
-            shell.receive(netId, labelAnswer(tag, 0, 0));
+            shell.receive(netId, labelCompletion(uint16_t(tag), 0, 0));
             EXPECT_EQ(dialog.pbStatus->value(), 10 * copy);
         }
         EXPECT_EQ(dialog.pbStatus->value(), 30);
@@ -190,11 +178,11 @@ TEST_F(LabelDialog, AnAnswerReportingAFaultEndsThePrintingWithItsBox)
         dialog.btnOK->click();
         EXPECT_EQ(sentLabels(dialog).size(), 1u);
         // Tape state 3 is no fault the dialog knows, and a job result of 0 is a printed label.
-        shell.receive(netId, labelAnswer(dialog.Tag, 3, 0));
+        shell.receive(netId, labelCompletion(uint16_t(dialog.Tag), 3, 0));
         EXPECT_EQ(dialog.pbStatus->value(), 10);
         EXPECT_EQ(nextLabels(dialog).size(), 1u);
         m_boxes.answer(ModalResult::Ok);
-        shell.receive(netId, labelAnswer(dialog.Tag, 2, 8));
+        shell.receive(netId, labelCompletion(uint16_t(dialog.Tag), 2, 8));
         EXPECT_TRUE(isReady(dialog));
         EXPECT_EQ(dialog.edtLabel->text(), "A1");
         EXPECT_EQ(dialog.edtCount->text(), "5");
@@ -254,7 +242,7 @@ TEST_F(LabelDialog, TextsAndCountsThatCannotPrintAreRefusedBeforeAnythingIsSent)
         dialog.btnOK->click();
         EXPECT_EQ(dialog.pbStatus->maximum(), 0);
         EXPECT_EQ(sentLabels(dialog), std::vector<std::string>{"TFA001"});
-        shell.receive(netId, labelAnswer(dialog.Tag, 0, 0));
+        shell.receive(netId, labelCompletion(uint16_t(dialog.Tag), 0, 0));
         EXPECT_TRUE(QTest::qWaitFor([&] { return isReady(dialog); }, 30000));
         EXPECT_TRUE(shell.takeSent().empty());
     });
@@ -267,7 +255,7 @@ TEST_F(LabelDialog, AShortAnswerIsDroppedAndTheDialogGoesOnWaiting)
         type(dialog, "TFA001", "1");
         dialog.btnOK->click();
         EXPECT_EQ(sentLabels(dialog).size(), 1u);
-        Bytes shortAnswer = labelAnswer(dialog.Tag, 0, 0);
+        Bytes shortAnswer = labelCompletion(uint16_t(dialog.Tag), 0, 0);
         shortAnswer.resize(21);
         shell.receive(netId, shortAnswer);
         EXPECT_TRUE(isPrinting(dialog));
