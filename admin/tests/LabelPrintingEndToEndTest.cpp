@@ -107,7 +107,7 @@ TEST_F(LabelPrintingEndToEnd, TwelveCopiesTypedInLowerCaseComeOutOneAfterAnother
         EXPECT_EQ(dialog.lblStatus->text(), "Printing in progress...");
         EXPECT_TRUE(QTest::qWaitFor([&] { return highest == 30; }, s_wait)) << serverOutput();
         EXPECT_FALSE(ui::testing::saveScreenshot(dialog, "print-label-printing").isEmpty());
-        EXPECT_TRUE(QTest::qWaitFor([&] { return ready(dialog); }, 5 * s_wait)) << highest << "\n" << serverOutput();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ready(dialog); }, 3 * s_wait)) << highest << "\n" << serverOutput();
         EXPECT_EQ(dialog.pbStatus->value(), 0);
     });
     EXPECT_EQ(highest, 120);
