@@ -16,6 +16,8 @@ size_t shortestMessage(uint8_t type)
         return kStatusCodeOffset + 4; // the code
     case MT_COMMAND:
         return kCommandTextOffset; // header, code or reserved word, text length
+    case MT_PRNLABEL:
+        return kPrnLabelPrinterStatusOffset + 1; // a label answer is read at its tape and job-result bytes
     default:
         return sizeof(TMsgHeader);
     }

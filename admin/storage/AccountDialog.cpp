@@ -76,7 +76,9 @@ void TAccountDialog::requestSettings(const std::string& account)
 {
     ui::Screen::instance().setCursor(ui::Cursor::HourGlass);
     storage::CommandLine line("SHOW ACCOUNT");
-    line.operand("Account", account, storage::KeyFilter::ObjectNames).flag("FSET").flag("VSET").flag("PRIVILEGE").xml();
+    line.operand("Account", account, storage::KeyFilter::ObjectNames).flag("FSET").flag("VSET").flag("PRIVILEGE");
+    if (!olderBuild())
+        line.xml();
     if (const std::optional<std::string> text = lineOf(line); !text || !sendRequest(kAccount, *text))
         ui::Screen::instance().setCursor(ui::Cursor::Default);
 }
@@ -133,39 +135,42 @@ void TAccountDialog::readFSETs(std::span<const uint8_t> message)
     Props.cbxFSET->setEnabled(true);
 }
 
-std::unique_ptr<TXMLData> TAccountDialog::readAccount(std::span<const uint8_t> message, std::string_view errorSuffix)
+std::optional<AccountFields> TAccountDialog::readAccount(std::span<const uint8_t> message, std::string_view errorSuffix)
 {
     switch (collect(message, "There is too much data to be processed correctly.")) {
     case Pieces::Parse:
         break;
     case Pieces::NotFound:
         GenFuncs::ShowAdvisory(replyText(message));
-        return nullptr;
+        return std::nullopt;
     default:
-        return nullptr;
+        return std::nullopt;
     }
-    auto xml = std::make_unique<TXMLData>(ReplyBuffer.text());
+    const std::string text(ReplyBuffer.text());
     ReplyBuffer.clear();
     requestEnded();
-    if (xml->Valid() && xml->OpenList("ACCTINFO") > 0 && xml->AtElement())
-        return xml;
-    if (!xml->Valid())
-        GenFuncs::ShowErrorBox(xml->ErrorText() + std::string(errorSuffix));
-    return nullptr;
+    if (olderBuild())
+        return plainAccountFields(text);
+    TXMLData xml(text);
+    if (xml.Valid() && xml.OpenList("ACCTINFO") > 0 && xml.AtElement())
+        return accountFields(xml);
+    if (!xml.Valid())
+        GenFuncs::ShowErrorBox(xml.ErrorText() + std::string(errorSuffix));
+    return std::nullopt;
 }
 
-void TAccountDialog::readAccountFields(const TXMLData& xml, bool whole)
+void TAccountDialog::readAccountFields(const AccountFields& account, bool whole)
 {
-    AccountControls::select(*Props.cbxGroups, xml.GetText("GROUP"));
-    const std::string fset = xml.GetText("FSET");
+    AccountControls::select(*Props.cbxGroups, accountField(account, "GROUP"));
+    const std::string fset = accountField(account, "FSET");
     KeptFSET = fset == "none" ? std::string() : fset;
-    AccountControls::select(*Props.cbxVSET, xml.GetText("VSET"));
-    if (const std::string rights = xml.GetText("RIGHTS"); whole || !rights.empty())
+    AccountControls::select(*Props.cbxVSET, accountField(account, "VSET"));
+    if (const std::string rights = accountField(account, "RIGHTS"); whole || !rights.empty())
         Props.readRights(rights);
     Props.radEnabled->setChecked(true);
-    if (xml.GetText("STATUS") == "DISABLED")
+    if (accountField(account, "STATUS") == "DISABLED")
         Props.radDisabled->setChecked(true);
-    if (const std::string privilege = xml.GetText("PRIVILEGE"); whole || privilege != "NONE")
+    if (const std::string privilege = accountField(account, "PRIVILEGE"); whole || privilege != "NONE")
         Props.readPrivileges(privilege);
 }
 

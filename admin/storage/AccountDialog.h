@@ -8,6 +8,7 @@
 
 #include "admin/storage/AccountControls.h"
 #include "admin/storage/AccountLines.h"
+#include "admin/storage/AccountReplies.h"
 #include "admin/storage/StorageDialog.h"
 
 #include <memory>
@@ -49,17 +50,18 @@ protected:
     //! The browser's group and VSET lists into their boxes (with an empty first item when asked) and, when asked,
     //! its accounts; false when the dialog went during a wait for the browser.
     bool fillFromBrowser(bool emptyFirst, std::vector<std::string>* accounts = nullptr);
-    //! "SHOW ACCOUNT <account> /FSET /VSET /PRIVILEGE /XML" with the hourglass.
+    //! "SHOW ACCOUNT <account> /FSET /VSET /PRIVILEGE /XML" (without /XML in the older build) with the hourglass.
     void requestSettings(const std::string& account);
     //! The FSET list's answer into the FSET box.
     void readFSETs(std::span<const uint8_t> message);
-    //! One piece of the account's information; the whole document once read, null before and after a box. An
-    //! invalid document's box gives the parser's text and then `errorSuffix`.
-    std::unique_ptr<TXMLData> readAccount(std::span<const uint8_t> message, std::string_view errorSuffix);
+    //! One piece of the account's information; its fields once the answer is whole, std::nullopt before, after a
+    //! box and for an answer that holds no account. An invalid document's box gives the parser's text and then
+    //! `errorSuffix`.
+    std::optional<AccountFields> readAccount(std::span<const uint8_t> message, std::string_view errorSuffix);
     //! The account's group, VSET (and its FSET list), FSET, rights, status and privileges into the controls.
     //! `whole`: empty rights and "NONE" privileges are read as well (otherwise they leave the controls as they
     //! are).
-    void readAccountFields(const TXMLData& xml, bool whole);
+    void readAccountFields(const AccountFields& account, bool whole);
     //! The group and rights go together: the warning and false when one is given without the other.
     bool groupAndRightsAgree();
     //! The password passes the storage manager's set (a paste passes the button's filter); otherwise the box.

@@ -101,7 +101,9 @@ void TfrmAcctNew::copyFromChanged()
     edited();
     ui::Screen::instance().setCursor(ui::Cursor::HourGlass);
     storage::CommandLine line("SHOW ACCOUNT");
-    line.operand("Copy from", cbxCopy->currentText().toStdString(), storage::KeyFilter::ObjectNames).flag("FULL").xml();
+    line.operand("Copy from", cbxCopy->currentText().toStdString(), storage::KeyFilter::ObjectNames).flag("FULL");
+    if (!olderBuild())
+        line.xml();
     if (const std::optional<std::string> text = lineOf(line); !text || !sendRequest(kAccount, *text))
         ui::Screen::instance().setCursor(ui::Cursor::Default);
 }
@@ -130,13 +132,13 @@ void TfrmAcctNew::readCopied(std::span<const uint8_t> message)
         Props.lstAvailable->clear();
         Props.lstAssigned->clear();
     }
-    const std::unique_ptr<TXMLData> xml = readAccount(message, "(X202)");
+    const std::optional<AccountFields> account = readAccount(message, "(X202)");
     if (!self || requestOutstanding())
         return;
     ui::Screen::instance().setCursor(ui::Cursor::Default);
-    if (!xml)
+    if (!account)
         return;
-    readAccountFields(*xml, true);
+    readAccountFields(*account, true);
     edtAcctName->setEnabled(true);
     Props.grpPrivileges->setEnabled(true);
     btnOK->setEnabled(true);

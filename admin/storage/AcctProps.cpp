@@ -1,6 +1,7 @@
 #include "admin/storage/AcctProps.h"
 
 #include "admin/frame/XMLData.h"
+#include "admin/storage/AccountReplies.h"
 
 #include "ui/Screen.h"
 
@@ -65,9 +66,31 @@ void TfrmAcctProps::request()
 {
     ui::Screen::instance().setCursor(ui::Cursor::HourGlass);
     storage::CommandLine line("SHOW ACCOUNT");
-    line.operand("Account", Hint.toStdString(), storage::KeyFilter::ObjectNames).flag("FULL").xml();
+    line.operand("Account", Hint.toStdString(), storage::KeyFilter::ObjectNames).flag("FULL");
+    if (!olderBuild())
+        line.xml();
     if (const std::optional<std::string> text = lineOf(line); !text || !sendRequest(kProperties, *text))
         ui::Screen::instance().setCursor(ui::Cursor::Default);
+}
+
+std::optional<AccountFields> TfrmAcctProps::readListedAccount(std::span<const uint8_t> message)
+{
+    const QPointer<TfrmAcctProps> self(this);
+    m_boxShown = false;
+    if (olderBuild()) {
+        const std::optional<std::string> listing = readPlainObject(message);
+        if (!self)
+            return std::nullopt;
+        m_boxShown = !listing; // a box was shown, unless the request is still outstanding
+        return listing ? plainAccountFields(*listing) : std::nullopt;
+    }
+    const std::unique_ptr<TXMLData> xml = readObject(message, "X201");
+    if (!self)
+        return std::nullopt;
+    m_boxShown = !xml; // a box was shown, unless the request is still outstanding
+    if (!xml || xml->OpenList("ACCTINFO") <= 0 || !xml->AtElement())
+        return std::nullopt;
+    return accountFields(*xml);
 }
 
 void TfrmAcctProps::Reply(uint8_t kind, std::span<const uint8_t> message)
@@ -77,7 +100,7 @@ void TfrmAcctProps::Reply(uint8_t kind, std::span<const uint8_t> message)
     const QPointer<TfrmAcctProps> self(this);
     // A box of the reply takes the activation; set before, as the activation may come back while it closes.
     m_ownBox = true;
-    const std::unique_ptr<TXMLData> xml = readObject(message, "X201");
+    const std::optional<AccountFields> account = readListedAccount(message);
     if (!self)
         return;
     if (requestOutstanding()) {
@@ -85,26 +108,26 @@ void TfrmAcctProps::Reply(uint8_t kind, std::span<const uint8_t> message)
         return;
     }
     ui::Screen::instance().setCursor(ui::Cursor::Default);
-    if (!xml || xml->OpenList("ACCTINFO") <= 0 || !xml->AtElement()) {
-        m_ownBox = !xml; // a box was shown
+    if (!account) {
+        m_ownBox = m_boxShown;
         return;
     }
     m_ownBox = false;
-    const std::string access = xml->GetText("LASTACCESS");
+    const std::string access = accountField(*account, "LASTACCESS");
     const std::string values[] = {
         Hint.toStdString(),
-        xml->GetText("FSET"),
-        xml->GetText("GROUP"),
-        access.empty() || access == "none" ? std::string("never") : xml->GetDateOrText("LASTACCESS"),
-        xml->GetText("RIGHTS"),
-        xml->GetText("STATUS"),
-        xml->GetText("VSET"),
+        accountField(*account, "FSET"),
+        accountField(*account, "GROUP"),
+        access.empty() || access == "none" ? std::string("never") : accountDateOrText(*account, "LASTACCESS"),
+        accountField(*account, "RIGHTS"),
+        accountField(*account, "STATUS"),
+        accountField(*account, "VSET"),
     };
     for (int row = 0; row < int(std::size(values)); ++row)
         setValue(row, values[row]);
     // Emptied also for "NONE", so that a read after the privileges were taken away shows none.
     lbxPrivs->clear();
-    const QString privilege = QString::fromStdString(xml->GetText("PRIVILEGE")).toUpper();
+    const QString privilege = QString::fromStdString(accountField(*account, "PRIVILEGE")).toUpper();
     if (privilege == QLatin1String("NONE"))
         return;
     const qsizetype open = privilege.indexOf('(');

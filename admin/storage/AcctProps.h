@@ -5,6 +5,7 @@
 // Threading: GUI thread only.
 #pragma once
 
+#include "admin/storage/AccountReplies.h"
 #include "admin/storage/PropertiesDialog.h"
 
 class QListWidget;
@@ -32,6 +33,11 @@ private:
     bool m_left = false;
     //! A box of the reply took the activation: coming back from it is no return either.
     bool m_ownBox = false;
+    bool m_boxShown = false; //!< the last reading of a reply showed a box
+
+    //! One piece of the account's answer, a document or (older build) the plain listing: the account's fields
+    //! once it is whole and lists the account; std::nullopt otherwise (m_boxShown when a box was shown).
+    std::optional<AccountFields> readListedAccount(std::span<const uint8_t> message);
 };
 
 } // namespace arkadmin

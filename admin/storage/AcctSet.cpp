@@ -118,13 +118,13 @@ void TfrmAcctSet::Reply(uint8_t kind, std::span<const uint8_t> message)
 void TfrmAcctSet::readSettings(std::span<const uint8_t> message)
 {
     const QPointer<TfrmAcctSet> self(this);
-    const std::unique_ptr<TXMLData> xml = readAccount(message, " (X203)");
+    const std::optional<AccountFields> account = readAccount(message, " (X203)");
     if (!self || requestOutstanding())
         return;
     ui::Screen::instance().setCursor(ui::Cursor::Default);
-    if (!xml)
+    if (!account)
         return;
-    readAccountFields(*xml, false);
+    readAccountFields(*account, false);
     requestFSETs();
 }
 

@@ -7,6 +7,7 @@
 #include "admin/storage/FileXfer.h"
 #include "admin/storage/Migrate.h"
 #include "admin/storage/NewLog.h"
+#include "admin/storage/PrnLabel.h"
 #include "admin/storage/Retire.h"
 #include "admin/storage/RsrvSys.h"
 #include "admin/storage/Schedule.h"
@@ -60,6 +61,8 @@ std::optional<CommandDialogOutcome> openCommand(TfrmMain& main, CommandDialog ki
         return run<TfrmSendMsg>(main);
     case CommandDialog::VolWiz:
         return runVolumeSearch(main);
+    case CommandDialog::PrnLabel:
+        return CommandDialogOutcome{{}, openLabelPrinting(main), {}};
     case CommandDialog::SysParam:
         return run<TfrmSysParam>(main);
     case CommandDialog::Schedule:

@@ -116,9 +116,9 @@ EventList readPlainEvents(std::string_view reply)
     return list;
 }
 
-BackupParameters readPlainBackupParameters(std::string_view reply)
+std::vector<std::pair<std::string, std::string>> readPlainParameters(std::string_view reply)
 {
-    BackupParameters values;
+    std::vector<std::pair<std::string, std::string>> parameters;
     for (std::string_view line : replyLines(reply)) {
         const size_t equals = line.find('=');
         if (equals == std::string_view::npos)
@@ -133,8 +133,16 @@ BackupParameters readPlainBackupParameters(std::string_view reply)
         std::string value;
         if (at != std::string_view::npos)
             value = line[at] == '"' ? readValue(line, at) : std::string(line.substr(at));
-        setBackupParameter(values, name, std::move(value));
+        parameters.emplace_back(std::string(name), std::move(value));
     }
+    return parameters;
+}
+
+BackupParameters readPlainBackupParameters(std::string_view reply)
+{
+    BackupParameters values;
+    for (auto& [name, value] : readPlainParameters(reply))
+        setBackupParameter(values, name, std::move(value));
     return values;
 }
 

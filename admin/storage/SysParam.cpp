@@ -1,21 +1,32 @@
 #include "admin/storage/SysParam.h"
 
+#include "admin/frame/ClientPanel.h"
 #include "admin/frame/GenFuncs.h"
 #include "admin/frame/GridInsp.h"
 #include "admin/frame/Main.h"
+#include "admin/frame/QRptLV.h"
 #include "admin/frame/XMLData.h"
+#include "admin/storage/PlainReplies.h"
 #include "admin/storage/SystemParameterHelp.h"
 #include "admin/storage/SystemParameterTable.h"
 
+#include "shell/shared/THGInterface.h"
 #include "ui/Handlers.h"
+#include "ui/ListView.h"
 #include "ui/Screen.h"
 
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <array>
 
 namespace arkadmin {
 
@@ -23,6 +34,8 @@ namespace {
 
 constexpr const char* s_tooMuch =
     "There is too much data to be processed correctly. Error occurred collecting XML data in FillGrid().";
+constexpr int s_printColumnWidth = 60;
+constexpr int s_printColumnPadding = 8;
 constexpr const char* s_companions[] = {"CHKP_ACCOUNT", "CHKP_FSET", "CHKP_GROUP", "CHKP_LIMIT", "CHKP_VSET"};
 
 } // namespace
@@ -50,7 +63,7 @@ TfrmSysParam::TfrmSysParam(QWidget* owner) : TStorageDialog(owner)
     btnPrint = new QPushButton(QStringLiteral("Print"));
     btnPrint->setObjectName(QStringLiteral("btnPrint"));
     btnPrint->setToolTip(QStringLiteral("Print parameters and values"));
-    btnPrint->setEnabled(false); // printing the parameters is not built yet
+    btnPrint->setEnabled(false); // until the parameters are listed
     btnOK->setEnabled(false);
     btnCancel->setEnabled(false);
 
@@ -68,6 +81,7 @@ TfrmSysParam::TfrmSysParam(QWidget* owner) : TStorageDialog(owner)
 
     ui::connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
     ui::connect(btnCancel, &QPushButton::clicked, this, [this] { setModalResult(ui::ModalResult::Cancel); });
+    ui::connect(btnPrint, &QPushButton::clicked, this, [this] { btnPrintClick(); });
     ui::connect(grdParams, &QTableWidget::cellClicked, this, [this](int row, int) { grdParamsClick(row + 1); });
 }
 
@@ -91,7 +105,7 @@ void TfrmSysParam::FormShow()
     m_initial.clear();
     m_valueRequired = false;
     ui::Screen::instance().setCursor(ui::Cursor::HourGlass);
-    if (!sendRequest(kList, "SHOW SYSTEM * /XML"))
+    if (!sendRequest(kList, olderBuild() ? "SHOW SYSTEM *" : "SHOW SYSTEM * /XML"))
         ui::Screen::instance().setCursor(ui::Cursor::Default);
 }
 
@@ -124,13 +138,35 @@ void TfrmSysParam::Reply(uint8_t kind, std::span<const uint8_t> message)
     }
 }
 
+std::optional<std::vector<std::pair<std::string, std::string>>>
+TfrmSysParam::listedParameters(std::span<const uint8_t> message)
+{
+    std::vector<std::pair<std::string, std::string>> listed;
+    if (olderBuild()) {
+        const std::optional<std::string> text = readPlainObject(message);
+        if (!text)
+            return std::nullopt;
+        listed = storage::readPlainParameters(*text);
+        return listed;
+    }
+    const std::unique_ptr<TXMLData> xml = readObject(message, "X239");
+    if (!xml)
+        return std::nullopt;
+    if (xml->OpenList("SYSINFO") > 0 && xml->AtElement()) {
+        do {
+            listed.emplace_back(xml->GetText("SYSNAME"), xml->GetText("SYSVAL"));
+        } while (xml->Next());
+    }
+    return listed;
+}
+
 void TfrmSysParam::readList(std::span<const uint8_t> message)
 {
     const QPointer<TfrmSysParam> self(this);
-    const std::unique_ptr<TXMLData> xml = readObject(message, "X239");
+    const std::optional<std::vector<std::pair<std::string, std::string>>> listed = listedParameters(message);
     if (!self || requestOutstanding())
         return;
-    if (!xml) {
+    if (!listed) {
         ui::Screen::instance().setCursor(ui::Cursor::Default);
         return;
     }
@@ -141,15 +177,10 @@ void TfrmSysParam::readList(std::span<const uint8_t> message)
         TEditParams params;
     };
     std::vector<Shown> rows;
-    if (xml->OpenList("SYSINFO") > 0 && xml->AtElement()) {
-        do {
-            const std::string name = xml->GetText("SYSNAME");
-            if (std::optional<TEditParams> params = storage::systemParameterEditor(name))
-                rows.push_back({QString::fromStdString(name),
-                                storage::shownParameterValue(QString::fromStdString(xml->GetText("SYSVAL"))),
-                                std::move(*params)});
-        } while (xml->Next());
-    }
+    for (const auto& [name, value] : *listed)
+        if (std::optional<TEditParams> params = storage::systemParameterEditor(name))
+            rows.push_back({QString::fromStdString(name), storage::shownParameterValue(QString::fromStdString(value)),
+                            std::move(*params)});
     grdParams->SetRowCount(int(rows.size()) + 2); // the titles, the rows and one empty row
     m_initial.assign(rows.size() + 1, QString());
     for (size_t index = 0; index < rows.size(); ++index) {
@@ -161,6 +192,7 @@ void TfrmSysParam::readList(std::span<const uint8_t> message)
     }
     if (!rows.empty())
         grdParams->SelectCell(1, 1);
+    btnPrint->setEnabled(true);
     sendHelp(kDescription, "HELP SYSTEM_PARAM");
 }
 
@@ -184,6 +216,45 @@ void TfrmSysParam::grdParamsClick(int row)
     line.operand("Parameter", storage::parameterHelpTopic(name.toStdString()));
     if (const std::optional<std::string> text = lineOf(line))
         sendHelp(kHelp, *text);
+}
+
+// --- printing ---------------------------------------------------------------------------------------------------
+
+int TfrmSysParam::textWidth(const QString& text, bool bold) const
+{
+    QFont shown = font();
+    shown.setBold(bold); // the report's column titles
+    return QFontMetrics(shown).horizontalAdvance(text) + s_printColumnPadding;
+}
+
+void TfrmSysParam::btnPrintClick()
+{
+    if (!frmMain)
+        return;
+    // The report reads the rows from a list of its own, freed once the preview has closed; the dialog is not
+    // touched after the preview, which is modal.
+    // A column is at least 60 pixels wide and as wide as its longest text, which the report would cut.
+    const QStringList titles{QStringLiteral("Parameter Name"), QStringLiteral("Value")};
+    std::array<int, 2> widths{};
+    for (int column = 0; column < 2; ++column)
+        widths[size_t(column)] = std::max(s_printColumnWidth, textWidth(titles[column], true));
+    ui::TListView list;
+    for (int row = 1; row < grdParams->RowCount() && !grdParams->Cell(0, row).isEmpty(); ++row) {
+        list.add(grdParams->Cell(0, row))->addSubItem(grdParams->Cell(1, row));
+        for (int column = 0; column < 2; ++column)
+            widths[size_t(column)] = std::max(widths[size_t(column)], textWidth(grdParams->Cell(column, row)));
+    }
+    for (int column = 0; column < 2; ++column)
+        list.addColumn(titles[column], widths[size_t(column)]);
+    const std::string source = frmMain->Intf() ? frmMain->Intf()->SystemName : std::string();
+    auto* report = new TfrmQRptLV(frmMain->pnlClient); // released by previewAndRelease
+    report->frmMain = frmMain;
+    report->TotalCaption = QStringLiteral("Parameters");
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    report->PixelsPerInch = screen ? screen->logicalDotsPerInch() : 96.0;
+    if (!report->SetupReport(QString(), QStringLiteral("System Parameters"), 2, &list))
+        return; // the coding error closed the report form
+    previewAndRelease(report, QString::fromStdString("Arkelon " + source + " System Parameters"));
 }
 
 // --- sending ----------------------------------------------------------------------------------------------------

@@ -3,6 +3,9 @@
 // cursor. OK sends one "SET SYSTEM <name> <value>" per changed parameter, from the last row up, each after the
 // answer to the one before; a value the storage manager requires stays pending and keeps the dialog open.
 //
+// In the older build the list is the plain "SHOW SYSTEM *" listing, read by keyword. Print previews the listed
+// parameters and their values.
+//
 // Every changed value is checked before the first line goes: a value is one operand of the line, so it may hold
 // no blank, "/", double quote, "~", "!" or control character. An empty value goes out, and the storage manager
 // says whether the parameter needs one.
@@ -12,7 +15,9 @@
 
 #include "admin/storage/StorageDialog.h"
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QPlainTextEdit;
@@ -46,11 +51,18 @@ public:
     void Reply(uint8_t kind, std::span<const uint8_t> message) override;
     void btnOKClick();
     void grdParamsClick(int row);
+    //! The listed parameters and their values in a report of their own, previewed.
+    void btnPrintClick();
 
 private:
+    //! The parameters and values of the list reply, a document or (in the older build) the plain listing, once
+    //! its last piece came; std::nullopt before and after a reply that holds none (its box shown).
+    std::optional<std::vector<std::pair<std::string, std::string>>> listedParameters(std::span<const uint8_t> message);
     void readList(std::span<const uint8_t> message);
     void readSetAnswer(std::span<const uint8_t> message);
     void sendHelp(uint8_t kind, const std::string& line);
+    //! The width of the text in a printed column, in screen pixels.
+    int textWidth(const QString& text, bool bold = false) const;
     //! The changed values all go into a line; otherwise the box naming the first refused, its row selected.
     bool changedValuesAccepted();
     //! Sends the next changed row's line, from the last row up; ends the run when none is left.

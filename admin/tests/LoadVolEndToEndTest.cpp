@@ -12,6 +12,7 @@
 #include "ui/Timer.h"
 #include "ui/testing/Screenshot.h"
 
+#include "ServerLabelPrinter.h"
 #include "SignedOnFixture.h"
 
 #include <QComboBox>
@@ -115,18 +116,9 @@ protected:
     //! cartridges' labels need; written before the server starts.
     void addLabelPrinter()
     {
-        auto created = simpeers::LabelPrinterPeer::create();
-        ASSERT_TRUE(created.ok()) << created.error().text;
-        m_printer = std::move(created.value());
-        m_printer->setStatus({.tapeWidth = 6}); // what labels of 5.25-inch optical cartridges take
-        ASSERT_TRUE(m_deviceFolder.isValid());
-        std::filesystem::create_symlink(m_printer->slavePath(),
-                                        std::filesystem::path(m_deviceFolder.path().toStdString()) / "COM7");
-        platform::Registry registry(std::filesystem::path(m_serverHome.path().toStdString()) / "registry.db");
-        const std::string key = std::string(s_serverKey) + "\\LabelPrinter";
-        for (const auto& [name, value] : {std::pair{"PrintLabels", "Yes"}, std::pair{"LabelPrinterPort", "COM7"},
-                                          std::pair{"BarCodeFont", "Code39"}, std::pair{"LabelFont", "Arial"}})
-            ASSERT_TRUE(registry.writeString(key, name, value));
+        // What labels of 5.25-inch optical cartridges take.
+        m_printer = addServerLabelPrinter(m_serverHome, m_deviceFolder, {.tapeWidth = 6});
+        ASSERT_NE(m_printer, nullptr);
     }
 
     void waitForInstructions(const QPointer<TfrmLoadVol>& load, const QString& top)

@@ -4,6 +4,7 @@
 #include "sim/engine/Handlers.h"
 #include "sim/engine/MonitorActivity.h"
 #include "sim/engine/MonitorStep.h"
+#include "sim/engine/ParameterFamilies.h"
 #include "sim/engine/Reply.h"
 #include "sim/engine/Schema.h"
 #include "sim/engine/ScriptRunner.h"
@@ -163,7 +164,8 @@ CommandReply systemParameterHelp(const SiteModel& model, std::string_view topic)
         std::vector<std::string> lines{"SYSTEM_PARAM",
                                        "   System parameters set how Arkelon runs. SHOW SYSTEM lists them, "
                                        "SET SYSTEM <name> <value> changes one.",
-                                       "   o Read-only parameters describe the release and the site.",
+                                       "   o Read-only parameters describe the Quarry Node release and the site.",
+                                       "   o Parameters that come in families have one topic for the family.",
                                        "   o Other parameters take effect at once.",
                                        "  Additional information available:"};
         std::string names = " ";
@@ -176,6 +178,10 @@ CommandReply systemParameterHelp(const SiteModel& model, std::string_view topic)
         }
         lines.push_back(names);
         return linesReply(std::move(lines));
+    }
+    if (std::optional<std::vector<std::string>> family = parameterFamilyHelp(model, topic)) {
+        family->insert(family->begin(), "SYSTEM_PARAM");
+        return linesReply(std::move(*family));
     }
     auto value = model.parameter(topic);
     if (!value)

@@ -45,17 +45,6 @@ std::string prompt(const char* replyId, const char* volume, const char* library 
            "\" REPLY";
 }
 
-Bytes labelCompletion(uint16_t formId, uint8_t tape, uint8_t printer)
-{
-    Bytes record(76, 0);
-    record[0] = MT_PRNLABEL;
-    record[2] = uint8_t(formId);
-    record[3] = uint8_t(formId >> 8);
-    record[kPrnLabelTapeStatusOffset] = tape;
-    record[kPrnLabelPrinterStatusOffset] = printer;
-    return record;
-}
-
 class LoadWindow : public PluginTest
 {
 protected:

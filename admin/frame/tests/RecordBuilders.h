@@ -21,6 +21,16 @@ inline void appendInt32(Bytes& record, int32_t value)
         record.push_back(uint8_t(uint32_t(value) >> (8 * i)));
 }
 
+//! A label job's answer as the console server sends it: 76 bytes, the tape state at byte 12, the job's result at 21.
+inline Bytes labelCompletion(uint16_t formId, uint8_t tape, uint8_t printer)
+{
+    Bytes record = header(MT_PRNLABEL, formId);
+    record.resize(76, 0);
+    record[kPrnLabelTapeStatusOffset] = tape;
+    record[kPrnLabelPrinterStatusOffset] = printer;
+    return record;
+}
+
 //! An SQL reply piece: the error, the column count, on a first or only piece the column names, then the values.
 inline Bytes sqlResult(uint16_t formId, uint8_t sequence, int32_t columns, const std::vector<std::string>& names,
                        const std::vector<std::string>& values, int32_t error = 0)

@@ -78,6 +78,11 @@ TEST(ReplyRouting, EachMessageFindsItsWay)
          "Malformed message of type 0 dropped: 6 bytes"},
         {"reply without its text field", message(MT_COMMAND, 3, Bytes(7, 0)), s_main, RouteKind::Dropped, true,
          "Malformed message of type 2 dropped: 11 bytes"},
+        // Read as zeros, a label answer without its job result would count as a printed label.
+        {"label answer without its job result", message(MT_PRNLABEL, 3, Bytes(17, 0)), s_main, RouteKind::Dropped,
+         true, "Malformed message of type 6 dropped: 21 bytes"},
+        {"label answer", message(MT_PRNLABEL, 3, Bytes(18, 0)), s_main, RouteKind::Form, true,
+         "F3: Response received"},
     };
     for (const Case& c : cases) {
         const Route route = routeMessage(c.bytes, c.session, int32_t(s_main), s_chainTag);

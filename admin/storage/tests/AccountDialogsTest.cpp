@@ -260,6 +260,18 @@ TEST_F(AccountDialogs, CloneReadsTheSelectedAccount)
     browser->CloneAccount();
 }
 
+//! The sample site's OPER as Account Properties shows it.
+void expectOperProperties(const TfrmAcctProps& dialog)
+{
+    EXPECT_EQ(dialog.value(0), "OPER");
+    EXPECT_EQ(dialog.value(1), "DATA");
+    EXPECT_EQ(dialog.value(2), "USERS");
+    EXPECT_FALSE(dialog.value(3).isEmpty());
+    EXPECT_NE(dialog.value(3), "never");
+    EXPECT_EQ(dialog.value(4), "R:W:");
+    EXPECT_EQ(dialog.value(6), "PRIMARY1");
+}
+
 TEST_F(AccountDialogs, PropertiesNeedOneAccountAndShowIt)
 {
     for (const QStringList& rows : {QStringList{}, QStringList{"OPER", "CLERK"}}) {
@@ -274,13 +286,7 @@ TEST_F(AccountDialogs, PropertiesNeedOneAccountAndShowIt)
         const std::vector<std::string> sent = commands();
         ASSERT_EQ(sent, std::vector<std::string>{"SHOW ACCOUNT OPER /FULL /XML"});
         answer(dialog, siteReply(sent[0]));
-        EXPECT_EQ(dialog.value(0), "OPER");
-        EXPECT_EQ(dialog.value(1), "DATA");
-        EXPECT_EQ(dialog.value(2), "USERS");
-        EXPECT_FALSE(dialog.value(3).isEmpty());
-        EXPECT_NE(dialog.value(3), "never");
-        EXPECT_EQ(dialog.value(4), "R:W:");
-        EXPECT_EQ(dialog.value(6), "PRIMARY1");
+        expectOperProperties(dialog);
         const QStringList privileges = texts(*dialog.lbxPrivs);
         QStringList sorted = privileges;
         sorted.sort();
@@ -566,6 +572,83 @@ TEST_F(OlderGroupDialog, HasOnlyTheNameAndSendsNoReservation)
     });
     browser->CreateGroup();
     EXPECT_EQ(lines, std::vector<std::string>{"CREATE GROUP OLDER1 /REPORT"});
+}
+
+//! The account dialogs in the older configuration: SHOW ACCOUNT without /XML, its plain listing read by keyword.
+class OlderAccountDialogs : public AccountDialogs
+{
+protected:
+    void SetUp() override
+    {
+        m_configuration = Configuration::Older;
+        AccountDialogs::SetUp();
+    }
+
+    //! Answers each request of the dialog with the site's reply until it asks for the account; that line.
+    std::string answerUntilAccount(const TStorageDialog& dialog)
+    {
+        for (int step = 0; step < 10; ++step) {
+            const std::vector<std::string> sent = commands();
+            if (sent.empty())
+                break;
+            if (sent.back().starts_with("SHOW ACCOUNT"))
+                return sent.back();
+            answer(dialog, siteReply(sent.back()));
+        }
+        return {};
+    }
+};
+
+TEST_F(OlderAccountDialogs, PropertiesAndSetReadThePlainListing)
+{
+    ASSERT_TRUE(main->OlderBuild());
+    whileShown<TfrmAcctProps>([&](TfrmAcctProps& dialog) {
+        const std::string line = answerUntilAccount(dialog);
+        ASSERT_EQ(line, "SHOW ACCOUNT OPER /FULL");
+        const std::string listing = siteReply(line);
+        ASSERT_EQ(listing.find("<"), std::string::npos) << listing;
+        answer(dialog, listing);
+        expectOperProperties(dialog);
+        const QStringList privileges = texts(*dialog.lbxPrivs);
+        EXPECT_TRUE(privileges.contains("CONSOLE")) << privileges.join(',').toStdString();
+        EXPECT_TRUE(privileges.contains("FILE")) << privileges.join(',').toStdString();
+        dialog.setModalResult(ModalResult::Cancel);
+    });
+    openDialog<TfrmAcctProps>(*main, browser, [](TfrmAcctProps& dialog) { dialog.Hint = "OPER"; });
+
+    whileShown<TfrmAcctSet>([&](TfrmAcctSet& dialog) {
+        const std::string line = answerUntilAccount(dialog);
+        ASSERT_EQ(line, "SHOW ACCOUNT OPER /FSET /VSET /PRIVILEGE");
+        answer(dialog, siteReply(line));
+        EXPECT_EQ(dialog.KeptFSET, "DATA");
+        EXPECT_TRUE(dialog.Props.chkRead->isChecked());
+        EXPECT_TRUE(dialog.Props.chkWrite->isChecked());
+        EXPECT_FALSE(dialog.Props.chkDel->isChecked());
+        EXPECT_TRUE(dialog.Props.radEnabled->isChecked());
+        EXPECT_TRUE(texts(*dialog.Props.lstAssigned).contains("CONSOLE"));
+        dialog.setModalResult(ModalResult::Cancel);
+    });
+    openDialog<TfrmAcctSet>(*main, browser, [this](TfrmAcctSet& dialog) {
+        dialog.Browser = browser;
+        dialog.edtAcctName->setText("OPER");
+    });
+
+    // Copy from reads the other account's plain listing.
+    whileShown<TfrmAcctNew>([&](TfrmAcctNew& dialog) {
+        (void)answerUntilAccount(dialog);
+        dialog.cbxCopy->addItem("CLERK");
+        dialog.cbxCopy->setCurrentText("CLERK");
+        emit dialog.cbxCopy->activated(dialog.cbxCopy->currentIndex());
+        const std::string line = answerUntilAccount(dialog);
+        ASSERT_EQ(line, "SHOW ACCOUNT CLERK /FULL");
+        answer(dialog, siteReply(line));
+        EXPECT_TRUE(dialog.Props.chkRead->isChecked());
+        EXPECT_FALSE(dialog.Props.chkWrite->isChecked());
+        EXPECT_TRUE(texts(*dialog.Props.lstAssigned).contains("PASSWORD"))
+            << texts(*dialog.Props.lstAssigned).join(',').toStdString();
+        dialog.setModalResult(ModalResult::Cancel);
+    });
+    openDialog<TfrmAcctNew>(*main, browser);
 }
 
 } // namespace

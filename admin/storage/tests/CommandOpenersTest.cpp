@@ -7,6 +7,7 @@
 #include "admin/storage/ChkPnt.h"
 #include "admin/storage/Migrate.h"
 #include "admin/storage/NewLog.h"
+#include "admin/storage/PrnLabel.h"
 #include "admin/storage/RsrvSys.h"
 #include "admin/storage/Schedule.h"
 #include "admin/storage/SendMsg.h"
@@ -64,6 +65,7 @@ TEST_F(CommandOpeners, TheBuiltDialogsOpenFromTheirItems)
     EXPECT_EQ(opened<TfrmShutDown>(MenuCommand::Shutdown), "Shut Down Arkelon");
     EXPECT_EQ(opened<TfrmMigrate>(MenuCommand::Migrate), "Migrate");
     EXPECT_EQ(opened<TfrmSendMsg>(MenuCommand::SendMessage), "Send Message");
+    EXPECT_EQ(opened<TfrmPrnLabel>(MenuCommand::PrnLabel), "Print Label");
     bool browsing = false;
     EXPECT_EQ(opened<TfrmSchedule>(MenuCommand::Schedule, [&](TfrmSchedule& dialog) { browsing = dialog.FromMenu; }),
               "Schedule");

@@ -5,6 +5,8 @@
 #include "admin/frame/GridInsp.h"
 #include "admin/storage/SysParam.h"
 
+#include "ui/Report.h"
+#include "ui/testing/ReportPages.h"
 #include "ui/testing/Screenshot.h"
 
 #include "ObjectDialogFixture.h"
@@ -180,6 +182,85 @@ TEST_F(SysParamDialog, ARequiredValueKeepsTheDialogAndIsSentAgainAndAValueOfTwoW
         dialog.grdParams->SetCell(1, row, "50");
         lines = sendAll(dialog);
         EXPECT_EQ(lines, std::vector<std::string>{"SET SYSTEM ADMINLOG 50"});
+        EXPECT_EQ(dialog.modalResult(), ModalResult::Ok);
+    });
+}
+
+TEST_F(SysParamDialog, AFamilysHelpAndTheOlderNameOfTheStorageManagerReadAsTheSiteGivesThem)
+{
+    open([&](TfrmSysParam& dialog) {
+        load(dialog);
+        const QString general = dialog.mmoDesc->toPlainText();
+        EXPECT_TRUE(general.contains("the Arkelon release")) << general.toStdString();
+        EXPECT_FALSE(general.contains("Quarry Node"));
+        dialog.grdParamsClick(dialog.rowOf("NET0TYPE"));
+        const std::vector<std::string> asked = commands();
+        ASSERT_EQ(asked, std::vector<std::string>{"HELP SYSTEM_PARAM NETnTYPE"});
+        answer(dialog, siteReply(asked[0]));
+        const QString family = dialog.mmoDesc->toPlainText();
+        EXPECT_TRUE(family.trimmed().startsWith("NETnTYPE:\n\nThe NETnTYPE system parameters")) << family.toStdString();
+        EXPECT_TRUE(family.contains("NET0TYPE = T")) << family.toStdString();
+    });
+    // Before release 5.0 the storage manager's own name stands.
+    main->QNVer.Release = "4.2";
+    open([&](TfrmSysParam& dialog) {
+        load(dialog);
+        EXPECT_TRUE(dialog.mmoDesc->toPlainText().contains("the Quarry Node release"));
+    });
+}
+
+TEST_F(SysParamDialog, PrintPreviewsTheListedParametersAndTheirValues)
+{
+    std::vector<ui::report::Document> shown;
+    ui::report::setPresenter([&shown](const ui::report::Document& document) { shown.push_back(document); });
+    open([&](TfrmSysParam& dialog) {
+        EXPECT_FALSE(dialog.btnPrint->isEnabled()) << "nothing to print before the list";
+        load(dialog,
+             parameterDocument({{"ATF", "2"}, {"NO_SUCH_PARAM", "1"}, {"NET0TYPE", "D"}, {"LOG_FSET", "LOGFS"}}));
+        EXPECT_EQ(dialog.btnPrint->toolTip(), "Print parameters and values");
+        ASSERT_TRUE(dialog.btnPrint->isEnabled());
+        dialog.btnPrint->click();
+        EXPECT_TRUE(commands().empty());
+    });
+    ui::report::setPresenter({});
+    ASSERT_EQ(shown.size(), 1u);
+    ASSERT_FALSE(shown.front().pages.empty());
+    const QStringList texts = ui::testing::textsOf(shown.front());
+    for (const char* expected : {"System Parameters", "Parameter Name", "Value", "ATF", "2", "NET0TYPE", "Direct",
+                                 "LOG_FSET", "LOGFS", "3 Parameters"})
+        EXPECT_TRUE(texts.contains(expected)) << expected << ": " << texts.join('|').toStdString();
+    EXPECT_FALSE(texts.contains("NO_SUCH_PARAM"));
+    EXPECT_TRUE(ui::testing::savePages(shown.front(), "system_parameters_print"));
+}
+
+// The older build lists the parameters as plain "NAME = value" lines.
+class OlderSysParamDialog : public SysParamDialog
+{
+protected:
+    OlderSysParamDialog() { m_configuration = Configuration::Older; }
+};
+
+TEST_F(OlderSysParamDialog, ThePlainListingFillsTheGridAndChangesGoAsInTheCurrentBuild)
+{
+    open([&](TfrmSysParam& dialog) {
+        const std::vector<std::string> list = commands();
+        ASSERT_EQ(list, std::vector<std::string>{"SHOW SYSTEM *"});
+        const std::string listing = siteReply(list[0]);
+        ASSERT_NE(listing.find("LOG_GROUP = \"SYSLOG\""), std::string::npos) << listing;
+        answer(dialog, "HEADING WITHOUT A VALUE\n" + listing + "\nNO_SUCH_PARAM = 7");
+        EXPECT_EQ(commands(), std::vector<std::string>{"HELP SYSTEM_PARAM"});
+        answer(dialog, siteReply("HELP SYSTEM_PARAM"));
+        EXPECT_TRUE(dialog.btnOK->isEnabled());
+        EXPECT_EQ(dialog.valueOf("LOG_GROUP"), "SYSLOG"); // its quotes dropped
+        EXPECT_EQ(dialog.valueOf("NET0TYPE"), "TCP");
+        EXPECT_EQ(dialog.valueOf("TMD_DISMNT_DELAY"), "300");
+        EXPECT_EQ(dialog.valueOf("CHKP_ACCOUNT"), "");
+        EXPECT_NE(dialog.rowOf("CHKP_ACCOUNT"), 0);
+        EXPECT_EQ(dialog.rowOf("NO_SUCH_PARAM"), 0);
+        EXPECT_EQ(dialog.rowOf("HEADING WITHOUT A VALUE"), 0);
+        EXPECT_EQ(dialog.grdParams->Cell(0, 1), "RELEASE");
+        dialog.grdParams->SetCell(1, dialog.rowOf("ADMINLOG"), "40");
+        EXPECT_EQ(sendAll(dialog), std::vector<std::string>{"SET SYSTEM ADMINLOG 40"});
         EXPECT_EQ(dialog.modalResult(), ModalResult::Ok);
     });
 }

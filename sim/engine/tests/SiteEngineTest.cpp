@@ -102,6 +102,22 @@ TEST_F(SampleSiteTest, HelpTextsReadAsTheDialogsReadThem)
     EXPECT_EQ(heading, "ATF");
     EXPECT_TRUE(qnsim::text::trim(topic.substr(topic.find('\\') + 1)).starts_with("The ATF system parameter")) << topic;
     EXPECT_NE(text("HELP SYSTEM_PARAM WIDGET").find("Sorry, no doc"), std::string::npos);
+    // Once, in the older name the console replaces from release 5.0 on.
+    EXPECT_EQ(text("HELP SYSTEM_PARAM").find("Quarry Node"), text("HELP SYSTEM_PARAM").rfind("Quarry Node"));
+    EXPECT_NE(text("HELP SYSTEM_PARAM").find("Quarry Node"), std::string::npos);
+
+    // A family's topic lists the site's parameters of the family, in any case of the topic.
+    const std::string family = text("HELP SYSTEM_PARAM netntype");
+    EXPECT_TRUE(family.starts_with("SYSTEM_PARAM \\  NETnTYPE \\")) << family;
+    EXPECT_NE(family.find("This site has NET0TYPE = T."), std::string::npos) << family;
+    EXPECT_EQ(family.find("NET0LIMIT"), std::string::npos) << family;
+    EXPECT_NE(text("HELP SYSTEM_PARAM NETnLIMIT").find("This site has NET0LIMIT = 32."), std::string::npos);
+    for (const char* topic : {"AUTO_REBUILD_Lnn", "BARCODE_MIN_n", "DEFAULT_MED_did", "FREE_POOL_didmmrr",
+                              "LABEL_MASK_media", "LABEL_ALG", "LABEL_media"}) {
+        const std::string help = text("HELP SYSTEM_PARAM " + std::string(topic));
+        EXPECT_NE(help.find("  " + std::string(topic) + " \\"), std::string::npos) << help;
+        EXPECT_NE(help.find("This site has none."), std::string::npos) << help;
+    }
 
     std::string code = text("HELP return_code 775");
     code = code.substr(13);
