@@ -1,5 +1,6 @@
 #include "sim/engine/ScriptRunner.h"
 
+#include "sim/engine/DatabaseCreateScript.h"
 #include "sim/engine/Reply.h"
 #include "sim/engine/Text.h"
 
@@ -14,8 +15,7 @@ namespace {
 constexpr std::string_view s_recordSection = "scripts";
 
 //! The scripts that run without reading their options here: they report that they ran.
-constexpr std::array<std::string_view, 4> s_otherScripts = {"syscreate", "arkjou_archive", "arkjou_cycle",
-                                                            "arkseg_delete"};
+constexpr std::array<std::string_view, 3> s_otherScripts = {"arkjou_archive", "arkjou_cycle", "arkseg_delete"};
 
 //! The script line: the quoted parameter as given, or the bare words after HELMGATE joined by blanks.
 std::string scriptLine(const CommandContext& context)
@@ -90,12 +90,17 @@ CommandReply runHelmgate(CommandContext& context)
     if (line.empty())
         return errorReply(MessageId::Syntax, "RUN HELMGATE needs a script");
     context.model.section(s_recordSection).push_back({"RUN", line});
+    if (context.model.switches().noHelmgate)
+        return linesReply({"%QN-E-XTCBCMD, HELMGATE: no such command procedure on this host"});
 
     const std::vector<std::string_view> words = text::words(line);
     const std::string name = scriptName(words.front());
     std::vector<std::string> lines{"HELMGATE: running " + line};
     if (name == "meta_bkup" || name == "arkdb_backup") {
         std::vector<std::string> output = metadataBackup(context, name, words);
+        lines.insert(lines.end(), output.begin(), output.end());
+    } else if (name == "syscreate") {
+        std::vector<std::string> output = createDatabaseScript(context, words);
         lines.insert(lines.end(), output.begin(), output.end());
     } else if (std::find(s_otherScripts.begin(), s_otherScripts.end(), name) != s_otherScripts.end()) {
         lines.push_back(name + ": done");
