@@ -2,10 +2,10 @@
 // included), each kind of output line, and end to end against the simulated storage manager, whose model then
 // holds the new database.
 #include "DatabaseDialogFixture.h"
+#include "SiteCommandAnswers.h"
 
 #include "admin/database/DBCreate.h"
 
-#include "sim/engine/TemporarySite.h"
 #include "ui/testing/Screenshot.h"
 
 #include <QCheckBox>
@@ -22,34 +22,12 @@ namespace {
 class DBCreate : public DatabaseDialogs
 {
 protected:
-    //! The storage manager's answer to the line as the console server relays it: its output lines joined in one
-    //! piece, or "APICMDEND" for none.
-    static Bytes relayed(qnsim::CommandSession& session, const std::string& line, uint16_t formId)
-    {
-        const qnsim::CommandReply answer = session.execute(line);
-        std::string text;
-        for (const std::string& output : answer.lines)
-            text += output + " \\";
-        if (text.empty())
-            text = "APICMDEND";
-        else
-            text.pop_back();
-        return commandReply(formId, text);
-    }
-
     //! Answers command lines from a sample site whose model the test reads back.
     void answeredBySite(bool noHelmgate = false)
     {
-        auto site = qnsim::TemporarySite::fromFile(qnsim::sampleSitePath());
-        ASSERT_TRUE(site) << site.error().text;
-        qnsim::SiteModel model = site->model();
-        model.switches().noHelmgate = noHelmgate;
-        session.reset(); // a session does not outlive its engine
-        engine = std::make_unique<qnsim::SiteEngine>(std::move(model));
-        session = engine->openSession("ADMIN");
-        commandAnswer = [this](const std::string& line, uint16_t formId) {
-            return std::vector<Bytes>{relayed(*session, line, formId)};
-        };
+        site = std::make_unique<SiteCommandAnswers>(
+            [noHelmgate](qnsim::SiteModel& model) { model.switches().noHelmgate = noHelmgate; });
+        commandAnswer = site->answer();
     }
 
     TfrmDBCreate& typed(TfrmDBCreate& dialog, const QString& name)
@@ -73,11 +51,10 @@ protected:
         settle();
         EXPECT_EQ(dialog.modalResult(), ModalResult::None);
         EXPECT_TRUE(dialog.Hint.isEmpty());
-        EXPECT_EQ(engine->snapshot().find("database", "TESTDB")->get("JOURNALING"), "NO");
+        EXPECT_EQ(site->model().find("database", "TESTDB")->get("JOURNALING"), "NO");
     }
 
-    std::unique_ptr<qnsim::SiteEngine> engine;
-    std::unique_ptr<qnsim::CommandSession> session;
+    std::unique_ptr<SiteCommandAnswers> site;
 };
 
 TEST_F(DBCreate, FromRelease33AJournaledDatabaseIsCreatedOnTheSite)
@@ -98,7 +75,7 @@ TEST_F(DBCreate, FromRelease33AJournaledDatabaseIsCreatedOnTheSite)
     ASSERT_TRUE(until([&] { return dialog.modalResult() == ModalResult::Ok; }));
     EXPECT_EQ(commandLines, (std::vector<std::string>{"RUN HELMGATE \"./syscreate -j NEWDB\""}));
     EXPECT_EQ(dialog.Hint, "Modified");
-    const qnsim::SiteModel after = engine->snapshot();
+    const qnsim::SiteModel after = site->model();
     ASSERT_NE(after.find("database", "NEWDB"), nullptr);
     EXPECT_EQ(after.find("database", "NEWDB")->get("JOURNALING"), "YES");
     EXPECT_TRUE(m_boxes.texts().empty());
