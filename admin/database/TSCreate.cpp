@@ -2,6 +2,7 @@
 
 #include "admin/browser/Base.h"
 #include "admin/database/SQLText.h"
+#include "admin/database/OlderTablespacePanel.h"
 #include "admin/database/Subspace.h"
 #include "admin/frame/AdminPrefs.h"
 #include "admin/frame/ClientPanel.h"
@@ -64,6 +65,8 @@ TfrmTSCreate::TfrmTSCreate(QWidget* owner) : TDatabaseDialog(owner)
     setDefaultButton(btnCreate);
     setCancelButton(btnCancel);
     setButtonModalResult(btnCancel, ui::ModalResult::Cancel);
+    pnlOlderStorage = new OlderTablespacePanel;
+    pnlOlderStorage->setVisible(false);
     addField("name", edtTSName);
     addField("list", lvSubspaces);
 
@@ -93,6 +96,7 @@ TfrmTSCreate::TfrmTSCreate(QWidget* owner) : TDatabaseDialog(owner)
     listButtons->addStretch(1);
     list->addLayout(listButtons);
     layout->addLayout(list, 1);
+    layout->addWidget(pnlOlderStorage);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(btnCreate);
@@ -109,6 +113,17 @@ void TfrmTSCreate::FormShow()
     AlterMode = edtTSName->text() != QLatin1String(database::kPlaceholder);
     if (AlterMode)
         SetAlterMode();
+    m_older = olderBuild();
+    if (m_older) {
+        for (QWidget* subspaceControl : std::initializer_list<QWidget*>{lvSubspaces, btnAdd, btnProps, btnRemove, btnPrint})
+            subspaceControl->setVisible(false);
+        pnlOlderStorage->setVisible(true);
+        btnCreate->setEnabled(AlterMode);
+        const QPointer<TfrmTSCreate> self(this);
+        if (TfrmBase* base = browser())
+            pnlOlderStorage->fill(*base, [self] { return !self.isNull(); });
+        return;
+    }
     ReplyType = MT_COMMAND;
     ReplyBuffer.clear();
     ui::Screen::instance().setCursor(ui::Cursor::HourGlass);
@@ -317,7 +332,7 @@ void TfrmTSCreate::lvSubspacesSelectItem()
 
 void TfrmTSCreate::edtTSNameChange()
 {
-    if (lvSubspaces->count() > 0)
+    if (m_older || lvSubspaces->count() > 0)
         btnCreate->setEnabled(true);
 }
 
@@ -347,12 +362,11 @@ void TfrmTSCreate::btnPrintClick()
 
 void TfrmTSCreate::btnCreateClick()
 {
-    const database::TablespaceStatement built =
-        database::tablespaceStatement(edtTSName->text().toStdString(), subspaces(), AlterMode);
+    const std::string name = edtTSName->text().toStdString();
+    const database::TablespaceStatement built = m_older ? pnlOlderStorage->statement(name, AlterMode)
+                                                        : database::tablespaceStatement(name, subspaces(), AlterMode);
     if (!built.refusal.empty()) {
-        refuse(built.refusal.starts_with("Subspace") || built.refusal.starts_with("You must define")
-                   ? static_cast<QWidget*>(lvSubspaces)
-                   : edtTSName,
+        refuse(built.aboutName ? edtTSName : m_older ? static_cast<QWidget*>(pnlOlderStorage) : lvSubspaces,
                built.refusal);
         return;
     }

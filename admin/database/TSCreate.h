@@ -2,7 +2,8 @@
 // into edtTSName: a tablespace of the current database as a numbered list of subspaces (lvSubspaces), each added or
 // changed in TfrmSubspace, and one CREATE TABLE SPACE or ALTER TABLESPACE statement (TablespaceDefinition.h). At
 // opening the storage manager's defaults are asked for (SHOW SYSTEM * /XML), then, in alter mode, the catalogue's
-// subspaces. A database error leaves the dialog open; success sets Hint "Modified" and closes it.
+// subspaces. A database error leaves the dialog open; success sets Hint "Modified" and closes it. The older build
+// shows OlderTablespacePanel instead of the subspaces and sends its USING statement.
 //
 // Threading: GUI thread only.
 #pragma once
@@ -21,6 +22,8 @@ class TListView;
 }
 
 namespace arkadmin {
+
+class OlderTablespacePanel;
 
 class TfrmTSCreate : public TDatabaseDialog
 {
@@ -41,6 +44,8 @@ public:
     //! The same button as btnCreate.
     QPushButton* btnOK;
     QPushButton* btnCancel;
+    //! The older build's form in place of the subspace list (hidden otherwise).
+    OlderTablespacePanel* pnlOlderStorage;
 
     //! The opener put a tablespace's name into the name field.
     bool AlterMode = false;
@@ -73,6 +78,8 @@ private:
     void writeRow(int index, const database::Subspace& row);
     //! Opens the subspace dialog; true with its values in `row` after OK. False also when this dialog went.
     bool editSubspace(database::Subspace& row, bool properties);
+
+    bool m_older = false;
 };
 
 } // namespace arkadmin

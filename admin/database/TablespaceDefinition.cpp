@@ -193,7 +193,7 @@ bool bareStorageName(std::string_view name)
 TablespaceStatement tablespaceStatement(std::string_view name, const std::vector<Subspace>& rows, bool alter)
 {
     if (std::string refusal = checkName(name); !refusal.empty())
-        return {{}, refusal};
+        return {{}, refusal, true};
     if (rows.empty())
         return {{}, "You must define at least one subspace."};
     std::string statement = (alter ? "ALTER TABLESPACE " : "CREATE TABLE SPACE ") + identifier(fieldValue(name)) + " (";
@@ -222,7 +222,7 @@ TablespaceStatement olderTablespaceStatement(std::string_view name, const Object
                                              std::string_view edc, std::string_view group, bool alter)
 {
     if (std::string refusal = checkName(name); !refusal.empty())
-        return {{}, refusal};
+        return {{}, refusal, true};
     const ObjectGroupStorage* groups[] = {&table, &hash, &value};
     for (const ObjectGroupStorage* each : groups)
         if (trimmed(each->vset).empty())

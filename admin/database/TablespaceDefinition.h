@@ -57,6 +57,7 @@ struct TablespaceStatement
 {
     std::string statement;
     std::string refusal;
+    bool aboutName = false; //!< the refusal concerns the tablespace name (else the storage choices)
 };
 TablespaceStatement tablespaceStatement(std::string_view name, const std::vector<Subspace>& rows, bool alter);
 

@@ -2,8 +2,11 @@
 // the older tablespace table, no journaling and the older note, the symbols and the unquoted insertion, and the
 // wizard's check-box list of indexes.
 #include "OlderDialogsFixture.h"
+#include "SiteCommandAnswers.h"
 
 #include "admin/database/DBCreate.h"
+#include "admin/database/OlderTablespacePanel.h"
+#include "admin/database/TSCreate.h"
 #include "admin/database/TSAssign.h"
 #include "admin/database/TblCopyWiz.h"
 #include "admin/database/VuCreate.h"
@@ -102,6 +105,59 @@ TEST_F(OlderBuildDialogs, TheCopyWizardChecksIndexesAndRefusesOneWithoutANewName
     EXPECT_TRUE(dialog.IndexesWanted);
     EXPECT_EQ(dialog.grdIndexes->item(0, 1)->text(), "EMP_COPY_IDX");
     EXPECT_EQ(dialog.grdIndexes->item(1, 1)->text(), "<new name>");
+}
+
+//! The choice made in a list, the entry added first when the browser's list did not hold it.
+void choose(QComboBox* box, const QString& text)
+{
+    if (box->findText(text) < 0)
+        box->addItem(text);
+    box->setCurrentText(text);
+}
+
+TEST_F(OlderBuildDialogs, TablespaceNamesStorageForEachObjectGroup)
+{
+    olderConnected();
+    SiteCommandAnswers site;
+    commandAnswer = site.answer();
+    for (const bool alter : {false, true}) {
+        auto& dialog = shown<TfrmTSCreate>([alter](TfrmTSCreate& d) {
+            if (alter)
+                d.edtTSName->setText("TS1");
+        });
+        EXPECT_TRUE(dialog.lvSubspaces->isHidden());
+        EXPECT_TRUE(dialog.btnPrint->isHidden());
+        EXPECT_FALSE(dialog.pnlOlderStorage->isHidden());
+        EXPECT_TRUE(takeSQL().empty());
+        if (!alter)
+            dialog.edtTSName->setText("TS9");
+        OlderTablespacePanel& panel = *dialog.pnlOlderStorage;
+        m_boxes.answer(ModalResult::Ok);
+        dialog.btnCreateClick();
+        EXPECT_EQ(m_boxes.texts().back(), "At least one VSET selection is blank; please make a selection.");
+        const char* fsets[] = {"DATA", "LOGFS", "BKFS"};
+        for (size_t index = 0; index < 3; ++index) {
+            choose(panel.groups[index].vset, index == 2 ? "BACKUP1" : "PRIMARY1");
+            choose(panel.groups[index].fset, fsets[index]);
+        }
+        choose(panel.groups[0].vtf, "Direct");
+        choose(panel.groups[2].atf, "Low");
+        choose(panel.cbxGroup, "SQLDATA");
+        m_boxes.answer(ModalResult::Ok);
+        dialog.btnCreateClick();
+        ASSERT_TRUE(until([&] { return !sent.empty(); }));
+        settle();
+        const std::string expected =
+            alter ? "ALTER TABLESPACE \"TS1\" USING TABLE_VSET \"PRIMARY1\", TABLE_FSET \"DATA\", HASH_VSET "
+                    "\"PRIMARY1\", HASH_FSET \"LOGFS\", VALUE_VSET \"BACKUP1\", VALUE_FSET \"BKFS\", TABLE_VTF DIRECT, "
+                    "TABLE_ATF 0, HASH_VTF DEFAULT, HASH_ATF 0, VALUE_VTF DEFAULT, VALUE_ATF 3, EDC D"
+                  : "CREATE TABLESPACE \"TS9\" USING TABLE_VSET \"PRIMARY1\", TABLE_FSET \"DATA\", HASH_VSET "
+                    "\"PRIMARY1\", HASH_FSET \"LOGFS\", VALUE_VSET \"BACKUP1\", VALUE_FSET \"BKFS\", TABLE_VTF DIRECT, "
+                    "VALUE_ATF 3, GROUP SQLDATA";
+        EXPECT_EQ(takeSQL(), std::vector<std::string>{expected});
+        EXPECT_EQ(dialog.modalResult(), ModalResult::None); // SQLite cannot run it: the error box
+        dialog.close();
+    }
 }
 
 } // namespace
