@@ -162,15 +162,7 @@ void TfrmTblCopyWiz::FormShow()
     showPage(kNamesPage);
     IndexesWanted = false;
     edtDBName->setText(q(TargetDBName));
-    cbxOwner->clear();
-    std::vector<std::string> owners;
-    if (TfrmBase* base = browser())
-        base->GetPrivAccountList(Priv::ALLPRIVILEGE | Priv::SQLADMIN | Priv::SQLEXECUTE, owners);
-    for (const std::string& each : owners)
-        cbxOwner->addItem(q(each));
-    if (cbxOwner->findText(q(account())) < 0)
-        cbxOwner->addItem(q(account()));
-    cbxOwner->setCurrentText(q(account()));
+    fillOwners(cbxOwner);
     grdIndexes->setRowCount(0);
     if (m_older) {
         lblIndexes->setText(QStringLiteral("If desired, select indexes to be created for the new table and provide new "
@@ -345,15 +337,8 @@ void TfrmTblCopyWiz::btnPrevClick()
 
 void TfrmTblCopyWiz::cbxOwnerChange()
 {
-    const TfrmBase* base = browser();
-    if (base && base->HasDBPriv(TDBInfo::kDBA))
-        return;
-    const QPointer<TfrmTblCopyWiz> self(this);
-    ui::beep();
-    GenFuncs::ShowWarningBox(
-        "Your account does not have the DBA privilege required to create a table for a different owner.");
-    if (self)
-        cbxOwner->setCurrentText(q(account()));
+    ownerChanged(cbxOwner, "Your account does not have the DBA privilege required to create a table for a different "
+                           "owner.");
 }
 
 // --- closing ----------------------------------------------------------------------------------------------------

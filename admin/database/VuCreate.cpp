@@ -192,15 +192,7 @@ void TfrmVuCreate::FormShow()
     for (const std::string& symbol : database::viewSymbols(m_older))
         lstSymbols->addItem(q(symbol));
     pgParts->setCurrentIndex(0);
-    cbxOwner->clear();
-    std::vector<std::string> owners;
-    if (TfrmBase* base = browser())
-        base->GetPrivAccountList(Priv::ALLPRIVILEGE | Priv::SQLADMIN | Priv::SQLEXECUTE, owners);
-    for (const std::string& each : owners)
-        cbxOwner->addItem(q(each));
-    if (cbxOwner->findText(q(account())) < 0)
-        cbxOwner->addItem(q(account()));
-    cbxOwner->setCurrentText(q(account()));
+    fillOwners(cbxOwner);
     CreateMode = edtName->text() == QLatin1String(database::kPlaceholder);
     cbxOwner->setVisible(CreateMode);
     edtOwner->setVisible(!CreateMode);
@@ -329,14 +321,8 @@ void TfrmVuCreate::btnResetClick()
 
 void TfrmVuCreate::cbxOwnerChange()
 {
-    const TfrmBase* base = browser();
-    if (!CreateMode || (base && base->HasDBPriv(TDBInfo::kDBA)))
-        return;
-    const QPointer<TfrmVuCreate> self(this);
-    ui::beep();
-    GenFuncs::ShowWarningBox("Your account lacks the DBA privilege required to create a view for a different owner.");
-    if (self)
-        cbxOwner->setCurrentText(q(account()));
+    if (CreateMode)
+        ownerChanged(cbxOwner, "Your account lacks the DBA privilege required to create a view for a different owner.");
 }
 
 std::string TfrmVuCreate::owner() const
