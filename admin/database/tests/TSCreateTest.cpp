@@ -242,6 +242,24 @@ TEST_F(TSCreate, TheSubspaceDialogOffersTheSitesListsAndChecksItsNumbers)
                                                         "(default)", "800", "30", "(default)"}));
 }
 
+TEST_F(TSCreate, AVSETWithoutFSETsLeavesTheListEmptyButEnabled)
+{
+    siteConnected();
+    commandAnswer = [this](const std::string& line, uint16_t formId) {
+        if (line.rfind("SHOW FSET", 0) == 0)
+            return std::vector<Bytes>{commandReply(formId, "%QN-E-XTNOFIND, no FSET found")};
+        return std::vector<Bytes>{site.relayed(line, formId)};
+    };
+    auto& dialog = shown<TfrmSubspace>();
+    ASSERT_TRUE(until([&] { return dialog.cbxVSET->count() > 0; }));
+    dialog.cbxVSET->setCurrentText("ARCHIVE1");
+    dialog.cbxVSETChange();
+    ASSERT_TRUE(until([&] { return dialog.cbxFSET->isEnabled(); }));
+    EXPECT_EQ(dialog.cbxFSET->count(), 0);
+    EXPECT_FALSE(dialog.btnAdd->isEnabled());
+    EXPECT_EQ(cursor(), ui::Cursor::Default);
+}
+
 TEST_F(TSCreate, CreateFromTheDefaultsToTheStatementWithRowsAddedAndRemoved)
 {
     siteConnected("2.9");
