@@ -4,10 +4,14 @@
 #include "admin/database/SQLText.h"
 #include "admin/frame/Conversions.h"
 #include "admin/frame/Main.h"
+#include "admin/frame/MessageBoxes.h"
+#include "admin/frame/Privileges.h"
 #include "admin/frame/ReplyWait.h"
 
+#include "ui/Beep.h"
 #include "ui/Screen.h"
 
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
@@ -175,6 +179,32 @@ void TDatabaseDialog::nameField(QLineEdit* edit)
 std::string TDatabaseDialog::fieldText(const QLineEdit* edit)
 {
     return database::fieldValue(edit->text().toStdString());
+}
+
+void TDatabaseDialog::fillOwners(QComboBox* owners)
+{
+    owners->clear();
+    std::vector<std::string> names;
+    if (TfrmBase* base = browser())
+        base->GetPrivAccountList(Priv::ALLPRIVILEGE | Priv::SQLADMIN | Priv::SQLEXECUTE, names);
+    for (const std::string& name : names)
+        owners->addItem(QString::fromStdString(name));
+    const QString own = QString::fromStdString(account());
+    if (owners->findText(own) < 0)
+        owners->addItem(own);
+    owners->setCurrentText(own);
+}
+
+void TDatabaseDialog::ownerChanged(QComboBox* owners, const char* warning)
+{
+    const TfrmBase* base = browser();
+    if (base && base->HasDBPriv(TDBInfo::kDBA))
+        return;
+    const QPointer<TDatabaseDialog> self(this);
+    ui::beep();
+    GenFuncs::ShowWarningBox(warning);
+    if (self)
+        owners->setCurrentText(QString::fromStdString(account()));
 }
 
 bool TDatabaseDialog::refuse(const database::Refusal& refusal)

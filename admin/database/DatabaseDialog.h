@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 
+class QComboBox;
 class QLineEdit;
 class QPushButton;
 
@@ -64,6 +65,11 @@ public:
     void keyFilter(QLineEdit* edit, std::function<bool(char)> accepts, std::function<void()> refused = {});
     //! A field's text with the placeholder read as empty.
     static std::string fieldText(const QLineEdit* edit);
+    //! The owners a new object may get: the accounts holding ALLPRIVILEGE, SQLADMIN or SQLEXECUTE, and SYSADM;
+    //! the signed-on account selected (added when the browser does not list it).
+    void fillOwners(QComboBox* owners);
+    //! A change of owner: kept with DBA; otherwise a beep, the warning and the signed-on account again.
+    void ownerChanged(QComboBox* owners, const char* warning);
     //! The refusal's box, the focus on the control of its field; false.
     bool refuse(const database::Refusal& refusal);
     using TStorageDialog::refuse;

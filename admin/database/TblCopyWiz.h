@@ -1,43 +1,90 @@
-// TfrmTblCopyWiz, caption "Copy Table Wizard": collects the new table's name, owner and tablespace in the target
-// database and, for each index of the source table, whether it is copied and under which name and tablespace. The
-// opener sets lblDesc and the source table; the source and target databases are the browser's copy nodes. On OK (modal
-// result 1) the opener reads edtName, cbxOwner, cbxTSpc, grdIndexes (one row per source index, the header in the
-// horizontal header: column 0 the source index, 1 the new name or "<new name>", 2 the tablespace) and IndexesWanted.
-// For now the form holds only what its opener sets and reads, with OK and Cancel.
+// TfrmTblCopyWiz, caption "Copy Table Wizard": collects what the browser needs to copy a user table: on the Names
+// page the new table's name, owner and tablespace in the target database; on the Indexes page, for each index of
+// the source table, a new name (or "<new name>" to leave it out) and a tablespace. The tablespaces come from the
+// target database, then, a second later, the source table's indexes from the source database, each on its own
+// connection. The wizard changes nothing itself. Next requires a valid table name; Finish refuses a new index name
+// that breaks the name rule of SQLText.h and a missing table tablespace, so the browser gets only what it can
+// create. On OK (modal result 1) the opener reads edtName, cbxOwner, cbxTSpc, grdIndexes (one row per source index,
+// the header in the horizontal header: column 0 the source index, 1 the new name or "<new name>", 2 the
+// tablespace) and IndexesWanted; in the older build a row left unchecked reads "<new name>".
 //
 // Threading: GUI thread only.
 #pragma once
 
 #include "admin/database/DatabaseDialog.h"
 
+#include <optional>
 #include <string>
 
-class QPushButton;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
+class QStackedWidget;
 class QTableWidget;
+class QTimer;
 
 namespace arkadmin {
 
 class TfrmTblCopyWiz : public TDatabaseDialog
 {
 public:
+    static constexpr uint8_t kIndexes = 35;
+    static constexpr uint8_t kTablespaces = 65;
+    static constexpr const char* kNewName = "<new name>";
+
     explicit TfrmTblCopyWiz(QWidget* owner);
 
+    QStackedWidget* nbClone;
     QLabel* lblDesc;
     QLineEdit* edtName;
     QComboBox* cbxOwner;
     QComboBox* cbxTSpc;
+    QLineEdit* edtDBName;
+    QLabel* lblIndexes;
     QTableWidget* grdIndexes;
+    QComboBox* cbxIdxTSpace;
+    QPushButton* btnPrev;
+    QPushButton* btnNext;
+    //! The same button as btnNext.
+    QPushButton* btnOK;
+    QPushButton* btnCancel;
 
     std::string SrcTable;
     std::string SrcOwner;
     std::string SrcTablespace;
+    //! The databases of the copy: the target's connection and name, the source's connection. Left 0 (and empty),
+    //! each is the browser's current database.
+    int32_t TargetConnId = 0;
+    std::string TargetDBName;
+    int32_t SourceConnId = 0;
     //! At least one index is to be copied under a new name.
     bool IndexesWanted = false;
-    QPushButton* btnOK;
-    QPushButton* btnCancel;
+
+    void FormShow() override;
+    void FormActivate() override;
+    void FormCloseQuery(bool& canClose) override;
+    void FormClose(ui::CloseAction& action) override;
+    void btnNextClick();
+    void btnPrevClick();
+    void cbxIdxTSpaceChange();
+    void cbxOwnerChange();
+    void grdIndexesSelectCell(int row, int column);
+    void Reply(uint8_t kind, std::span<const uint8_t> message) override;
+    //! The timer that asks for the indexes once the tablespaces are in.
+    QTimer* indexTimer() const { return m_indexTimer; }
+
+private:
+    void ReadTablespaces(const database::SQLPiece& piece);
+    void RequestIndexes();
+    void ReadIndexes(const database::SQLPiece& piece);
+    void showPage(int page);
+    //! Finish's checks; the refusal shown, false.
+    bool indexesAcceptable();
+    bool rowChecked(int row) const;
+
+    QTimer* m_indexTimer;
+    bool m_older = false;
 };
 
 } // namespace arkadmin

@@ -204,15 +204,7 @@ void TfrmTblCreate::FormShow()
         lvDDL->addColumn(QStringLiteral("LOB Storage"), 150);
     }
     // The owner list stays enabled for every account: the DBA check on a change decides.
-    cbxOwner->clear();
-    std::vector<std::string> owners;
-    if (TfrmBase* base = browser())
-        base->GetPrivAccountList(Priv::ALLPRIVILEGE | Priv::SQLADMIN | Priv::SQLEXECUTE, owners);
-    for (const std::string& owner : owners)
-        cbxOwner->addItem(q(owner));
-    if (cbxOwner->findText(q(account())) < 0)
-        cbxOwner->addItem(q(account()));
-    cbxOwner->setCurrentText(q(account()));
+    fillOwners(cbxOwner);
     if (!sendQuery(kTablespaces, m_older ? database::olderTablespacesQuery() : database::tablespacesQuery()))
         ui::Screen::instance().setCursor(ui::Cursor::Default);
 }
@@ -403,15 +395,8 @@ void TfrmTblCreate::chkColNullOKClick()
 
 void TfrmTblCreate::cbxOwnerChange()
 {
-    const TfrmBase* base = browser();
-    if (base && base->HasDBPriv(TDBInfo::kDBA))
-        return;
-    const QPointer<TfrmTblCreate> self(this);
-    ui::beep();
-    GenFuncs::ShowWarningBox(
-        "Your account does not have the DBA privilege required to create a table for a different owner.");
-    if (self)
-        cbxOwner->setCurrentText(q(account()));
+    ownerChanged(cbxOwner, "Your account does not have the DBA privilege required to create a table for a different "
+                           "owner.");
 }
 
 database::ColumnEntry TfrmTblCreate::editorEntry() const

@@ -87,7 +87,7 @@ std::optional<bool> parseYesNo(std::string_view value)
 platform::Result<void> applySwitch(Switches& switches, std::string_view name, std::string_view value, int line)
 {
     if (name == "NO_XML" || name == "RELEASE_PRIVILEGE_ERROR" || name == "EMPTY_STATUS" || name == "LOAD_PRELABELED" ||
-        name == "LOAD_SILENT") {
+        name == "LOAD_SILENT" || name == "NO_HELMGATE") {
         auto flag = parseYesNo(value);
         if (!flag)
             return lineError(line, "YES or NO expected for " + std::string(name));
@@ -95,6 +95,7 @@ platform::Result<void> applySwitch(Switches& switches, std::string_view name, st
          : name == "EMPTY_STATUS"    ? switches.emptyStatus
          : name == "LOAD_PRELABELED" ? switches.loadPrelabeled
          : name == "LOAD_SILENT"     ? switches.loadSilent
+         : name == "NO_HELMGATE"     ? switches.noHelmgate
                                      : switches.releasePrivilegeError) = *flag;
     } else if (name == "LOAD_FAULTS") {
         switches.loadFaults.clear();
@@ -322,6 +323,8 @@ std::string formatFixture(const SiteModel& model)
     if (switches.refuseSignonsAfter != 0)
         out << "REFUSE_SIGNONS_AFTER = " << switches.refuseSignonsAfter << '\n';
     out << "LOAD_SILENT = " << (switches.loadSilent ? "YES" : "NO") << '\n';
+    if (switches.noHelmgate)
+        out << "NO_HELMGATE = YES\n";
     for (std::string_view section : s_flatSections) {
         if (section == "switches" || model.section(section).empty())
             continue;

@@ -18,7 +18,8 @@
 // first, so the last one is version 0. Account PRIVILEGE lists full names or four-letter abbreviations.
 // [parameters] values stand as "SHOW SYSTEM <name>" shows them after "<name> = " (strings in double quotes).
 // [switches]: NO_XML, RELEASE_PRIVILEGE_ERROR (YES/NO), SLOW_MS, SLOW_COMMANDS (comma list), CLOCK (a date),
-// EMPTY_STATUS (YES/NO: MONITOR and SHOW DEVICE answer without a line).
+// EMPTY_STATUS (YES/NO: MONITOR and SHOW DEVICE answer without a line), NO_HELMGATE (YES/NO: RUN HELMGATE has no
+// host script runner).
 // [system]: HOSTNAME and CONTACT (for the server's identity commands).
 // [replication]: CLASS = description. [monitor]: the HGSUSE fields of the monitor document. [monitor-step]: per
 // [monitor] field, a whole amount added to it after each monitor command. A [device] drive with BUSY = YES counts

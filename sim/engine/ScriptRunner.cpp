@@ -1,11 +1,11 @@
 #include "sim/engine/ScriptRunner.h"
 
+#include "sim/engine/DatabaseCreateScript.h"
 #include "sim/engine/MaintenanceScripts.h"
 #include "sim/engine/Reply.h"
 #include "sim/engine/Text.h"
 
 #include <algorithm>
-#include <array>
 #include <cctype>
 
 namespace qnsim::handlers {
@@ -13,9 +13,6 @@ namespace qnsim::handlers {
 namespace {
 
 constexpr std::string_view s_recordSection = "scripts";
-
-//! The scripts that run without reading their options here: they report that they ran.
-constexpr std::array<std::string_view, 1> s_otherScripts = {"syscreate"};
 
 //! The script line: the quoted parameter as given, or the bare words after HELMGATE joined by blanks.
 std::string scriptLine(const CommandContext& context)
@@ -90,6 +87,8 @@ CommandReply runHelmgate(CommandContext& context)
     if (line.empty())
         return errorReply(MessageId::Syntax, "RUN HELMGATE needs a script");
     context.model.section(s_recordSection).push_back({"RUN", line});
+    if (context.model.switches().noHelmgate)
+        return linesReply({"%QN-E-XTCBCMD, HELMGATE: no such command procedure on this host"});
 
     const std::vector<std::string_view> words = text::words(line);
     const std::string name = scriptName(words.front());
@@ -99,9 +98,9 @@ CommandReply runHelmgate(CommandContext& context)
         lines.insert(lines.end(), output.begin(), output.end());
     } else if (auto maintenance = runMaintenanceScript(context, name, words)) {
         lines.insert(lines.end(), maintenance->begin(), maintenance->end());
-    } else if (std::find(s_otherScripts.begin(), s_otherScripts.end(), name) != s_otherScripts.end()) {
-        lines.push_back(name + ": done");
-        lines.push_back(exitLine(0));
+    } else if (name == "syscreate") {
+        std::vector<std::string> output = createDatabaseScript(context, words);
+        lines.insert(lines.end(), output.begin(), output.end());
     } else {
         lines.push_back("HELMGATE: " + std::string(words.front()) + ": not found");
         lines.push_back(exitLine(127));

@@ -37,6 +37,7 @@ struct Switches
     //! UNDEFINED_COMMANDS: verbs (or "VERB OBJECT") this site does not know: answered with XCCUNDEF.
     std::vector<std::string> undefinedCommands;
     uint64_t refuseSignonsAfter = 0;        //!< REFUSE_SIGNONS_AFTER: sign-ons after the n-th are refused; 0: none
+    bool noHelmgate = false;                //!< NO_HELMGATE: RUN HELMGATE's host script runner is missing
 
     bool operator==(const Switches&) const = default;
 };

@@ -189,6 +189,8 @@ public:
             return objectAuthority(record);
         if (line.keyword == "qnuser")
             return accountTablespace(record);
+        if (line.keyword == "subspace")
+            return subspace(record);
         if (line.keyword == "scale")
             return scale(record);
         if (line.keyword == "column" || line.keyword == "index" || line.keyword == "segment" ||
@@ -430,6 +432,35 @@ private:
         HG_TRY(record.allow({"account", "tablespace"}, {}));
         m_table = false;
         current().accountTablespaces.push_back(AccountTablespace{record.text("account"), record.text("tablespace")});
+        return {};
+    }
+
+    platform::Result<void> subspace(const Record& record)
+    {
+        HG_TRY(record.allow({"tablespace", "number", "vset", "fset", "group"},
+                            {"type", "vtf", "atf", "edc", "max_ext", "hold", "hold_special"}));
+        m_table = false;
+        Subspace row;
+        row.tablespace = record.text("tablespace");
+        row.objectType = record.text("type", "A");
+        row.vset = record.text("vset");
+        row.fset = record.text("fset");
+        row.group = record.text("group");
+        row.vtf = record.text("vtf", "DEFAULT");
+        row.atf = record.text("atf", "0");
+        row.edc = record.text("edc", "D");
+        auto number = record.number("number");
+        auto extent = record.number("max_ext");
+        auto hold = record.number("hold");
+        auto special = record.number("hold_special");
+        for (const auto* failed : {&number, &extent, &hold, &special})
+            if (!*failed)
+                return failed->error();
+        row.number = *number;
+        row.maxExtentSize = *extent;
+        row.hold = *hold;
+        row.holdSpecial = *special;
+        current().subspaces.push_back(std::move(row));
         return {};
     }
 

@@ -23,6 +23,8 @@
 //   dbauth grantee= [dba= resource= scan=]      a SYSDBAUTH row ("y" held, blank not)
 //   tabauth grantee= table= owner= [grantor= del= ndx= ins= sel= upd=]
 //   qnuser account= tablespace=          an account's default tablespace (SYSQNUSERS)
+//   subspace tablespace= number= vset= fset= group= [type=A|T|H|V|L vtf= atf=0-3 edc=D|Y|N max_ext= hold=
+//            hold_special=]              a subspace of a tablespace (SYSARKSPACES; the defaults DEFAULT, 0, D, 0)
 //   scale [tables= columns= accounts=]   adds generated tables SCALE_T<n> with their columns, and accounts
 //                                        SCALE_A<n> with SYSDBAUTH rows
 // The catalogue's own tables are added by the writer. A bad line is refused with its number as the error code

@@ -128,6 +128,19 @@ struct ObjectAuthority
     std::string upd = " ";
 };
 
+//! A subspace of a tablespace (SYSARKSPACES); the preferences as the catalogue keeps them, 0 for the defaults.
+struct Subspace
+{
+    std::string tablespace;
+    int64_t number = 0;
+    std::string objectType = "A"; // A(ll), T, H, V, L
+    std::string vset, fset, group;
+    std::string vtf = "DEFAULT";
+    std::string atf = "0";
+    std::string edc = "D";
+    int64_t maxExtentSize = 0, hold = 0, holdSpecial = 0;
+};
+
 struct AccountTablespace
 {
     std::string account;
@@ -147,6 +160,7 @@ struct Database
     std::string name;
     std::string account = "SYSADM"; // the account every session of the database signs on as
     std::vector<Tablespace> tablespaces;
+    std::vector<Subspace> subspaces;
     std::vector<Table> tables;
     std::vector<View> views;
     std::vector<Synonym> synonyms;

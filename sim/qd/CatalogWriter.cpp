@@ -249,6 +249,9 @@ platform::Result<void> checkDatabase(const Database& database)
                                                      ") of another object or of the catalogue's own tables");
         HG_TRY(checkTable(database, tablespaces, table));
     }
+    for (const Subspace& row : database.subspaces)
+        if (!idOfTablespace(tablespaces, row.tablespace))
+            return modelError(database.name, "a subspace of the unknown tablespace " + row.tablespace);
     for (const AccountTablespace& row : database.accountTablespaces)
         if (!idOfTablespace(tablespaces, row.tablespace))
             return modelError(database.name,
@@ -282,6 +285,7 @@ public:
         HG_TRY(execute(m_db, kSchemaSql));
         HG_TRY(settings());
         HG_TRY(tablespaces());
+        HG_TRY(subspaces());
         HG_TRY(catalogueTables());
         for (const Table& table : m_database.tables)
             HG_TRY(userTable(table));
@@ -304,6 +308,20 @@ private:
         Inserter insert(m_db, "INSERT INTO SYSTBLSPACES (ID, TSNAME, NUM_SUBSPACES) VALUES (?, ?, ?)");
         for (const Tablespace& tablespace : m_tablespaces)
             HG_TRY(insert.row({tablespace.id, std::optional<std::string>(tablespace.name), tablespace.subspaces}));
+        return {};
+    }
+
+    platform::Result<void> subspaces()
+    {
+        Inserter insert(m_db, "INSERT INTO SYSARKSPACES (TSID, TSSUBSPACE_NUM, TSOBJECT_TYPE, TSVSET, TSFSET, TSVTF, "
+                              "TSATF, TSEDC, TSGROUP, TSMAX_EXT_SIZE, TSHOLD, TSHOLD_SPECIAL) VALUES (?, ?, ?, ?, ?, ?, "
+                              "?, ?, ?, ?, ?, ?)");
+        for (const Subspace& row : m_database.subspaces) {
+            const auto text = [](const std::string& value) { return std::optional<std::string>(value); };
+            HG_TRY(insert.row({*idOfTablespace(m_tablespaces, row.tablespace), row.number, text(row.objectType),
+                               text(row.vset), text(row.fset), text(row.vtf), text(row.atf), text(row.edc),
+                               text(row.group), row.maxExtentSize, row.hold, row.holdSpecial}));
+        }
         return {};
     }
 

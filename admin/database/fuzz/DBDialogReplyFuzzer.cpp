@@ -1,14 +1,17 @@
 // Arbitrary reply pieces through the database dialogs' reading as their ProcessMsg steps do it: the input is cut
 // into pieces, each read by the conventions, and every row goes where one of the dialogs puts it (a clone's
-// source column, a range-index column with a segment id, a synonym or index target, a report's row). Nothing may
-// crash or read outside a piece, and no statement or query built from what was read may hold text outside its
-// quotes other than the SQL the builders write themselves.
+// source column, a range-index column with a segment id, a synonym or index target, a report's row, a catalogue
+// subspace written back by Alter Tablespace, a table or view entry put into a view text). Nothing may crash or read
+// outside a piece, and no statement or query built from what was read may hold text outside its quotes other than
+// the SQL the builders write themselves (and, in a tablespace statement, the bare storage names).
 #include "admin/database/IndexDefinition.h"
 #include "admin/database/ReportQueries.h"
 #include "admin/database/SQLReply.h"
 #include "admin/database/SQLText.h"
 #include "admin/database/SynonymDefinition.h"
 #include "admin/database/TableDefinition.h"
+#include "admin/database/TablespaceDefinition.h"
+#include "admin/database/ViewText.h"
 
 #include <cstdlib>
 #include <span>
@@ -50,19 +53,46 @@ std::string outsideQuotes(std::string_view sql)
     return rest;
 }
 
-void checkSQL(std::string_view sql)
+//! `bareNames`: group, VSET and FSET names stand bare in the statement (letters of either case, "$", "-").
+void checkSQL(std::string_view sql, bool bareNames = false)
 {
     for (char ch : outsideQuotes(sql)) {
         const bool own = (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '_' || ch == ' ' || ch == '(' ||
                          ch == ')' || ch == ',' || ch == '.' || ch == '=' || ch == '#' || ch == '<' || ch == '>';
-        if (!own)
+        const bool bare = bareNames && ((ch >= 'a' && ch <= 'z') || ch == '$' || ch == '-');
+        if (!own && !bare)
             std::abort();
     }
+}
+
+void useViewOrTablespaceRow(const Row& row, int route)
+{
+    const auto at = [&row](size_t index) { return index < row.size() ? row[index] : std::string(); };
+    if (route & 8) {
+        const Subspace subspace = subspaceFromCatalogue(row);
+        const TablespaceStatement built = tablespaceStatement("TS1", {subspace}, route & 16);
+        if (built.statement.empty() == built.refusal.empty())
+            std::abort(); // a statement or a refusal, never both or neither
+        if (!built.statement.empty())
+            checkSQL(built.statement, true);
+        (void)checkSubspaceNumbers(at(13), at(14), at(15));
+        return;
+    }
+    // A table or view entry of the pick list: its parts quoted where they need it.
+    const std::string entry = at(1) + "." + at(0);
+    const std::string part = pickedPart(entry, false);
+    checkSQL(part);
+    if (insertAtCaret(at(2), size_t(route), part).size() != at(2).size() + part.size() + 1)
+        std::abort();
 }
 
 void useRow(const Row& row, int route, std::vector<ColumnRow>& columns)
 {
     const auto at = [&row](size_t index) { return index < row.size() ? row[index] : std::string(); };
+    if (route & 32) {
+        useViewOrTablespaceRow(row, route);
+        return;
+    }
     switch (route % 4) {
     case 0: {
         static const CatalogueNames tablespaces{{"1", "SYSTEM"}, {"4", "TS\"1"}};

@@ -3,7 +3,8 @@
 // generator (sample.qd, or a fixture text of the test), run by SQLite with the catalogue attached as SYSADM. Rows
 // go one per piece (as the server sends them) or several per piece; no rows give column count 0; a statement
 // SQLite cannot run (the manager's DDL) comes back as a database error with SQLite's text. A script of the test
-// may answer a request first. The answering runs on a timer, so it also answers inside a dialog's waits.
+// may answer a request first; command-language requests are kept and answered by the test's own answer. The
+// answering runs on a timer, so it also answers inside a dialog's waits.
 #pragma once
 
 #include "../../browser/tests/BrowserFixture.h"
@@ -197,10 +198,22 @@ protected:
     void serve()
     {
         for (const SentMessage& message : shell.takeSent()) {
-            if (message.bytes.size() < 4 || message.bytes[0] != MT_QDREQUEST)
+            if (message.bytes.size() < 4)
+                continue;
+            const uint16_t formId = uint16_t(message.bytes[2] | message.bytes[3] << 8);
+            if (message.bytes[0] == MT_COMMAND) {
+                // A command-language request: answered only by the test's own answer.
+                commandLines.push_back(message.text());
+                if (commandAnswer)
+                    QTimer::singleShot(0, m_pump.get(), [this, replies = commandAnswer(message.text(), formId)] {
+                        for (const Bytes& piece : replies)
+                            shell.receive(netId, piece);
+                    });
+                continue;
+            }
+            if (message.bytes[0] != MT_QDREQUEST)
                 continue;
             const SentQuery query = sentQuery(message);
-            const uint16_t formId = uint16_t(message.bytes[2] | message.bytes[3] << 8);
             sent.push_back(query);
             std::optional<std::vector<Bytes>> pieces;
             if (script)
@@ -254,6 +267,10 @@ protected:
     std::function<std::optional<std::vector<Bytes>>(const std::string& sql, uint16_t formId)> script;
     size_t perPiece = 1;
     std::vector<SentQuery> sent;
+    //! The reply pieces to a command-language request; unset: none.
+    std::function<std::vector<Bytes>(const std::string& line, uint16_t formId)> commandAnswer;
+    //! The command lines sent, in order.
+    std::vector<std::string> commandLines;
     hgtesting::FormWatch watch;
 
 private:

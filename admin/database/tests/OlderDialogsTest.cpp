@@ -1,7 +1,7 @@
 // The database dialogs in the older build (libreladmin.so) against the sample catalogue: Create Table's types,
 // tablespace table, Add order, statement and five-column clone; Create Index without a tablespace list or
 // deferred form; Create Synonym's list queries; the reports by the older numbering with their own queries.
-#include "DatabaseDialogFixture.h"
+#include "OlderDialogsFixture.h"
 
 #include "admin/database/Indexes.h"
 #include "admin/database/QDObjs.h"
@@ -23,40 +23,9 @@ using ui::ModalResult;
 
 namespace {
 
-class OlderDialogs : public DatabaseDialogs
+class OlderDialogs : public OlderDatabaseDialogs
 {
 protected:
-    //! The instance opened as the older module's RunDLL opens it.
-    void SetUp() override
-    {
-        PluginEnvironment older = environment();
-        older.configuration = Configuration::Older;
-        main = RunPlugin(&shell.host, shell.pointer, older);
-        m_instances.emplace_back(main);
-        main->resize(800, 600);
-        netId = uint32_t(shell.intf->NetId);
-        shell.takeSent();
-    }
-
-    //! Connected with an older relational release; the catalogue's SYSQNSPACE answers the older tablespace list.
-    void olderConnected(const std::string& fixture = sampleCatalogueText())
-    {
-        connected("2.2", Priv::ALLPRIVILEGE, fixture);
-        ASSERT_TRUE(main->OlderBuild());
-        currentDatabase();
-    }
-
-    //! The older browser's database lists come with their own readers, so the tree holds no connected database
-    //! here: the current database is made as a connect leaves it (connection 5).
-    void currentDatabase()
-    {
-        ui::TTreeNode* database = browser->tvQNObjects->addChild(browser->tnRoot, "ARKDB1");
-        auto info = std::make_unique<TDBInfo>(main, browser);
-        info->ConnId = 5;
-        database->setData(std::move(info));
-        browser->tnCurrDB = database;
-    }
-
     template <typename Dialog> Dialog& opened(const std::function<void(Dialog&)>& preset = {})
     {
         return shown<Dialog>(preset);

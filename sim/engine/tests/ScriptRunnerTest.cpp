@@ -1,5 +1,6 @@
 // RUN HELMGATE on the sample site: the script line recorded as sent, the backups' output and exit status read
 // from their options and the site's databases, the other scripts, an unknown script and a missing line.
+#include "sim/engine/SiteEngine.h"
 #include "sim/engine/SiteModel.h"
 
 #include "EngineTestSupport.h"
@@ -35,7 +36,11 @@ TEST_F(ScriptRunner, EachScriptAnswersWithItsOutputAndExitStatus)
          {"meta_bkup: database NODB does not exist", "HELMGATE: exit status 1"}},
         {R"(RUN HELMGATE "./arkdb_backup -n -x ARKDB1")",
          {"arkdb_backup: unknown option -x", "HELMGATE: exit status 2"}},
-        {R"(RUN HELMGATE "./syscreate -j NEWDB")", {"syscreate: done", "HELMGATE: exit status 0"}},
+        {R"(RUN HELMGATE "./syscreate -j NEWDB")",
+         {"syscreate: creating database files for NEWDB", "syscreate: create table sysdbauth",
+          "syscreate: database NEWDB created with journaling", "HELMGATE: exit status 0"}},
+        {R"(RUN HELMGATE "./syscreate arkdb1")",
+         {"syscreate: dbcr_error: database ARKDB1 already exists", "HELMGATE: exit status 1"}},
         // The journal and segment maintenance, at once (as the dialogs' Now buttons run them) and as scheduled.
         {R"(RUN HELMGATE "./arkjou_archive  -s VSET=BACKUP1,VTF=NOW -p 30 -c 2 ARKDB1")",
          {"arkjou_archive: journal of database ARKDB1 archived and purged",
@@ -79,6 +84,32 @@ TEST_F(ScriptRunner, EveryLineRunIsRecordedAsSent)
     ASSERT_EQ(scripts.size(), 2u);
     EXPECT_EQ(scripts[0].value, "./arkdb_backup -n -force ARKDB1");
     EXPECT_EQ(scripts[1].value, "./meta_bkup -n NODB");
+}
+
+TEST_F(ScriptRunner, SyscreateAddsTheDatabaseJournaledOnlyWithItsOption)
+{
+    run(R"(RUN HELMGATE "./syscreate -j NEWDB")");
+    run(R"(RUN HELMGATE "./syscreate PLAINDB")");
+    run(R"(RUN HELMGATE "./syscreate -j TESTDB")"); // exists: left as it is
+    const SiteModel site = model();
+    ASSERT_NE(site.find("database", "NEWDB"), nullptr);
+    EXPECT_EQ(site.find("database", "NEWDB")->get("JOURNALING"), "YES");
+    ASSERT_NE(site.find("database", "PLAINDB"), nullptr);
+    EXPECT_EQ(site.find("database", "PLAINDB")->get("JOURNALING"), "NO");
+    EXPECT_EQ(site.find("database", "TESTDB")->get("JOURNALING"), "NO");
+    EXPECT_EQ(site.records("database").size(), 4u);
+    EXPECT_NE(text("RUN DBNLIST").find("NEWDB"), std::string::npos);
+}
+
+TEST_F(ScriptRunner, WithoutTheHostRunnerEveryScriptAnswersXTCBCMD)
+{
+    SiteModel missing = model();
+    missing.switches().noHelmgate = true;
+    SiteEngine without(std::move(missing));
+    const CommandReply reply = without.openSession("ADMIN")->execute(R"(RUN HELMGATE "./syscreate NEWDB")");
+    ASSERT_EQ(reply.lines.size(), 1u);
+    EXPECT_NE(reply.lines[0].find("%QN-E-XTCBCMD"), std::string::npos) << reply.lines[0];
+    EXPECT_EQ(without.snapshot().find("database", "NEWDB"), nullptr);
 }
 
 TEST_F(ScriptRunner, ALineWithoutAScriptIsRefusedAndNotRecorded)

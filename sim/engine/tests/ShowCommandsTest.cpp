@@ -248,7 +248,7 @@ INSTANTIATE_TEST_SUITE_P(
         ShowCase{"systemParameters",
                  "SHOW SYSTEM * /XML",
                  "SYSINFO",
-                 30,
+                 31, // EDC among them
                  "SYSNAME SYSVAL",
                  "",
                  {{"SYSNAME", "RELEASE"}, {"SYSVAL", "5.6"}}},

@@ -121,6 +121,7 @@ TEST(CatalogWriter, AModelThatDoesNotAgreeIsRefusedAndLeavesNoFile)
 
     const char* faults[] = {
         "table id=50 owner=O name=T tablespace=NOWHERE\n",
+        "subspace tablespace=NOWHERE number=0 vset=V fset=F group=G\n",
         "table id=50 owner=O name=T tablespace=TS1\ncolumn name=C type=CLOB lob_tablespace=NOWHERE\n",
         "table id=50 owner=O name=T tablespace=TS1\ncolumn name=C type=BLOB store_with=NOBODY\n",
         "table id=50 owner=O name=T tablespace=TS1\ncolumn name=C type=INTEGER\nindex id=50 name=I columns=C\n",
@@ -182,6 +183,20 @@ TEST(CatalogWriter, IdsAreThoseTheCatalogueKeeps)
     // Views keep their text rows in order.
     EXPECT_EQ(rowsOf(file, "SELECT SEQ FROM SYSVIEWS WHERE VIEWNAME='EMP_NAMES' ORDER BY SEQ"),
               (std::vector<std::string>{"0", "1", "2"}));
+}
+
+TEST(CatalogWriter, SubspacesStandWhereTheConsoleReadsThemByPosition)
+{
+    TempFolder folder;
+    auto model = loadCatalogFixture(sampleCataloguePath());
+    ASSERT_TRUE(model) << model.error().text;
+    ASSERT_TRUE(writeCatalogues(*model, folder.path()));
+    const std::filesystem::path file = folder.path() / "ARKDB1.sysadm";
+    // Positions 6 to 16: number, type, VSET, FSET, VTF, ATF, EDC, group, extent size, hold, hold special.
+    EXPECT_EQ(rowsOf(file, "SELECT * FROM SYSTBLSPACES, SYSARKSPACES WHERE TSNAME='TS1' AND SYSARKSPACES.TSID = "
+                           "SYSTBLSPACES.ID"),
+              (std::vector<std::string>{"4|TS1|2|4|0|0|T|PRIMARY1|DATA|DIRECT|2|Y|SQLDATA|200|30|0",
+                                        "4|TS1|2|4|0|1|A|PRIMARY1|LOGFS|DEFAULT|0|D|SQLDATA|0|0|0"}));
 }
 
 TEST(CatalogWriter, TheSessionAccountCanBeChanged)
