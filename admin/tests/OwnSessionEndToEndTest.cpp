@@ -19,6 +19,8 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include <chrono>
+
 using namespace arkadmin;
 using namespace arkadmin::testing;
 using ui::ModalResult;
@@ -75,6 +77,31 @@ protected:
 
     std::vector<QString> m_selected;
 };
+
+//! The sample site with what the own-connection dialogs act on, written here: OEB006 (sides A and B) uncataloged in
+//! ARCHIVE1 on the shelf S01, a VSET EXP1 of uncataloged volumes only, the library L01 of OEB media, the release
+//! given, and `more` sections (operator messages).
+std::vector<std::pair<std::string, std::string>> ownSessionSite(const std::string& more = {},
+                                                                const std::string& release = "5.6")
+{
+    const auto volume = [](const std::string& id, const std::string& vset) {
+        return "[volume " + id + "]\nVSET = " + vset +
+               "\nDIRECTORY = ARCHIVE\nLOCATION = S01\nGENERAL_ALLOCATED = 512000\nGENERAL_FREE = 512000\n"
+               "MODIFIED = 20-NOV-2026 10:12:00\nCREATED = 03-MAR-2024 11:01:00\nMOUNTS = 1\nSITE_ID = QVS01\n"
+               "SYSTEM_ID = ARK1\nSTATE = UNCATALOGED\nSTATE_CHANGED = 20-NOV-2026 10:12:00\n\n";
+    };
+    const std::string added = volume("OEB006:A", "ARCHIVE1") + volume("OEB006:B", "ARCHIVE1") +
+                              volume("OEB007:A", "EXP1") + volume("OEB007:B", "EXP1") +
+                              "[vset EXP1]\nDIRECTORY = ARCHIVE\nMEDIA = OEB\nSURFACES = 2\nSIZE = 1024000\n"
+                              "GENERAL_FREE = 1024000\nGENERAL_ALLOCATED = 0\nFREE = 1024000\nARCVSET = none\n\n" +
+                              more + "[volume OEB001:A]\n";
+    const std::string devices = "[device L01]\nTYPE = LIBRARY\nSTATUS = UP\nMODE = AUTO\nMEDIA = OEB:12\n\n"
+                                "[device S01]\nTYPE = SHELF\nSTATUS = UP\nMODE =\nMEDIA = OEB:0\n\n"
+                                "[device L00]\n";
+    return {{"[volume OEB001:A]\n", added},
+            {"[device L00]\n", devices},
+            {"RELEASE = \"5.6\"", "RELEASE = \"" + release + "\""}};
+}
 
 TEST_F(OwnSessionEndToEnd, ExportVolumeOfACatalogedVolumeShowsTheNotUncatalogedText)
 {
@@ -196,6 +223,60 @@ TEST_F(OwnSessionEndToEnd, ARefusedSignOnOfTheTasksConnectionSendsNoCommand)
     ASSERT_EQ(m_boxes.texts().size(), 1u) << serverOutput();
     EXPECT_EQ(m_boxes.texts()[0], "The storage manager refused the sign-on for this task (result 2).");
     EXPECT_FALSE(qnsimLog().contains("EXPORT ARCHIVE1")) << qnsimLog().toStdString();
+}
+
+TEST_F(OwnSessionEndToEnd, AnExportHeldOnAnOperatorMessageIsStartedSignsOffAndCompletesOnTheReply)
+{
+    // The export waits for its operator message; the dialog takes it as started, and the reply completes it even
+    // though the dialog's connection was signed off meanwhile (the server does not abort a long-running verb).
+    const std::string held = "[opermsg 0077]\nTEXT = 0077 (E) Remove OEB006 from the library, 'C'-CONTINUE REPLY\n"
+                             "REPLY = YES\nHOLD = YES\nRAISE_ON = EXPORT ARCHIVE1 /DIVIDE=OEB\"006\" /NOCONFIRM "
+                             "/REPORT\n\n";
+    ASSERT_NO_FATAL_FAILURE(start(StorageManager::Running, ownSessionSite(held), true));
+    TfrmBase* base = signOn();
+    ASSERT_NE(base, nullptr);
+    base->ListVolumes("", "*", true, "*");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return base->lvGeneral->findCaption("OEB006:A") != nullptr; }, 30000))
+        << serverOutput();
+    ASSERT_NO_FATAL_FAILURE(selectRow(*base->lvGeneral, "OEB006:A"));
+
+    m_boxes.answer(ModalResult::Ok);
+    bool closed = false;
+    whenShown<TfrmVolExport>(m_pollers.get(), [&](TfrmVolExport& dialog) {
+        dialog.btnYes->click();
+        closed = waitUntilClosed(dialog);
+    });
+    base->ExportVolume();
+    EXPECT_TRUE(closed) << serverOutput();
+    ASSERT_EQ(m_boxes.texts().size(), 1u) << serverOutput();
+    EXPECT_EQ(m_boxes.texts()[0], operationStartedText("Export Volume"));
+    EXPECT_EQ(m_selected, std::vector<QString>{"Arkelon Status"});
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return storageManagerLog().find("holding the command until operator message 0077") != std::string::npos;
+        },
+        30000))
+        << storageManagerLog();
+    // The dialog's connection is signed off and gone at the server.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return serverOutput().find("Account ADMIN - session ended") != std::string::npos; }, 30000))
+        << serverOutput();
+
+    // The operator's reply releases the held export, which then runs in the storage manager's model.
+    base->frmMainRef()->OpenQNTask("CONSOLE /REPLY=0077 C");
+    const auto listedWithoutOEB006 = [&] {
+        base->ListVolumes("", "*", true, "*");
+        return QTest::qWaitFor([&] { return ui::Screen::instance().cursor() == ui::Cursor::Default; }, 30000) &&
+               base->lvGeneral->findCaption("OEB001:A") != nullptr &&
+               base->lvGeneral->findCaption("OEB006:A") == nullptr;
+    };
+    // The volumes are listed again until the export has run (it runs as soon as the held session sees the reply).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    bool exported = false;
+    while (!exported && std::chrono::steady_clock::now() < deadline)
+        exported = listedWithoutOEB006();
+    EXPECT_TRUE(exported) << storageManagerLog();
+    EXPECT_NE(storageManagerLog().find("CONSOLE /REPLY=0077 C"), std::string::npos);
 }
 
 } // namespace
