@@ -6,12 +6,17 @@
 // brings the status window forward.
 #include "admin/browser/Base.h"
 #include "admin/frame/AdminPrefs.h"
+#include "admin/frame/CommandStates.h"
+#include "admin/frame/Main.h"
 #include "admin/storage/ExportDialogs.h"
 #include "admin/storage/Openers.h"
+#include "admin/storage/Retire.h"
 #include "admin/storage/VSMove.h"
 
 #include "BrowserSignedOnFixture.h"
 
+#include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
@@ -223,6 +228,85 @@ TEST_F(OwnSessionEndToEnd, ARefusedSignOnOfTheTasksConnectionSendsNoCommand)
     ASSERT_EQ(m_boxes.texts().size(), 1u) << serverOutput();
     EXPECT_EQ(m_boxes.texts()[0], "The storage manager refused the sign-on for this task (result 2).");
     EXPECT_FALSE(qnsimLog().contains("EXPORT ARCHIVE1")) << qnsimLog().toStdString();
+}
+
+TEST_F(OwnSessionEndToEnd, AnAnswerWithinTheReportTimeIsJudgedAfterTheChangedDefaults)
+{
+    // The answer comes 1.5 s after the command (well inside the report time even on a loaded machine): it is judged
+    // (the no-uncataloged warning) and the timer never fires. The defaults changed in this run go first.
+    ASSERT_NO_FATAL_FAILURE(start(StorageManager::Running,
+                                  {{"SLOW_MS = 0\nSLOW_COMMANDS =\n", "SLOW_MS = 1500\nSLOW_COMMANDS = export\n"}},
+                                  true));
+    TfrmBase* base = signOn();
+    ASSERT_NE(base, nullptr);
+    TfrmMain* main = base->frmMainRef();
+    main->DefaultsChanged = true;
+    main->DefGroup = "USERS";
+    main->DefVSET = "none";
+    main->DefFSET = "none";
+    ASSERT_NO_FATAL_FAILURE(selectRow(*base->lvVSETs, "ARCHIVE1"));
+    m_boxes.answer(ModalResult::Ok);
+    bool closed = false;
+    whenShown<TfrmVSExport>(m_pollers.get(), [&](TfrmVSExport& dialog) {
+        dialog.radDivide->setChecked(true);
+        dialog.btnYes->click();
+        closed = waitUntilClosed(dialog);
+    });
+    base->ExportVSET();
+    main->DefaultsChanged = false;
+    EXPECT_TRUE(closed) << serverOutput();
+    ASSERT_EQ(m_boxes.texts().size(), 1u) << serverOutput();
+    EXPECT_EQ(m_boxes.texts()[0],
+              "There are no uncataloged volumes in the selected VSET; therefore, no volumes will be exported.");
+    EXPECT_TRUE(m_selected.empty()) << "no Switch";
+    const std::string log = storageManagerLog();
+    const size_t setUser = log.find("\"SET USER /GROUP=USERS\"");
+    const size_t command = log.find("\"EXPORT ARCHIVE1 /NOCONFIRM /DIVIDE /REPORT\"");
+    ASSERT_NE(setUser, std::string::npos) << log;
+    ASSERT_NE(command, std::string::npos) << log;
+    EXPECT_LT(setUser, command);
+}
+
+TEST_F(OwnSessionEndToEnd, RetireKeepsItsConnectionAndSaysWhenNoVolumeWasRetired)
+{
+    ASSERT_NO_FATAL_FAILURE(start(StorageManager::Running, ownSessionSite(), true));
+    TfrmBase* base = signOn();
+    ASSERT_NE(base, nullptr);
+    const auto signOns = [&] {
+        const std::string log = storageManagerLog();
+        size_t count = 0;
+        for (size_t at = log.find("signed on ADMIN"); at != std::string::npos; at = log.find("signed on ADMIN", at + 1))
+            ++count;
+        return count;
+    };
+    bool ran = false;
+    whenShown<TfrmRetire>(m_pollers.get(), [&](TfrmRetire& dialog) {
+        QTest::keyClicks(dialog.edtVolName, "ZZZ");
+        for (int run = 0; run < 2; ++run) {
+            SCOPED_TRACE(run);
+            const size_t boxes = m_boxes.texts().size();
+            m_boxes.answer(ModalResult::Ok);
+            dialog.btnOK->click();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return m_boxes.texts().size() > boxes; }, 30000)) << serverOutput();
+            EXPECT_EQ(m_boxes.texts().back(), "No volumes were retired because no volumes met the selection criteria.");
+            EXPECT_TRUE(dialog.isVisible());
+            ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.btnOK->isEnabled(); }, 30000));
+        }
+        ran = true;
+        dialog.setModalResult(ModalResult::Cancel);
+    });
+    const size_t before = signOns();
+    QAction* item = base->frmMainRef()->menuItem(MenuCommand::VolRetire);
+    item->setEnabled(true);
+    item->trigger();
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(signOns(), before + 1) << "the second Run used the first Run's connection\n" << storageManagerLog();
+    const std::string log = storageManagerLog();
+    size_t runs = 0;
+    for (size_t at = log.find("\"RETIRE VOLUME ZZZ"); at != std::string::npos;
+         at = log.find("\"RETIRE VOLUME ZZZ", at + 1))
+        ++runs;
+    EXPECT_EQ(runs, 2u) << log;
 }
 
 TEST_F(OwnSessionEndToEnd, AnExportHeldOnAnOperatorMessageIsStartedSignsOffAndCompletesOnTheReply)
