@@ -12,8 +12,8 @@
 namespace qnsim::testing {
 namespace {
 
-//! The sample site with OEB001:B uncataloged (its other side stays cataloged).
-TemporarySite siteWithUncatalogedSide()
+//! The sample site's text with OEB001:B uncataloged (its other side stays cataloged).
+std::string uncatalogedSideText()
 {
     std::ifstream file(sampleSitePath());
     std::stringstream buffer;
@@ -22,8 +22,14 @@ TemporarySite siteWithUncatalogedSide()
     const size_t volume = text.find("[volume OEB001:B]");
     const size_t state = text.find("STATE = CATALOGED\n", volume);
     EXPECT_NE(state, std::string::npos);
-    text.replace(state, std::string_view("STATE = CATALOGED\n").size(), "STATE = UNCATALOGED\n");
-    TemporarySite site = siteFromText(text);
+    if (state != std::string::npos)
+        text.replace(state, std::string_view("STATE = CATALOGED\n").size(), "STATE = UNCATALOGED\n");
+    return text;
+}
+
+TemporarySite siteWithUncatalogedSide()
+{
+    TemporarySite site = siteFromText(uncatalogedSideText());
     site.engine().setClock(parseQnDate("05-DEC-2026 14:30:00"));
     return site;
 }
@@ -95,14 +101,7 @@ TEST_F(VolumeOperations, RetireAndRecoverSelectTheirVolumes)
 
 TEST(HeldOperatorMessage, HoldsTheRaisingCommandUntilTheReplyAndThenRunsIt)
 {
-    std::ifstream file(sampleSitePath());
-    std::stringstream buffer;
-    buffer << file.rdbuf();
-    std::string text = buffer.str();
-    const size_t volume = text.find("[volume OEB001:B]");
-    const size_t state = text.find("STATE = CATALOGED\n", volume);
-    ASSERT_NE(state, std::string::npos);
-    text.replace(state, std::string_view("STATE = CATALOGED\n").size(), "STATE = UNCATALOGED\n");
+    std::string text = uncatalogedSideText();
     text += "\n[opermsg 0077]\nTEXT = 0077 (E) Remove OEB001 from the library, 'C'-CONTINUE REPLY\nREPLY = YES\n"
             "HOLD = YES\nRAISE_ON = EXPORT ARCHIVE1 /NOCONFIRM /DIVIDE /REPORT\n";
     TemporarySite site = siteFromText(text);
