@@ -17,32 +17,6 @@
 
 namespace arkadmin {
 
-namespace {
-
-constexpr int16_t s_connected = 3;
-constexpr int16_t s_connectFailed = -5;
-constexpr int16_t s_closedByPeer = 10;
-//! The sign-on echo's result byte (TSignonRec::Op) and the value that accepts the sign-on.
-constexpr size_t s_signonResultOffset = 50;
-constexpr uint8_t s_signonAccepted = 0;
-
-std::string eventText(int16_t status, bool hyphenatedRetry)
-{
-    switch (status) {
-    case s_connectFailed:
-        return "The server communications session failed. The server application may be down or the network may be "
-               "having difficulties. Consult your in-house technical support staff.";
-    case s_closedByPeer:
-        return std::string("The server ended the network connection for this task. The server application may be "
-                           "down or the network may be having difficulties. ") +
-               (hyphenatedRetry ? "Re-try" : "Retry") + " this task or consult your in-house technical support staff.";
-    default:
-        return "Network Error: " + std::to_string(status) + " occurred.";
-    }
-}
-
-} // namespace
-
 //! The hidden task form through which the main form hands the dialog its connection's messages and events. It
 //! links the sign-on to the main form (account, tags, defaults, reply timer, diagnostics).
 class TOwnSessionPort final : public TTaskSessionForm
@@ -92,6 +66,49 @@ QString operationStartedText(const QString& operation)
         .arg(operation);
 }
 
+//! The dialog as its connection's steps see it.
+class TOwnSessionDialog::Host final : public OwnSessionHost
+{
+public:
+    explicit Host(TOwnSessionDialog& dialog) : m_dialog(dialog) {}
+
+    std::optional<int32_t> connect() override
+    {
+        hgshared::THGInterface* intf = m_dialog.m_port->intf();
+        if (!intf || !intf->NetConnect)
+            return std::nullopt;
+        return intf->NetConnect(m_dialog.frmMain, m_dialog.frmMain->ServerAddress);
+    }
+    void disconnect(int32_t sessionId) override
+    {
+        if (hgshared::THGInterface* intf = m_dialog.m_port->intf(); intf && intf->NetDisconnect)
+            intf->NetDisconnect(sessionId);
+    }
+    int32_t sessionId() const override { return m_dialog.m_port->SessionID; }
+    void setSessionId(int32_t sessionId) override { m_dialog.m_port->SessionID = sessionId; }
+    void signOff() override { m_dialog.m_port->signOff(uint16_t(m_dialog.Tag)); }
+    const std::string& command() const override { return m_dialog.Command; }
+    void reportTimer(bool armed) override
+    {
+        if (armed)
+            m_dialog.tmrReport->setInterval(m_dialog.ReportIntervalMs);
+        m_dialog.tmrReport->setEnabled(armed);
+    }
+    void armReplyTimer() override { m_dialog.m_port->armTimer(); }
+    void busyCursor(bool busy) override
+    {
+        ui::Screen::instance().setCursor(busy ? ui::Cursor::HourGlass : ui::Cursor::Default);
+    }
+    void failAndClose(const std::string& text) override { m_dialog.failAndClose(text); }
+    bool hyphenatedRetry() const override { return m_dialog.hyphenatedRetry(); }
+    void sessionReady() override { m_dialog.sessionReady(); }
+    void propertiesAnswer(const std::string& answer) override { m_dialog.propertiesAnswer(answer); }
+    void commandAnswer(const std::string& answer) override { m_dialog.commandAnswer(answer); }
+
+private:
+    TOwnSessionDialog& m_dialog;
+};
+
 TOwnSessionDialog::TOwnSessionDialog(QWidget* owner, const Face& face)
     : TStorageDialog(owner), m_port(new TOwnSessionPort(*this))
 {
@@ -132,6 +149,8 @@ TOwnSessionDialog::TOwnSessionDialog(QWidget* owner, const Face& face)
     tmrReport->setEnabled(false);
     tmrReport->setInterval(ReportIntervalMs);
     ui::connect(tmrReport, &ui::TTimer::fired, this, &TOwnSessionDialog::tmrReportFired);
+    m_host = std::make_unique<Host>(*this);
+    m_steps = std::make_unique<OwnSessionSteps>(*m_host, m_port->session(), ReplyBuffer);
 }
 
 TOwnSessionDialog::~TOwnSessionDialog() = default;
@@ -139,6 +158,11 @@ TOwnSessionDialog::~TOwnSessionDialog() = default;
 int32_t TOwnSessionDialog::sessionId() const
 {
     return m_port->SessionID;
+}
+
+TOwnSessionDialog::Step TOwnSessionDialog::step() const
+{
+    return m_steps->step();
 }
 
 void TOwnSessionDialog::setSessionButtons(std::initializer_list<QAbstractButton*> buttons)
@@ -208,133 +232,36 @@ void TOwnSessionDialog::actionClick(bool schedule)
 void TOwnSessionDialog::openSession()
 {
     m_port->frmMain = frmMain;
-    hgshared::THGInterface* intf = m_port->intf();
-    if (!intf || !intf->NetConnect)
-        return;
-    m_step = Step::None;
-    m_port->SessionID = intf->NetConnect(frmMain, frmMain->ServerAddress);
+    m_steps->open();
 }
 
 void TOwnSessionDialog::endSession()
 {
-    tmrReport->setEnabled(false);
-    if (m_port->SessionID == 0)
-        return;
-    m_port->signOff(uint16_t(Tag));
-    if (hgshared::THGInterface* intf = m_port->intf(); intf && intf->NetDisconnect)
-        intf->NetDisconnect(m_port->SessionID);
-    m_port->SessionID = 0;
-    m_step = Step::None;
-    ReplyBuffer.clear();
+    m_steps->end();
 }
 
 void TOwnSessionDialog::runOnNewSession(std::string command)
 {
     Command = std::move(command);
-    // An earlier Run's connection would otherwise stay signed on at the server.
-    endSession();
-    openSession();
+    m_port->frmMain = frmMain;
+    m_steps->runOnNewSession();
 }
 
 void TOwnSessionDialog::runOnOpenSession(std::string command)
 {
     Command = std::move(command);
-    if (m_port->SessionID == 0) {
-        openSession();
-        return;
-    }
-    if (m_port->session().stage() == TaskSession::Stage::Ready && m_step != Step::Properties)
-        sendCommandStep();
-    // Otherwise the command follows the sign-on (or the read) still under way.
+    m_port->frmMain = frmMain;
+    m_steps->runOnOpenSession();
 }
 
 void TOwnSessionDialog::sessionStatus(int16_t status)
 {
-    if (status == s_connected) {
-        if (m_step != Step::None)
-            return; // connected once; a repeated notice signs on nothing more
-        m_step = Step::SignOn;
-        (void)m_port->session().signOn("Login");
-        return;
-    }
-    defaultCursor();
-    failAndClose(eventText(status, hyphenatedRetry()));
+    m_steps->status(status);
 }
 
 void TOwnSessionDialog::sessionMessage(std::span<const uint8_t> message)
 {
-    const std::optional<TMsgHeader> header = readHeader(message);
-    if (!header || header->MsgType == MT_PUSH || header->MsgType == MT_STATUS)
-        return;
-    if (m_step == Step::SignOn) {
-        if (header->MsgType == MT_SIGNON)
-            signOnEcho(message);
-        return;
-    }
-    if (header->MsgType == MT_COMMAND && m_step != Step::None)
-        answerPiece(message);
-}
-
-void TOwnSessionDialog::signOnEcho(std::span<const uint8_t> message)
-{
-    // The main session signed on with the same account, but the storage manager may still refuse this one (a
-    // limit of sessions, an account disabled meanwhile): a command on a refused session would only fail later.
-    if (message.size() <= s_signonResultOffset || message[s_signonResultOffset] != s_signonAccepted) {
-        const std::string result =
-            message.size() > s_signonResultOffset ? std::to_string(message[s_signonResultOffset]) : "none";
-        defaultCursor();
-        failAndClose("The storage manager refused the sign-on for this task (result " + result + ").");
-        return;
-    }
-    switch (m_port->session().takeReply({})) {
-    case TaskSession::Progress::Waiting:
-        m_step = Step::SetUser;
-        return;
-    case TaskSession::Progress::Ready:
-        ready();
-        return;
-    case TaskSession::Progress::NotSigningOn:
-    case TaskSession::Progress::Gone:
-        return;
-    }
-}
-
-void TOwnSessionDialog::answerPiece(std::span<const uint8_t> message)
-{
-    // An answer may come in pieces: the report timer stops at the first, the answer is judged once it is whole.
-    if (m_step == Step::Command)
-        tmrReport->setEnabled(false);
-    if (ReplyBuffer.add(message) != XMLCollector::Step::Complete)
-        return;
-    const std::string answer = ReplyBuffer.text();
-    ReplyBuffer.clear();
-    switch (m_step) {
-    case Step::SetUser: {
-        const QPointer<TOwnSessionDialog> self(this);
-        const TaskSession::Progress progress = m_port->session().takeReply(answer);
-        if (!self || progress == TaskSession::Progress::Gone)
-            return;
-        ready();
-        return;
-    }
-    case Step::Properties:
-        m_step = Step::None;
-        propertiesAnswer(answer);
-        return;
-    case Step::Command:
-        m_step = Step::None;
-        commandAnswer(answer);
-        return;
-    case Step::None:
-    case Step::SignOn:
-        return;
-    }
-}
-
-void TOwnSessionDialog::ready()
-{
-    m_step = Step::None;
-    sessionReady();
+    m_steps->message(message);
 }
 
 void TOwnSessionDialog::sessionReady()
@@ -344,30 +271,18 @@ void TOwnSessionDialog::sessionReady()
 
 void TOwnSessionDialog::sendCommandStep()
 {
-    if (Command.empty())
-        return; // shown with its connection open (Move VSET): the command comes with the click
-    tmrReport->setInterval(ReportIntervalMs);
-    tmrReport->setEnabled(true);
-    if (!sendLine(Step::Command, Command))
-        tmrReport->setEnabled(false);
+    m_steps->sendCommand();
 }
 
 bool TOwnSessionDialog::sendLine(Step step, std::string_view text)
 {
-    m_step = step;
-    ReplyBuffer.clear();
-    m_port->armTimer();
-    const bool sent = m_port->sendLine(text);
-    ui::Screen::instance().setCursor(ui::Cursor::HourGlass);
-    return sent;
+    return m_steps->sendLine(step, text);
 }
 
 void TOwnSessionDialog::tmrReportFired()
 {
-    tmrReport->setEnabled(false);
-    if (m_step != Step::Command)
+    if (!m_steps->reportTimeUp())
         return;
-    m_step = Step::None;
     reportTimeUp();
     // No answer yet: the operation waits for its operator, whose messages come to the status window.
     enableButtons(true);

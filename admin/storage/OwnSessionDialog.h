@@ -18,10 +18,12 @@
 // Threading: GUI thread only.
 #pragma once
 
+#include "admin/storage/OwnSessionSteps.h"
 #include "admin/storage/StorageDialog.h"
 
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -61,14 +63,7 @@ public:
     QPushButton* btnCancel;
 
     //! What the next message on the connection answers.
-    enum class Step : uint8_t
-    {
-        None,
-        SignOn,
-        SetUser,
-        Properties, //!< a read the dialog makes before its command (Move VSET)
-        Command,
-    };
+    using Step = OwnSessionSteps::Step;
 
     //! The report timer: disabled when the dialog is made, armed with ReportIntervalMs when the command goes out.
     ui::TTimer* tmrReport;
@@ -79,7 +74,7 @@ public:
 
     //! The dialog's connection (0 while it has none).
     int32_t sessionId() const;
-    Step step() const { return m_step; }
+    Step step() const;
 
     // TStorageDialog: these dialogs read no replies on the main session.
     void Reply(uint8_t /*kind*/, std::span<const uint8_t> /*message*/) override {}
@@ -154,15 +149,14 @@ protected:
     void startedAndSwitch(const QString& operation);
 
 private:
+    class Host;
     void tmrReportFired();
-    void signOnEcho(std::span<const uint8_t> message);
-    void answerPiece(std::span<const uint8_t> message);
-    void ready();
 
     TOwnSessionPort* m_port; // a hidden child: the dialog owns it
     QVBoxLayout* m_content;
     std::vector<QPointer<QAbstractButton>> m_buttons;
-    Step m_step = Step::None;
+    std::unique_ptr<Host> m_host;
+    std::unique_ptr<OwnSessionSteps> m_steps;
 };
 
 //! The box after the report timer: "The <operation> operation has been started. ...".

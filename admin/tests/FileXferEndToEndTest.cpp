@@ -62,7 +62,8 @@ protected:
                                              "end\n"
                                              "file BIG.DAT type=binary group=USERS vset=PRIMARY1\n"
                                              "  records 400 16000\n"
-                                             "end\n";
+                                             "end\n"
+                                          << m_extraSite;
         m_qnsimArguments << "--site" << site;
         m_dest = AdminPrefs.XferDest;
         AdminPrefs.XferDest = (m_pcFolder.path() / "").string();
@@ -118,7 +119,100 @@ protected:
 
     TempFolder m_pcFolder;
     std::string m_dest;
+    std::string m_extraSite; //!< more of the site, set before SetUp
 };
+
+//! The store's files whose transfer the storage manager ends at the open with a chosen code (and text).
+class FileXferFaultsEndToEnd : public FileXferEndToEnd
+{
+protected:
+    struct Fault
+    {
+        int code;
+        const char* text; //!< the storage manager's text, empty for none
+    };
+    static constexpr Fault s_faults[] = {
+        {775, "File not found."}, {2188, "Record too long."}, {2208, "Size too small."}, {4458, "Estimate too small."},
+        {4495, "VSET full."},     {4943, "Not a VRAM file."}, {4945, "A VRAM file."},    {4321, ""},
+    };
+    static std::string fileOf(int code) { return "F" + std::to_string(code); }
+
+    void SetUp() override
+    {
+        for (const Fault& fault : s_faults)
+            m_extraSite += "file " + fileOf(fault.code) +
+                           " type=binary group=USERS vset=PRIMARY1\n  records 1 10\nend\n"
+                           "transfer-fault " +
+                           fileOf(fault.code) + " deassign-early " + std::to_string(fault.code) + " " + fault.text +
+                           "\n";
+        FileXferEndToEnd::SetUp();
+    }
+};
+
+TEST_F(FileXferFaultsEndToEnd, EachCodeOfTheFailureTableReachesItsBoxAndPage)
+{
+    ASSERT_NO_FATAL_FAILURE(start(StorageManager::Running, {}, true));
+    TfrmBase* base = signOn("admin", "admin1");
+    ASSERT_NE(base, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([] { return idle(); }, kWaitMs));
+
+    enum class Page
+    {
+        General,
+        Attributes,
+        Unchanged,
+    };
+    struct Expected
+    {
+        int code;
+        std::string box;
+        Page page;
+        bool focusOnName;
+    };
+    const std::vector<Expected> expected = {
+        {775, "Arkelon file \"F775\" (version 0) could not be found.", Page::General, true},
+        {2188, "Arkelon file \"F2188\": max record length is too large.  Records were truncated.", Page::General, true},
+        {2208, "Arkelon file \"F2208\": size specification is too small.", Page::Attributes, false},
+        {4458, "Arkelon file \"F4458\": size estimate for write was too small.", Page::Attributes, false},
+        {4495, "Insufficient space in VSET to create \"F4495\".  Try again with a smaller space allocation.",
+         Page::Unchanged, false},
+        {4943, "\"F4943\" is not a VRAM-format file and it must be read sequentially.", Page::Unchanged, false},
+        {4945, "\"F4945\" is a VRAM-format file and it cannot be read sequentially.", Page::Unchanged, false},
+    };
+    fromMenu(*base->frmMainRef(), [&](TfrmFileXfer& dialog) {
+        for (const Expected& e : expected) {
+            SCOPED_TRACE(e.code);
+            setUp(dialog, false, fileOf(e.code), m_pcFolder / "fault.dat");
+            dialog.edtVersion->setText("0");
+            // The transfer starts on the other page than the one the code leads to.
+            QWidget* startPage = e.page == Page::Attributes ? dialog.tabGeneral : dialog.tabAttributes;
+            dialog.pcPages->setCurrentWidget(startPage);
+            const size_t boxes = m_boxes.texts().size();
+            m_boxes.answer(ModalResult::Ok);
+            dialog.btnStart->click();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return m_boxes.texts().size() > boxes; }, kWaitMs)) << serverOutput();
+            EXPECT_EQ(m_boxes.texts().back().toStdString(), e.box);
+            QWidget* page = e.page == Page::General      ? dialog.tabGeneral
+                            : e.page == Page::Attributes ? dialog.tabAttributes
+                                                         : startPage;
+            EXPECT_EQ(dialog.pcPages->currentWidget(), page);
+            if (e.focusOnName) {
+                EXPECT_TRUE(dialog.edtSMFile->hasFocus());
+            }
+            EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.btnStart->isEnabled(); }, kWaitMs));
+            EXPECT_FALSE(std::filesystem::exists(m_pcFolder / "fault.dat"));
+        }
+
+        // A code the table does not know, without a text of the storage manager: the text comes from HELP.
+        setUp(dialog, false, fileOf(4321), m_pcFolder / "fault.dat");
+        const size_t boxes = m_boxes.texts().size();
+        m_boxes.answer(ModalResult::Ok);
+        dialog.btnStart->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m_boxes.texts().size() > boxes; }, kWaitMs)) << serverOutput();
+        EXPECT_TRUE(m_boxes.texts().back().startsWith("Transfer error: \n\n")) << m_boxes.texts().back().toStdString();
+        EXPECT_NE(storageManagerLog().find("HELP return_code 4321"), std::string::npos);
+    });
+}
 
 TEST_F(FileXferEndToEnd, FilesGoBothWaysAndReadBackEqual)
 {
@@ -247,6 +341,37 @@ TEST_F(FileXferEndToEnd, AMoveFromTheFileListDeletesTheFileAndItsRowAfterTheCopy
     // The storage manager lists it no more.
     listAll();
     EXPECT_EQ(base->lvGeneral->findCaption("NOTES"), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FileXferEndToEnd, TheOrganizationWaitEndsAfterTheTimeOutWhenTheStorageManagerIsSlow)
+{
+    ASSERT_NO_FATAL_FAILURE(start(StorageManager::Running,
+                                  {{"SLOW_MS = 0\nSLOW_COMMANDS =\n", "SLOW_MS = 4000\nSLOW_COMMANDS = SHOW FILE\n"}},
+                                  true));
+    TfrmBase* base = signOn("admin", "admin1");
+    ASSERT_NE(base, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([] { return idle(); }, kWaitMs));
+    const int64_t timeOut = AdminPrefs.TimeOutSecs;
+    AdminPrefs.TimeOutSecs = 1;
+    fromMenu(*base->frmMainRef(), [&](TfrmFileXfer& dialog) {
+        setUp(dialog, false, "NOTES", m_pcFolder / "notes.txt");
+        const size_t boxes = m_boxes.texts().size();
+        m_boxes.answer(ModalResult::Ok); // the main form's time-out box
+        dialog.btnStart->click();
+        EXPECT_TRUE(dialog.waitingForOrganization());
+        EXPECT_FALSE(dialog.btnStart->isEnabled());
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return !dialog.waitingForOrganization() && m_boxes.pendingAnswers() == 0; }, kWaitMs));
+        EXPECT_TRUE(dialog.btnStart->isEnabled());
+        EXPECT_EQ(m_boxes.texts().size(), boxes + 1) << "the main form's time-out box is the only box";
+        EXPECT_FALSE(std::filesystem::exists(m_pcFolder / "notes.txt"));
+        EXPECT_FALSE(std::filesystem::exists(storage::partialFileOf(m_pcFolder / "notes.txt")));
+    });
+    AdminPrefs.TimeOutSecs = timeOut;
 }
 
 } // namespace

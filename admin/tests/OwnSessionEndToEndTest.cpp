@@ -6,18 +6,25 @@
 // brings the status window forward.
 #include "admin/browser/Base.h"
 #include "admin/frame/AdminPrefs.h"
+#include "admin/frame/CommandStates.h"
+#include "admin/frame/Main.h"
 #include "admin/storage/ExportDialogs.h"
 #include "admin/storage/Openers.h"
+#include "admin/storage/Retire.h"
 #include "admin/storage/VSMove.h"
 
 #include "BrowserSignedOnFixture.h"
 
+#include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+
+#include <chrono>
 
 using namespace arkadmin;
 using namespace arkadmin::testing;
@@ -75,6 +82,31 @@ protected:
 
     std::vector<QString> m_selected;
 };
+
+//! The sample site with what the own-connection dialogs act on, written here: OEB006 (sides A and B) uncataloged in
+//! ARCHIVE1 on the shelf S01, a VSET EXP1 of uncataloged volumes only, the library L01 of OEB media, the release
+//! given, and `more` sections (operator messages).
+std::vector<std::pair<std::string, std::string>> ownSessionSite(const std::string& more = {},
+                                                                const std::string& release = "5.6")
+{
+    const auto volume = [](const std::string& id, const std::string& vset) {
+        return "[volume " + id + "]\nVSET = " + vset +
+               "\nDIRECTORY = ARCHIVE\nLOCATION = S01\nGENERAL_ALLOCATED = 512000\nGENERAL_FREE = 512000\n"
+               "MODIFIED = 20-NOV-2026 10:12:00\nCREATED = 03-MAR-2024 11:01:00\nMOUNTS = 1\nSITE_ID = QVS01\n"
+               "SYSTEM_ID = ARK1\nSTATE = UNCATALOGED\nSTATE_CHANGED = 20-NOV-2026 10:12:00\n\n";
+    };
+    const std::string added = volume("OEB006:A", "ARCHIVE1") + volume("OEB006:B", "ARCHIVE1") +
+                              volume("OEB007:A", "EXP1") + volume("OEB007:B", "EXP1") +
+                              "[vset EXP1]\nDIRECTORY = ARCHIVE\nMEDIA = OEB\nSURFACES = 2\nSIZE = 1024000\n"
+                              "GENERAL_FREE = 1024000\nGENERAL_ALLOCATED = 0\nFREE = 1024000\nARCVSET = none\n\n" +
+                              more + "[volume OEB001:A]\n";
+    const std::string devices = "[device L01]\nTYPE = LIBRARY\nSTATUS = UP\nMODE = AUTO\nMEDIA = OEB:12\n\n"
+                                "[device S01]\nTYPE = SHELF\nSTATUS = UP\nMODE =\nMEDIA = OEB:0\n\n"
+                                "[device L00]\n";
+    return {{"[volume OEB001:A]\n", added},
+            {"[device L00]\n", devices},
+            {"RELEASE = \"5.6\"", "RELEASE = \"" + release + "\""}};
+}
 
 TEST_F(OwnSessionEndToEnd, ExportVolumeOfACatalogedVolumeShowsTheNotUncatalogedText)
 {
@@ -196,6 +228,139 @@ TEST_F(OwnSessionEndToEnd, ARefusedSignOnOfTheTasksConnectionSendsNoCommand)
     ASSERT_EQ(m_boxes.texts().size(), 1u) << serverOutput();
     EXPECT_EQ(m_boxes.texts()[0], "The storage manager refused the sign-on for this task (result 2).");
     EXPECT_FALSE(qnsimLog().contains("EXPORT ARCHIVE1")) << qnsimLog().toStdString();
+}
+
+TEST_F(OwnSessionEndToEnd, AnAnswerWithinTheReportTimeIsJudgedAfterTheChangedDefaults)
+{
+    // The answer comes 1.5 s after the command (well inside the report time even on a loaded machine): it is judged
+    // (the no-uncataloged warning) and the timer never fires. The defaults changed in this run go first.
+    ASSERT_NO_FATAL_FAILURE(start(StorageManager::Running,
+                                  {{"SLOW_MS = 0\nSLOW_COMMANDS =\n", "SLOW_MS = 1500\nSLOW_COMMANDS = export\n"}},
+                                  true));
+    TfrmBase* base = signOn();
+    ASSERT_NE(base, nullptr);
+    TfrmMain* main = base->frmMainRef();
+    main->DefaultsChanged = true;
+    main->DefGroup = "USERS";
+    main->DefVSET = "none";
+    main->DefFSET = "none";
+    ASSERT_NO_FATAL_FAILURE(selectRow(*base->lvVSETs, "ARCHIVE1"));
+    m_boxes.answer(ModalResult::Ok);
+    bool closed = false;
+    whenShown<TfrmVSExport>(m_pollers.get(), [&](TfrmVSExport& dialog) {
+        dialog.radDivide->setChecked(true);
+        dialog.btnYes->click();
+        closed = waitUntilClosed(dialog);
+    });
+    base->ExportVSET();
+    main->DefaultsChanged = false;
+    EXPECT_TRUE(closed) << serverOutput();
+    ASSERT_EQ(m_boxes.texts().size(), 1u) << serverOutput();
+    EXPECT_EQ(m_boxes.texts()[0],
+              "There are no uncataloged volumes in the selected VSET; therefore, no volumes will be exported.");
+    EXPECT_TRUE(m_selected.empty()) << "no Switch";
+    const std::string log = storageManagerLog();
+    const size_t setUser = log.find("\"SET USER /GROUP=USERS\"");
+    const size_t command = log.find("\"EXPORT ARCHIVE1 /NOCONFIRM /DIVIDE /REPORT\"");
+    ASSERT_NE(setUser, std::string::npos) << log;
+    ASSERT_NE(command, std::string::npos) << log;
+    EXPECT_LT(setUser, command);
+}
+
+TEST_F(OwnSessionEndToEnd, RetireKeepsItsConnectionAndSaysWhenNoVolumeWasRetired)
+{
+    ASSERT_NO_FATAL_FAILURE(start(StorageManager::Running, ownSessionSite(), true));
+    TfrmBase* base = signOn();
+    ASSERT_NE(base, nullptr);
+    const auto signOns = [&] {
+        const std::string log = storageManagerLog();
+        size_t count = 0;
+        for (size_t at = log.find("signed on ADMIN"); at != std::string::npos; at = log.find("signed on ADMIN", at + 1))
+            ++count;
+        return count;
+    };
+    bool ran = false;
+    whenShown<TfrmRetire>(m_pollers.get(), [&](TfrmRetire& dialog) {
+        QTest::keyClicks(dialog.edtVolName, "ZZZ");
+        for (int run = 0; run < 2; ++run) {
+            SCOPED_TRACE(run);
+            const size_t boxes = m_boxes.texts().size();
+            m_boxes.answer(ModalResult::Ok);
+            dialog.btnOK->click();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return m_boxes.texts().size() > boxes; }, 30000)) << serverOutput();
+            EXPECT_EQ(m_boxes.texts().back(), "No volumes were retired because no volumes met the selection criteria.");
+            EXPECT_TRUE(dialog.isVisible());
+            ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.btnOK->isEnabled(); }, 30000));
+        }
+        ran = true;
+        dialog.setModalResult(ModalResult::Cancel);
+    });
+    const size_t before = signOns();
+    QAction* item = base->frmMainRef()->menuItem(MenuCommand::VolRetire);
+    item->setEnabled(true);
+    item->trigger();
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(signOns(), before + 1) << "the second Run used the first Run's connection\n" << storageManagerLog();
+    const std::string log = storageManagerLog();
+    size_t runs = 0;
+    for (size_t at = log.find("\"RETIRE VOLUME ZZZ"); at != std::string::npos;
+         at = log.find("\"RETIRE VOLUME ZZZ", at + 1))
+        ++runs;
+    EXPECT_EQ(runs, 2u) << log;
+}
+
+TEST_F(OwnSessionEndToEnd, AnExportHeldOnAnOperatorMessageIsStartedSignsOffAndCompletesOnTheReply)
+{
+    // The export waits for its operator message; the dialog takes it as started, and the reply completes it even
+    // though the dialog's connection was signed off meanwhile (the server does not abort a long-running verb).
+    const std::string held = "[opermsg 0077]\nTEXT = 0077 (E) Remove OEB006 from the library, 'C'-CONTINUE REPLY\n"
+                             "REPLY = YES\nHOLD = YES\nRAISE_ON = EXPORT ARCHIVE1 /DIVIDE=OEB\"006\" /NOCONFIRM "
+                             "/REPORT\n\n";
+    ASSERT_NO_FATAL_FAILURE(start(StorageManager::Running, ownSessionSite(held), true));
+    TfrmBase* base = signOn();
+    ASSERT_NE(base, nullptr);
+    base->ListVolumes("", "*", true, "*");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return base->lvGeneral->findCaption("OEB006:A") != nullptr; }, 30000))
+        << serverOutput();
+    ASSERT_NO_FATAL_FAILURE(selectRow(*base->lvGeneral, "OEB006:A"));
+
+    m_boxes.answer(ModalResult::Ok);
+    bool closed = false;
+    whenShown<TfrmVolExport>(m_pollers.get(), [&](TfrmVolExport& dialog) {
+        dialog.btnYes->click();
+        closed = waitUntilClosed(dialog);
+    });
+    base->ExportVolume();
+    EXPECT_TRUE(closed) << serverOutput();
+    ASSERT_EQ(m_boxes.texts().size(), 1u) << serverOutput();
+    EXPECT_EQ(m_boxes.texts()[0], operationStartedText("Export Volume"));
+    EXPECT_EQ(m_selected, std::vector<QString>{"Arkelon Status"});
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return storageManagerLog().find("holding the command until operator message 0077") != std::string::npos;
+        },
+        30000))
+        << storageManagerLog();
+    // The dialog's connection is signed off and gone at the server.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return serverOutput().find("Account ADMIN - session ended") != std::string::npos; }, 30000))
+        << serverOutput();
+
+    // The operator's reply releases the held export, which then runs in the storage manager's model.
+    base->frmMainRef()->OpenQNTask("CONSOLE /REPLY=0077 C");
+    const auto listedWithoutOEB006 = [&] {
+        base->ListVolumes("", "*", true, "*");
+        return QTest::qWaitFor([&] { return ui::Screen::instance().cursor() == ui::Cursor::Default; }, 30000) &&
+               base->lvGeneral->findCaption("OEB001:A") != nullptr &&
+               base->lvGeneral->findCaption("OEB006:A") == nullptr;
+    };
+    // The volumes are listed again until the export has run (it runs as soon as the held session sees the reply).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    bool exported = false;
+    while (!exported && std::chrono::steady_clock::now() < deadline)
+        exported = listedWithoutOEB006();
+    EXPECT_TRUE(exported) << storageManagerLog();
+    EXPECT_NE(storageManagerLog().find("CONSOLE /REPLY=0077 C"), std::string::npos);
 }
 
 } // namespace

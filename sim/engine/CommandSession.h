@@ -26,6 +26,9 @@ struct CommandReply
     bool promptSuppressed = false;      //!< the answer is a secret (a password): never echoed or logged
     std::chrono::milliseconds delay{0}; //!< pause before the first line (the engine's slow mode)
     bool handled = true; //!< false: the engine does not know the verb (the server may try its script table)
+    //! The command raised an operator message that holds it (HOLD = YES): nothing ran yet; the server keeps the
+    //! answer back while stillHeld(id) and then runs the line again.
+    std::optional<std::string> heldFor;
 };
 
 //! One signed-on session's view of the command language.
@@ -37,6 +40,8 @@ public:
     virtual CommandReply execute(std::string_view line) = 0;
     //! Continues the command that asked with a prompt.
     virtual CommandReply answer(std::string_view text) = 0;
+    //! The operator message a held command waits for is still unanswered.
+    virtual bool stillHeld(std::string_view /*messageId*/) { return false; }
     //! Where the session's client is connected from, for the monitor's network rows.
     virtual void setPeer(std::string_view /*address*/, uint16_t /*port*/) {}
 };

@@ -42,6 +42,25 @@ std::string operatorMessageText(const Record& message)
     return text ? text.value() : std::string(message.get("TEXT"));
 }
 
+std::optional<std::string> heldMessageOf(const SiteModel& model, std::string_view commandLine)
+{
+    const std::string line = normalised(commandLine);
+    for (const Record& message : model.records("opermsg"))
+        if (message.get("STATE").empty() && text::equalsNoCase(message.get("HOLD"), "YES") &&
+            text::equalsNoCase(message.get("REPLY"), "YES") && !line.empty() &&
+            normalised(message.get("RAISE_ON")) == line)
+            return std::string(message.get("ID"));
+    return std::nullopt;
+}
+
+bool operatorMessageOpen(const SiteModel& model, std::string_view id)
+{
+    for (const Record& message : model.records("opermsg"))
+        if (message.get("ID") == id)
+            return isOpen(message);
+    return false;
+}
+
 std::vector<std::string> raiseOperatorMessages(SiteModel& model, std::optional<std::string_view> commandLine)
 {
     const std::string line = commandLine ? normalised(*commandLine) : std::string();

@@ -62,7 +62,7 @@ const std::array s_schemas = {
     // A canned reply (CannedReplies.h): never listed.
     KindSchema{"reply", "", "", "COMMAND", "", "", "", "COMMAND LINES DELAY_MS"},
     // An operator message (OperatorMessages.h): never listed.
-    KindSchema{"opermsg", "", "", "ID", "", "", "", "ID TEXT REPLY RAISE_ON STATE ANSWER LOAD_STEP LOAD_LIBRARY "
+    KindSchema{"opermsg", "", "", "ID", "", "", "", "ID TEXT REPLY HOLD RAISE_ON STATE ANSWER LOAD_STEP LOAD_LIBRARY "
                                                        "LOAD_MEDIA LOAD_VOLUME LOAD_LEFT LOAD_FAULTS"},
 };
 

@@ -33,6 +33,13 @@ public:
         ++m_state.messagesRead;
         m_state.command = firstWord(line);
         m_pending.reset();
+        if (std::optional<std::string> held = heldMessageOf(m_engine.m_model, line)) {
+            // Raised now; the command runs once the operator has answered.
+            m_engine.raiseLocked(line);
+            CommandReply reply;
+            reply.heldFor = std::move(held);
+            return reply;
+        }
         std::optional<CommandReply> canned = cannedReply(m_engine.m_model, line);
         const CommandSpec* spec = nullptr;
         CommandReply reply = canned ? std::move(*canned) : run(line, spec);
@@ -57,6 +64,12 @@ public:
         limitLineLength(reply);
         m_state.messagesWritten += reply.lines.size();
         return reply;
+    }
+
+    bool stillHeld(std::string_view messageId) override
+    {
+        std::lock_guard lock(m_engine.m_mutex);
+        return operatorMessageOpen(m_engine.m_model, messageId);
     }
 
     void setPeer(std::string_view address, uint16_t port) override

@@ -325,6 +325,10 @@ Session::CommandRun Session::runOf(const CommandReply& reply) const
     CommandRun run;
     run.fromEngine = true;
     run.end.status = reply.status;
+    if (reply.heldFor) {
+        run.steps.push_back(Step{StepKind::Hold, *reply.heldFor});
+        return run;
+    }
     if (reply.delay.count() > 0)
         run.steps.push_back(Step{StepKind::Delay, {}, false, reply.delay});
     for (const std::string& line : reply.lines) {
@@ -336,6 +340,12 @@ Session::CommandRun Session::runOf(const CommandReply& reply) const
     if (reply.prompt)
         run.steps.push_back(Step{StepKind::Prompt, fieldText(*reply.prompt), reply.promptSuppressed});
     return run;
+}
+
+bool Session::stillHeld(const std::string& messageId)
+{
+    std::lock_guard lock(m_context.engineLock);
+    return m_engineSession && m_engineSession->stillHeld(messageId);
 }
 
 template <typename Call> Session::CommandRun Session::engineRun(Call call)
@@ -381,6 +391,7 @@ bool Session::command(const WireMessage& message)
         }
     } else if (m_engineSession) {
         m_run = engineRun([&](CommandSession& session) { return session.execute(text); });
+        m_run.heldLine = text;
     } else {
         m_run = CommandRun{{}, m_context.site.settings.unknownCommand};
     }
@@ -455,6 +466,20 @@ bool Session::advance()
             continue;
         case StepKind::Expect:
             continue; // only meaningful right after a prompt, where promptAnswer() takes it
+        case StepKind::Hold: {
+            // The answer waits for the operator's reply (from another session); then the command runs.
+            m_context.log.note(m_id, "holding the command until operator message " + step.text + " is answered");
+            while (stillHeld(step.text)) {
+                if (!m_context.stop.sleepFor(std::chrono::milliseconds(50))) {
+                    m_endReason = "server stopping";
+                    return false;
+                }
+            }
+            const std::string line = m_run.heldLine;
+            m_run = engineRun([&](CommandSession& session) { return session.execute(line); });
+            m_run.heldLine = line;
+            continue;
+        }
         case StepKind::Line:
             if (m_run.paced && m_paceCount > 0 && m_run.linesSincePace >= m_paceCount) {
                 // The client asked for a pacing request after every so many lines, so that it never holds more

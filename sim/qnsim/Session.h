@@ -85,9 +85,12 @@ private:
         bool fromEngine = false; //!< a prompt answer goes to the engine
         bool paced = true;       //!< output is paced by the client's count (a script that paces itself is not)
         int linesSincePace = 0;
+        std::string heldLine; //!< the command line a Hold step runs once its operator message is answered
     };
 
     bool handle(const WireMessage& message);
+    //! The engine's held command still waits for that operator message.
+    bool stillHeld(const std::string& messageId);
     bool signOn(const WireMessage& message);
     bool acceptsSignOn(const std::string& account, const std::string& password, const Account*& entry);
     bool signOnFault();

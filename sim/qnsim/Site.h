@@ -107,6 +107,7 @@ enum class StepKind
     Kill,   //!< text: the kill text; flag: the session flag
     Drop,   //!< the link is closed
     Raw,    //!< text: the data of one block, sent as it stands
+    Hold,   //!< text: the operator message the engine's command waits for; the command line runs after it
 };
 
 struct Step

@@ -288,6 +288,39 @@ TEST_F(OwnSessionDialogs, ARefusedOrShortSignOnEchoSendsNoCommandAndCloses)
     }
 }
 
+TEST_F(OwnSessionDialogs, RepeatedConnectionNoticesAndEchoesSendNothingMore)
+{
+    // Signed on and the command answered (Import stays open): a second "connected" and a second echo send nothing.
+    int32_t session = 0;
+    whileShown<TfrmVSImport>([&](TfrmVSImport& dialog) {
+        QTest::keyClicks(dialog.edtVSET, "NEW1");
+        dialog.btnOK->click();
+        session = dialog.sessionId();
+        EXPECT_EQ(signOn(session), std::vector<std::string>{"IMPORT NEW1 /REPORT /NOCONFIRM"});
+        answerOn(session, "Import of NEW1 complete");
+        connected(session);
+        echo(session);
+        EXPECT_TRUE(sentOn(session).empty());
+        dialog.btnCancel->click();
+    });
+    browser->ImportVSET();
+    EXPECT_EQ(sentOn(session), std::vector<std::string>{s_signOff});
+
+    // A refused echo, then (before the dialog has closed) an accepted one: still no command.
+    m_boxes.answer(ModalResult::Ok);
+    selectRows(*browser->lvGeneral, {"OEB001:A"});
+    whileShown<TfrmVolExport>([&](TfrmVolExport& dialog) {
+        dialog.btnYes->click();
+        session = dialog.sessionId();
+        connected(session);
+        echo(session, 2);
+        echo(session);
+        EXPECT_EQ(sentOn(session), std::vector<std::string>{s_signOn});
+    });
+    browser->ExportVolume();
+    EXPECT_EQ(sentOn(session), std::vector<std::string>{s_signOff});
+}
+
 TEST_F(OwnSessionDialogs, ChangedDefaultsSetTheUserBeforeTheCommand)
 {
     struct Case

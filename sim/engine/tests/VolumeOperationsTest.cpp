@@ -12,8 +12,8 @@
 namespace qnsim::testing {
 namespace {
 
-//! The sample site with OEB001:B uncataloged (its other side stays cataloged).
-TemporarySite siteWithUncatalogedSide()
+//! The sample site's text with OEB001:B uncataloged (its other side stays cataloged).
+std::string uncatalogedSideText()
 {
     std::ifstream file(sampleSitePath());
     std::stringstream buffer;
@@ -22,8 +22,14 @@ TemporarySite siteWithUncatalogedSide()
     const size_t volume = text.find("[volume OEB001:B]");
     const size_t state = text.find("STATE = CATALOGED\n", volume);
     EXPECT_NE(state, std::string::npos);
-    text.replace(state, std::string_view("STATE = CATALOGED\n").size(), "STATE = UNCATALOGED\n");
-    TemporarySite site = siteFromText(text);
+    if (state != std::string::npos)
+        text.replace(state, std::string_view("STATE = CATALOGED\n").size(), "STATE = UNCATALOGED\n");
+    return text;
+}
+
+TemporarySite siteWithUncatalogedSide()
+{
+    TemporarySite site = siteFromText(uncatalogedSideText());
     site.engine().setClock(parseQnDate("05-DEC-2026 14:30:00"));
     return site;
 }
@@ -91,6 +97,37 @@ TEST_F(VolumeOperations, RetireAndRecoverSelectTheirVolumes)
     EXPECT_TRUE(qnsim::text::containsWord(volume("OEB001:B")->get("STATE"), "DISABLED"));
     EXPECT_EQ(text("RECOVER VOLUME OEB* /REPORT"), "recovered=1");
     EXPECT_FALSE(qnsim::text::containsWord(volume("OEB001:B")->get("STATE"), "DISABLED"));
+}
+
+TEST(HeldOperatorMessage, HoldsTheRaisingCommandUntilTheReplyAndThenRunsIt)
+{
+    std::string text = uncatalogedSideText();
+    text += "\n[opermsg 0077]\nTEXT = 0077 (E) Remove OEB001 from the library, 'C'-CONTINUE REPLY\nREPLY = YES\n"
+            "HOLD = YES\nRAISE_ON = EXPORT ARCHIVE1 /NOCONFIRM /DIVIDE /REPORT\n";
+    TemporarySite site = siteFromText(text);
+    std::vector<std::string> raised;
+    site.engine().setOperatorMessageSink([&](const std::string& message) { raised.push_back(message); });
+    auto exporter = site.engine().openSession("ADMIN");
+    auto oper = site.engine().openSession("ADMIN");
+
+    // The export raises its message and is held: nothing is exported yet.
+    const CommandReply held = exporter->execute("export archive1 /noconfirm /divide /report");
+    ASSERT_TRUE(held.heldFor.has_value());
+    EXPECT_EQ(*held.heldFor, "0077");
+    EXPECT_TRUE(held.lines.empty());
+    ASSERT_EQ(raised.size(), 1u);
+    EXPECT_TRUE(raised[0].starts_with("0077 (E)"));
+    EXPECT_TRUE(exporter->stillHeld("0077"));
+    EXPECT_NE(site.model().find("volume", "OEB001:B"), nullptr);
+
+    // The operator's reply releases it, and the export then runs whole.
+    EXPECT_EQ(oper->execute("CONSOLE /REPLY=0077 C").status, 0);
+    EXPECT_FALSE(exporter->stillHeld("0077"));
+    const CommandReply ran = exporter->execute("EXPORT ARCHIVE1 /NOCONFIRM /DIVIDE /REPORT");
+    EXPECT_FALSE(ran.heldFor.has_value());
+    EXPECT_EQ(replyText(ran), "Processed: 1 volume(s) exported (OEB001:B)");
+    EXPECT_EQ(site.model().find("volume", "OEB001:B"), nullptr);
+    EXPECT_EQ(raised.size(), 1u) << "an answered message is not raised again";
 }
 
 TEST(SignonLimit, SignOnsAfterTheLimitAreRefused)
