@@ -4,9 +4,11 @@
 #include "admin/frame/Main.h"
 #include "admin/storage/ChkPnt.h"
 #include "admin/storage/CurrUser.h"
+#include "admin/storage/FileRemove.h"
 #include "admin/storage/FileXfer.h"
 #include "admin/storage/Migrate.h"
 #include "admin/storage/NewLog.h"
+#include "admin/storage/Purge.h"
 #include "admin/storage/Retire.h"
 #include "admin/storage/RsrvSys.h"
 #include "admin/storage/Schedule.h"
@@ -69,6 +71,10 @@ std::optional<CommandDialogOutcome> openCommand(TfrmMain& main, CommandDialog ki
         return run<TfrmRetire>(main);
     case CommandDialog::VolRecov:
         return run<TfrmVolRecov>(main);
+    case CommandDialog::Purge:
+        return run<TfrmPurge>(main);
+    case CommandDialog::FileRemove:
+        return run<TfrmFileRemove>(main);
     case CommandDialog::VolMove:
         return run<TfrmVolMove>(main, [](TfrmVolMove& dialog) { dialog.StartMode = 0; });
     default:

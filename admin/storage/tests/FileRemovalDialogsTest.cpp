@@ -3,8 +3,11 @@
 // of the integrity test never queued, the stop at the first advisory, listed names that would change the line;
 // Undelete's directory from the last file search and its stop; Stage's line, hand-over and queued answer.
 #include "admin/browser/ListKinds.h"
+#include "admin/frame/QNTask.h"
 #include "admin/storage/FileDel.h"
+#include "admin/storage/FileRemove.h"
 #include "admin/storage/FileUDel.h"
+#include "admin/storage/Purge.h"
 #include "admin/storage/Schedule.h"
 #include "admin/storage/Stage.h"
 
@@ -13,6 +16,7 @@
 #include "ObjectDialogFixture.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -282,6 +286,123 @@ TEST_F(FileRemoval, StageOnASegmentsFilesMeansVersionZeroAndTheSegmentsGroup)
         EXPECT_EQ(commands(), std::vector<std::string>{"STAGE \"seg.dat\" /GROUP=DBGRP /VERSION=0"});
     });
     browser->menuItemClick("miStage");
+}
+
+class MenuFileRemoval : public FileRemoval
+{
+protected:
+    //! The task window's line after the dialog ran it; empty when none opened.
+    std::string taskLine() const { return main->LastTask ? main->LastTask->Hint.toStdString() : std::string(); }
+
+    std::pair<QString, QString> handedOver(TStorageDialog& dialog)
+    {
+        std::pair<QString, QString> handed;
+        watch.whenShown<TfrmSchedule>([&handed](TfrmSchedule& schedule) {
+            handed = {schedule.cbxCmd->currentText(), schedule.edtParams->text()};
+            schedule.btnCancel->click();
+        });
+        static_cast<QPushButton*>(dialog.btnSchedule)->click();
+        return handed;
+    }
+};
+
+TEST_F(MenuFileRemoval, RemoveRunsInATaskWindowOrSelectsItsVerbAlone)
+{
+    whileShown<TfrmFileRemove>([&](TfrmFileRemove& dialog) {
+        EXPECT_TRUE(dialog.btnSchedule->isVisible());
+        EXPECT_FALSE(ui::testing::saveScreenshot(dialog, "file-remove").isEmpty());
+        dialog.btnYes->click();
+    });
+    EXPECT_EQ(openCommandDialog(*main, CommandDialog::FileRemove).result, ModalResult::Ok);
+    EXPECT_EQ(taskLine(), "REMOVE FILE /REPORT");
+
+    std::pair<QString, QString> handed;
+    whileShown<TfrmFileRemove>([&](TfrmFileRemove& dialog) { handed = handedOver(dialog); });
+    openCommandDialog(*main, CommandDialog::FileRemove);
+    EXPECT_EQ(handed, (std::pair<QString, QString>{"REMOVE FILE", ""}));
+
+    main->Privs = Priv::DELETE | Priv::SYSTEM;
+    whileShown<TfrmFileRemove>([&](TfrmFileRemove& dialog) {
+        EXPECT_FALSE(dialog.btnSchedule->isVisible()) << "only Yes and No without SCHEDULE";
+        EXPECT_TRUE(dialog.btnYes->isVisible());
+        EXPECT_TRUE(dialog.btnNo->isVisible());
+    });
+    openCommandDialog(*main, CommandDialog::FileRemove);
+}
+
+TEST_F(MenuFileRemoval, PurgeHoldsTheKeepValueToTheDirectorysRange)
+{
+    struct Case
+    {
+        const char* directory;
+        const char* keep;
+        const char* line; // empty: refused with the box
+        const char* box;
+    };
+    const Case cases[] = {
+        {"Primary", "32768", "PURGE \"x\" /REPORT /GROUP=* /DIRECTORY=Primary /KEEP=32768", ""},
+        {"Primary", "32769", "", "When the Primary directory is selected, the \"keep\" value must be a number"},
+        {"Primary", "0", "", "When the Primary directory is selected"},
+        {"Primary", "1,000", "", "When the Primary directory is selected"},
+        {"Backup", "65536", "PURGE \"x\" /REPORT /GROUP=* /DIRECTORY=Backup /KEEP=65536", ""},
+        {"Archive", "65537", "", "When the Archive or Backup directory is selected, the \"keep\" value must be"},
+        {"Backup", "", "", "do not have a LIMIT attribute"},
+        {"Backup", "0", "", "do not have a LIMIT attribute"},
+    };
+    for (const Case& c : cases) {
+        main->LastTask = nullptr;
+        whileShown<TfrmPurge>([&](TfrmPurge& dialog) {
+            ASSERT_GT(dialog.cbxGroup->count(), 1);
+            EXPECT_EQ(dialog.cbxGroup->itemText(0), "*");
+            EXPECT_EQ(dialog.cbxGroup->currentText(), "*") << "no session default group";
+            EXPECT_EQ(dialog.cbxDir->currentText(), "Primary");
+            EXPECT_EQ(dialog.edtKeep->text(), "0");
+            dialog.edtFileName->setText("x");
+            dialog.cbxDir->setCurrentText(c.directory);
+            dialog.edtKeep->setText(c.keep);
+            if (*c.box)
+                m_boxes.answer(ModalResult::Ok);
+            dialog.btnPurge->click();
+            if (*c.box) {
+                EXPECT_TRUE(m_boxes.texts().back().contains(c.box)) << m_boxes.texts().back().toStdString();
+                EXPECT_EQ(dialog.modalResult(), ModalResult::None);
+            }
+        });
+        openCommandDialog(*main, CommandDialog::Purge);
+        EXPECT_EQ(taskLine(), c.line) << c.directory << " " << c.keep;
+    }
+}
+
+TEST_F(MenuFileRemoval, PurgeNeedsANameSelectsTheSessionGroupAndHandsOverFromTheQuotedName)
+{
+    main->DefGroup = "USERS";
+    whileShown<TfrmPurge>([&](TfrmPurge& dialog) {
+        EXPECT_EQ(dialog.cbxGroup->currentText(), "USERS");
+        EXPECT_EQ(dialog.edtFileName->text(), "(case sensitive)");
+        dialog.edtFileName->clear();
+        m_boxes.answer(ModalResult::Ok);
+        dialog.btnPurge->click();
+        EXPECT_EQ(m_boxes.texts().back(), "You must enter a file name or mask.");
+        dialog.edtFileName->setText("a*");
+        dialog.edtKeep->setText("3");
+        dialog.chkWait->setChecked(true);
+        EXPECT_FALSE(ui::testing::saveScreenshot(dialog, "purge").isEmpty());
+        EXPECT_EQ(handedOver(dialog), (std::pair<QString, QString>{
+                                          "PURGE", " \"a*\" /REPORT /GROUP=USERS /DIRECTORY=Primary /KEEP=3 /WAIT"}));
+    });
+    openCommandDialog(*main, CommandDialog::Purge);
+
+    // A typed name that would change the command is refused by its field.
+    whileShown<TfrmPurge>([&](TfrmPurge& dialog) {
+        dialog.edtFileName->setText("a\" /DIRECTORY=Backup");
+        dialog.edtKeep->setText("3");
+        m_boxes.answer(ModalResult::Ok);
+        dialog.btnPurge->click();
+        EXPECT_EQ(dialog.modalResult(), ModalResult::None);
+    });
+    main->LastTask = nullptr;
+    openCommandDialog(*main, CommandDialog::Purge);
+    EXPECT_EQ(taskLine(), "");
 }
 
 } // namespace
