@@ -2,8 +2,10 @@
 
 #include "admin/frame/CommandDialogs.h"
 #include "admin/frame/Main.h"
+#include "admin/storage/Archive.h"
 #include "admin/storage/ChkPnt.h"
 #include "admin/storage/CurrUser.h"
+#include "admin/storage/FileBkUp.h"
 #include "admin/storage/FileRemove.h"
 #include "admin/storage/FileXfer.h"
 #include "admin/storage/Migrate.h"
@@ -71,6 +73,10 @@ std::optional<CommandDialogOutcome> openCommand(TfrmMain& main, CommandDialog ki
         return run<TfrmRetire>(main);
     case CommandDialog::VolRecov:
         return run<TfrmVolRecov>(main);
+    case CommandDialog::Archive:
+        return run<TfrmArchive>(main);
+    case CommandDialog::FileBkUp:
+        return run<TfrmFileBkUp>(main);
     case CommandDialog::Purge:
         return run<TfrmPurge>(main);
     case CommandDialog::FileRemove:

@@ -74,10 +74,10 @@ TEST_F(CommandOpeners, TheBuiltDialogsOpenFromTheirItems)
         least = dialog.objectName();
         QTimer::singleShot(0, &dialog, [&dialog] { dialog.setModalResult(ModalResult::Cancel); });
     };
-    main->menuItem(MenuCommand::Archive)->setEnabled(true);
-    main->menuItem(MenuCommand::Archive)->trigger();
+    main->menuItem(MenuCommand::FreeExp)->setEnabled(true);
+    main->menuItem(MenuCommand::FreeExp)->trigger();
     least::aboutToShow = nullptr;
-    EXPECT_EQ(least, "frmArchive");
+    EXPECT_EQ(least, "frmFreeExp");
 }
 
 } // namespace
