@@ -5,12 +5,15 @@
 #include "admin/storage/Archive.h"
 #include "admin/storage/ChkPnt.h"
 #include "admin/storage/CurrUser.h"
+#include "admin/storage/Extract.h"
 #include "admin/storage/FileBkUp.h"
 #include "admin/storage/FileRemove.h"
+#include "admin/storage/FileWrBack.h"
 #include "admin/storage/FileXfer.h"
 #include "admin/storage/Migrate.h"
 #include "admin/storage/NewLog.h"
 #include "admin/storage/Purge.h"
+#include "admin/storage/RestoreDir.h"
 #include "admin/storage/Retire.h"
 #include "admin/storage/RsrvSys.h"
 #include "admin/storage/Schedule.h"
@@ -77,6 +80,12 @@ std::optional<CommandDialogOutcome> openCommand(TfrmMain& main, CommandDialog ki
         return run<TfrmArchive>(main);
     case CommandDialog::FileBkUp:
         return run<TfrmFileBkUp>(main);
+    case CommandDialog::FileWrBack:
+        return run<TfrmFileWrBack>(main);
+    case CommandDialog::Extract:
+        return run<TfrmExtract>(main);
+    case CommandDialog::RestoreDir:
+        return run<TfrmRestoreDir>(main);
     case CommandDialog::Purge:
         return run<TfrmPurge>(main);
     case CommandDialog::FileRemove:

@@ -214,7 +214,7 @@ void TStorageDialog::scheduleLine(std::string_view verb, std::string_view line)
         setModalResult(ui::ModalResult::Ok);
 }
 
-ui::ModalResult TStorageDialog::handOver(std::string_view verb, std::string_view params)
+ui::ModalResult TStorageDialog::handOver(std::string_view verb, std::string_view params, bool centreOnMain)
 {
     TfrmMain* main = frmMain;
     const QPointer<TStorageDialog> self(this);
@@ -222,6 +222,8 @@ ui::ModalResult TStorageDialog::handOver(std::string_view verb, std::string_view
     schedule->selectCommand(verb);
     schedule->edtParams->setText(QString::fromStdString(std::string(params)));
     schedule->frmMain = main;
+    if (centreOnMain)
+        main->CentreForm(schedule.data());
     const ui::ModalResult result = main->ShowModalForm(*schedule);
     if (!self)
         return ui::ModalResult::Cancel; // the schedule dialog went with this one

@@ -116,7 +116,8 @@ public:
     void scheduleLine(std::string_view verb, std::string_view line);
     //! Route E for a dialog that stays open unless the schedule dialog ends with OK (then it closes): the verb
     //! selected and `params` as given; the schedule dialog's result (Cancel when this dialog went with it).
-    ui::ModalResult handOver(std::string_view verb, std::string_view params);
+    //! `centreOnMain` shows the schedule dialog centred on the main form.
+    ui::ModalResult handOver(std::string_view verb, std::string_view params, bool centreOnMain = false);
 
     // Replies.
     void ProcessMsg(std::span<const uint8_t> message) final;
