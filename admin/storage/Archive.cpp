@@ -27,7 +27,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <system_error>
 
 namespace arkadmin {
@@ -61,30 +60,6 @@ constexpr const char* kFSETsCut =
 QString qtext(const std::string& text)
 {
     return QString::fromStdString(text);
-}
-
-// A version from -32767 to 0, or "*".
-bool validVersion(const std::string& version)
-{
-    if (version == "*")
-        return true;
-    int value = 1;
-    const auto [end, error] = std::from_chars(version.data(), version.data() + version.size(), value);
-    return error == std::errc() && end == version.data() + version.size() && value >= -32767 && value <= 0;
-}
-
-// The VSETs of the directory in the reply: a document, or the older build's plain listing.
-std::vector<std::string> vsetsIn(const std::string& reply, std::string_view directory, bool plain)
-{
-    std::vector<std::string> names;
-    if (!plain) {
-        GenFuncs::ParseVSETList(reply, directory, names);
-        return names;
-    }
-    for (const PlainRecord& record : PlainRecord::all(reply, "VSET"))
-        if (record.text("DIRECTORY") == directory)
-            names.push_back(record.text("VSET"));
-    return names;
 }
 
 } // namespace
@@ -324,14 +299,13 @@ void TfrmArchive::readVSETs(std::span<const uint8_t> message)
     ReplyBuffer.clear();
     requestEnded();
     const bool plain = olderBuild();
-    std::vector<std::string> primary = vsetsIn(reply, "PRIMARY", plain);
+    std::vector<std::string> primary = vsetsOfDirectory(reply, "PRIMARY", plain);
     if (!self)
         return;
     primary.push_back("*");
     std::sort(primary.begin(), primary.end());
     fillBox(*cbxVSET, primary, false);
-    std::vector<std::string> copies = vsetsIn(reply, m_flavour.copyDirectory, plain);
-    std::sort(copies.begin(), copies.end());
+    std::vector<std::string> copies = vsetsOfDirectory(reply, m_flavour.copyDirectory, plain);
     fillBox(*cbxToVSET, copies, false);
     cbxToVSET->setCurrentIndex(-1);
     progress({});
@@ -393,8 +367,7 @@ void TfrmArchive::readFSETs(uint8_t kind, std::span<const uint8_t> message)
     progress(QStringLiteral("Processing FSETs ... please wait"));
     std::vector<std::string> names;
     if (olderBuild()) {
-        for (const PlainRecord& record : PlainRecord::all(ReplyBuffer.text(), "FSET"))
-            names.push_back(record.text("FSET"));
+        names = plainFSETNames(ReplyBuffer.text());
         ReplyBuffer.clear();
     } else {
         names = collectedFSETNames();
@@ -466,7 +439,7 @@ void TfrmArchive::btnOKClick(QObject* sender)
         }
         if (edtVersion->text().isEmpty())
             edtVersion->setText(QStringLiteral("*"));
-        if (!validVersion(edtVersion->text().toStdString())) {
+        if (!versionInRange(edtVersion->text().toStdString(), -32767)) {
             refuse(edtVersion, "Valid version range is from 0 to -32767; please re-enter.");
             return;
         }

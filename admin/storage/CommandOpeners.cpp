@@ -4,6 +4,7 @@
 #include "admin/frame/Main.h"
 #include "admin/storage/Archive.h"
 #include "admin/storage/ChkPnt.h"
+#include "admin/storage/CrPrimary.h"
 #include "admin/storage/CurrUser.h"
 #include "admin/storage/Extract.h"
 #include "admin/storage/FileBkUp.h"
@@ -86,6 +87,8 @@ std::optional<CommandDialogOutcome> openCommand(TfrmMain& main, CommandDialog ki
         return run<TfrmExtract>(main);
     case CommandDialog::RestoreDir:
         return run<TfrmRestoreDir>(main);
+    case CommandDialog::CrPrimary:
+        return run<TfrmCrPrimary>(main);
     case CommandDialog::Purge:
         return run<TfrmPurge>(main);
     case CommandDialog::FileRemove:

@@ -1,7 +1,9 @@
-// Write-back, Extract Directory and Restore Directory from the main menu on the fake shell: the drive count's
-// checks and lines by release, the hand-over of the drive qualifier alone; Extract's FSET list with the session
-// default and the VTF the system answers, its line now and scheduled; Restore's ID checks and line.
+// Create Primary, Write-back, Extract Directory and Restore Directory from the main menu on the fake shell: the drive
+// count's checks and lines by release, the hand-over of the drive qualifier alone; Extract's FSET list with the session
+// default and the VTF the system answers, its line now and scheduled; Restore's ID checks and line; Create
+// Primary by file ID without group or version, its version range and a site without PRIMARY VSETs.
 #include "admin/frame/QNTask.h"
+#include "admin/storage/CrPrimary.h"
 #include "admin/storage/Extract.h"
 #include "admin/storage/FileWrBack.h"
 #include "admin/storage/RestoreDir.h"
@@ -13,6 +15,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -155,6 +158,46 @@ TEST_F(DirectoryDialogs, RestoreChecksTheExplicitIDAndRunsOrHandsOverItsLine)
         handed = handedOver(dialog);
     });
     EXPECT_EQ(handed, (std::pair<QString, QString>{"RESTORE DIRECTORY", "/PREVIEW"}));
+}
+
+TEST_F(DirectoryDialogs, CreatePrimaryByFileIDSendsNoGroupOrVersionAndTheCopyToQualifiersBeforeReport)
+{
+    run<TfrmCrPrimary>(CommandDialog::CrPrimary, [&](TfrmCrPrimary& dialog) {
+        EXPECT_EQ(dialog.cbxDir->currentText(), "Backup");
+        EXPECT_EQ(answerAll(dialog), (std::vector<std::string>{"SHOW VSET * /XML", "SHOW FSET * /VSET=PRIMARY1 /XML"}));
+        EXPECT_EQ(comboItems(*dialog.cbxVSET), (QStringList{"*", "BACKUP1"}));
+        EXPECT_EQ(comboItems(*dialog.cbxToVSET), QStringList{"PRIMARY1"});
+        EXPECT_EQ(dialog.cbxToFSET->currentText(), "*");
+        EXPECT_TRUE(dialog.lblLclStatus->text().isEmpty());
+        // The version range of copies: -65535 passes, -65536 is refused.
+        dialog.edtFileName->setText("f");
+        dialog.chkVersion->setChecked(true);
+        dialog.edtVersion->setText("-65536");
+        m_boxes.answer(ModalResult::Ok);
+        dialog.btnOK->click();
+        EXPECT_EQ(m_boxes.texts().back(), "Valid version range is from 0 to -65535; please re-enter.");
+        dialog.edtVersion->setText("-65535");
+        dialog.chkGroup->setChecked(true);
+        dialog.radFID->setChecked(true);
+        EXPECT_TRUE(dialog.edtFileName->text().isEmpty());
+        EXPECT_FALSE(dialog.chkGroup->isEnabled());
+        m_boxes.answer(ModalResult::Ok);
+        dialog.btnOK->click();
+        EXPECT_EQ(m_boxes.texts().back(), "You must enter a file name or file ID.");
+        dialog.edtFileName->setText("1234.5");
+        dialog.chkWait->setChecked(true);
+        EXPECT_FALSE(ui::testing::saveScreenshot(dialog, "create-primary").isEmpty());
+        dialog.btnOK->click();
+    });
+    EXPECT_EQ(taskLine(),
+              "CREATE PRIMARY \"1234.5\" /DIRECTORY=Backup /FID /TO_FSET=* /TO_VSET=PRIMARY1 /WAIT /REPORT");
+
+    run<TfrmCrPrimary>(CommandDialog::CrPrimary, [&](TfrmCrPrimary& dialog) {
+        m_boxes.answer(ModalResult::Ok);
+        answer(dialog, recordDocument("VSETINFO", {{"VSET", "B1"}, {"DIRECTORY", "BACKUP"}}));
+        EXPECT_TRUE(m_boxes.texts().back().startsWith("There are no VSETs in the Primary directory."));
+        EXPECT_EQ(dialog.modalResult(), ModalResult::Cancel) << "the dialog closes";
+    });
 }
 
 } // namespace
