@@ -8,6 +8,7 @@
 #include "admin/storage/CurrUser.h"
 #include "admin/storage/Extract.h"
 #include "admin/storage/FileBkUp.h"
+#include "admin/storage/FileRelo.h"
 #include "admin/storage/FileRemove.h"
 #include "admin/storage/FileWrBack.h"
 #include "admin/storage/FileXfer.h"
@@ -89,6 +90,8 @@ std::optional<CommandDialogOutcome> openCommand(TfrmMain& main, CommandDialog ki
         return run<TfrmRestoreDir>(main);
     case CommandDialog::CrPrimary:
         return run<TfrmCrPrimary>(main);
+    case CommandDialog::FileRelo:
+        return run<TfrmFileRelo>(main);
     case CommandDialog::Purge:
         return run<TfrmPurge>(main);
     case CommandDialog::FileRemove:
