@@ -12,6 +12,7 @@
 #include "admin/storage/FileRemove.h"
 #include "admin/storage/FileWrBack.h"
 #include "admin/storage/FileXfer.h"
+#include "admin/storage/FreeExp.h"
 #include "admin/storage/Migrate.h"
 #include "admin/storage/NewLog.h"
 #include "admin/storage/Purge.h"
@@ -92,6 +93,10 @@ std::optional<CommandDialogOutcome> openCommand(TfrmMain& main, CommandDialog ki
         return run<TfrmCrPrimary>(main);
     case CommandDialog::FileRelo:
         return run<TfrmFileRelo>(main);
+    case CommandDialog::FreeExp:
+        if (main.OlderBuild())
+            return CommandDialogOutcome{}; // the older build frees no expired volumes
+        return run<TfrmFreeExp>(main);
     case CommandDialog::Purge:
         return run<TfrmPurge>(main);
     case CommandDialog::FileRemove:

@@ -74,10 +74,10 @@ TEST_F(CommandOpeners, TheBuiltDialogsOpenFromTheirItems)
         least = dialog.objectName();
         QTimer::singleShot(0, &dialog, [&dialog] { dialog.setModalResult(ModalResult::Cancel); });
     };
-    main->menuItem(MenuCommand::FreeExp)->setEnabled(true);
-    main->menuItem(MenuCommand::FreeExp)->trigger();
+    main->menuItem(MenuCommand::PrnLabel)->setEnabled(true);
+    main->menuItem(MenuCommand::PrnLabel)->trigger();
     least::aboutToShow = nullptr;
-    EXPECT_EQ(least, "frmFreeExp");
+    EXPECT_EQ(least, "frmPrnLabel");
 }
 
 } // namespace
