@@ -34,15 +34,11 @@ void TfrmBase::StageFile()
         return;
     }
     StorageDialogPreset preset{selected->Caption()};
+    const bool segment = pnlTitle->text().contains(QLatin1String("Segment"));
+    const int groupColumn = segment ? 0 : (frmMain ? frmMain->FileGroupIndex : FileListColumns{}.group);
     preset.file.name = selected->Caption().toStdString();
-    if (pnlTitle->text().contains(QLatin1String("Segment"))) {
-        preset.file.version = "0";
-        preset.file.group = selected->SubItem(0).toStdString();
-    } else {
-        preset.file.version = selected->SubItem(0).toStdString();
-        const int groupColumn = frmMain ? frmMain->FileGroupIndex : FileListColumns{}.group;
-        preset.file.group = selected->SubItem(groupColumn).toStdString();
-    }
+    preset.file.version = segment ? std::string(1, '0') : selected->SubItem(0).toStdString();
+    preset.file.group = selected->SubItem(groupColumn).toStdString();
     runStorageDialog(StorageDialogKind::FileStage, preset);
 }
 

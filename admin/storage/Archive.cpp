@@ -8,6 +8,7 @@
 #include "admin/frame/MessageBoxes.h"
 #include "admin/frame/ScriptFiles.h"
 #include "admin/frame/XMLData.h"
+#include "admin/storage/FSETListReply.h"
 #include "admin/storage/FileDialogReaders.h"
 #include "admin/storage/FileOperationControls.h"
 
@@ -54,8 +55,6 @@ const TfrmArchive::Flavour kArchive{
 
 constexpr const char* kTooManyVSETs = "X206 - There is too much data to be processed correctly. The was caused by too "
                                       "many VSETs in an XML stream.";
-constexpr const char* kFSETsCut =
-    "There is too much data to be processed correctly. The FSET list has been truncated at 1000 entries.";
 
 QString qtext(const std::string& text)
 {
@@ -351,30 +350,15 @@ void TfrmArchive::readFSETs(uint8_t kind, std::span<const uint8_t> message)
 {
     QComboBox* box = kind == kFSETs ? cbxFSET : cbxToFSET;
     const QPointer<TfrmArchive> self(this);
-    const Pieces pieces = collect(message, kFSETsCut, true);
-    if (!self)
+    std::vector<std::string> names;
+    const FSETListStep step = readFSETList(*this, *box, message, names);
+    if (!self || step == FSETListStep::Wait)
         return;
-    if (pieces == Pieces::Wait) {
-        if (ReplyBuffer.firstPiece())
-            box->clear();
-        return;
-    }
-    box->clear();
-    if (pieces != Pieces::Parse) {
+    if (step == FSETListStep::Stopped) {
         progress({});
         return;
     }
     progress(QStringLiteral("Processing FSETs ... please wait"));
-    std::vector<std::string> names;
-    if (olderBuild()) {
-        names = plainFSETNames(ReplyBuffer.text());
-        ReplyBuffer.clear();
-    } else {
-        names = collectedFSETNames();
-        if (!self)
-            return;
-    }
-    requestEnded();
     fillBox(*box, names, true);
     if (kind == kFSETs) {
         if (!cbxToVSET->currentText().isEmpty()) {

@@ -4,6 +4,7 @@
 #include "admin/frame/GenFuncs.h"
 #include "admin/frame/Main.h"
 #include "admin/frame/MessageBoxes.h"
+#include "admin/storage/FSETListReply.h"
 #include "admin/storage/FileDialogReaders.h"
 #include "admin/storage/FileOperationControls.h"
 
@@ -26,9 +27,6 @@
 namespace arkadmin {
 
 namespace {
-
-constexpr const char* kFSETsCut =
-    "There is too much data to be processed correctly. The FSET list has been truncated at 1000 entries.";
 
 } // namespace
 
@@ -215,26 +213,14 @@ void TfrmCrPrimary::readFSETs(uint8_t kind, std::span<const uint8_t> message)
 {
     QComboBox* box = kind == kFSETs ? cbxFSET : cbxToFSET;
     const QPointer<TfrmCrPrimary> self(this);
-    const Pieces pieces = collect(message, kFSETsCut, true);
-    if (!self || pieces == Pieces::Wait)
-        return;
-    box->clear();
-    if (pieces != Pieces::Parse) {
-        progress({});
-        return;
-    }
-    progress(QStringLiteral("Processing FSETs ... please wait"));
     std::vector<std::string> names;
-    if (olderBuild()) {
-        names = plainFSETNames(ReplyBuffer.text());
-        ReplyBuffer.clear();
-    } else {
-        names = collectedFSETNames();
-        if (!self)
-            return;
+    const FSETListStep step = readFSETList(*this, *box, message, names);
+    if (!self || step == FSETListStep::Wait)
+        return;
+    if (step == FSETListStep::Whole) {
+        progress(QStringLiteral("Processing FSETs ... please wait"));
+        fillBox(*box, names, true);
     }
-    requestEnded();
-    fillBox(*box, names, true);
     progress({});
 }
 

@@ -4,6 +4,7 @@
 #include "admin/frame/ConsoleRecords.h"
 #include "admin/frame/Main.h"
 #include "admin/storage/DirectoryLines.h"
+#include "admin/storage/FSETListReply.h"
 #include "admin/storage/FileOperationControls.h"
 
 #include "ui/Handlers.h"
@@ -139,20 +140,9 @@ void TfrmExtract::Reply(uint8_t kind, std::span<const uint8_t> message)
     }
     if (kind != kFSETs)
         return;
-    const Pieces pieces =
-        collect(message,
-                "There is too much data to be processed correctly. The FSET list has been truncated at "
-                "1000 entries.",
-                true);
-    if (!self || pieces == Pieces::Wait)
+    std::vector<std::string> names;
+    if (readFSETList(*this, *cbxFSET, message, names) != FSETListStep::Whole || !self)
         return;
-    cbxFSET->clear();
-    if (pieces != Pieces::Parse)
-        return;
-    const std::vector<std::string> names = collectedFSETNames();
-    if (!self)
-        return;
-    requestEnded();
     const bool first = m_firstList && !names.empty();
     fillBox(*cbxFSET, names, false, first && frmMain ? sessionDefault(frmMain->DefFSET) : std::string());
     if (first) {

@@ -5,6 +5,7 @@
 #include "admin/frame/Main.h"
 #include "admin/frame/MessageBoxes.h"
 #include "admin/frame/XMLData.h"
+#include "admin/storage/FSETListReply.h"
 #include "admin/storage/FileOperationControls.h"
 #include "admin/storage/FileSearchQuery.h"
 
@@ -398,19 +399,9 @@ void TfrmFileRelo::readFSETs(uint8_t kind, std::span<const uint8_t> message)
 {
     QComboBox* box = kind == kFSETs ? cbxFSET : cbxToFSET;
     const QPointer<TfrmFileRelo> self(this);
-    const Pieces pieces = collect(
-        message, "There is too much data to be processed correctly. The FSET list has been truncated at 1000 entries.",
-        true);
-    if (!self || pieces == Pieces::Wait)
-        return;
-    box->clear();
-    if (pieces != Pieces::Parse)
-        return;
-    const std::vector<std::string> names = collectedFSETNames();
-    if (!self)
-        return;
-    requestEnded();
-    fillBox(*box, names, true);
+    std::vector<std::string> names;
+    if (readFSETList(*this, *box, message, names) == FSETListStep::Whole && self)
+        fillBox(*box, names, true);
 }
 
 void TfrmFileRelo::readVolume(std::span<const uint8_t> message)

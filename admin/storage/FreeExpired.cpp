@@ -1,7 +1,6 @@
 #include "admin/storage/FreeExpired.h"
 
 #include "admin/frame/ScriptFiles.h"
-#include "admin/frame/TextRoutines.h"
 #include "admin/frame/XMLData.h"
 
 #include <algorithm>

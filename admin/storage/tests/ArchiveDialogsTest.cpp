@@ -185,6 +185,31 @@ TEST_F(ArchiveDialogs, ASiteWithoutCopyVSETsIsWarnedAndBadInputIsRefused)
     EXPECT_EQ(taskLine(), "ARCHIVE \"f\" /TO_FSET=* /WAIT /REPORT");
 }
 
+class OlderArchiveDialogs : public ArchiveDialogs
+{
+protected:
+    OlderArchiveDialogs() { m_configuration = Configuration::Older; }
+};
+
+// The older build reads plain VSET and FSET listings, shows no progress and names the backup action "Create".
+TEST_F(OlderArchiveDialogs, TheListsAreReadFromThePlainListings)
+{
+    ASSERT_TRUE(main->OlderBuild());
+    run<TfrmFileBkUp>(CommandDialog::FileBkUp, [&](TfrmFileBkUp& dialog) {
+        EXPECT_EQ(dialog.btnOK->text(), "Create");
+        EXPECT_EQ(answerAll(dialog), std::vector<std::string>{"SHOW VSET *"});
+        EXPECT_EQ(comboItems(*dialog.cbxVSET), (QStringList{"*", "PRIMARY1"}));
+        EXPECT_EQ(comboItems(*dialog.cbxToVSET), QStringList{"BACKUP1"});
+        choose(*dialog.cbxVSET, "PRIMARY1");
+        EXPECT_EQ(answerAll(dialog), (std::vector<std::string>{"SHOW VSET PRIMARY1 /FULL", "SHOW FSET * /VSET=PRIMARY1",
+                                                               "SHOW FSET * /VSET=BACKUP1"}));
+        EXPECT_EQ(dialog.cbxToVSET->currentText(), "BACKUP1");
+        EXPECT_EQ(dialog.cbxToFSET->currentText(), "BKFS");
+        EXPECT_TRUE(comboItems(*dialog.cbxFSET).contains("DATA"));
+        EXPECT_TRUE(dialog.lblLclStatus->text().isEmpty());
+    });
+}
+
 class SegmentScript : public ArchiveDialogs
 {
 protected:
