@@ -12,7 +12,7 @@
 
 #include "ui/testing/Screenshot.h"
 
-#include "ObjectDialogFixture.h"
+#include "FileOperationFixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -28,37 +28,7 @@ using ui::ModalResult;
 
 namespace {
 
-class ArchiveDialogs : public ObjectDialogs
-{
-protected:
-    std::string taskLine() const { return main->LastTask ? main->LastTask->Hint.toStdString() : std::string(); }
-
-    //! The verb and parameters the schedule dialog shows; it is cancelled.
-    std::pair<QString, QString> handedOver(TStorageDialog& dialog)
-    {
-        std::pair<QString, QString> handed;
-        watch.whenShown<TfrmSchedule>([&handed](TfrmSchedule& schedule) {
-            handed = {schedule.cbxCmd->currentText(), schedule.edtParams->text()};
-            schedule.btnCancel->click();
-        });
-        static_cast<QPushButton*>(dialog.btnSchedule)->click();
-        return handed;
-    }
-
-    static void choose(QComboBox& box, const QString& entry)
-    {
-        const int at = box.findText(entry);
-        ASSERT_GE(at, 0) << entry.toStdString();
-        box.setCurrentIndex(at);
-        emit box.activated(at);
-    }
-
-    template <typename Dialog> void run(CommandDialog kind, std::function<void(Dialog&)> body)
-    {
-        whileShown<Dialog>(body);
-        openCommandDialog(*main, kind);
-    }
-};
+using ArchiveDialogs = FileOperations;
 
 TEST_F(ArchiveDialogs, ArchiveOfAMaskWithItsGroupRunsNowOrIsHandedOverAfterTheVerb)
 {

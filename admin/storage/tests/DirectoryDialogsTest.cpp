@@ -11,7 +11,7 @@
 
 #include "ui/testing/Screenshot.h"
 
-#include "ObjectDialogFixture.h"
+#include "FileOperationFixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -26,28 +26,7 @@ using ui::ModalResult;
 
 namespace {
 
-class DirectoryDialogs : public ObjectDialogs
-{
-protected:
-    std::string taskLine() const { return main->LastTask ? main->LastTask->Hint.toStdString() : std::string(); }
-
-    std::pair<QString, QString> handedOver(TStorageDialog& dialog)
-    {
-        std::pair<QString, QString> handed;
-        watch.whenShown<TfrmSchedule>([&handed](TfrmSchedule& schedule) {
-            handed = {schedule.cbxCmd->currentText(), schedule.edtParams->text()};
-            schedule.btnCancel->click();
-        });
-        static_cast<QPushButton*>(dialog.btnSchedule)->click();
-        return handed;
-    }
-
-    template <typename Dialog> void run(CommandDialog kind, std::function<void(Dialog&)> body)
-    {
-        whileShown<Dialog>(body);
-        openCommandDialog(*main, kind);
-    }
-};
+using DirectoryDialogs = FileOperations;
 
 TEST_F(DirectoryDialogs, WriteBackHoldsThePercentToOneToAHundredAndSendsAllOnlyFrom54)
 {

@@ -7,7 +7,7 @@
 
 #include "ui/testing/Screenshot.h"
 
-#include "ObjectDialogFixture.h"
+#include "FileOperationFixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -24,24 +24,13 @@ using ui::ModalResult;
 
 namespace {
 
-class Relocation : public ObjectDialogs
+class Relocation : public FileOperations
 {
 protected:
-    std::string taskLine() const { return main->LastTask ? main->LastTask->Hint.toStdString() : std::string(); }
-
     void run(std::function<void(TfrmFileRelo&)> body)
     {
         main->LastTask = nullptr;
-        whileShown<TfrmFileRelo>(std::move(body));
-        openCommandDialog(*main, CommandDialog::FileRelo);
-    }
-
-    static void choose(QComboBox& box, const QString& entry)
-    {
-        const int at = box.findText(entry);
-        ASSERT_GE(at, 0) << entry.toStdString();
-        box.setCurrentIndex(at);
-        emit box.activated(at);
+        FileOperations::run<TfrmFileRelo>(CommandDialog::FileRelo, std::move(body));
     }
 
     //! Next until the destination page, answering the FSET requests on the way.
@@ -175,11 +164,7 @@ TEST_F(Relocation, Before54ThePagesSkipTheDatesAndNoDateIsSent)
         toDest(dialog);
         choose(*dialog.cbxToVSET, "BACKUP1");
         answerAll(dialog);
-        watch.whenShown<TfrmSchedule>([&handed](TfrmSchedule& schedule) {
-            handed = {schedule.cbxCmd->currentText(), schedule.edtParams->text()};
-            schedule.btnCancel->click();
-        });
-        static_cast<QPushButton*>(dialog.btnSchedule)->click();
+        handed = handedOver(dialog);
     });
     EXPECT_EQ(handed, (std::pair<QString, QString>{"RELOCATE",
                                                    "\"f\" /SINCE=04-Mar-2026:05:06:07 /TO_FSET=* /TO_VSET=BACKUP1"}));

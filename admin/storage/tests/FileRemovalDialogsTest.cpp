@@ -13,7 +13,7 @@
 
 #include "ui/testing/Screenshot.h"
 
-#include "ObjectDialogFixture.h"
+#include "FileOperationFixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -37,7 +37,7 @@ struct Row
     int image = 0;
 };
 
-class FileRemoval : public ObjectDialogs
+class FileRemoval : public FileOperations
 {
 protected:
     //! The browser's file list holding exactly these rows, all selected (version in the first sub-item, group in
@@ -262,12 +262,8 @@ TEST_F(FileRemoval, StageSendsTheSelectedVersionAndHandsTheSameLineToTheSchedule
 
     std::pair<QString, QString> handed;
     whileShown<TfrmStage>([&](TfrmStage& dialog) {
-        watch.whenShown<TfrmSchedule>([&handed](TfrmSchedule& schedule) {
-            handed = {schedule.cbxCmd->currentText(), schedule.edtParams->text()};
-            schedule.btnCancel->click();
-        });
         dialog.chkSpecial->setChecked(true);
-        static_cast<QPushButton*>(dialog.btnSchedule)->click();
+        handed = handedOver(dialog);
     });
     browser->menuItemClick("miStage");
     EXPECT_EQ(handed, (std::pair<QString, QString>{"STAGE", "\"f\" /GROUP=g /VERSION=-2 /SPECIAL"}));
@@ -288,23 +284,7 @@ TEST_F(FileRemoval, StageOnASegmentsFilesMeansVersionZeroAndTheSegmentsGroup)
     browser->menuItemClick("miStage");
 }
 
-class MenuFileRemoval : public FileRemoval
-{
-protected:
-    //! The task window's line after the dialog ran it; empty when none opened.
-    std::string taskLine() const { return main->LastTask ? main->LastTask->Hint.toStdString() : std::string(); }
-
-    std::pair<QString, QString> handedOver(TStorageDialog& dialog)
-    {
-        std::pair<QString, QString> handed;
-        watch.whenShown<TfrmSchedule>([&handed](TfrmSchedule& schedule) {
-            handed = {schedule.cbxCmd->currentText(), schedule.edtParams->text()};
-            schedule.btnCancel->click();
-        });
-        static_cast<QPushButton*>(dialog.btnSchedule)->click();
-        return handed;
-    }
-};
+using MenuFileRemoval = FileRemoval;
 
 TEST_F(MenuFileRemoval, RemoveRunsInATaskWindowOrSelectsItsVerbAlone)
 {
