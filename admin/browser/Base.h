@@ -424,6 +424,9 @@ public:
     void EnableFiles();
     //! Delete on the file list or the segment integrity test, through the delete dialog (BaseFileDeletion.cpp).
     void DeleteFiles();
+    //! Undelete and Stage on the file lists, through their dialogs (BaseUndeleteStage.cpp).
+    void UndeleteFiles();
+    void StageFile();
     //! The reply of an action's command line (the kinds of the loops and single actions above).
     void ActionReply(std::span<const uint8_t> message);
     //! The kind each loop runs with (one row or several).

@@ -224,12 +224,14 @@ void TfrmBase::miExtentsClick()
 
 void TfrmBase::miStageClick()
 {
-    standIn("miStageClick"); // the stage dialog is still to come
+    if (RClickKind == BaseListKind::Files || RClickKind == BaseListKind::SegmentFiles)
+        StageFile();
 }
 
 void TfrmBase::miUndeleteClick()
 {
-    standIn("miUndeleteClick"); // the undelete dialog is still to come
+    if (RClickKind == BaseListKind::Files)
+        UndeleteFiles();
 }
 
 void TfrmBase::miCopyMoveClick()

@@ -66,6 +66,9 @@ enum class StorageDialogKind
     // Delete on the file list or the segment integrity test (`narrowed`: the integrity test); the hint is "Single"
     // or "Multi".
     FileDelete,
+    // Undelete on the file list's selection (hint "Modified") and Stage of the file in `file`.
+    FileUndelete,
+    FileStage,
 };
 
 //! What the browser's action hands the dialog before it shows.

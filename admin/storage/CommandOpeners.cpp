@@ -2,12 +2,22 @@
 
 #include "admin/frame/CommandDialogs.h"
 #include "admin/frame/Main.h"
+#include "admin/storage/Archive.h"
 #include "admin/storage/ChkPnt.h"
+#include "admin/storage/CrPrimary.h"
 #include "admin/storage/CurrUser.h"
+#include "admin/storage/Extract.h"
+#include "admin/storage/FileBkUp.h"
+#include "admin/storage/FileRelo.h"
+#include "admin/storage/FileRemove.h"
+#include "admin/storage/FileWrBack.h"
 #include "admin/storage/FileXfer.h"
+#include "admin/storage/FreeExp.h"
 #include "admin/storage/Migrate.h"
 #include "admin/storage/NewLog.h"
 #include "admin/storage/PrnLabel.h"
+#include "admin/storage/Purge.h"
+#include "admin/storage/RestoreDir.h"
 #include "admin/storage/Retire.h"
 #include "admin/storage/RsrvSys.h"
 #include "admin/storage/Schedule.h"
@@ -72,6 +82,28 @@ std::optional<CommandDialogOutcome> openCommand(TfrmMain& main, CommandDialog ki
         return run<TfrmRetire>(main);
     case CommandDialog::VolRecov:
         return run<TfrmVolRecov>(main);
+    case CommandDialog::Archive:
+        return run<TfrmArchive>(main);
+    case CommandDialog::FileBkUp:
+        return run<TfrmFileBkUp>(main);
+    case CommandDialog::FileWrBack:
+        return run<TfrmFileWrBack>(main);
+    case CommandDialog::Extract:
+        return run<TfrmExtract>(main);
+    case CommandDialog::RestoreDir:
+        return run<TfrmRestoreDir>(main);
+    case CommandDialog::CrPrimary:
+        return run<TfrmCrPrimary>(main);
+    case CommandDialog::FileRelo:
+        return run<TfrmFileRelo>(main);
+    case CommandDialog::FreeExp:
+        if (main.OlderBuild())
+            return CommandDialogOutcome{}; // the older build frees no expired volumes
+        return run<TfrmFreeExp>(main);
+    case CommandDialog::Purge:
+        return run<TfrmPurge>(main);
+    case CommandDialog::FileRemove:
+        return run<TfrmFileRemove>(main);
     case CommandDialog::VolMove:
         return run<TfrmVolMove>(main, [](TfrmVolMove& dialog) { dialog.StartMode = 0; });
     default:

@@ -1,10 +1,13 @@
 #include "admin/storage/FileDialogOpener.h"
 
 #include "admin/browser/Base.h"
+#include "admin/frame/Main.h"
 #include "admin/storage/FileDel.h"
 #include "admin/storage/FileExtent.h"
 #include "admin/storage/FileProp.h"
+#include "admin/storage/FileUDel.h"
 #include "admin/storage/SetFile.h"
+#include "admin/storage/Stage.h"
 
 #include <QLineEdit>
 
@@ -49,8 +52,17 @@ QString openFileDialog(TfrmBase& browser, StorageDialogKind kind, const StorageD
             .hint;
     case StorageDialogKind::FileDelete:
         return openDialog<TfrmFileDel>(*main, &browser,
-                                       [&](TfrmFileDel& dialog) { dialog.IntegrityTest = preset.narrowed; })
+                                       [&](TfrmFileDel& dialog) {
+                                           dialog.Browser = &browser;
+                                           dialog.IntegrityTest = preset.narrowed;
+                                       })
             .hint;
+    case StorageDialogKind::FileUndelete:
+        return openDialog<TfrmFileUDel>(*main, &browser, [&](TfrmFileUDel& dialog) { dialog.Browser = &browser; }).hint;
+    case StorageDialogKind::FileStage:
+        if (main->OlderBuild())
+            return {}; // the older build stages no files
+        return openDialog<TfrmStage>(*main, &browser, [&](TfrmStage& dialog) { dialog.Entry = preset.file; }).hint;
     default:
         return {};
     }

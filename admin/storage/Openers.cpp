@@ -93,6 +93,8 @@ QString openStorage(TfrmBase& browser, StorageDialogKind kind, const StorageDial
     case StorageDialogKind::ListFilter:
         return openListFilter(browser, preset);
     case StorageDialogKind::FileDelete:
+    case StorageDialogKind::FileUndelete:
+    case StorageDialogKind::FileStage:
         return openFileDialog(browser, kind, preset);
     }
     return {};

@@ -208,17 +208,29 @@ void TStorageDialog::scheduleLine(std::string_view verb, std::string_view line)
     std::string_view rest;
     if (line.size() > verb.size() + 1)
         rest = line.substr(verb.size() + 1);
+    const QPointer<TStorageDialog> self(this);
+    handOver(verb, rest);
+    if (self)
+        setModalResult(ui::ModalResult::Ok);
+}
+
+ui::ModalResult TStorageDialog::handOver(std::string_view verb, std::string_view params, bool centreOnMain)
+{
     TfrmMain* main = frmMain;
     const QPointer<TStorageDialog> self(this);
     const QPointer<TfrmSchedule> schedule(new TfrmSchedule(this)); // owned by this dialog
     schedule->selectCommand(verb);
-    schedule->edtParams->setText(QString::fromStdString(std::string(rest)));
+    schedule->edtParams->setText(QString::fromStdString(std::string(params)));
     schedule->frmMain = main;
-    main->ShowModalForm(*schedule);
+    if (centreOnMain)
+        main->CentreForm(schedule.data());
+    const ui::ModalResult result = main->ShowModalForm(*schedule);
     if (!self)
-        return; // the schedule dialog went with this one
+        return ui::ModalResult::Cancel; // the schedule dialog went with this one
     delete schedule.data();
-    setModalResult(ui::ModalResult::Ok);
+    if (result == ui::ModalResult::Ok)
+        setModalResult(ui::ModalResult::Ok);
+    return result;
 }
 
 // --- replies ----------------------------------------------------------------------------------------------------

@@ -114,6 +114,10 @@ public:
     //! Route E: the line to the schedule dialog, its verb selected and the rest in its parameters; the dialog
     //! closes.
     void scheduleLine(std::string_view verb, std::string_view line);
+    //! Route E for a dialog that stays open unless the schedule dialog ends with OK (then it closes): the verb
+    //! selected and `params` as given; the schedule dialog's result (Cancel when this dialog went with it).
+    //! `centreOnMain` shows the schedule dialog centred on the main form.
+    ui::ModalResult handOver(std::string_view verb, std::string_view params, bool centreOnMain = false);
 
     // Replies.
     void ProcessMsg(std::span<const uint8_t> message) final;

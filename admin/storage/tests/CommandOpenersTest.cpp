@@ -76,10 +76,10 @@ TEST_F(CommandOpeners, TheBuiltDialogsOpenFromTheirItems)
         least = dialog.objectName();
         QTimer::singleShot(0, &dialog, [&dialog] { dialog.setModalResult(ModalResult::Cancel); });
     };
-    main->menuItem(MenuCommand::Archive)->setEnabled(true);
-    main->menuItem(MenuCommand::Archive)->trigger();
+    main->menuItem(MenuCommand::PrnLabel)->setEnabled(true);
+    main->menuItem(MenuCommand::PrnLabel)->trigger();
     least::aboutToShow = nullptr;
-    EXPECT_EQ(least, "frmArchive");
+    EXPECT_EQ(least, "frmPrnLabel");
 }
 
 } // namespace
