@@ -73,6 +73,13 @@ std::deque<std::string> plainExtentVolumes(std::string_view listing)
     return volumes;
 }
 
+//! The older build's volume search asks for plain listings, its other volume lists for documents: a reply is read
+//! as a plain listing in the older build when it is no document.
+bool isPlainListing(bool olderBuild, std::string_view reply)
+{
+    return olderBuild && reply.find("<?xml") == std::string_view::npos;
+}
+
 //! One volume's values by name, of a VOLINFO element or of a record of the older build's plain listing.
 struct VolumeValues
 {
@@ -125,8 +132,7 @@ void TfrmBase::ParseFileExtents(std::span<const uint8_t> message)
         endCancellableList();
         return;
     }
-    if (olderBuild()) {
-        // The older build lists the file's extents as plain text.
+    if (isPlainListing(olderBuild(), XMLBuffer.text())) {
         VolumeSides = plainExtentVolumes(XMLBuffer.text());
         XMLBuffer.clear();
         NextVolumeSide();
@@ -192,9 +198,9 @@ void TfrmBase::endVolumeList(bool failed)
 void TfrmBase::ParseVolumes(std::span<const uint8_t> message)
 {
     Collect outcome = collect(message, {"XTNOFIND", "XTVIDBAD"}, " 0 volumes");
-    const bool older = olderBuild();
+    const bool plain = isPlainListing(olderBuild(), XMLBuffer.text());
     if ((outcome == Collect::Wait || outcome == Collect::Parse) && XMLBuffer.firstPiece() &&
-        XMLBuffer.text().find(older ? "VOLID=" : "VOLINFO") == std::string::npos) {
+        XMLBuffer.text().find(plain ? "VOLID=" : "VOLINFO") == std::string::npos) {
         XMLBuffer.clear();
         setStatusText(" 0 volumes");
         outcome = Collect::Empty;
@@ -220,13 +226,13 @@ void TfrmBase::ParseVolumes(std::span<const uint8_t> message)
         ++ListCount;
     };
     std::unique_ptr<TXMLData> document;
-    std::vector<PlainItems> plain;
+    std::vector<PlainItems> records;
     int total = 0;
-    if (older) {
+    if (plain) {
         // The older build's plain listing.
-        plain = readPlainListing(XMLBuffer.text(), "VOLID");
+        records = readPlainListing(XMLBuffer.text(), "VOLID");
         XMLBuffer.clear();
-        total = int(plain.size());
+        total = int(records.size());
     } else {
         document = readCollected(" Parsing volume info:", " (X108)");
         if (!document) {
@@ -244,8 +250,8 @@ void TfrmBase::ParseVolumes(std::span<const uint8_t> message)
             return;
         if (ListCancelled)
             break;
-        if (older) {
-            const PlainItems& record = plain[size_t(done)];
+        if (plain) {
+            const PlainItems& record = records[size_t(done)];
             addRow({[&](std::string_view name) { return plainText(record, name); },
                     [&](std::string_view name) { return plainNumberOrText(record, name); },
                     [&](std::string_view name) { return plainDateOrText(record, name); }});
