@@ -106,13 +106,17 @@ std::string plainNumberOrText(const PlainItems& record, std::string_view name)
 
 std::string plainDateOrText(const PlainItems& record, std::string_view name)
 {
-    const std::string value = plainText(record, name);
-    if (value.empty())
+    return dateOrText(plainText(record, name));
+}
+
+std::string dateOrText(std::string_view reported)
+{
+    if (reported.empty())
         return {};
     try {
-        return GenFuncs::QNDateToStr(value);
+        return GenFuncs::QNDateToStr(reported);
     } catch (const ConversionError&) {
-        return value;
+        return std::string(reported);
     }
 }
 

@@ -34,4 +34,7 @@ std::string plainText(const PlainItems& record, std::string_view name);
 std::string plainNumberOrText(const PlainItems& record, std::string_view name);
 std::string plainDateOrText(const PlainItems& record, std::string_view name);
 
+//! A reported date in the workstation's form; the reported text when it is no date, "" for "".
+std::string dateOrText(std::string_view reported);
+
 } // namespace arkadmin

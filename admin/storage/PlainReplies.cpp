@@ -8,20 +8,7 @@ namespace {
 
 std::string item(const PlainRecord& record, std::string_view name)
 {
-    const auto found = record.find(name);
-    return found == record.end() ? std::string() : found->second;
-}
-
-//! The workstation's text of a reported date, or the reported text when it is no date.
-std::string dateOrText(const std::string& reported)
-{
-    if (reported.empty())
-        return {};
-    try {
-        return GenFuncs::QNDateToStr(reported);
-    } catch (const ConversionError&) {
-        return reported;
-    }
+    return plainText(record, name);
 }
 
 } // namespace

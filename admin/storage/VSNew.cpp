@@ -116,19 +116,6 @@ std::vector<std::string> plainNames(std::string_view listing, std::string_view k
     return names;
 }
 
-//! A VSETINFO element's values, read as the plain listing's are.
-class XMLFields : public RecordFields
-{
-public:
-    explicit XMLFields(const TXMLData& xml) : m_xml(xml) {}
-    std::string text(std::string_view name) const override { return m_xml.GetText(name); }
-    std::string number(std::string_view name) const override { return m_xml.GetNumberOrText(name); }
-    std::string date(std::string_view name) const override { return m_xml.GetDateOrText(name); }
-
-private:
-    const TXMLData& m_xml;
-};
-
 } // namespace
 
 TfrmVSNew::TfrmVSNew(QWidget* owner) : TStorageDialog(owner)

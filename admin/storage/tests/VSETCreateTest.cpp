@@ -39,6 +39,22 @@ const char* const s_freePoolDevices = "<QNXML>"
                                       "<DEVINFO><DEVICE>F05</DEVICE><VSET>$F02MIA.F02MIA</VSET></DEVINFO>"
                                       "</QNXML>";
 
+//! The fields of a clone of the sample's PRIMARY1, whichever answer they were read from; the name stays empty.
+void expectPrimary1Cloned(const TfrmVSNew& dialog)
+{
+    EXPECT_TRUE(dialog.edtVSETName->text().isEmpty());
+    EXPECT_EQ(dialog.edtSize->text(), "2,048,000");
+    EXPECT_EQ(dialog.cbxSize->currentText(), "KB");
+    EXPECT_EQ(dialog.edtLimit->text(), "0");
+    EXPECT_EQ(dialog.cbxLimit->currentText(), "KB");
+    EXPECT_EQ(dialog.cbxDirectory->currentText(), "Primary");
+    EXPECT_EQ(dialog.cbxHold->currentText(), "No Hold");
+    EXPECT_EQ(dialog.cbxArcVSET->currentText(), "ARCHIVE1");
+    EXPECT_EQ(dialog.cbxArcFSET->currentText(), "ARFS");
+    EXPECT_EQ(dialog.cbxBkVSET->currentText(), "BACKUP1");
+    EXPECT_EQ(dialog.cbxBkFSET->currentText(), "BKFS");
+}
+
 class VSETCreate : public ObjectDialogs
 {
 protected:
@@ -55,6 +71,16 @@ protected:
         std::vector<std::string> lines = answerAll(dialog);
         EXPECT_FALSE(dialog.Preparing);
         return lines;
+    }
+
+    //! A clone of PRIMARY1 named P2 is created with PRIMARY1's values.
+    void expectTheCloneCreatesP2(TfrmVSNew& dialog)
+    {
+        dialog.edtVSETName->setText("P2");
+        dialog.btnOKClick();
+        EXPECT_EQ(commands(),
+                  std::vector<std::string>{"CREATE VSET P2 /REPORT /NOHOLD /SIZE=2048000K /ARCVSET=ARCHIVE1 "
+                                           "/ARCFSET=ARFS /BKPVSET=BACKUP1 /BKPFSET=BKFS"});
     }
 
     //! Opens Create VSET, prepares it and runs the body.
@@ -231,25 +257,11 @@ TEST_F(VSETCreate, CloneReadsTheVSETAfterBothListsAndPrefillsItsFields)
         EXPECT_EQ(prepare(dialog),
                   (std::vector<std::string>{"SHOW VSET * /DIRECTORY=ARCHIVE /XML", "SHOW VSET * /DIRECTORY=BACKUP /XML",
                                             "SHOW VSET PRIMARY1 /FULL /XML"}));
-        EXPECT_TRUE(dialog.edtVSETName->text().isEmpty());
-        EXPECT_EQ(dialog.edtSize->text(), "2,048,000");
-        EXPECT_EQ(dialog.cbxSize->currentText(), "KB");
-        EXPECT_EQ(dialog.edtLimit->text(), "0");
-        EXPECT_EQ(dialog.cbxLimit->currentText(), "KB");
-        EXPECT_EQ(dialog.cbxDirectory->currentText(), "Primary");
-        EXPECT_EQ(dialog.cbxHold->currentText(), "No Hold");
-        EXPECT_EQ(dialog.cbxArcVSET->currentText(), "ARCHIVE1");
-        EXPECT_EQ(dialog.cbxArcFSET->currentText(), "ARFS");
-        EXPECT_EQ(dialog.cbxBkVSET->currentText(), "BACKUP1");
-        EXPECT_EQ(dialog.cbxBkFSET->currentText(), "BKFS");
+        expectPrimary1Cloned(dialog);
         EXPECT_FALSE(dialog.btnOK->isEnabled());
         EXPECT_TRUE(dialog.btnCancel->isEnabled());
         EXPECT_FALSE(ui::testing::saveScreenshot(dialog, "clone-vset").isEmpty());
-        dialog.edtVSETName->setText("P2");
-        dialog.btnOKClick();
-        EXPECT_EQ(commands(),
-                  std::vector<std::string>{"CREATE VSET P2 /REPORT /NOHOLD /SIZE=2048000K /ARCVSET=ARCHIVE1 "
-                                           "/ARCFSET=ARFS /BKPVSET=BACKUP1 /BKPFSET=BKFS"});
+        expectTheCloneCreatesP2(dialog);
     });
     browser->CloneVSET();
 }
@@ -377,22 +389,10 @@ TEST_F(OlderVSETCreate, TheListsAndTheCloneAreReadFromPlainListings)
         EXPECT_EQ(prepare(dialog),
                   (std::vector<std::string>{"SHOW VSET * /DIRECTORY=ARCHIVE", "SHOW VSET * /DIRECTORY=BACKUP",
                                             "SHOW VSET PRIMARY1 /FULL"}));
-        EXPECT_TRUE(dialog.edtVSETName->text().isEmpty());
-        EXPECT_EQ(dialog.edtSize->text(), "2,048,000");
-        EXPECT_EQ(dialog.cbxSize->currentText(), "KB");
-        EXPECT_EQ(dialog.cbxDirectory->currentText(), "Primary");
-        EXPECT_EQ(dialog.cbxHold->currentText(), "No Hold");
-        EXPECT_EQ(dialog.cbxArcVSET->currentText(), "ARCHIVE1");
-        EXPECT_EQ(dialog.cbxArcFSET->currentText(), "ARFS");
-        EXPECT_EQ(dialog.cbxBkVSET->currentText(), "BACKUP1");
-        EXPECT_EQ(dialog.cbxBkFSET->currentText(), "BKFS");
+        expectPrimary1Cloned(dialog);
         EXPECT_TRUE(dialog.btnCancel->isEnabled());
         EXPECT_EQ(cursor(), ui::Cursor::Default);
-        dialog.edtVSETName->setText("P2");
-        dialog.btnOKClick();
-        EXPECT_EQ(commands(),
-                  std::vector<std::string>{"CREATE VSET P2 /REPORT /NOHOLD /SIZE=2048000K /ARCVSET=ARCHIVE1 "
-                                           "/ARCFSET=ARFS /BKPVSET=BACKUP1 /BKPFSET=BKFS"});
+        expectTheCloneCreatesP2(dialog);
     });
     browser->CloneVSET();
 }
