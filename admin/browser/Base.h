@@ -590,6 +590,7 @@ private:
     void showGeneralList(int kind, const QString& listTitle);
     //! Lets queued window messages run (Cancel works during a long parse); false when the browser went with them.
     bool letMessagesRun();
+    bool olderBuild() const; //!< the older build: its storage lists are plain listings
     //! One row of a long parse done (counted from 1): the progress bar and the messages follow every few rows.
     bool stepParse(int done);
     //! The ending of a list the user may cancel: updates resumed, Cancel and the progress bar hidden, cursor back.

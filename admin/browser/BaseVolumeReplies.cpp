@@ -7,6 +7,7 @@
 #include "admin/frame/Conversions.h"
 #include "admin/frame/Main.h"
 #include "admin/frame/MessageBoxes.h"
+#include "admin/frame/PlainListing.h"
 #include "admin/frame/TextRoutines.h"
 #include "admin/frame/XMLData.h"
 
@@ -18,6 +19,7 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <functional>
 
 namespace arkadmin {
 
@@ -56,7 +58,40 @@ std::deque<std::string> extentVolumes(TXMLData& xml)
     return volumes;
 }
 
+//! The same from the older build's plain listing: the EXTENT_LOCATION items of its extent lines (each extent is
+//! a line of its own, indented under its file).
+std::deque<std::string> plainExtentVolumes(std::string_view listing)
+{
+    std::deque<std::string> volumes;
+    for (std::string_view line : plainLines(listing)) {
+        line.remove_prefix(std::min(line.find_first_not_of(' '), line.size()));
+        for (const PlainItems& extent : readPlainListing(line, "EXTENT_LOCATION"))
+            if (const std::string volume = withoutQuotes(plainText(extent, "EXTENT_LOCATION"));
+                !volume.empty() && std::find(volumes.begin(), volumes.end(), volume) == volumes.end())
+                volumes.push_back(volume);
+    }
+    return volumes;
+}
+
+//! The older build's volume search asks for plain listings, its other volume lists for documents: a reply is read
+//! as a plain listing in the older build when it is no document.
+bool isPlainListing(bool olderBuild, std::string_view reply)
+{
+    return olderBuild && reply.find("<?xml") == std::string_view::npos;
+}
+
+//! One volume's values by name, of a VOLINFO element or of a record of the older build's plain listing.
+struct VolumeValues
+{
+    std::function<std::string(std::string_view)> text, number, date;
+};
+
 } // namespace
+
+bool TfrmBase::olderBuild() const
+{
+    return frmMain && frmMain->OlderBuild();
+}
 
 bool TfrmBase::letMessagesRun()
 {
@@ -97,6 +132,12 @@ void TfrmBase::ParseFileExtents(std::span<const uint8_t> message)
         endCancellableList();
         return;
     }
+    if (isPlainListing(olderBuild(), XMLBuffer.text())) {
+        VolumeSides = plainExtentVolumes(XMLBuffer.text());
+        XMLBuffer.clear();
+        NextVolumeSide();
+        return;
+    }
     const std::unique_ptr<TXMLData> document = readCollected(statusText(), " (X110)");
     if (!document) {
         VolumeSides.reset();
@@ -127,7 +168,8 @@ void TfrmBase::NextVolumeSide()
             VolumeSides->pop_front();
             setStatusText(" Requesting volume information ...");
             sendListCommand(ReqKind::VolumeList, nullptr,
-                            "SHOW VOLUME " + GenFuncs::QuoteVolID(volume) + " /FULL /XML" + VolQualifiers);
+                            "SHOW VOLUME " + GenFuncs::QuoteVolID(volume) + (olderBuild() ? " /FULL" : " /FULL /XML") +
+                                VolQualifiers);
             return;
         }
     }
@@ -156,8 +198,9 @@ void TfrmBase::endVolumeList(bool failed)
 void TfrmBase::ParseVolumes(std::span<const uint8_t> message)
 {
     Collect outcome = collect(message, {"XTNOFIND", "XTVIDBAD"}, " 0 volumes");
+    const bool plain = isPlainListing(olderBuild(), XMLBuffer.text());
     if ((outcome == Collect::Wait || outcome == Collect::Parse) && XMLBuffer.firstPiece() &&
-        XMLBuffer.text().find("VOLINFO") == std::string::npos) {
+        XMLBuffer.text().find(plain ? "VOLID=" : "VOLINFO") == std::string::npos) {
         XMLBuffer.clear();
         setStatusText(" 0 volumes");
         outcome = Collect::Empty;
@@ -168,37 +211,58 @@ void TfrmBase::ParseVolumes(std::span<const uint8_t> message)
         endVolumeList(true);
         return;
     }
-    const std::unique_ptr<TXMLData> document = readCollected(" Parsing volume info:", " (X108)");
-    if (!document) {
-        endVolumeList(true);
-        return;
+    const auto addRow = [this](const VolumeValues& values) {
+        const std::string volume = withoutQuotes(values.text("VOLID"));
+        ui::TListItem* row = lvGeneral->add(fromStd(volume));
+        row->setImageIndex(volume.starts_with('M')   ? kDiskVolumeImage
+                           : volume.starts_with('T') ? kTapeVolumeImage
+                                                     : kVolumeImage);
+        row->addSubItem(fromStd(values.text("VSET")));
+        row->addSubItem(fromStd(GenFuncs::Capitalize(values.text("DIRECTORY"))));
+        row->addSubItem(fromStd(values.text("LOCATION")));
+        row->addSubItem(fromStd(values.number("GENERAL_ALLOCATED")));
+        row->addSubItem(fromStd(values.number("GENERAL_FREE")));
+        row->addSubItem(fromStd(values.date("MODIFIED")));
+        ++ListCount;
+    };
+    std::unique_ptr<TXMLData> document;
+    std::vector<PlainItems> records;
+    int total = 0;
+    if (plain) {
+        // The older build's plain listing.
+        records = readPlainListing(XMLBuffer.text(), "VOLID");
+        XMLBuffer.clear();
+        total = int(records.size());
+    } else {
+        document = readCollected(" Parsing volume info:", " (X108)");
+        if (!document) {
+            endVolumeList(true);
+            return;
+        }
+        total = openRecords(*document, "VOLINFO");
     }
-    TXMLData& xml = *document;
     lvGeneral->beginUpdate();
-    const int total = openRecords(xml, "VOLINFO");
     lvGeneral->AllocBy = total;
-    int done = 0;
-    if (total > 0) {
-        do {
-            if (ListCancelled)
+    for (int done = 0; done < total; ++done) {
+        if (ListCancelled)
+            break;
+        if (!stepParse(done + 1))
+            return;
+        if (ListCancelled)
+            break;
+        if (plain) {
+            const PlainItems& record = records[size_t(done)];
+            addRow({[&](std::string_view name) { return plainText(record, name); },
+                    [&](std::string_view name) { return plainNumberOrText(record, name); },
+                    [&](std::string_view name) { return plainDateOrText(record, name); }});
+        } else {
+            TXMLData& xml = *document;
+            if (done > 0 && !xml.Next())
                 break;
-            if (!stepParse(++done))
-                return;
-            if (ListCancelled)
-                break;
-            const std::string volume = withoutQuotes(xml.GetText("VOLID"));
-            ui::TListItem* row = lvGeneral->add(fromStd(volume));
-            row->setImageIndex(volume.starts_with('M')   ? kDiskVolumeImage
-                               : volume.starts_with('T') ? kTapeVolumeImage
-                                                         : kVolumeImage);
-            row->addSubItem(fromStd(xml.GetText("VSET")));
-            row->addSubItem(fromStd(GenFuncs::Capitalize(xml.GetText("DIRECTORY"))));
-            row->addSubItem(fromStd(xml.GetText("LOCATION")));
-            row->addSubItem(fromStd(xml.GetNumberOrText("GENERAL_ALLOCATED")));
-            row->addSubItem(fromStd(xml.GetNumberOrText("GENERAL_FREE")));
-            row->addSubItem(fromStd(xml.GetDateOrText("MODIFIED")));
-            ++ListCount;
-        } while (xml.Next());
+            addRow({[&](std::string_view name) { return xml.GetText(name); },
+                    [&](std::string_view name) { return xml.GetNumberOrText(name); },
+                    [&](std::string_view name) { return xml.GetDateOrText(name); }});
+        }
     }
     if (ListCancelled) {
         endVolumeList(false);

@@ -106,7 +106,10 @@ void devices(Offer& o)
     o.add("miTakeDown");
     const QString mode = o.sub(1);
     if (isChangeableDrive(o.in.row.caption) && o.all(OPERATOR) && mode != QLatin1String("Pending...")) {
-        const bool readOnly = mode == QLatin1String("READ_ONLY");
+        // The storage manager's mode word, or the main form's device list's stored form of it ("Read only"),
+        // which is what the pushed device status puts in the rows.
+        const bool readOnly =
+            QString(mode).replace('_', ' ').compare(QLatin1String("read only"), Qt::CaseInsensitive) == 0;
         o.entries.push_back({QStringLiteral("miReadOnly"),
                              readOnly ? QStringLiteral("Set Read-Write") : QStringLiteral("Set Read-Only"), false});
     }

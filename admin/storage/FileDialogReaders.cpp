@@ -1,5 +1,7 @@
 #include "admin/storage/FileDialogReaders.h"
 
+#include "admin/frame/PlainListing.h"
+
 #include "admin/browser/FileRows.h"
 #include "admin/frame/Conversions.h"
 #include "admin/frame/XMLData.h"
@@ -42,19 +44,22 @@ size_t itemAt(std::string_view text, std::string_view name, size_t from = 0)
     return std::string_view::npos;
 }
 
-class XMLFields : public RecordFields
-{
-public:
-    explicit XMLFields(const TXMLData& xml) : m_xml(xml) {}
-    std::string text(std::string_view name) const override { return m_xml.GetText(name); }
-    std::string number(std::string_view name) const override { return m_xml.GetNumberOrText(name); }
-    std::string date(std::string_view name) const override { return m_xml.GetDateOrText(name); }
-
-private:
-    const TXMLData& m_xml;
-};
-
 } // namespace
+
+std::string XMLFields::text(std::string_view name) const
+{
+    return m_xml.GetText(name);
+}
+
+std::string XMLFields::number(std::string_view name) const
+{
+    return m_xml.GetNumberOrText(name);
+}
+
+std::string XMLFields::date(std::string_view name) const
+{
+    return m_xml.GetDateOrText(name);
+}
 
 PlainRecord::PlainRecord(std::string_view listing, std::string_view key)
 {
@@ -114,14 +119,7 @@ std::string PlainRecord::number(std::string_view name) const
 
 std::string PlainRecord::date(std::string_view name) const
 {
-    const std::string value = text(name);
-    if (value.empty())
-        return {};
-    try {
-        return GenFuncs::QNDateToStr(value);
-    } catch (const ConversionError&) {
-        return value;
-    }
+    return dateOrText(text(name));
 }
 
 std::string parenthesised(std::string_view text)

@@ -39,6 +39,19 @@ public:
     virtual std::string date(std::string_view name) const = 0;
 };
 
+//! An element's values as the document reader gives them (the element the reader stands at).
+class XMLFields : public RecordFields
+{
+public:
+    explicit XMLFields(const TXMLData& xml) : m_xml(xml) {}
+    std::string text(std::string_view name) const override;
+    std::string number(std::string_view name) const override;
+    std::string date(std::string_view name) const override;
+
+private:
+    const TXMLData& m_xml;
+};
+
 //! The first record of a plain-text listing (the older build's replies without "/XML"): "NAME=value" items,
 //! a value with blanks in double quotes (a quote in it doubled), the record ending where the next one's first
 //! item (its key, such as "FILE") begins a word again.

@@ -7,6 +7,7 @@
 // No Qt. Threading: one thread at a time.
 #pragma once
 
+#include "admin/frame/PlainListing.h"
 #include "admin/storage/BackupModel.h"
 #include "admin/storage/ScheduleModel.h"
 
@@ -19,7 +20,7 @@
 namespace arkadmin::storage {
 
 //! The items of one listed record by name (upper case as sent); the first of a name counts.
-using PlainRecord = std::map<std::string, std::string, std::less<>>;
+using PlainRecord = PlainItems;
 
 //! The records of a plain listing that hold the item `key` in any of their lines; the others (headings, messages)
 //! are passed over with their indented lines.

@@ -4,6 +4,8 @@
 #include "admin/frame/Main.h"
 #include "admin/frame/TextRoutines.h"
 #include "admin/frame/XMLData.h"
+#include "admin/storage/FileDialogReaders.h"
+#include "admin/storage/PlainReplies.h"
 
 #include "ui/Handlers.h"
 #include "ui/Screen.h"
@@ -98,6 +100,20 @@ void addOnce(std::vector<std::string>& items, std::string item)
 {
     if (std::find(items.begin(), items.end(), item) == items.end())
         items.push_back(std::move(item));
+}
+
+//! The names of the older build's plain listing: the value of the key in each record that has it, each once, in
+//! the order listed. The last record of an answer cut at the size limit may be cut too, and is left out.
+std::vector<std::string> plainNames(std::string_view listing, std::string_view key, bool cut)
+{
+    std::vector<storage::PlainRecord> records = storage::readPlainRecords(listing, key);
+    if (cut && !records.empty())
+        records.pop_back();
+    std::vector<std::string> names;
+    for (const storage::PlainRecord& record : records)
+        if (const auto name = record.find(key); name != record.end() && !name->second.empty())
+            addOnce(names, name->second);
+    return names;
 }
 
 } // namespace
@@ -280,7 +296,9 @@ void TfrmVSNew::FormShow()
 void TfrmVSNew::requestVSETs(Kind kind, const char* directory)
 {
     storage::CommandLine list("SHOW VSET");
-    list.operand("VSET", "*").value("DIRECTORY", "Directory", directory).xml();
+    list.operand("VSET", "*").value("DIRECTORY", "Directory", directory);
+    if (!olderBuild())
+        list.xml();
     if (const std::optional<std::string> text = lineOf(list); !text || !send(kind, *text))
         prepared();
 }
@@ -324,7 +342,9 @@ void TfrmVSNew::afterBackupVSETs()
     }
     status("Requesting VSET properties ...");
     storage::CommandLine properties("SHOW VSET");
-    properties.operand("VSET", clonedVSET(), storage::KeyFilter::ObjectNamesWithDot).flag("FULL").xml();
+    properties.operand("VSET", clonedVSET(), storage::KeyFilter::ObjectNamesWithDot).flag("FULL");
+    if (!olderBuild())
+        properties.xml();
     if (const std::optional<std::string> text = lineOf(properties); !text || !send(kClone, *text))
         prepared();
 }
@@ -397,7 +417,10 @@ void TfrmVSNew::readVSETs(Kind kind)
     ReplyBuffer.clear();
     requestEnded();
     const QPointer<TfrmVSNew> self(this);
-    GenFuncs::ParseVSETList(reply, "*", names);
+    if (olderBuild())
+        names = plainNames(reply, "VSET", false);
+    else
+        GenFuncs::ParseVSETList(reply, "*", names);
     if (!self)
         return;
     QComboBox* box = kind == kArchiveVSETs ? cbxArcVSET : cbxBkVSET;
@@ -414,7 +437,13 @@ void TfrmVSNew::readFSETs(Kind kind)
     status("Processing FSETs ...");
     requestEnded();
     const QPointer<TfrmVSNew> self(this);
-    std::vector<std::string> names = collectedFSETNames();
+    std::vector<std::string> names;
+    if (olderBuild()) {
+        names = plainNames(ReplyBuffer.text(), "FSET", ReplyCut);
+        ReplyBuffer.clear();
+    } else {
+        names = collectedFSETNames();
+    }
     if (!self)
         return;
     names.insert(names.begin(), "*");
@@ -429,35 +458,49 @@ void TfrmVSNew::readClone()
 {
     status("Processing VSETs ...");
     const QPointer<TfrmVSNew> self(this);
+    if (olderBuild()) {
+        // The older build's plain listing of the VSET.
+        const PlainRecord record(ReplyBuffer.text(), "VSET");
+        ReplyBuffer.clear();
+        requestEnded();
+        if (!record.empty())
+            fillClone(record);
+        prepared();
+        return;
+    }
     const std::unique_ptr<TXMLData> xml = readDocument("X215");
     if (!self)
         return;
-    if (xml && xml->OpenList("VSETINFO") > 0 && xml->AtElement()) {
-        edtCycle->setText(qs(xml->GetNumberOrText("CYCLE")));
-        edtDeactivate->setText(qs(xml->GetNumberOrText("DEACTIVATE")));
-        edtExpire->setText(qs(xml->GetNumberOrText("EXPIRE")));
-        cbxLibrary->setCurrentIndex(cbxLibrary->findText(qs(xml->GetText("LIBRARY"))));
-        std::vector<std::string> media;
-        if (frmMain)
-            frmMain->GetLibMedia(xml->GetText("LIBRARY"), &media);
-        setItems(*cbxMedia, media);
-        cbxMedia->setCurrentIndex(cbxMedia->findText(qs(xml->GetText("MEDIA"))));
-        edtSize->setText(qs(xml->GetNumberOrText("SIZE")));
-        edtLimit->setText(qs(xml->GetNumberOrText("LIMIT")));
-        cbxSize->setCurrentText(QStringLiteral("KB"));
-        cbxLimit->setCurrentText(QStringLiteral("KB"));
-        cbxDirectory->setCurrentIndex(cbxDirectory->findText(directoryWord(xml->GetText("DIRECTORY"))));
-        directoryChanged();
-        const std::string hold = xml->GetText("HOLD");
-        cbxHold->setCurrentText(hold == "NOHOLD" ? QStringLiteral("No Hold")
-                                : hold == "HOLD" ? QStringLiteral("Hold")
-                                                 : QStringLiteral("System Default"));
-        cbxArcVSET->setCurrentText(qs(xml->GetText("ARCVSET")));
-        cbxArcFSET->setCurrentText(qs(xml->GetText("ARCFSET")));
-        cbxBkVSET->setCurrentText(qs(xml->GetText("BKPVSET")));
-        cbxBkFSET->setCurrentText(qs(xml->GetText("BKPFSET")));
-    }
+    if (xml && xml->OpenList("VSETINFO") > 0 && xml->AtElement())
+        fillClone(XMLFields(*xml));
     prepared();
+}
+
+void TfrmVSNew::fillClone(const RecordFields& vset)
+{
+    edtCycle->setText(qs(vset.number("CYCLE")));
+    edtDeactivate->setText(qs(vset.number("DEACTIVATE")));
+    edtExpire->setText(qs(vset.number("EXPIRE")));
+    cbxLibrary->setCurrentIndex(cbxLibrary->findText(qs(vset.text("LIBRARY"))));
+    std::vector<std::string> media;
+    if (frmMain)
+        frmMain->GetLibMedia(vset.text("LIBRARY"), &media);
+    setItems(*cbxMedia, media);
+    cbxMedia->setCurrentIndex(cbxMedia->findText(qs(vset.text("MEDIA"))));
+    edtSize->setText(qs(vset.number("SIZE")));
+    edtLimit->setText(qs(vset.number("LIMIT")));
+    cbxSize->setCurrentText(QStringLiteral("KB"));
+    cbxLimit->setCurrentText(QStringLiteral("KB"));
+    cbxDirectory->setCurrentIndex(cbxDirectory->findText(directoryWord(vset.text("DIRECTORY"))));
+    directoryChanged();
+    const std::string hold = vset.text("HOLD");
+    cbxHold->setCurrentText(hold == "NOHOLD" ? QStringLiteral("No Hold")
+                            : hold == "HOLD" ? QStringLiteral("Hold")
+                                             : QStringLiteral("System Default"));
+    cbxArcVSET->setCurrentText(qs(vset.text("ARCVSET")));
+    cbxArcFSET->setCurrentText(qs(vset.text("ARCFSET")));
+    cbxBkVSET->setCurrentText(qs(vset.text("BKPVSET")));
+    cbxBkFSET->setCurrentText(qs(vset.text("BKPFSET")));
 }
 
 // --- the user's choices ------------------------------------------------------------------------------------------
@@ -476,7 +519,8 @@ void TfrmVSNew::libraryChosen()
 {
     cbxMedia->clear();
     const std::string library = str(cbxLibrary->currentText());
-    if (!library.empty() && library.front() == 'F') {
+    // The older build has no disk free pools: an "F" library of a release before 5.1 is a library like the others.
+    if (!library.empty() && library.front() == 'F' && !olderBuild()) {
         status("Requesting disk free pool media...");
         send(kFreePoolMedia, "SHOW DEV F* /FULL /XML");
     } else {
@@ -508,7 +552,9 @@ void TfrmVSNew::listFSETs(Kind kind, const QComboBox& vsets)
     const std::string vset = str(vsets.currentText());
     if (!vset.empty()) {
         storage::CommandLine line("SHOW FSET");
-        line.operand("FSET", "*").value("VSET", "VSET", vset, storage::KeyFilter::ObjectNamesWithDot).xml();
+        line.operand("FSET", "*").value("VSET", "VSET", vset, storage::KeyFilter::ObjectNamesWithDot);
+        if (!olderBuild())
+            line.xml();
         if (const std::optional<std::string> text = lineOf(line))
             send(kind, *text);
     }

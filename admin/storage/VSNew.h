@@ -9,8 +9,8 @@
 // FSETs with "*" first. Typed values go through the line builder; sizes lose their thousands separators before the
 // unit letter is added.
 //
-// The older configuration has no fixed storage. Its plain-text list answers are not read here: the lists ask with
-// /XML as in the current configuration.
+// The older configuration has no fixed storage and no disk free pools; it asks for the same lists and the clone's
+// properties without /XML and reads the plain listings.
 //
 // Threading: GUI thread only.
 #pragma once
@@ -28,6 +28,8 @@ class QLineEdit;
 class QPushButton;
 
 namespace arkadmin {
+
+class RecordFields;
 
 class TfrmVSNew : public TStorageDialog
 {
@@ -103,6 +105,7 @@ private:
     void readVSETs(Kind kind);
     void readFSETs(Kind kind);
     void readClone();
+    void fillClone(const RecordFields& vset);
     void readFreePools(Kind kind);
     void readCreate(std::span<const uint8_t> message);
     //! After the archive list: the backup list is asked for.

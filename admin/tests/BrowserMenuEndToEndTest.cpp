@@ -2,19 +2,38 @@
 // storage manager's sample site. The diagram is drawn from the storage manager's own configuration reply; a site
 // that does not know the configuration command leaves the fixed devices. The menu's command actions run from their
 // items, and the storage manager's answers to later commands show what they changed: a lock it holds, a lock it
-// no longer holds, an FSET whose free storage went back to its VSET, a file enabled.
+// no longer holds, an FSET whose free storage went back to its VSET, a file enabled, accounts and a group removed,
+// a device brought up and set read-write (with the status window fed by the server's pushes). Copy Defaults,
+// Filter List, Export List and Delete work on the lists the storage manager gave.
 #include "admin/browser/Base.h"
 #include "admin/browser/ListKinds.h"
 #include "admin/frame/AdminPrefs.h"
+#include "admin/frame/Status.h"
+#include "admin/storage/CommandOpeners.h"
+#include "admin/storage/FileDel.h"
+#include "admin/storage/ListFilters.h"
+#include "admin/storage/Openers.h"
+
+#include "ui/FileChooser.h"
 
 #include "ui/ListView.h"
 #include "ui/testing/Screenshot.h"
 
 #include "BrowserSignedOnFixture.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QTest>
+
+#include <fstream>
+#include <sstream>
 
 using namespace arkadmin;
 using namespace arkadmin::testing;
@@ -26,9 +45,16 @@ constexpr int s_wait = 60000;
 class BrowserMenuEndToEnd : public BrowserSignedOnTest
 {
 protected:
+    void SetUp() override
+    {
+        BrowserSignedOnTest::SetUp();
+        installStorageDialogs(); // Filter List and Delete open the storage module's dialogs
+    }
     void TearDown() override
     {
         BrowserSignedOnTest::TearDown();
+        setStorageDialogOpener({});
+        removeCommandDialogs();
         AdminPrefs.ConfirmDel = true;
     }
 
@@ -63,22 +89,45 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return m_browser->lvGeneral->count() > 0 && idle(); }, s_wait));
     }
 
-    void selectRow(const QString& caption)
+    void selectRow(const QString& caption) { selectRows(*m_browser->lvGeneral, {caption}); }
+    void selectRows(ui::TListView& list, const QStringList& captions)
     {
-        m_browser->lvGeneral->clearSelection();
-        ui::TListItem* row = m_browser->lvGeneral->findCaption(caption);
-        ASSERT_NE(row, nullptr) << caption.toStdString();
-        row->setSelected(true);
+        list.clearSelection();
+        for (const QString& caption : captions) {
+            ui::TListItem* row = list.findCaption(caption);
+            ASSERT_NE(row, nullptr) << caption.toStdString();
+            row->setSelected(true);
+        }
+    }
+
+    //! Where each text first occurs in the storage manager's log of what it was asked (npos: not at all).
+    std::vector<size_t> logged(const std::vector<std::string>& texts) const
+    {
+        const std::string log = storageManagerLog();
+        std::vector<size_t> at;
+        for (const std::string& text : texts)
+            at.push_back(log.find(text));
+        return at;
+    }
+
+    //! The filter dialog of Filter List is given the entry and OK.
+    void filterWith(const QString& entry)
+    {
+        whenShown<TfrmFilter>(m_pollers.get(), [entry](TfrmFilter& filter) {
+            filter.edtPattern->setText(entry);
+            filter.btnOK->click();
+        });
     }
 
     //! Opens the menu on the general list as a right-click does, runs the item and waits until the browser is
     //! idle and the boxes it was to show have shown; the texts of the boxes shown meanwhile.
-    QStringList run(const char* item, size_t boxes)
+    QStringList run(const char* item, size_t boxes) { return run(m_browser->lvGeneral, item, boxes); }
+    QStringList run(ui::TListView* list, const char* item, size_t boxes)
     {
         const size_t before = m_boxes.texts().size();
         for (size_t index = 0; index < boxes; ++index)
             m_boxes.answer(ui::ModalResult::Ok);
-        m_browser->listMouseUp(m_browser->lvGeneral, Qt::RightButton, {});
+        m_browser->listMouseUp(list, Qt::RightButton, {});
         m_browser->menuItemClick(QString::fromLatin1(item));
         EXPECT_TRUE(QTest::qWaitFor([&] { return m_boxes.texts().size() >= before + boxes && idle(); }, s_wait))
             << item << "\n"
@@ -230,6 +279,194 @@ TEST_F(BrowserMenuEndToEnd, CommandActionsFromTheMenuChangeTheSite)
         cellsAfter << m_browser->lvGeneral->findCaption("DATA")->SubItem(index);
     EXPECT_FALSE(cellsAfter.contains("1,024,000")) << cellsAfter.join('|').toStdString();
     EXPECT_TRUE(cellsAfter.contains("400,000")) << cellsAfter.join('|').toStdString();
+}
+
+//! Three accounts and a group of the site that the menu removes.
+const std::vector<std::pair<std::string, std::string>> s_removable = {
+    {"[account RETIRED]", "[account TEMP1]\nPASSWORD = TEMP1\nGROUP = USERS\nPRIVILEGE = NONE\n\n"
+                          "[account TEMP2]\nPASSWORD = TEMP2\nGROUP = USERS\nPRIVILEGE = NONE\n\n"
+                          "[account TEMP3]\nPASSWORD = TEMP3\nGROUP = USERS\nPRIVILEGE = NONE\n\n[account RETIRED]"},
+    {"[group SYSLOG]", "[group SPARE]\nPB_CURRENT = 0\nPB_MINIMUM = 0\n\n[group SYSLOG]"}};
+
+TEST_F(BrowserMenuEndToEnd, AccountsAndGroupsFromTheMenu)
+{
+    ASSERT_NO_FATAL_FAILURE(start(StorageManager::Running, s_removable, true));
+    m_browser = signOn();
+    ASSERT_NE(m_browser, nullptr);
+    ui::TTreeNode* accounts = TfrmBase::FindChildNode(m_browser->tnRoot, "Accounts");
+    ASSERT_NO_FATAL_FAILURE(select(accounts));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_browser->lvAccts->findCaption("TEMP3") && idle(); }, s_wait));
+
+    // Copy Defaults puts ADMIN's defaults as the storage manager gave them on the clipboard.
+    ASSERT_NO_FATAL_FAILURE(selectRows(*m_browser->lvAccts, {"ADMIN"}));
+    run(m_browser->lvAccts, "miCopyDef", 0);
+    EXPECT_EQ(QApplication::clipboard()->text(), "GROUP=USERS VSET=PRIMARY1 FSET=DATA");
+
+    // Three accounts removed without questions: three lines in turn, then the list without them from the storage
+    // manager.
+    AdminPrefs.ConfirmDel = false;
+    ASSERT_NO_FATAL_FAILURE(selectRows(*m_browser->lvAccts, {"TEMP1", "TEMP2", "TEMP3"}));
+    EXPECT_TRUE(run(m_browser->lvAccts, "miRemove", 0).empty());
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return !m_browser->lvAccts->findCaption("TEMP1") && m_browser->lvAccts->findCaption("ADMIN") && idle(); },
+        s_wait))
+        << storageManagerLog();
+    const std::vector<size_t> removals =
+        logged({"REMOVE ACCOUNT TEMP1 /REPORT /NOCONFIRM", "REMOVE ACCOUNT TEMP2 /REPORT /NOCONFIRM",
+                "REMOVE ACCOUNT TEMP3 /REPORT /NOCONFIRM"});
+    ASSERT_NE(removals[0], std::string::npos) << storageManagerLog();
+    EXPECT_TRUE(removals[0] < removals[1] && removals[1] < removals[2] && removals[2] != std::string::npos)
+        << storageManagerLog();
+    for (const char* account : {"TEMP1", "TEMP2", "TEMP3"})
+        EXPECT_EQ(m_browser->lvAccts->findCaption(account), nullptr) << account;
+    EXPECT_TRUE(m_boxes.texts().empty());
+
+    // Filter List on the groups: blanks list every group under "*"; "A B" is refused and changes nothing.
+    ASSERT_NO_FATAL_FAILURE(select(TfrmBase::FindChildNode(m_browser->tnRoot, "Groups")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_browser->lvGroups->findCaption("SPARE") && idle(); }, s_wait));
+    const int groups = m_browser->lvGroups->count();
+    filterWith("   ");
+    run(m_browser->lvGroups, "miFilter", 0);
+    EXPECT_EQ(m_browser->GroupMask, "*");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_browser->lvGroups->count() == groups && idle(); }, s_wait));
+    for (const char* group : {"USERS", "SQLDATA", "SYSLOG", "SPARE"})
+        EXPECT_NE(m_browser->lvGroups->findCaption(group), nullptr) << group;
+    filterWith("A B");
+    const QStringList refused = run(m_browser->lvGroups, "miFilter", 1);
+    EXPECT_EQ(refused.size(), 1);
+    EXPECT_EQ(m_browser->GroupMask, "*");
+    EXPECT_EQ(m_browser->lvGroups->count(), groups);
+    EXPECT_EQ(storageManagerLog().find("SHOW GROUP A"), std::string::npos);
+
+    // Export List writes the group list the storage manager gave: a header and a line a group.
+    QTemporaryDir folder;
+    const QString file = folder.filePath("groups.csv");
+    ui::setFileChooser(
+        [file](QWidget*, const ui::FileRequest&) { return std::optional<QStringList>(QStringList{file}); });
+    m_browser->MainFormBtnClick(m_main->btnExport);
+    ui::setFileChooser({});
+    std::ifstream in(file.toStdString(), std::ios::binary);
+    std::stringstream exported;
+    exported << in.rdbuf();
+    const QStringList lines = QString::fromStdString(exported.str()).split("\r\n", Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), groups + 1) << exported.str();
+    EXPECT_TRUE(lines[0].startsWith("\"Group Name\"")) << lines[0].toStdString();
+    EXPECT_EQ(lines.filter(QRegularExpression("^\"SPARE\"")).size(), 1) << exported.str();
+    EXPECT_EQ(m_browser->statusText(), " List exported to " + file + "...");
+
+    // Remove on a group: asked (ConfirmDel on again), removed by the storage manager, listed again without it.
+    AdminPrefs.ConfirmDel = true;
+    ASSERT_NO_FATAL_FAILURE(selectRows(*m_browser->lvGroups, {"SPARE"}));
+    EXPECT_EQ(run(m_browser->lvGroups, "miRemove", 1), QStringList{"Remove group \"SPARE\"?"});
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return !m_browser->lvGroups->findCaption("SPARE") && m_browser->lvGroups->findCaption("USERS") && idle();
+        },
+        s_wait))
+        << storageManagerLog();
+    EXPECT_NE(storageManagerLog().find("REMOVE GROUP SPARE /REPORT"), std::string::npos);
+}
+
+TEST_F(BrowserMenuEndToEnd, BringUpAndSetReadWriteMarkTheDeviceUntilThePushShowsIt)
+{
+    // The server pushes the device status every minute, and at once when a session asks for it.
+    m_definitionValues = {{"MonitorInterval", "1"}, {"DevStatsInterval", "1"}};
+    ASSERT_NO_FATAL_FAILURE(start(StorageManager::Running, {}, true));
+    m_browser = signOn();
+    ASSERT_NE(m_browser, nullptr);
+    auto* status = dynamic_cast<TfrmStatus*>(m_main->frmStatus.data());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return (status = dynamic_cast<TfrmStatus*>(m_main->frmStatus.data())) && status->lstDevices->count() > 0;
+        },
+        90000))
+        << serverOutput();
+    const auto statusRow = [&] { return status->lstDevices->findCaption("L00D02"); };
+    ASSERT_NE(statusRow(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(select(m_browser->tnLibrary));
+    const auto row = [&] { return m_browser->lvDevs->findCaption("L00D02"); };
+    ASSERT_NE(row(), nullptr);
+    EXPECT_EQ(row()->SubItem(0), "Down");
+
+    // Bring Up is asked although ConfirmDel is off, and marks the status window's device until the push.
+    AdminPrefs.ConfirmDel = false;
+    row()->setSelected(true);
+    EXPECT_EQ(run(m_browser->lvDevs, "miBringUp", 1), QStringList{"Bring up the device 'L00D02'?"});
+    EXPECT_NE(storageManagerLog().find("UP DEVICE L00D02 /REPORT"), std::string::npos) << storageManagerLog();
+    EXPECT_TRUE(statusRow()->SubItem(0) == "C-Up" || statusRow()->SubItem(0) == "Up")
+        << statusRow()->SubItem(0).toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return row() && row()->SubItem(0) == "Up" && idle(); }, 90000)) << serverOutput();
+    EXPECT_EQ(statusRow()->SubItem(0), "Up");
+
+    // Up and read-only: Set Read-Write sends the switch off, marks the row and toggles the item.
+    row()->setSelected(true);
+    m_browser->listMouseUp(m_browser->lvDevs, Qt::RightButton, {});
+    QAction* readOnly = m_browser->menuItem("miReadOnly");
+    ASSERT_TRUE(readOnly->isVisible());
+    EXPECT_EQ(readOnly->text(), "Set Read-Write");
+    bool pending = false;
+    m_boxes.answer(ui::ModalResult::Ok);
+    m_browser->menuItemClick("miReadOnly");
+    EXPECT_EQ(m_boxes.texts().back(), "Set the device 'L00D02' to Read-Write?");
+    // The row shows "Pending..." from the answer until the fresh device status that the browser asked for.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            pending = pending || (row() && row()->SubItem(1) == "Pending...");
+            return pending;
+        },
+        s_wait));
+    EXPECT_NE(storageManagerLog().find("SET DEVICE L00D02 /NOREAD_ONLY /REPORT"), std::string::npos)
+        << storageManagerLog();
+    EXPECT_EQ(readOnly->text(), "Set Read-Only");
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return row() && row()->SubItem(1) != "Pending..." && row()->SubItem(1) != "READ_ONLY"; }, 90000))
+        << serverOutput();
+}
+
+//! A third version of payroll/2026/jan.dat beside the two of the sample.
+const std::pair<std::string, std::string> s_thirdVersion = {
+    "[file \"DB1.T.0001.0001\"]",
+    "[version]\nSIZE = 50\nDATE = 15-JAN-2026 18:00:00\nMODIFIED_FILE = 15-JAN-2026 18:00:00\nRETENTION = 0\n"
+    "ORGANIZATION = SEQUENTIAL\nSTATUS = NORMAL\nFID = 12.3\n\n[extent]\nEXTENT_NUMBER = 1\n"
+    "EXTENT_DATE = 15-JAN-2026 18:00:00\nEXTENT_REVISION = 1\nEXTENT_SIZE = 50\nEXTENT_LOCATION = MIA001:A\n"
+    "EXTENT_STATUS = (LAST)\n\n[file \"DB1.T.0001.0001\"]"};
+
+TEST_F(BrowserMenuEndToEnd, DeletingOneVersionLeavesTheOthersRenumbered)
+{
+    ASSERT_NO_FATAL_FAILURE(start(StorageManager::Running, {s_thirdVersion}, true));
+    m_browser = signOn();
+    ASSERT_NE(m_browser, nullptr);
+    ui::TTreeNode* fsets = node(m_browser->tnVSETs, "PRIMARY1/FSETs");
+    ASSERT_NE(fsets, nullptr);
+    ASSERT_NO_FATAL_FAILURE(select(fsets));
+    fsets->Expand();
+    ui::TTreeNode* data = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (data = node(m_browser->tnVSETs, "PRIMARY1/FSETs/DATA")); }, s_wait));
+    ASSERT_NO_FATAL_FAILURE(listFiles(data));
+    const auto versions = [&] {
+        QStringList shown;
+        for (int index = 0; index < m_browser->lvGeneral->count(); ++index)
+            if (const ui::TListItem* row = m_browser->lvGeneral->item(index);
+                row->Caption() == QLatin1String("payroll/2026/jan.dat"))
+                shown << row->SubItem(0);
+        shown.sort();
+        return shown;
+    };
+    ASSERT_EQ(versions(), (QStringList{"-1", "-2", "0"}));
+    m_browser->lvGeneral->clearSelection();
+    for (int index = 0; index < m_browser->lvGeneral->count(); ++index)
+        if (ui::TListItem* row = m_browser->lvGeneral->item(index);
+            row->Caption() == QLatin1String("payroll/2026/jan.dat") && row->SubItem(0) == QLatin1String("-1"))
+            row->setSelected(true);
+    // The delete dialog deletes the version and answers "Single".
+    whenShown<TfrmFileDel>(m_pollers.get(), [](TfrmFileDel& dialog) {
+        EXPECT_FALSE(dialog.IntegrityTest);
+        dialog.Hint = "Single";
+        dialog.setModalResult(ui::ModalResult::Ok);
+    });
+    run("miDelete", 0);
+    EXPECT_EQ(versions(), (QStringList{"-1", "0"})); // -2 moved up into the place of the deleted -1
+    EXPECT_NE(m_browser->lvGeneral->findCaption("DB1.T.0001.0001"), nullptr);
 }
 
 } // namespace

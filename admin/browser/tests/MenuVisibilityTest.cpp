@@ -148,7 +148,12 @@ TEST(MenuVisibility, EveryCaseOfTheTable)
 
 TEST(MenuVisibility, TheReadOnlyItemIsCaptionedByTheMode)
 {
-    for (const auto& [mode, caption] : {std::pair{"READ_ONLY", "Set Read-Write"}, {"READ_WRITE", "Set Read-Only"}}) {
+    // The device list that the pushed status fills holds "Read only" and "Read / Write".
+    for (const auto& [mode, caption] : {std::pair{"READ_ONLY", "Set Read-Write"},
+                                        {"Read only", "Set Read-Write"},
+                                        {"READ_WRITE", "Set Read-Only"},
+                                        {"Read / Write", "Set Read-Only"},
+                                        {"", "Set Read-Only"}}) {
         const std::vector<OfferedItem> items = offeredMenuItems(
             inputs(BaseListKind::Devices, OPERATOR, 1, {"L00D01", {"Up", QString::fromLatin1(mode)}, 12}));
         const auto item = std::ranges::find(items, QStringLiteral("miReadOnly"), &OfferedItem::name);

@@ -39,6 +39,22 @@ const char* const s_freePoolDevices = "<QNXML>"
                                       "<DEVINFO><DEVICE>F05</DEVICE><VSET>$F02MIA.F02MIA</VSET></DEVINFO>"
                                       "</QNXML>";
 
+//! The fields of a clone of the sample's PRIMARY1, whichever answer they were read from; the name stays empty.
+void expectPrimary1Cloned(const TfrmVSNew& dialog)
+{
+    EXPECT_TRUE(dialog.edtVSETName->text().isEmpty());
+    EXPECT_EQ(dialog.edtSize->text(), "2,048,000");
+    EXPECT_EQ(dialog.cbxSize->currentText(), "KB");
+    EXPECT_EQ(dialog.edtLimit->text(), "0");
+    EXPECT_EQ(dialog.cbxLimit->currentText(), "KB");
+    EXPECT_EQ(dialog.cbxDirectory->currentText(), "Primary");
+    EXPECT_EQ(dialog.cbxHold->currentText(), "No Hold");
+    EXPECT_EQ(dialog.cbxArcVSET->currentText(), "ARCHIVE1");
+    EXPECT_EQ(dialog.cbxArcFSET->currentText(), "ARFS");
+    EXPECT_EQ(dialog.cbxBkVSET->currentText(), "BACKUP1");
+    EXPECT_EQ(dialog.cbxBkFSET->currentText(), "BKFS");
+}
+
 class VSETCreate : public ObjectDialogs
 {
 protected:
@@ -55,6 +71,16 @@ protected:
         std::vector<std::string> lines = answerAll(dialog);
         EXPECT_FALSE(dialog.Preparing);
         return lines;
+    }
+
+    //! A clone of PRIMARY1 named P2 is created with PRIMARY1's values.
+    void expectTheCloneCreatesP2(TfrmVSNew& dialog)
+    {
+        dialog.edtVSETName->setText("P2");
+        dialog.btnOKClick();
+        EXPECT_EQ(commands(),
+                  std::vector<std::string>{"CREATE VSET P2 /REPORT /NOHOLD /SIZE=2048000K /ARCVSET=ARCHIVE1 "
+                                           "/ARCFSET=ARFS /BKPVSET=BACKUP1 /BKPFSET=BKFS"});
     }
 
     //! Opens Create VSET, prepares it and runs the body.
@@ -231,25 +257,11 @@ TEST_F(VSETCreate, CloneReadsTheVSETAfterBothListsAndPrefillsItsFields)
         EXPECT_EQ(prepare(dialog),
                   (std::vector<std::string>{"SHOW VSET * /DIRECTORY=ARCHIVE /XML", "SHOW VSET * /DIRECTORY=BACKUP /XML",
                                             "SHOW VSET PRIMARY1 /FULL /XML"}));
-        EXPECT_TRUE(dialog.edtVSETName->text().isEmpty());
-        EXPECT_EQ(dialog.edtSize->text(), "2,048,000");
-        EXPECT_EQ(dialog.cbxSize->currentText(), "KB");
-        EXPECT_EQ(dialog.edtLimit->text(), "0");
-        EXPECT_EQ(dialog.cbxLimit->currentText(), "KB");
-        EXPECT_EQ(dialog.cbxDirectory->currentText(), "Primary");
-        EXPECT_EQ(dialog.cbxHold->currentText(), "No Hold");
-        EXPECT_EQ(dialog.cbxArcVSET->currentText(), "ARCHIVE1");
-        EXPECT_EQ(dialog.cbxArcFSET->currentText(), "ARFS");
-        EXPECT_EQ(dialog.cbxBkVSET->currentText(), "BACKUP1");
-        EXPECT_EQ(dialog.cbxBkFSET->currentText(), "BKFS");
+        expectPrimary1Cloned(dialog);
         EXPECT_FALSE(dialog.btnOK->isEnabled());
         EXPECT_TRUE(dialog.btnCancel->isEnabled());
         EXPECT_FALSE(ui::testing::saveScreenshot(dialog, "clone-vset").isEmpty());
-        dialog.edtVSETName->setText("P2");
-        dialog.btnOKClick();
-        EXPECT_EQ(commands(),
-                  std::vector<std::string>{"CREATE VSET P2 /REPORT /NOHOLD /SIZE=2048000K /ARCVSET=ARCHIVE1 "
-                                           "/ARCFSET=ARFS /BKPVSET=BACKUP1 /BKPFSET=BKFS"});
+        expectTheCloneCreatesP2(dialog);
     });
     browser->CloneVSET();
 }
@@ -332,6 +344,69 @@ TEST_F(VSETCreate, ChoosingAnArchiveVSETListsItsFSETsWithAllFirst)
         answer(dialog, siteReply("SHOW FSET * /VSET=ARCHIVE1 /XML"));
         EXPECT_EQ(comboItems(*dialog.cbxArcFSET), (QStringList{"*", "ARFS"}));
         EXPECT_TRUE(dialog.btnOK->isEnabled());
+    });
+}
+
+} // namespace
+
+namespace {
+
+// The older build asks for the same lists and the clone's properties without /XML and reads the site's plain
+// listings; it has no fixed storage and asks for no disk free pools.
+class OlderVSETCreate : public VSETCreate
+{
+protected:
+    OlderVSETCreate() { m_configuration = Configuration::Older; }
+
+    void SetUp() override
+    {
+        ObjectDialogs::SetUp();
+        // The older browser's VSET list, as it would show it.
+        browser->lvVSETs->clear();
+        browser->lvVSETs->add(QStringLiteral("PRIMARY1"));
+    }
+};
+
+TEST_F(OlderVSETCreate, TheListsAndTheCloneAreReadFromPlainListings)
+{
+    ASSERT_TRUE(main->OlderBuild());
+    create([&](TfrmVSNew& dialog) {
+        EXPECT_EQ(comboItems(*dialog.cbxArcVSET), QStringList{"ARCHIVE1"});
+        EXPECT_EQ(comboItems(*dialog.cbxBkVSET), QStringList{"BACKUP1"});
+        EXPECT_FALSE(dialog.chkFixed->isVisible()); // release 5.6, but the older build
+        choose(*dialog.cbxArcVSET, "ARCHIVE1");
+        const std::vector<std::string> lines = commands();
+        ASSERT_EQ(lines, std::vector<std::string>{"SHOW FSET * /VSET=ARCHIVE1"});
+        const std::string listing = siteReply(lines[0]);
+        ASSERT_EQ(listing.find("<?xml"), std::string::npos) << listing;
+        answer(dialog, listing);
+        EXPECT_EQ(comboItems(*dialog.cbxArcFSET), (QStringList{"*", "ARFS"}));
+        EXPECT_TRUE(dialog.btnOK->isEnabled());
+    });
+
+    browser->lvVSETs->findCaption("PRIMARY1")->setSelected(true);
+    whileShown<TfrmVSNew>([&](TfrmVSNew& dialog) {
+        EXPECT_EQ(prepare(dialog),
+                  (std::vector<std::string>{"SHOW VSET * /DIRECTORY=ARCHIVE", "SHOW VSET * /DIRECTORY=BACKUP",
+                                            "SHOW VSET PRIMARY1 /FULL"}));
+        expectPrimary1Cloned(dialog);
+        EXPECT_TRUE(dialog.btnCancel->isEnabled());
+        EXPECT_EQ(cursor(), ui::Cursor::Default);
+        expectTheCloneCreatesP2(dialog);
+    });
+    browser->CloneVSET();
+}
+
+TEST_F(OlderVSETCreate, AnFLibraryBefore51TakesItsMediaFromTheDeviceList)
+{
+    main->QNVer.Release = "5.0";
+    main->Devices.addRow({"F01", "UP", "", "MIB:F01.F"});
+    main->Devices.addRow({"F01D00", "UP", "", "MIB:DISK"}); // its media are its drives' media
+    create([&](TfrmVSNew& dialog) {
+        EXPECT_EQ(comboItems(*dialog.cbxLibrary), (QStringList{"F01", "L00", "L01"}));
+        choose(*dialog.cbxLibrary, "F01");
+        EXPECT_TRUE(commands().empty()); // no free-pool request
+        EXPECT_EQ(comboItems(*dialog.cbxMedia), QStringList{"MIB"});
     });
 }
 

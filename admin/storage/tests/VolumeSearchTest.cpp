@@ -2,6 +2,7 @@
 // site: the queries of both modes with their qualifiers, the hand-over to the browser's volume list, the checks,
 // the second opening from the first search, the rules between the controls, and the release gates.
 #include "admin/frame/Main.h"
+#include "admin/frame/PlainListing.h"
 #include "admin/storage/VolWiz.h"
 
 #include "ui/testing/Screenshot.h"
@@ -254,6 +255,43 @@ TEST_F(OlderVolumeSearch, AsksForPlainTextWithoutTheExclusion)
     main->btnVolSearch->click();
     watch.cancel();
     EXPECT_EQ(commands(), std::vector<std::string>{"SHOW VOLUME * /FULL /DISABLED /ENABLED"});
+}
+
+// The browser reads the plain listings the site gives for the older build's queries: the volumes, and the
+// volumes that hold a file's extents (each asked for without /XML).
+TEST_F(OlderVolumeSearch, ThePlainAnswersListTheVolumes)
+{
+    std::vector<std::string> lines = search([](TfrmVolWiz& dialog) { dialog.btnFind->click(); });
+    ASSERT_EQ(lines, std::vector<std::string>{"SHOW VOLUME * /FULL"});
+    const std::string listing = siteReply(lines[0]);
+    ASSERT_EQ(listing.find("<?xml"), std::string::npos) << listing;
+    EXPECT_TRUE(rowCaptions(*browser->lvGeneral).contains("TFA001:A"));
+    EXPECT_GT(browser->lvGeneral->count(), 1);
+    EXPECT_EQ(browser->lvGeneral->count(), int(readPlainListing(listing, "VOLID").size()));
+    const ui::TListItem* tape = browser->lvGeneral->findCaption("TFA001:A");
+    ASSERT_NE(tape, nullptr);
+    const PlainItems record = readPlainListing(siteReply("SHOW VOLUME TFA\"001\":A /FULL"), "VOLID").at(0);
+    EXPECT_EQ(tape->SubItem(0), QString::fromStdString(plainText(record, "VSET")));
+    EXPECT_EQ(tape->SubItem(3), QString::fromStdString(plainNumberOrText(record, "GENERAL_ALLOCATED")));
+    EXPECT_EQ(cursor(), ui::Cursor::Default);
+
+    // The older browser's group list, as it would show it (its plain group listing is read by the browser).
+    browser->lvGroups->clear();
+    for (const char* group : {"SQLDATA", "USERS"})
+        browser->lvGroups->add(QString::fromLatin1(group));
+    lines = search([](TfrmVolWiz& dialog) {
+        dialog.chkFileName->click();
+        dialog.chkVSET->click();
+        dialog.edtFileName->setText("payroll/2026/jan.dat");
+        dialog.cbxGroup->setCurrentText("USERS");
+        dialog.btnFind->click();
+    });
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), "SHOW FILE \"payroll/2026/jan.dat\" /EXTENT /GROUP=USERS /VERSION=0");
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.end()),
+              std::vector<std::string>{"SHOW VOLUME TFA\"001\":A /FULL"});
+    EXPECT_EQ(rowCaptions(*browser->lvGeneral), (QStringList{"MIA001:A", "TFA001:A"}));
+    EXPECT_EQ(cursor(), ui::Cursor::Default);
 }
 
 } // namespace
