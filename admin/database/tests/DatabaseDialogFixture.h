@@ -197,23 +197,34 @@ protected:
     void serve()
     {
         for (const SentMessage& message : shell.takeSent()) {
-            if (message.bytes.size() < 4 || message.bytes[0] != MT_QDREQUEST)
+            if (message.bytes.size() < 4)
+                continue;
+            const uint16_t formId = uint16_t(message.bytes[2] | message.bytes[3] << 8);
+            if (message.bytes[0] == MT_COMMAND && commandScript) {
+                deliver(commandScript(message.text(), formId));
+                continue;
+            }
+            if (message.bytes[0] != MT_QDREQUEST)
                 continue;
             const SentQuery query = sentQuery(message);
-            const uint16_t formId = uint16_t(message.bytes[2] | message.bytes[3] << 8);
             sent.push_back(query);
             std::optional<std::vector<Bytes>> pieces;
             if (script)
                 pieces = script(query.sql, formId);
             if (!pieces)
                 pieces = catalogue->reply(formId, query.sql, perPiece);
-            // Delivered from a timer of its own, so that the pump is free to answer inside the waits that the
-            // reply starts (a timer does not fire again while its own handler runs).
-            QTimer::singleShot(0, m_pump.get(), [this, replies = std::move(*pieces)] {
-                for (const Bytes& piece : replies)
-                    shell.receive(netId, piece);
-            });
+            deliver(std::move(*pieces));
         }
+    }
+
+    //! Delivered from a timer of its own, so that the pump is free to answer inside the waits that the reply
+    //! starts (a timer does not fire again while its own handler runs).
+    void deliver(std::vector<Bytes> replies)
+    {
+        QTimer::singleShot(0, m_pump.get(), [this, replies = std::move(replies)] {
+            for (const Bytes& piece : replies)
+                shell.receive(netId, piece);
+        });
     }
 
     //! Runs the pump until the condition holds (generous limit).
@@ -252,6 +263,8 @@ protected:
 
     std::unique_ptr<SimulatedCatalogue> catalogue;
     std::function<std::optional<std::vector<Bytes>>(const std::string& sql, uint16_t formId)> script;
+    //! Answers the command lines the plug-in sends (the pieces of the reply); unset, commands go unanswered.
+    std::function<std::vector<Bytes>(const std::string& line, uint16_t formId)> commandScript;
     size_t perPiece = 1;
     std::vector<SentQuery> sent;
     hgtesting::FormWatch watch;
