@@ -125,7 +125,7 @@ TfrmIntegrity::TfrmIntegrity(QWidget* owner) : TDatabaseDialog(owner)
     buttons->addWidget(btnStart);
     buttons->addWidget(btnCancel);
     layout->addLayout(buttons);
-    resize(460, 380);
+    resize(480, 460);
 }
 
 void TfrmIntegrity::FormShow()

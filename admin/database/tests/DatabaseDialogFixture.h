@@ -204,8 +204,10 @@ protected:
                 deliver(commandScript(message.text(), formId));
                 continue;
             }
-            if (message.bytes[0] != MT_QDREQUEST)
+            if (message.bytes[0] != MT_QDREQUEST) {
+                unanswered.push_back(message.bytes);
                 continue;
+            }
             const SentQuery query = sentQuery(message);
             sent.push_back(query);
             std::optional<std::vector<Bytes>> pieces;
@@ -266,6 +268,8 @@ protected:
     //! Answers the command lines the plug-in sends (the pieces of the reply); unset, commands go unanswered.
     std::function<std::vector<Bytes>(const std::string& line, uint16_t formId)> commandScript;
     size_t perPiece = 1;
+    //! The records the pump did not answer (cancel records, commands without a script), in the order sent.
+    std::vector<Bytes> unanswered;
     std::vector<SentQuery> sent;
     hgtesting::FormWatch watch;
 
