@@ -206,6 +206,8 @@ protected:
             }
             if (message.bytes[0] != MT_QDREQUEST) {
                 unanswered.push_back(message.bytes);
+                if (recordScript)
+                    deliver(recordScript(message.bytes, formId));
                 continue;
             }
             const SentQuery query = sentQuery(message);
@@ -268,7 +270,9 @@ protected:
     //! Answers the command lines the plug-in sends (the pieces of the reply); unset, commands go unanswered.
     std::function<std::vector<Bytes>(const std::string& line, uint16_t formId)> commandScript;
     size_t perPiece = 1;
-    //! The records the pump did not answer (cancel records, commands without a script), in the order sent.
+    //! Answers the other records (names and connect requests); the records are also kept in `unanswered`.
+    std::function<std::vector<Bytes>(const Bytes& record, uint16_t formId)> recordScript;
+    //! The records other than SQL requests (cancel, names and connect records, commands), in the order sent.
     std::vector<Bytes> unanswered;
     std::vector<SentQuery> sent;
     hgtesting::FormWatch watch;
