@@ -187,7 +187,8 @@ bool TfrmIntegrity::takeRecord(std::span<const uint8_t> message)
     // The segment test's file list comes as a command reply.
     if (message[0] != MT_COMMAND)
         return false;
-    Reply(ReqKind, message);
+    if (ReqKind == kSegmentFiles)
+        Reply(ReqKind, message);
     return true;
 }
 
