@@ -469,8 +469,10 @@ void VSETReport::indexes(std::span<const uint8_t> message)
 
 void startVSETReport(TfrmQDObjs& dialog)
 {
-    if (dialog.olderBuild())
-        return; // the older build's report reads plain listings (not built): an empty dialog
+    if (dialog.olderBuild()) {
+        startOlderVSETReport(dialog);
+        return;
+    }
     auto report = std::make_unique<VSETReport>(dialog);
     VSETReport& running = *report;
     dialog.runner = std::move(report);

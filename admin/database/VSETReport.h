@@ -15,6 +15,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace arkadmin {
 
@@ -44,3 +45,21 @@ ConnectAnswer readConnectAnswer(std::span<const uint8_t> message);
 
 } // namespace database
 } // namespace arkadmin
+
+namespace arkadmin::database {
+
+//! The older build's report in the dialog (kind 33): files found by their names through plain listings and looked
+//! up one component id at a time.
+void startOlderVSETReport(TfrmQDObjs& dialog);
+
+//! The site id of a plain `SHOW SYSTEM SITE_ID` answer ("SITE_ID = \"QVS01\""), in upper case; empty when none.
+std::string siteIdOf(std::string_view reply);
+//! The names of the "FILE=" entries of a plain listing (quoted or bare), in the order listed.
+std::vector<std::string> plainFileNames(std::string_view reply);
+//! `SHOW FILE "<db>.<site id>.*" /BRIEF /GROUP=* /VERS=* /VSET=<vset>`; std::nullopt when it cannot be written.
+std::optional<std::string> olderVSETFilesLine(std::string_view database, std::string_view site, std::string_view vset);
+//! The older lookup of one file's component: its id (the third dot-separated part, "000000000" when it is no
+//! number) in the table or index catalogue by whether the name holds ".T.".
+std::string olderComponentQuery(std::string_view file, bool* idReplaced = nullptr);
+
+} // namespace arkadmin::database

@@ -203,6 +203,54 @@ TEST_F(VSETReport, NamesThatCannotGoIntoTheLineAndNoDatabases)
     EXPECT_EQ(none.pnlStatus->text(), " 0 objects found");
 }
 
+class OlderVSETReport : public VSETReport
+{
+protected:
+    OlderVSETReport() { m_configuration = Configuration::Older; }
+};
+
+TEST_F(OlderVSETReport, FindsFilesByNameAndLooksUpEachComponentOnce)
+{
+    commandScript = [this](const std::string& line, uint16_t formId) {
+        lines.push_back(line);
+        if (line == "SHOW SYSTEM SITE_ID")
+            return std::vector<Bytes>{commandReply(formId, "SITE_ID = \"qvs01\"")};
+        if (line.find("\"ARKDB1.QVS01.*\"") != std::string::npos)
+            return std::vector<Bytes>{commandReply(formId, "FILE=\"ARKDB1.QVS01.000000301.V.0001\" GROUP=SQLDATA\r\n"
+                                                           "FILE=\"ARKDB1.QVS01.000000101.T.0002\" GROUP=SQLDATA\r\n"
+                                                           "FILE=\"ARKDB1.QVS01.000000101.T.0001\" GROUP=SQLDATA\r\n"
+                                                           "FILE=ARKDB1.QVS01.X1.T.0001 GROUP=SQLDATA\r\n")};
+        if (line.find("\"BUSYDB.QVS01.*\"") != std::string::npos)
+            return std::vector<Bytes>{commandReply(formId, "FILE=\"BUSYDB.QVS01.000000001.T.0001\"")};
+        return std::vector<Bytes>{commandReply(formId, "XTNOFIND - no files found")};
+    };
+    databases = {"ARKDB1", "BUSYDB"};
+    m_boxes.answer(ModalResult::Ok);
+    auto* dialog = new TfrmQDObjs(main);
+    report = dialog;
+    dialog->frmMain = main;
+    dialog->Tag = 33;
+    dialog->Hint = "PRIMARY1";
+    dialog->show();
+    ASSERT_TRUE(until([&] { return dialog->pnlStatus->text().endsWith("found"); }));
+    EXPECT_EQ(dialog->windowTitle(), "Tables & Indexes Stored in VSET PRIMARY1");
+    EXPECT_EQ(dialog->lvObjects->column(1).caption, "Database");
+    EXPECT_EQ(lines, (std::vector<std::string>{"SHOW SYSTEM SITE_ID",
+                                               "SHOW FILE \"ARKDB1.QVS01.*\" /BRIEF /GROUP=* /VERS=* /VSET=PRIMARY1",
+                                               "SHOW FILE \"BUSYDB.QVS01.*\" /BRIEF /GROUP=* /VERS=* /VSET=PRIMARY1"}));
+    // Sorted by name; the table's second file asks nothing more; an id that is no number is asked as 000000000.
+    EXPECT_EQ(takeSQL(),
+              (std::vector<std::string>{"SELECT DISTINCT TBL, OWNER FROM SYSADM.SYSTABLES WHERE ID='000000101'",
+                                        "SELECT DISTINCT IDXNAME, IDXOWNER FROM SYSADM.SYSINDEXES WHERE ID='000000301'",
+                                        "SELECT DISTINCT TBL, OWNER FROM SYSADM.SYSTABLES WHERE ID='000000000'"}));
+    EXPECT_EQ(rowTexts(*dialog->lvObjects), (QStringList{"ORDERS/ARKDB1/ADMIN", "ORD_PK/ARKDB1/ADMIN"}));
+    EXPECT_EQ(dialog->lvObjects->item(1)->ImageIndex(), TfrmQDObjs::kImageIndex);
+    EXPECT_FALSE(dialog->pbSegFiles->isVisible());
+    EXPECT_EQ(m_boxes.texts(), std::vector<QString>{"Results may be inaccurate: could not connect to database BUSYDB"});
+    EXPECT_EQ(dialog->pnlStatus->text(), " 2 objects found");
+    EXPECT_EQ(disconnects(), std::vector<int32_t>{kArkToken});
+}
+
 TEST(VSETReportRecords, DisconnectAndConnectAnswer)
 {
     const Bytes record = database::buildDisconnectRequest(7, 11, "ARKDB1");
@@ -221,6 +269,21 @@ TEST(VSETReportRecords, DisconnectAndConnectAnswer)
     EXPECT_FALSE(database::vsetFilesLine("ARKDB1", "PRIMARY1 /ALL"));
     EXPECT_FALSE(database::vsetFilesLine("A~B", "PRIMARY1"));
     EXPECT_NE(database::vsetTablesQuery("O'X").find("LIKE 'O''X.%'"), std::string::npos);
+
+    // The older build's readers.
+    EXPECT_EQ(database::siteIdOf("SITE_ID = \"qvs01\"\r\n"), "QVS01");
+    EXPECT_EQ(database::siteIdOf("SITE_ID = QVS01"), "QVS01");
+    EXPECT_EQ(database::siteIdOf("XTNOFIND"), "");
+    EXPECT_EQ(database::plainFileNames("FILE=\"A.\"\"B\" GROUP=G\r\nFILE=C.D SIZE=5\nFILE=\"\""),
+              (std::vector<std::string>{"A.\"B", "C.D"}));
+    EXPECT_FALSE(database::olderVSETFilesLine("ARKDB1", "", "PRIMARY1"));
+    bool replaced = false;
+    EXPECT_EQ(database::olderComponentQuery("DB.S.12'3.T.1", &replaced),
+              "SELECT DISTINCT TBL, OWNER FROM SYSADM.SYSTABLES WHERE ID='000000000'");
+    EXPECT_TRUE(replaced);
+    EXPECT_EQ(database::olderComponentQuery("DB.S.000000301.V.1", &replaced),
+              "SELECT DISTINCT IDXNAME, IDXOWNER FROM SYSADM.SYSINDEXES WHERE ID='000000301'");
+    EXPECT_FALSE(replaced);
 }
 
 } // namespace
