@@ -96,8 +96,10 @@ std::string footLine(int64_t bytes, const QDateTime& now)
            (time.hour() < 12 ? " am" : " pm");
 }
 
-std::string barHint(double megabytes)
+std::string barHint(double megabytes, bool olderBuild)
 {
+    if (olderBuild)
+        return grouped(std::llround(megabytes)) + " ";
     return decimalMB(megabytes) + "MB";
 }
 

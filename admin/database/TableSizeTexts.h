@@ -37,8 +37,8 @@ std::string totalText(int64_t bytes);
 std::string statusText(int64_t tables, int64_t bytes);
 //! "<Total>MB total as of Dec 06, 2026 3:45 pm".
 std::string footLine(int64_t bytes, const QDateTime& now);
-//! The bar's hint: "###,###,##0.00MB".
-std::string barHint(double megabytes);
+//! The bar's hint: "###,###,##0.00MB"; in the older build "###,###,##0 ".
+std::string barHint(double megabytes, bool olderBuild = false);
 //! The left axis' maximum for the largest bar: 1, 2 or 5 times a power of ten at or above it (10 for none).
 double axisMaximum(double largest);
 

@@ -203,7 +203,7 @@ void TfrmTblChart::chtSizeMouseMove(QPointF at)
     if (!hit)
         return;
     const double value = chtSize->model().value(1, hit->point).value_or(0);
-    chtSize->setToolTip(QString::fromStdString(database::tablesize::barHint(value)));
+    chtSize->setToolTip(QString::fromStdString(database::tablesize::barHint(value, olderBuild())));
     if (chtSize->isVisible())
         QToolTip::showText(chtSize->mapToGlobal(at.toPoint()), chtSize->toolTip(), chtSize);
 }

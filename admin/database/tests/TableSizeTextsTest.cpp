@@ -21,6 +21,7 @@ TEST(TableSizeTexts, TotalsInMegabytes)
     EXPECT_EQ(tablesize::statusText(1234, 1536000), " 1,234 tables, using 1.50MB of storage");
     EXPECT_EQ(tablesize::barHint(tablesize::megabytes(2560001)), "2.50MB");
     EXPECT_EQ(tablesize::barHint(0.056), "0.06MB");
+    EXPECT_EQ(tablesize::barHint(1234.5, true), "1,235 ");
 }
 
 TEST(TableSizeTexts, FootTellsTheTimeOnTheTwelveHourClock)
