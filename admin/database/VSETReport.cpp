@@ -1,5 +1,7 @@
 #include "admin/database/VSETReport.h"
 
+#include "admin/database/VSETSession.h"
+
 #include "admin/browser/CommandValues.h"
 #include "admin/database/CatalogueMatch.h"
 #include "admin/database/QDObjs.h"
@@ -78,10 +80,10 @@ namespace {
 constexpr int kImageTable = TfrmQDObjs::kImageTable;
 constexpr int kImageIndex = TfrmQDObjs::kImageIndex;
 
-class VSETReport final : public TfrmQDObjs::Runner
+class VSETReport final : public VSETSession
 {
 public:
-    explicit VSETReport(TfrmQDObjs& dialog) : m_dialog(dialog), m_vset(dialog.parameter()) {}
+    explicit VSETReport(TfrmQDObjs& dialog) : VSETSession(dialog) {}
 
     void start();
     bool take(std::span<const uint8_t> message) override;
@@ -98,59 +100,25 @@ private:
         Indexes,
     };
 
-    TfrmMain* main() const { return m_dialog.frmMain; }
-    void log(const std::string& text) const;
-    int32_t newTag();
-    void send(const Bytes& record);
-    void status(const std::string& text) { m_dialog.pnlStatus->setText(QString::fromStdString(text)); }
     void addItem(const std::string& caption, int image, const std::string& owner);
     void errorRow(const char* text);
     void stepProgress();
 
-    void requestNames();
     void names(std::span<const uint8_t> message);
     void nextDatabase();
     void files(std::span<const uint8_t> message);
-    void connectDB();
     void connected(std::span<const uint8_t> message);
-    void disconnectDB();
     bool query(Awaited step, const std::string& sql);
     void tables(std::span<const uint8_t> message);
     void indexes(std::span<const uint8_t> message);
     void end();
 
-    TfrmQDObjs& m_dialog;
-    std::string m_vset;
-    std::deque<std::string> m_names;
-    std::string m_database;
     FileList m_files;
     XMLCollector m_text;
-    bool m_connected = false;
-    int32_t m_token = 0;
-    bool m_stop = false;
     std::string m_prevName;
     std::string m_prevOwner;
     Awaited m_awaited = Awaited::Nothing;
 };
-
-void VSETReport::log(const std::string& text) const
-{
-    if (main())
-        main()->LogDebug(text);
-}
-
-int32_t VSETReport::newTag()
-{
-    const int32_t tag = main()->NextTag();
-    m_dialog.Tag = tag;
-    return tag;
-}
-
-void VSETReport::send(const Bytes& record)
-{
-    if (hgshared::THGInterface* intf = main() ? main()->Intf() : nullptr; intf && intf->NetSend)
-        intf->NetSend(uint16_t(intf->NetId), record.data(), int32_t(record.size()));
-}
 
 void VSETReport::addItem(const std::string& caption, int image, const std::string& owner)
 {
@@ -180,19 +148,8 @@ void VSETReport::start()
     list->addColumn(QStringLiteral("Component"), 150);
     list->addColumn(QStringLiteral("Owner"), 90);
     list->addColumn(QStringLiteral("Database"), 112);
-    requestNames();
-}
-
-void VSETReport::requestNames()
-{
-    if (!main())
-        return;
-    ui::Screen::instance().setCursor(ui::Cursor::HourGlass);
-    const int32_t tag = newTag();
     m_awaited = Awaited::Names;
-    main()->armReplyTimer(ReplyWatch::SQLStatement);
-    send(buildNamesRequest(uint16_t(tag)));
-    log("\r\n>> F" + std::to_string(tag) + ": Requested DB names");
+    requestNames();
 }
 
 bool VSETReport::take(std::span<const uint8_t> message)
@@ -235,10 +192,7 @@ void VSETReport::close()
 
 void VSETReport::names(std::span<const uint8_t> message)
 {
-    const DatabaseNames read = readDatabaseNames(message);
-    if (!read.note.empty())
-        log("\r\n>> " + read.note);
-    m_names.insert(m_names.end(), read.names.begin(), read.names.end());
+    appendNames(message);
     nextDatabase();
 }
 
@@ -321,37 +275,23 @@ void VSETReport::files(std::span<const uint8_t> message)
         GenFuncs::ShowErrorBox(error + " (X229)");
         return;
     }
-    if (m_files.empty())
+    if (m_files.empty()) {
         nextDatabase();
-    else
-        connectDB();
-}
-
-void VSETReport::connectDB()
-{
-    const int32_t tag = newTag();
+        return;
+    }
     m_awaited = Awaited::Connect;
-    send(buildConnectRequest(uint16_t(tag), m_database));
-    main()->armReplyTimer(ReplyWatch::SQLStatement);
-    log("\r\n>> F" + std::to_string(tag) + ": Requested DB \"" + m_database + "\" connect");
+    connectDB();
 }
 
 void VSETReport::connected(std::span<const uint8_t> message)
 {
-    const ConnectAnswer answer = readConnectAnswer(message);
-    const std::string tag = std::to_string(m_dialog.Tag);
-    if (answer.error != 0) {
+    if (!readConnect(message)) {
         // Skipped without a box: the diagnostics line tells it.
-        log("\r\n>> F" + tag + ": \"" + m_database + "\" connection failed");
         m_files.clear();
         m_dialog.pbSegFiles->setVisible(false);
-        m_connected = false;
         nextDatabase();
         return;
     }
-    m_connected = true;
-    m_token = answer.token;
-    log("\r\n>> F" + tag + ": \"" + m_database + "\" connected OK");
     m_dialog.pbSegFiles->setMaximum(int(std::max<size_t>(m_files.size(), 1)));
     m_dialog.pbSegFiles->setValue(0);
     m_dialog.pbSegFiles->setVisible(true);
@@ -366,16 +306,6 @@ bool VSETReport::query(Awaited step, const std::string& sql)
     m_awaited = step;
     main()->SendSQLRequest(SQL_QUERY, m_token, tag, sql);
     return true;
-}
-
-void VSETReport::disconnectDB()
-{
-    if (!m_connected || !main())
-        return;
-    m_connected = false;
-    const int32_t tag = newTag(); // the disconnect's reply is not awaited
-    send(buildDisconnectRequest(uint16_t(tag), m_token, m_database));
-    log("\r\n>> F" + std::to_string(tag) + ": DB \"" + m_database + "\" disconnect");
 }
 
 void VSETReport::tables(std::span<const uint8_t> message)

@@ -6,6 +6,7 @@
 #include "admin/database/ReportQueries.h"
 #include "admin/database/SQLText.h"
 #include "admin/database/VSETReport.h"
+#include "admin/database/VSETSession.h"
 #include "admin/frame/DatabaseRecords.h"
 #include "admin/frame/Main.h"
 #include "admin/frame/MessageBoxes.h"
@@ -91,10 +92,10 @@ std::string olderComponentQuery(std::string_view file, bool* idReplaced)
 
 namespace {
 
-class OlderVSETReport final : public TfrmQDObjs::Runner
+class OlderVSETReport final : public VSETSession
 {
 public:
-    explicit OlderVSETReport(TfrmQDObjs& dialog) : m_dialog(dialog), m_vset(dialog.parameter()) {}
+    explicit OlderVSETReport(TfrmQDObjs& dialog) : VSETSession(dialog) {}
 
     void start();
     bool take(std::span<const uint8_t> message) override;
@@ -111,24 +112,6 @@ private:
         Component,
     };
 
-    TfrmMain* main() const { return m_dialog.frmMain; }
-    void log(const std::string& text) const
-    {
-        if (main())
-            main()->LogDebug(text);
-    }
-    int32_t newTag()
-    {
-        const int32_t tag = main()->NextTag();
-        m_dialog.Tag = tag;
-        return tag;
-    }
-    void send(const Bytes& record)
-    {
-        if (hgshared::THGInterface* intf = main() ? main()->Intf() : nullptr; intf && intf->NetSend)
-            intf->NetSend(uint16_t(intf->NetId), record.data(), int32_t(record.size()));
-    }
-    void status(const std::string& text) { m_dialog.pnlStatus->setText(QString::fromStdString(text)); }
     bool command(Awaited step, const std::string& line);
 
     void site(std::span<const uint8_t> message);
@@ -138,20 +121,12 @@ private:
     void connected(std::span<const uint8_t> message);
     void nextFile();
     void component(std::span<const uint8_t> message);
-    void disconnectDB();
     void end();
 
-    TfrmQDObjs& m_dialog;
-    std::string m_vset;
     std::string m_site;
-    std::deque<std::string> m_names;
-    std::string m_database;
     std::deque<std::string> m_files;
     std::set<std::string> m_asked; //!< the queries already asked for the database: a component is listed once
     XMLCollector m_text;
-    bool m_connected = false;
-    int32_t m_token = 0;
-    bool m_stop = false;
     int m_image = TfrmQDObjs::kImageTable;
     Awaited m_awaited = Awaited::Nothing;
 };
@@ -225,19 +200,13 @@ void OlderVSETReport::site(std::span<const uint8_t> message)
         return;
     m_site = siteIdOf(m_text.text());
     m_text.clear();
-    const int32_t tag = newTag();
     m_awaited = Awaited::Names;
-    main()->armReplyTimer(ReplyWatch::SQLStatement);
-    send(buildNamesRequest(uint16_t(tag)));
-    log("\r\n>> F" + std::to_string(tag) + ": Requested DB names");
+    requestNames();
 }
 
 void OlderVSETReport::names(std::span<const uint8_t> message)
 {
-    const DatabaseNames read = readDatabaseNames(message);
-    if (!read.note.empty())
-        log("\r\n>> " + read.note);
-    m_names.insert(m_names.end(), read.names.begin(), read.names.end());
+    appendNames(message);
     nextDatabase();
 }
 
@@ -289,29 +258,19 @@ void OlderVSETReport::files(std::span<const uint8_t> message)
         nextDatabase();
         return;
     }
-    const int32_t tag = newTag();
     m_awaited = Awaited::Connect;
-    send(buildConnectRequest(uint16_t(tag), m_database));
-    main()->armReplyTimer(ReplyWatch::SQLStatement);
-    log("\r\n>> F" + std::to_string(tag) + ": Requested DB \"" + m_database + "\" connect");
+    connectDB();
 }
 
 void OlderVSETReport::connected(std::span<const uint8_t> message)
 {
-    const ConnectAnswer answer = readConnectAnswer(message);
-    const std::string tag = std::to_string(m_dialog.Tag);
-    if (answer.error != 0) {
-        log("\r\n>> F" + tag + ": \"" + m_database + "\" connection failed");
-        m_connected = false;
+    if (!readConnect(message)) {
         const QPointer<TfrmQDObjs> alive(&m_dialog);
         GenFuncs::ShowErrorBox("Results may be inaccurate: could not connect to database " + m_database);
         if (alive && !m_stop)
             nextDatabase();
         return;
     }
-    m_connected = true;
-    m_token = answer.token;
-    log("\r\n>> F" + tag + ": \"" + m_database + "\" connected OK");
     nextFile();
 }
 
@@ -351,16 +310,6 @@ void OlderVSETReport::component(std::span<const uint8_t> message)
     status(" " + grouped(m_dialog.lvObjects->count()) + " objects...");
     if (piece.last)
         nextFile();
-}
-
-void OlderVSETReport::disconnectDB()
-{
-    if (!m_connected || !main())
-        return;
-    m_connected = false;
-    const int32_t tag = newTag();
-    send(buildDisconnectRequest(uint16_t(tag), m_token, m_database));
-    log("\r\n>> F" + std::to_string(tag) + ": DB \"" + m_database + "\" disconnect");
 }
 
 } // namespace
