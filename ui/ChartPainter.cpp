@@ -212,8 +212,8 @@ std::optional<ChartHit> ChartGeometry::hitAt(QPointF view, const ChartModel& mod
             if (!value)
                 continue;
             if (kind == ChartKind::Bar) {
-                const double width = slotWidth() * 0.8 / model.numSets();
-                const double left = pointX(point) - slotWidth() * 0.4 + (set - 1) * width;
+                const double width = slotWidth() * barFraction / model.numSets();
+                const double left = pointX(point) - slotWidth() * barFraction / 2 + (set - 1) * width;
                 const QRectF bar(QPointF(left, valueY(*value, leftMax)), QPointF(left + width, plot.bottom()));
                 if (bar.contains(view))
                     return ChartHit{set, point};
@@ -243,6 +243,7 @@ ChartGeometry layoutChart(const QRectF& area, const ChartModel& model, const Cha
         geometry.last = model.lastShown();
     }
     geometry.leftMax = model.leftAxis.maximum > 0 ? model.leftAxis.maximum : 10;
+    geometry.barFraction = settings.barWidth > 0 && settings.barWidth <= 100 ? settings.barWidth / 100.0 : 0.8;
     geometry.xMax = model.xAxis.maximum > 0 ? model.xAxis.maximum : 10;
 
     const double titleHeight = fontFor(geometry, settings, 0, 1.6) * 1.6;
@@ -495,14 +496,14 @@ private:
 
     void drawBars()
     {
-        const double width = m_g.slotWidth() * 0.8 / m_model.numSets();
+        const double width = m_g.slotWidth() * m_g.barFraction / m_model.numSets();
         m_painter.setPen(QPen(foreground(), penWidth(0) / 2));
         for (int point = m_g.first; point <= m_g.last; ++point) {
             for (int set = 1; set <= m_model.numSets(); ++set) {
                 const auto value = m_model.value(set, point);
                 if (!value)
                     continue;
-                const double left = m_g.pointX(point) - m_g.slotWidth() * 0.4 + (set - 1) * width;
+                const double left = m_g.pointX(point) - m_g.slotWidth() * m_g.barFraction / 2 + (set - 1) * width;
                 const QRectF bar(QPointF(left, m_g.valueY(*value, m_g.leftMax)),
                                  QPointF(left + width, m_g.plot.bottom()));
                 const QColor own = m_model.pointColour(point);

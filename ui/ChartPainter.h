@@ -31,7 +31,8 @@ public:
     int last = 0;
     double leftMax = 10;
     double xMax = 10;
-    double baseFont = 10; //!< the font size, in view units, that every text size scales from
+    double baseFont = 10;     //!< the font size, in view units, that every text size scales from
+    double barFraction = 0.8; //!< the share of a point's slot that its bars fill
 
     int shownCount() const { return first > 0 ? last - first + 1 : 0; }
     double slotWidth() const { return shownCount() > 0 ? plot.width() / shownCount() : plot.width(); }

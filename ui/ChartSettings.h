@@ -54,6 +54,7 @@ struct ChartSettings
     int symbolPerSet = 0;               //!< scatter: a different symbol for each set
     int pieLabels = 1;                  //!< pie: slice labels with their share
     bool labelEveryPoint = false;       //!< labels at every point, whatever the model's label step
+    int barWidth = 80;                  //!< bar charts: the percent of a point's slot its bars fill
 };
 
 } // namespace ui

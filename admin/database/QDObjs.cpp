@@ -2,6 +2,7 @@
 
 #include "admin/browser/Base.h"
 #include "admin/database/SQLText.h"
+#include "admin/database/VSETReport.h"
 #include "admin/frame/Main.h"
 #include "admin/frame/MessageBoxes.h"
 
@@ -33,8 +34,13 @@ void defaultCursor()
 
 std::function<void(TfrmQDObjs&)>& TfrmQDObjs::vsetReport()
 {
-    static std::function<void(TfrmQDObjs&)> report;
+    static std::function<void(TfrmQDObjs&)> report = database::startVSETReport;
     return report;
+}
+
+bool TfrmQDObjs::takeRecord(std::span<const uint8_t> message)
+{
+    return runner && !m_stopped && runner->take(message);
 }
 
 TfrmQDObjs::TfrmQDObjs(QWidget* owner) : TDatabaseDialog(owner)
@@ -163,6 +169,8 @@ void TfrmQDObjs::FormShow()
 
 void TfrmQDObjs::FormClose(ui::CloseAction& action)
 {
+    if (runner)
+        runner->close();
     m_stopped = true;
     TDatabaseDialog::FormClose(action);
     // A reply already delivered meets the stop flag; then the lists and records go.

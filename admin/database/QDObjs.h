@@ -13,6 +13,7 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 
 class QAction;
 class QLabel;
@@ -69,6 +70,19 @@ public:
 
     //! What runs the VSET report (kind 37); installed by its unit.
     static std::function<void(TfrmQDObjs&)>& vsetReport();
+    //! A report that runs in place of the dialog's own steps (the VSET report): it takes the records first (those
+    //! it leaves go on as usual) and hears the dialog close.
+    class Runner
+    {
+    public:
+        virtual ~Runner() = default;
+        virtual bool take(std::span<const uint8_t> message) = 0;
+        virtual void close() = 0;
+    };
+    std::unique_ptr<Runner> runner;
+    //! The report's parameter (the Hint the opener set).
+    const std::string& parameter() const { return m_parameter; }
+    bool takeRecord(std::span<const uint8_t> message) override;
     //! The range-index columns still to query.
     const std::deque<database::TRIdxColInfo>& rangeQueue() const { return m_rangeQueue; }
 

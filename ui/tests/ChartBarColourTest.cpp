@@ -57,5 +57,33 @@ TEST(ChartBarColours, EachBarInItsOwnColourUnlessPrintedInGrey)
     EXPECT_TRUE(model.pointColour(1).isValid());
 }
 
+TEST(ChartBarColours, BarsFillTheShareOfTheirSlotTheSettingsGive)
+{
+    ChartModel model;
+    model.setNumSets(1);
+    model.setNumPoints(2);
+    model.setGraphData(1, 8);
+    model.setGraphData(2, 8);
+    model.leftAxis = {10, 5, 0};
+    model.setPointColour(1, Qt::blue);
+    ChartSettings settings;
+    settings.graphType = 3;
+    const QRectF area(0, 0, 600, 400);
+    for (int width : {80, 40}) {
+        settings.barWidth = width;
+        QImage image(area.size().toSize(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        const ChartGeometry geometry = paintChart(painter, area, model, settings);
+        painter.end();
+        const double y = geometry.valueY(4, geometry.leftMax);
+        // A point a third of the slot from the centre is on the bar at 80 percent, beside it at 40.
+        const QPointF aside(geometry.pointX(1) + geometry.slotWidth() / 3, y);
+        EXPECT_EQ(QColor(image.pixel(aside.toPoint())) == QColor(Qt::blue), width == 80) << width;
+        EXPECT_EQ(geometry.hitAt(aside, model).has_value(), width == 80) << width;
+        EXPECT_TRUE(geometry.hitAt(QPointF(geometry.pointX(1), y), model)) << width;
+    }
+}
+
 } // namespace
 } // namespace ui

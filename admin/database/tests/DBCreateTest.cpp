@@ -27,7 +27,7 @@ protected:
     {
         site = std::make_unique<SiteCommandAnswers>(
             [noHelmgate](qnsim::SiteModel& model) { model.switches().noHelmgate = noHelmgate; });
-        commandAnswer = site->answer();
+        commandScript = site->answer();
     }
 
     TfrmDBCreate& typed(TfrmDBCreate& dialog, const QString& name)
@@ -115,7 +115,7 @@ TEST_F(DBCreate, EachOutputLineByItsKind)
          false},
     };
     for (const Case& c : cases) {
-        commandAnswer = [&c](const std::string&, uint16_t formId) {
+        commandScript = [&c](const std::string&, uint16_t formId) {
             std::vector<Bytes> pieces;
             for (size_t i = 0; i < c.pieces.size(); ++i)
                 pieces.push_back(commandReply(formId, c.pieces[i],
@@ -171,7 +171,7 @@ TEST_F(DBCreate, BelowRelease33NoJournalingAndTheNameRuleHoldsForPastedText)
     EXPECT_TRUE(commandLines.empty());
     EXPECT_EQ(cursor(), ui::Cursor::Default);
 
-    commandAnswer = [](const std::string&, uint16_t formId) {
+    commandScript = [](const std::string&, uint16_t formId) {
         return std::vector<Bytes>{commandReply(formId, "APICMDEND")};
     };
     dialog.chkJournal->setChecked(true); // hidden: not read

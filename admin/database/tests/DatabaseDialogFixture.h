@@ -202,17 +202,18 @@ protected:
                 continue;
             const uint16_t formId = uint16_t(message.bytes[2] | message.bytes[3] << 8);
             if (message.bytes[0] == MT_COMMAND) {
-                // A command-language request: answered only by the test's own answer.
                 commandLines.push_back(message.text());
-                if (commandAnswer)
-                    QTimer::singleShot(0, m_pump.get(), [this, replies = commandAnswer(message.text(), formId)] {
-                        for (const Bytes& piece : replies)
-                            shell.receive(netId, piece);
-                    });
+                if (commandScript) {
+                    deliver(commandScript(message.text(), formId));
+                    continue;
+                }
+            }
+            if (message.bytes[0] != MT_QDREQUEST) {
+                unanswered.push_back(message.bytes);
+                if (recordScript)
+                    deliver(recordScript(message.bytes, formId));
                 continue;
             }
-            if (message.bytes[0] != MT_QDREQUEST)
-                continue;
             const SentQuery query = sentQuery(message);
             sent.push_back(query);
             std::optional<std::vector<Bytes>> pieces;
@@ -220,13 +221,18 @@ protected:
                 pieces = script(query.sql, formId);
             if (!pieces)
                 pieces = catalogue->reply(formId, query.sql, perPiece);
-            // Delivered from a timer of its own, so that the pump is free to answer inside the waits that the
-            // reply starts (a timer does not fire again while its own handler runs).
-            QTimer::singleShot(0, m_pump.get(), [this, replies = std::move(*pieces)] {
-                for (const Bytes& piece : replies)
-                    shell.receive(netId, piece);
-            });
+            deliver(std::move(*pieces));
         }
+    }
+
+    //! Delivered from a timer of its own, so that the pump is free to answer inside the waits that the reply
+    //! starts (a timer does not fire again while its own handler runs).
+    void deliver(std::vector<Bytes> replies)
+    {
+        QTimer::singleShot(0, m_pump.get(), [this, replies = std::move(replies)] {
+            for (const Bytes& piece : replies)
+                shell.receive(netId, piece);
+        });
     }
 
     //! Runs the pump until the condition holds (generous limit).
@@ -265,10 +271,14 @@ protected:
 
     std::unique_ptr<SimulatedCatalogue> catalogue;
     std::function<std::optional<std::vector<Bytes>>(const std::string& sql, uint16_t formId)> script;
+    //! Answers the command lines the plug-in sends (the pieces of the reply); unset, commands go unanswered.
+    std::function<std::vector<Bytes>(const std::string& line, uint16_t formId)> commandScript;
     size_t perPiece = 1;
+    //! Answers the other records (names and connect requests); the records are also kept in `unanswered`.
+    std::function<std::vector<Bytes>(const Bytes& record, uint16_t formId)> recordScript;
+    //! The records other than SQL requests (cancel, names and connect records, commands), in the order sent.
+    std::vector<Bytes> unanswered;
     std::vector<SentQuery> sent;
-    //! The reply pieces to a command-language request; unset: none.
-    std::function<std::vector<Bytes>(const std::string& line, uint16_t formId)> commandAnswer;
     //! The command lines sent, in order.
     std::vector<std::string> commandLines;
     hgtesting::FormWatch watch;

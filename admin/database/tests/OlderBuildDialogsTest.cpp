@@ -42,7 +42,7 @@ TEST_F(OlderBuildDialogs, AssignReadsTheOlderTablespaceTable)
 TEST_F(OlderBuildDialogs, CreateDatabaseHasNoJournalingAndFailed0IsNoSuccess)
 {
     olderConnected();
-    commandAnswer = [](const std::string&, uint16_t formId) {
+    commandScript = [](const std::string&, uint16_t formId) {
         return std::vector<Bytes>{commandReply(formId, "syscreate: Failed 0")};
     };
     auto& dialog = shown<TfrmDBCreate>();
@@ -119,7 +119,7 @@ TEST_F(OlderBuildDialogs, TablespaceNamesStorageForEachObjectGroup)
 {
     olderConnected();
     SiteCommandAnswers site;
-    commandAnswer = site.answer();
+    commandScript = site.answer();
     for (const bool alter : {false, true}) {
         auto& dialog = shown<TfrmTSCreate>([alter](TfrmTSCreate& d) {
             if (alter)

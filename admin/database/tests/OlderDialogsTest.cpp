@@ -215,8 +215,8 @@ TEST_F(OlderDialogs, ReportsGoByTheOlderNumberingWithTheirOwnQueries)
     // Privileges (6).
     EXPECT_EQ(report(6, "ANALYST").windowTitle(), "DB Component Privileges For ANALYST");
     takeSQL();
-    // The current build's numbers name no report here (33 is the VSET report's, whose unit is not installed).
-    for (int kind : {8, 11, 18, 33}) {
+    // The current build's numbers name no report here (33 is the older VSET report's, VSETReportTest.cpp).
+    for (int kind : {8, 11, 18}) {
         EXPECT_EQ(report(kind, "TS2").windowTitle(), "QD Objects") << kind;
         EXPECT_TRUE(takeSQL().empty()) << kind;
     }

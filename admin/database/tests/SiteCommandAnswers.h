@@ -28,7 +28,7 @@ public:
         m_session = m_engine->openSession("ADMIN");
     }
 
-    //! The answer to give DatabaseDialogs::commandAnswer.
+    //! The answer to give DatabaseDialogs::commandScript.
     std::function<std::vector<Bytes>(const std::string&, uint16_t)> answer()
     {
         return [this](const std::string& line, uint16_t formId) { return std::vector<Bytes>{relayed(line, formId)}; };

@@ -156,7 +156,7 @@ protected:
     void siteConnected(const std::string& qd = "3.3")
     {
         connected(qd);
-        commandAnswer = site.answer();
+        commandScript = site.answer();
     }
 
     static QStringList rowsOf(const TfrmTSCreate& dialog)
@@ -245,7 +245,7 @@ TEST_F(TSCreate, TheSubspaceDialogOffersTheSitesListsAndChecksItsNumbers)
 TEST_F(TSCreate, AVSETWithoutFSETsLeavesTheListEmptyButEnabled)
 {
     siteConnected();
-    commandAnswer = [this](const std::string& line, uint16_t formId) {
+    commandScript = [this](const std::string& line, uint16_t formId) {
         if (line.rfind("SHOW FSET", 0) == 0)
             return std::vector<Bytes>{commandReply(formId, "%QN-E-XTNOFIND, no FSET found")};
         return std::vector<Bytes>{site.relayed(line, formId)};
@@ -398,7 +398,7 @@ TEST_F(TSCreate, AlterListsTheCataloguesSubspacesAndPrintsThem)
 TEST_F(TSCreate, AnInvalidDefaultsDocumentGivesItsErrorAndAnEmptyText)
 {
     connected();
-    commandAnswer = [](const std::string&, uint16_t formId) {
+    commandScript = [](const std::string&, uint16_t formId) {
         return std::vector<Bytes>{commandReply(formId, "<SYSTEM><SYSINFO><SYSNAME>ATF</SYSNAME>")};
     };
     m_boxes.answer(ModalResult::Ok);
