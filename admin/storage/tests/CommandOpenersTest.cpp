@@ -1,9 +1,7 @@
-// The main form's commands with the storage layer's opener installed: the dialogs this layer has built open from
-// their menu items with the main form as owner (the schedule in its browse mode), and the others keep their least
-// forms.
+// The main form's commands with the storage layer's opener installed: its dialogs open from their menu items with
+// the main form as owner (the schedule in its browse mode). The least forms without the opener are the frame's.
 #include "admin/storage/CommandOpeners.h"
 #include "admin/frame/CommandDialogs.h"
-#include "admin/frame/LeastDialogs.h"
 #include "admin/storage/ChkPnt.h"
 #include "admin/storage/Migrate.h"
 #include "admin/storage/NewLog.h"
@@ -17,7 +15,6 @@
 #include "../../browser/tests/BrowserFixture.h"
 
 #include <QAction>
-#include <QTimer>
 
 using namespace arkadmin;
 using namespace arkadmin::testing;
@@ -70,16 +67,6 @@ TEST_F(CommandOpeners, TheBuiltDialogsOpenFromTheirItems)
     EXPECT_EQ(opened<TfrmSchedule>(MenuCommand::Schedule, [&](TfrmSchedule& dialog) { browsing = dialog.FromMenu; }),
               "Schedule");
     EXPECT_TRUE(browsing);
-    // A dialog this layer has not built keeps its least form.
-    QString least;
-    least::aboutToShow = [&](least::TLeastDialog& dialog) {
-        least = dialog.objectName();
-        QTimer::singleShot(0, &dialog, [&dialog] { dialog.setModalResult(ModalResult::Cancel); });
-    };
-    main->menuItem(MenuCommand::PrnLabel)->setEnabled(true);
-    main->menuItem(MenuCommand::PrnLabel)->trigger();
-    least::aboutToShow = nullptr;
-    EXPECT_EQ(least, "frmPrnLabel");
 }
 
 } // namespace
