@@ -14,6 +14,7 @@
 #pragma once
 
 #include "admin/browser/CatalogueNames.h"
+#include "admin/browser/DatabaseDialogs.h"
 #include "admin/browser/NodeObjects.h"
 #include "admin/browser/StorageDialogs.h"
 #include "admin/browser/XMLCollector.h"
@@ -363,6 +364,68 @@ public:
     //! Backup... of the database list's Metadata: the current database's metadata backup (BaseMetadataBackup.cpp).
     void miMDBClick();
 
+    // The actions on database objects: the dialog actions (BaseDatabaseActions.cpp), drops (BaseDrops.cpp),
+    // privileges (BasePrivileges.cpp), segment validity and deletion (BaseSegmentValidity.cpp,
+    // BaseSegmentDeletion.cpp), the DDL and metadata exports (BaseDDLExport.cpp), the table copy
+    // (BaseTableCopy.cpp), the launchers (BaseDatabaseLaunchers.cpp) and their replies (BaseDatabaseReplies.cpp).
+    void miFullTextClick();
+    void miListColsClick();
+    void miDBCompClick();
+    void miIndexesClick();
+    void miCompPrivsClick();
+    void miTblSpaceClick();
+    void miAssignClick();
+    void miSizeClick();
+    void miIntegrityClick();
+    void miJourMaintClick();
+    void miLoadIndexClick();
+    void miMergeSegsClick();
+    void miISQLClick();
+    void miDelSegsClick();
+    void miDropClick();
+    void miAlterClick();
+    void miDBPrivsClick(const QString& item);
+    void miTblPrivsClick(const QString& item);
+    void miInvalidateClick(bool invalidate);
+    void miExportDDLClick(bool withIndexes);
+    void miExportMDataClick();
+    void miCopyTblClick();
+    //! Delete... on the database account, table privilege and segment lists.
+    void deleteDatabaseRows();
+    //! Create... on the database lists; false for another list.
+    bool createDatabaseObject();
+    void ChangeNextSegmentValidity(bool invalidate);
+    void DropIndex();
+    void DropSynonym();
+    void DropTable(bool confirm);
+    void DropTablespace();
+    void DropView();
+    void NextSegmentDelete();
+    void CreateDatabase();
+    void CreateTable();
+    void CloneTable();
+    void CreateIndex();
+    void CreateSynonym();
+    void CreateTablespace();
+    void AlterTablespace();
+    void CreateView();
+    void AlterView();
+    //! A command line or statement sent and waited for; false when the browser went meanwhile. SyncOK tells whether
+    //! the reply came without a database error (a command's advisory is for the caller to read in SyncReply).
+    bool SendCLWait(const std::string& line);
+    bool SendSQLWait(const std::string& statement);
+    bool SyncOK = false;
+    std::string SyncReply;
+    std::vector<uint8_t> SyncSQLReply;
+    //! The replies of the actions on database objects.
+    void DatabaseActionReply(std::span<const uint8_t> message);
+    //! Opens the dialog through the installed opener; what it closed with, std::nullopt when the browser went or no
+    //! opener is installed.
+    std::optional<DatabaseDialogResult> runDatabaseDialog(DatabaseDialogKind kind, const DatabaseDialogPreset& preset);
+    bool InvalidateSegments = false;
+    //! The submenu of the component privilege being changed ("Select").
+    std::string PendingPrivilege;
+
     // The pop-up menu, its items and the toolbar's dispatch (BasePopupMenu.cpp, BaseToolbar.cpp); the items'
     // actions (BaseMenuActions.cpp, BaseDeviceActions.cpp, BaseLockActions.cpp).
     //! Opens the menu at the screen point (tests record the point instead).
@@ -675,6 +738,19 @@ private:
     void selectLevel3(ui::TTreeNode* node);
     void selectDeep(ui::TTreeNode* node);
     ui::TTreeNode* databaseOf(ui::TTreeNode* node) const;
+    // The actions on database objects.
+    bool dialogModified(DatabaseDialogKind kind, const DatabaseDialogPreset& preset);
+    bool holdsOperatorPrivileges() const;
+    bool qdAtLeast(std::string_view release) const;
+    bool confirmYesNo(const char* question);
+    void ObjectDropped(std::span<const uint8_t> message);
+    void tableDropped(bool dropped);
+    void tablespaceDropped();
+    void SegmentValidityChanged(std::span<const uint8_t> message);
+    void PrivilegeChanged(std::span<const uint8_t> message);
+    bool componentPrivilegesFixed(const std::string& account, const PrivilegeObject& object);
+    void showInsertNote();
+    void SyncStepDone(std::span<const uint8_t> message);
 };
 
 } // namespace arkadmin

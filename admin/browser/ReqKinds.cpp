@@ -145,6 +145,18 @@ constexpr bool readHere(uint8_t kind)
     case 44:
     case 68:
     case 69:
+    // The replies of the actions on database objects.
+    case 12:
+    case 21:
+    case 22:
+    case 33:
+    case 47:
+    case 50:
+    case 56:
+    case 60:
+    case 64:
+    case 70:
+    case 72:
         return true;
     default:
         return false;
