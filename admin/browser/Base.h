@@ -32,6 +32,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -425,6 +426,14 @@ public:
     bool InvalidateSegments = false;
     //! The submenu of the component privilege being changed ("Select").
     std::string PendingPrivilege;
+    void ExportNextTableDDL();
+    void ParseTableDDL(std::span<const uint8_t> message);
+    void RequestIndexDDL();
+    void ParseIndexDDL(std::span<const uint8_t> message);
+    void ExportNextCatalogTable();
+    void ParseCatalogTableExport(std::span<const uint8_t> message);
+    //! The running DDL or metadata export (BaseDDLExport.cpp).
+    std::shared_ptr<struct DDLExportState> DDLState;
 
     // The pop-up menu, its items and the toolbar's dispatch (BasePopupMenu.cpp, BaseToolbar.cpp); the items'
     // actions (BaseMenuActions.cpp, BaseDeviceActions.cpp, BaseLockActions.cpp).
@@ -751,6 +760,12 @@ private:
     bool componentPrivilegesFixed(const std::string& account, const PrivilegeObject& object);
     void showInsertNote();
     void SyncStepDone(std::span<const uint8_t> message);
+    DDLExportState& ddlState();
+    std::optional<std::filesystem::path> chooseExportFolder(const char* title);
+    std::optional<std::string> chooseExportFormat(std::string_view format);
+    bool confirmOverwrite(const std::filesystem::path& file);
+    struct LobClauses lobClausesOf(const struct ColumnDefinition& column, const std::string& tableTablespace) const;
+    void writeTableDDL();
 };
 
 } // namespace arkadmin

@@ -25,6 +25,15 @@ void TfrmBase::DatabaseActionReply(std::span<const uint8_t> message)
     case 47:
         SegmentValidityChanged(message);
         break;
+    case 54:
+        ParseTableDDL(message);
+        break;
+    case 32:
+        ParseIndexDDL(message);
+        break;
+    case 37:
+        ParseCatalogTableExport(message);
+        break;
     default:
         break;
     }

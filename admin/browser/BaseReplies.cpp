@@ -212,6 +212,9 @@ void TfrmBase::ProcessMsg(std::span<const uint8_t> message)
     case 64:
     case 70:
     case 72:
+    case 32:
+    case 37:
+    case 54:
         DatabaseActionReply(message);
         break;
     default:

@@ -157,6 +157,9 @@ constexpr bool readHere(uint8_t kind)
     case 64:
     case 70:
     case 72:
+    case 32:
+    case 37:
+    case 54:
         return true;
     default:
         return false;

@@ -135,7 +135,7 @@ TEST_F(Dispatch, AReplyOverTheLimitShowsTooMuchAndTheRestChangesNothing)
 
 TEST_F(Dispatch, AStandInKindEndsItsRequestAndLeavesTheTreeUsable)
 {
-    for (int kind : {30, 37, 53}) {
+    for (int kind : {30, 31, 53}) {
         browser->ReqKind = uint8_t(kind);
         browser->WaitingReply = true;
         ui::Screen::instance().setCursor(ui::Cursor::HourGlass);
