@@ -432,6 +432,15 @@ public:
     void ParseIndexDDL(std::span<const uint8_t> message);
     void ExportNextCatalogTable();
     void ParseCatalogTableExport(std::span<const uint8_t> message);
+    //! A segment deletion runs: the end of the segment file chain deletes the segment (BaseSegmentDeletion.cpp).
+    bool SegmentDeleting = false;
+    //! The next segment file chain is that of a deletion.
+    bool SegmentDeletionNext = false;
+    bool SegmentScriptStarted = false;
+    std::vector<std::string> RangeIndexIds;
+    void DeleteSegmentRows();
+    void ParseRangeIndexIDs(std::span<const uint8_t> message);
+    void DeleteSegmentFiles();
     //! The running DDL or metadata export (BaseDDLExport.cpp).
     std::shared_ptr<struct DDLExportState> DDLState;
 
@@ -766,6 +775,8 @@ private:
     bool confirmOverwrite(const std::filesystem::path& file);
     struct LobClauses lobClausesOf(const struct ColumnDefinition& column, const std::string& tableTablespace) const;
     void writeTableDDL();
+    void stopSegmentDeletion(const std::string& why);
+    bool segmentStatement(const std::optional<std::string>& statement);
 };
 
 } // namespace arkadmin

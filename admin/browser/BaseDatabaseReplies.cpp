@@ -34,6 +34,9 @@ void TfrmBase::DatabaseActionReply(std::span<const uint8_t> message)
     case 37:
         ParseCatalogTableExport(message);
         break;
+    case 62:
+        ParseRangeIndexIDs(message);
+        break;
     default:
         break;
     }

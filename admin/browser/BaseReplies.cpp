@@ -215,6 +215,7 @@ void TfrmBase::ProcessMsg(std::span<const uint8_t> message)
     case 32:
     case 37:
     case 54:
+    case 62:
         DatabaseActionReply(message);
         break;
     default:

@@ -160,6 +160,7 @@ constexpr bool readHere(uint8_t kind)
     case 32:
     case 37:
     case 54:
+    case 62:
         return true;
     default:
         return false;

@@ -61,6 +61,18 @@ protected:
     void serve()
     {
         for (const SentMessage& message : shell.takeSent()) {
+            if (message.bytes[0] == MT_COMMAND && commandScript) {
+                const std::string line = message.text();
+                sent.push_back("CL " + line);
+                const uint16_t formId = uint16_t(browser->Tag);
+                const std::string text = commandScript(line);
+                ++m_pending;
+                QTimer::singleShot(0, m_pump.get(), [this, formId, text] {
+                    --m_pending;
+                    shell.receive(netId, commandReply(formId, text, SEQ_ONLY));
+                });
+                continue;
+            }
             if (message.bytes[0] != MT_QDREQUEST)
                 continue;
             const SentQuery query = sentQuery(message);
@@ -140,6 +152,8 @@ protected:
     std::vector<Opened> opened;
     DatabaseDialogResult dialogResult;
     std::function<std::optional<Bytes>(const std::string& sql, uint16_t formId)> script;
+    //! The reply text of each command line (unset: command lines are not answered).
+    std::function<std::string(const std::string& line)> commandScript;
     std::vector<std::string> sent;
 
     //! The replies come by hand from here on.
@@ -715,6 +729,157 @@ TEST_F(DatabaseActions, ADatabaseErrorStopsTheValidityLoopWithTheRestSelected)
                        "SEGID=1");
     EXPECT_TRUE(browser->lvSegments->item(2)->isSelected());
     EXPECT_FALSE(browser->lvSegments->item(1)->isSelected());
+}
+
+// --- Segment deletion below release 3.3 ------------------------------------------------------------------------
+
+class SegmentDeletion : public DatabaseActions
+{
+protected:
+    //! Segment 7 of table 101 selected, its files already listed (as the segment file chain leaves them).
+    void listed()
+    {
+        connected("3.2");
+        currentTable("EMP", "101");
+        browser->lvSegments->Hint = "SELECT * FROM SYSADM.SYSARKSEGMENTS WHERE TBLID = 101";
+        for (const char* id : {"7", "8"}) {
+            ui::TListItem* row = browser->lvSegments->add(QString("LOAD") + id);
+            for (int column = 0; column < 3; ++column)
+                row->setSubItem(column, "");
+            row->setSubItem(3, id);
+        }
+        browser->lvSegments->item(0)->setSelected(true);
+        generalRows(BaseListKind::SegmentFiles, {{"DB1.T.0101.0007", "SQLDATA"}, {"DB1.V.0301.0007", "SQLDATA"}});
+        browser->SegmentID = "7";
+        browser->SegmentDeleting = true;
+        commandScript = [](const std::string&) { return std::string("<QN/>"); };
+    }
+    static std::vector<std::string> rangeDeletions(const std::string& index)
+    {
+        std::vector<std::string> lines;
+        for (const char* type : {"VARCHAR_SHORT", "VARCHAR_LONG", "VARBINARY_SHORT", "VARBINARY_LONG", "SMALLINT",
+                                 "INTEGER", "DECIMAL", "REAL", "DOUBLE", "DATE", "TIME", "TIMESTAMP"})
+            lines.push_back(std::string("DELETE FROM SYSADM.SYSRANGES_") + type + " WHERE IDXID=" + index +
+                            " AND SEGID=7");
+        return lines;
+    }
+    const std::string m_rangeQuery =
+        "SELECT ID FROM SYSADM.SYSINDEXES WHERE TBL='EMP' AND TBLOWNER='OWNERX' AND IDXMETHOD='R'";
+};
+
+TEST_F(SegmentDeletion, TheRowsTheRangeRowsAndTheFilesGoInTurnThenTheNextSegmentStarts)
+{
+    listed();
+    browser->lvSegments->item(1)->setSelected(true);
+    bool dimmed = false, selected = true;
+    const std::string nextFiles = "SELECT FILENAME, GROUPID FROM SYSADM.SYSARKFILES WHERE ID = 101 AND OBJECT_TYPE IN "
+                                  "('T', 'L') AND SEGID = 8";
+    script = [&, this](const std::string& sql, uint16_t formId) -> std::optional<Bytes> {
+        if (sql == m_rangeQuery)
+            return sqlResult(formId, SEQ_ONLY, 1, {"ID"}, {"303"});
+        if (sql == nextFiles) {
+            // The next segment's files are asked for once the first is dimmed and unselected.
+            dimmed = browser->lvSegments->item(0)->Cut();
+            selected = browser->lvSegments->item(0)->isSelected();
+            return databaseError(MT_QDREQUEST, formId, -1, "[QD] stop here");
+        }
+        return std::nullopt;
+    };
+    browser->DeleteSegmentRows();
+    ASSERT_TRUE(settled());
+    std::vector<std::string> expected{"DELETE FROM SYSADM.SYSARKSEGMENTS WHERE TBLID=101 AND SEGID=7",
+                                      "DELETE FROM SYSADM.SYSARKFILES WHERE ID=101 AND SEGID=7", m_rangeQuery};
+    for (const std::string& line : rangeDeletions("303"))
+        expected.push_back(line);
+    expected.push_back("CL DELETE \"DB1.T.0101.0007\" /GROUP=SQLDATA /VERSION=0");
+    expected.push_back("CL DELETE \"DB1.V.0301.0007\" /GROUP=SQLDATA /VERSION=0");
+    expected.push_back(nextFiles);
+    EXPECT_EQ(sent, expected);
+    EXPECT_TRUE(dimmed);
+    EXPECT_FALSE(selected);
+}
+
+TEST_F(SegmentDeletion, TheLastSegmentDoneListsTheSegmentsAgain)
+{
+    listed();
+    browser->DeleteSegmentRows();
+    ASSERT_TRUE(settled());
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.back(), "SELECT * FROM SYSADM.SYSARKSEGMENTS WHERE TBLID = 101");
+    EXPECT_FALSE(browser->SegmentDeleting);
+}
+
+TEST_F(SegmentDeletion, DeleteAsksThenStartsTheSegmentsFileChainAndAFileListingAfterwardsDeletesNothing)
+{
+    listed();
+    browser->SegmentDeleting = false;
+    const std::string files = "SELECT FILENAME, GROUPID FROM SYSADM.SYSARKFILES WHERE ID = 101 AND OBJECT_TYPE IN "
+                              "('T', 'L') AND SEGID = 7";
+    // The deletion stops at its first step; a file listing of the segment later ends as a listing.
+    script = [&](const std::string& sql, uint16_t formId) -> std::optional<Bytes> {
+        if (sql == files)
+            return sqlResult(formId, SEQ_ONLY, 2, {"FILENAME", "GROUPID"}, {"DB1.T.0101.0007", "SQLDATA"});
+        if (sql.starts_with("DELETE FROM SYSADM.SYSARKSEGMENTS"))
+            return databaseError(MT_QDREQUEST, formId, -911, "[QD] locked");
+        return std::nullopt;
+    };
+    m_boxes.answer(ModalResult::Ok).answer(ModalResult::Ok);
+    click(BaseListKind::Segments, "miDelete");
+    EXPECT_TRUE(m_boxes.texts().front().startsWith("Delete selected segments and all related table and index files?"));
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(sent.front(), files);
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), "DELETE FROM SYSADM.SYSARKSEGMENTS WHERE TBLID=101 AND SEGID=7"), 1);
+    sent.clear();
+    click(BaseListKind::Segments, "miFiles");
+    ASSERT_TRUE(settled());
+    ASSERT_FALSE(sent.empty());
+    for (const std::string& line : sent)
+        EXPECT_EQ(line.find("DELETE"), std::string::npos) << line;
+}
+
+TEST_F(SegmentDeletion, ASegmentWithoutRangeIndexesSkipsTheRangeTables)
+{
+    listed();
+    browser->DeleteSegmentRows();
+    ASSERT_TRUE(settled());
+    ASSERT_GE(sent.size(), 4u);
+    EXPECT_EQ(sent[2], m_rangeQuery);
+    EXPECT_EQ(sent[3], "CL DELETE \"DB1.T.0101.0007\" /GROUP=SQLDATA /VERSION=0");
+}
+
+TEST_F(SegmentDeletion, AFailedCatalogueDeletionStopsBeforeTheFiles)
+{
+    listed();
+    script = [](const std::string& sql, uint16_t formId) -> std::optional<Bytes> {
+        if (sql.starts_with("DELETE FROM SYSADM.SYSARKFILES"))
+            return databaseError(MT_QDREQUEST, formId, -911, "[QD] locked");
+        return std::nullopt;
+    };
+    m_boxes.answer(ModalResult::Ok);
+    browser->DeleteSegmentRows();
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(sent, (std::vector<std::string>{"DELETE FROM SYSADM.SYSARKSEGMENTS WHERE TBLID=101 AND SEGID=7",
+                                              "DELETE FROM SYSADM.SYSARKFILES WHERE ID=101 AND SEGID=7"}));
+    EXPECT_TRUE(m_boxes.texts().back().contains("locked"));
+    EXPECT_TRUE(browser->lvSegments->item(0)->isSelected());
+    EXPECT_FALSE(browser->lvSegments->item(0)->Cut());
+    EXPECT_FALSE(browser->SegmentDeleting);
+}
+
+TEST_F(SegmentDeletion, AFileDeletionAdvisoryStopsTheRest)
+{
+    listed();
+    commandScript = [](const std::string&) { return std::string("%QN-E-FILLOCKED, file is locked by another user"); };
+    m_boxes.answer(ModalResult::Ok);
+    browser->DeleteSegmentRows();
+    ASSERT_TRUE(settled());
+    size_t deletions = 0;
+    for (const std::string& line : sent)
+        deletions += line.starts_with("CL DELETE") ? 1 : 0;
+    EXPECT_EQ(deletions, 1u);
+    EXPECT_EQ(m_boxes.texts().size(), 1u);
+    EXPECT_TRUE(browser->lvSegments->item(0)->isSelected());
+    EXPECT_FALSE(browser->lvSegments->item(0)->Cut());
 }
 
 } // namespace
