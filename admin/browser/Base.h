@@ -441,6 +441,17 @@ public:
     void DeleteSegmentRows();
     void ParseRangeIndexIDs(std::span<const uint8_t> message);
     void DeleteSegmentFiles();
+    //! The copy of a table's schema from the source database into the target (BaseTableCopy.cpp).
+    void CopyTable(ui::TTreeNode* source, ui::TTreeNode* target, const std::string& table, const std::string& owner,
+                   const std::string& tablespace);
+    void ParseCopyTableColumns(std::span<const uint8_t> message);
+    void ParseCopyTableCreated(std::span<const uint8_t> message);
+    void CopyNextIndex();
+    void ParseCopyIndexColumns(std::span<const uint8_t> message);
+    void ParseCopyIndexCreated(std::span<const uint8_t> message);
+    ui::TTreeNode* tnCopySrcDB = nullptr;
+    ui::TTreeNode* tnCopyDestDB = nullptr;
+    std::shared_ptr<struct TableCopyState> CopyState;
     //! The running DDL or metadata export (BaseDDLExport.cpp).
     std::shared_ptr<struct DDLExportState> DDLState;
 
@@ -777,6 +788,12 @@ private:
     void writeTableDDL();
     void stopSegmentDeletion(const std::string& why);
     bool segmentStatement(const std::optional<std::string>& statement);
+    TableCopyState& copyState();
+    bool sendOnTarget(uint8_t kind, const std::string& statement);
+    void copyStops(const std::string& why);
+    void copyFinished();
+    //! The copy of the table dropped on the target's "User" folder (the tree's selection or the list's row).
+    void copyDroppedTable(QObject* source, ui::TTreeNode* target);
 };
 
 } // namespace arkadmin

@@ -37,6 +37,18 @@ void TfrmBase::DatabaseActionReply(std::span<const uint8_t> message)
     case 62:
         ParseRangeIndexIDs(message);
         break;
+    case 53:
+        ParseCopyTableColumns(message);
+        break;
+    case 52:
+        ParseCopyTableCreated(message);
+        break;
+    case 30:
+        ParseCopyIndexColumns(message);
+        break;
+    case 31:
+        ParseCopyIndexCreated(message);
+        break;
     default:
         break;
     }

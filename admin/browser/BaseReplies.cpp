@@ -216,6 +216,10 @@ void TfrmBase::ProcessMsg(std::span<const uint8_t> message)
     case 37:
     case 54:
     case 62:
+    case 30:
+    case 31:
+    case 52:
+    case 53:
         DatabaseActionReply(message);
         break;
     default:

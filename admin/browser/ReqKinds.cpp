@@ -161,6 +161,10 @@ constexpr bool readHere(uint8_t kind)
     case 37:
     case 54:
     case 62:
+    case 30:
+    case 31:
+    case 52:
+    case 53:
         return true;
     default:
         return false;

@@ -882,4 +882,115 @@ TEST_F(SegmentDeletion, AFileDeletionAdvisoryStopsTheRest)
     EXPECT_FALSE(browser->lvSegments->item(0)->Cut());
 }
 
+// --- Table copy -------------------------------------------------------------------------------------------------
+
+class TableCopy : public DatabaseActions
+{
+protected:
+    void SetUp() override
+    {
+        DatabaseActions::SetUp();
+        connected("2.4");
+        generalRows(BaseListKind::Tables, {{"T", "OWNERX", "OWNERX", "TS1", "101", "ARKDB1"}});
+        select({"T"});
+        browser->tnTableCat = TfrmBase::FindChildNode(TfrmBase::FindChildNode(database(), "Tables"), "User");
+        dialogResult.result = ModalResult::Ok;
+        dialogResult.name = "T2";
+        dialogResult.owner = "O2";
+        dialogResult.tablespace = "TS2";
+        script = [this](const std::string& sql, uint16_t formId) -> std::optional<Bytes> {
+            if (sql.starts_with("SELECT COL, COLTYPE"))
+                return sqlResult(formId, SEQ_ONLY, 10,
+                                 {"COL", "COLTYPE", "SCALE", "WIDTH", "NULLFLAG", "DFLT_VALUE", "LOB_TSID",
+                                  "LOB_INLINE_MAX", "LOB_STORE_WITH", "ID"},
+                                 {"ID",   "INTEGER", "0", "4",  "N", "", "", "", "", "1",
+                                  "NAME", "VARCHAR", "0", "20", "Y", "", "", "", "", "2"});
+            if (sql.find("IDXNAME ='IX1'") != std::string::npos)
+                return sqlResult(formId, SEQ_ONLY, 3, {"COLNAME", "IDXMETHOD", "IDXSEQ"},
+                                 {"ID", "B", "1", "NAME", "B", "2"});
+            if (sql.find("IDXNAME ='IX3'") != std::string::npos)
+                return sqlResult(formId, SEQ_ONLY, 3, {"COLNAME", "IDXMETHOD", "IDXSEQ"}, {"NAME", "H", "1"});
+            if (failing && sql.starts_with(failing))
+                return databaseError(MT_QDREQUEST, formId, -601, "[QD] refused");
+            return std::nullopt;
+        };
+    }
+    const char* failing = nullptr;
+    // Each column is written " <column>, ", so two blanks follow each comma.
+    const std::string m_table =
+        "CREATE TABLE O2.\"T2\"( \"ID\" INTEGER NOT NULL,  \"NAME\" VARCHAR(20)) TABLE SPACE \"TS2\"";
+};
+
+TEST_F(TableCopy, WithoutIndexesTheStatementGoesThenTheTargetsUserTablesAreListed)
+{
+    click(BaseListKind::Tables, "miCopyTbl");
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].kind, DatabaseDialogKind::TableCopy);
+    EXPECT_EQ(opened[0].preset.description, "Enter a name and tablespace assignment for the new table (which will be "
+                                            "created using the schema of the selected table):");
+    EXPECT_EQ(opened[0].preset.name, "T");
+    EXPECT_EQ(opened[0].preset.owner, "OWNERX");
+    EXPECT_EQ(opened[0].preset.tablespace, "TS1");
+    ASSERT_TRUE(settled());
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent[1], m_table);
+    EXPECT_NE(sent[2].find("TBL NOT LIKE 'SYS%'"), std::string::npos) << sent[2];
+    EXPECT_EQ(browser->title(), "  User Tables");
+    EXPECT_EQ(browser->tvQNObjects->Selected(), browser->tnTableCat);
+    EXPECT_EQ(browser->tnTableCat->Text(), "User");
+}
+
+TEST_F(TableCopy, TheNamedIndexesAreCreatedInTurnAndAFailedOneIsShown)
+{
+    dialogResult.checked = true;
+    dialogResult.indexRows = {{"IX1", "NEWIX1", "TS1"}, {"IX2", "<new name>", "TS1"}, {"IX3", "NEWIX3", "TS2"}};
+    failing = "CREATE VALUE INDEX";
+    m_boxes.answer(ModalResult::Ok);
+    click(BaseListKind::Tables, "miCopyTbl");
+    ASSERT_TRUE(settled());
+    ASSERT_EQ(sent.size(), 7u);
+    EXPECT_EQ(sent[1], m_table);
+    EXPECT_EQ(sent[2], "SELECT COLNAME, IDXMETHOD, IDXSEQ FROM SYSADM.SYSINDEXES WHERE IDXNAME ='IX1' AND "
+                       "IDXOWNER='OWNERX' ORDER BY IDXNAME, IDXSEQ");
+    EXPECT_EQ(sent[3], "CREATE VALUE INDEX \"NEWIX1\" ON O2.\"T2\"(\"ID\", \"NAME\") TABLE SPACE \"TS1\"");
+    EXPECT_NE(sent[4].find("IDXNAME ='IX3'"), std::string::npos);
+    EXPECT_EQ(sent[5], "CREATE HASH INDEX \"NEWIX3\" ON O2.\"T2\"(\"NAME\") TABLE SPACE \"TS2\"");
+    EXPECT_NE(sent[6].find("TBL NOT LIKE 'SYS%'"), std::string::npos);
+    EXPECT_TRUE(m_boxes.texts().back().contains("refused"));
+}
+
+TEST_F(TableCopy, ARefusedCreateTableCreatesNoIndexAndListsTheTarget)
+{
+    dialogResult.checked = true;
+    dialogResult.indexRows = {{"IX1", "NEWIX1", "TS1"}};
+    failing = "CREATE TABLE";
+    m_boxes.answer(ModalResult::Ok);
+    click(BaseListKind::Tables, "miCopyTbl");
+    ASSERT_TRUE(settled());
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent[1], m_table);
+    EXPECT_NE(sent[2].find("TBL NOT LIKE 'SYS%'"), std::string::npos) << sent[2];
+    EXPECT_EQ(browser->lvWork->count(), 0);
+}
+
+TEST_F(TableCopy, AnOwnerThatIsNoPlainNameCopiesNothingAndAnIndexWithoutColumnsEndsTheCopy)
+{
+    dialogResult.owner = "O2\".\"X";
+    m_boxes.answer(ModalResult::Ok);
+    click(BaseListKind::Tables, "miCopyTbl");
+    ASSERT_TRUE(settled());
+    EXPECT_TRUE(sent.empty());
+    EXPECT_TRUE(m_boxes.texts().back().contains("cannot be written in a statement"));
+
+    dialogResult.owner = "O2";
+    dialogResult.checked = true;
+    dialogResult.indexRows = {{"IX9", "NEWIX9", "TS1"}};
+    select({"T"});
+    m_boxes.answer(ModalResult::Ok);
+    click(BaseListKind::Tables, "miCopyTbl");
+    ASSERT_TRUE(settled());
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(m_boxes.texts().back(), "The index IX9 has no columns in the catalogue; the copy ends.");
+}
+
 } // namespace

@@ -64,7 +64,7 @@ TEST(KindTable, IgnoredReadAndStandInKinds)
                      // the storage actions' command replies
                      1, 16, 17, 18, 19, 20, 36, 38, 39, 40, 41, 43, 44, 68, 69,
                      // the database actions' replies
-                     12, 21, 22, 32, 33, 37, 47, 50, 54, 56, 60, 62, 64, 70, 72})
+                     12, 21, 22, 30, 31, 32, 33, 37, 47, 50, 52, 53, 54, 56, 60, 62, 64, 70, 72})
         EXPECT_EQ(kindEntry(uint8_t(kind)).handling, KindHandling::Read) << kind;
     int standIns = 0;
     for (int kind = 1; kind <= 75; ++kind) {
@@ -74,7 +74,7 @@ TEST(KindTable, IgnoredReadAndStandInKinds)
             EXPECT_FALSE(entry.name.empty()) << kind;
         }
     }
-    EXPECT_EQ(standIns, 75 - 5 - 36 - 15 - 15); // every kind the browser sends has its reader or a named stand-in
+    EXPECT_EQ(standIns, 75 - 5 - 36 - 15 - 19); // every kind the browser sends has its reader or a named stand-in
 }
 
 TEST(XMLCollector, PiecesAreJoinedAndCompleteAtTheLast)

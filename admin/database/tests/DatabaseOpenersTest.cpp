@@ -15,13 +15,16 @@
 #include "admin/database/SegDel33.h"
 #include "admin/database/TSAssign.h"
 #include "admin/database/TSCreate.h"
+#include "admin/database/TblCopyWiz.h"
 #include "admin/database/TblCreate.h"
 #include "admin/database/VuCreate.h"
 #include "admin/frame/AdminPrefs.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTableWidget>
 
 using namespace arkadmin;
 using namespace arkadmin::testing;
@@ -149,6 +152,42 @@ TEST_F(DatabaseOpeners, TheDDLOptionsAnswerYesOrNo)
     EXPECT_EQ(dialog.modalResult(), ModalResult::Yes);
     dialog.btnNo->click();
     EXPECT_EQ(dialog.modalResult(), ModalResult::No);
+}
+
+TEST_F(DatabaseOpeners, TheCopyWizardsAnswersStartTheCopy)
+{
+    connected("2.4");
+    rows(BaseListKind::Tables, {{"DEPARTMENTS", "SYSADM", "SYSADM", "SYSTEM", "102", "ARKDB1"}});
+    m_boxes.answer(ModalResult::Ok); // the target refuses the CREATE TABLE (SQLite cannot run it)
+    EXPECT_TRUE(opens<TfrmTblCopyWiz>(
+        BaseListKind::Tables, "miCopyTbl",
+        [](TfrmTblCopyWiz& dialog) {
+            EXPECT_TRUE(dialog.lblDesc->text().startsWith("Enter a name and tablespace assignment"));
+            EXPECT_EQ(dialog.SrcTable, "DEPARTMENTS");
+            EXPECT_EQ(dialog.SrcOwner, "SYSADM");
+            EXPECT_EQ(dialog.SrcTablespace, "SYSTEM");
+            dialog.edtName->setText("DEPTS2");
+            dialog.cbxOwner->setEditText("ANALYST");
+            dialog.cbxTSpc->addItem("TS2");
+            dialog.cbxTSpc->setCurrentIndex(0);
+            dialog.grdIndexes->setRowCount(1);
+            dialog.grdIndexes->setItem(0, 0, new QTableWidgetItem("DEPT_PK"));
+            dialog.grdIndexes->setItem(0, 1, new QTableWidgetItem("DEPT2_PK"));
+            dialog.grdIndexes->setItem(0, 2, new QTableWidgetItem("TS2"));
+            dialog.IndexesWanted = true;
+        },
+        ModalResult::Ok));
+    EXPECT_TRUE(until([this] { return m_boxes.texts().size() == 1; }));
+    settle();
+    std::vector<std::string> statements;
+    for (const SentQuery& query : sent)
+        statements.push_back(query.sql);
+    ASSERT_GE(statements.size(), 2u);
+    EXPECT_EQ(statements[1], "CREATE TABLE ANALYST.\"DEPTS2\"( \"DEPTNO\" INTEGER NOT NULL,  \"DNAME\" VARCHAR(20)) "
+                             "TABLE SPACE \"TS2\"");
+    for (const std::string& sql : statements)
+        EXPECT_EQ(sql.find("IDXNAME ="), std::string::npos) << sql; // no index after the refused table
+    EXPECT_TRUE(m_boxes.texts().back().contains("SQLite"));
 }
 
 } // namespace
