@@ -773,6 +773,8 @@ private:
     bool qdAtLeast(std::string_view release) const;
     bool confirmYesNo(const char* question);
     void ObjectDropped(std::span<const uint8_t> message);
+    //! The first selected row of the general list; a beep without one.
+    const ui::TListItem* objectToDrop() const;
     void tableDropped(bool dropped);
     void tablespaceDropped();
     void SegmentValidityChanged(std::span<const uint8_t> message);

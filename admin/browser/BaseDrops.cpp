@@ -63,6 +63,14 @@ bool TfrmBase::confirmYesNo(const char* question)
     return self && answer == ui::ModalResult::Yes;
 }
 
+const ui::TListItem* TfrmBase::objectToDrop() const
+{
+    const ui::TListItem* row = lvGeneral->selected();
+    if (!row)
+        ui::beep();
+    return row;
+}
+
 void TfrmBase::miDropClick()
 {
     switch (RClickKind) {
@@ -88,11 +96,9 @@ void TfrmBase::miDropClick()
 
 void TfrmBase::DropIndex()
 {
-    const ui::TListItem* row = lvGeneral->selected();
-    if (!row) {
-        ui::beep();
+    const ui::TListItem* row = objectToDrop();
+    if (!row)
         return;
-    }
     const std::string name = row->Caption().toStdString();
     if (!confirmYesNo(kDropIndex))
         return;
@@ -101,11 +107,9 @@ void TfrmBase::DropIndex()
 
 void TfrmBase::DropSynonym()
 {
-    const ui::TListItem* row = lvGeneral->selected();
-    if (!row) {
-        ui::beep();
+    const ui::TListItem* row = objectToDrop();
+    if (!row)
         return;
-    }
     const std::string name = row->Caption().toStdString();
     const std::string owner = cell(row, 1);
     const DropKind kind = row->SubItem(0) == QLatin1String("Public") ? DropKind::PublicSynonym : DropKind::Synonym;
@@ -116,11 +120,9 @@ void TfrmBase::DropSynonym()
 
 void TfrmBase::DropTable(bool confirm)
 {
-    const ui::TListItem* row = lvGeneral->selected();
-    if (!row) {
-        ui::beep();
+    const ui::TListItem* row = objectToDrop();
+    if (!row)
         return;
-    }
     const std::string name = row->Caption().toStdString();
     const std::string owner = cell(row, 1);
     if (confirm && AdminPrefs.ConfirmDel) {
@@ -135,11 +137,9 @@ void TfrmBase::DropTable(bool confirm)
 
 void TfrmBase::DropTablespace()
 {
-    const ui::TListItem* row = lvGeneral->selected();
-    if (!row) {
-        ui::beep();
+    const ui::TListItem* row = objectToDrop();
+    if (!row)
         return;
-    }
     const QString name = row->Caption();
     if (name == QLatin1String("SYSTEM") || name == QLatin1String("TEMP")) {
         GenFuncs::ShowErrorBox(kSystemTablespace);
@@ -152,11 +152,9 @@ void TfrmBase::DropTablespace()
 
 void TfrmBase::DropView()
 {
-    const ui::TListItem* row = lvGeneral->selected();
-    if (!row) {
-        ui::beep();
+    const ui::TListItem* row = objectToDrop();
+    if (!row)
         return;
-    }
     const std::string name = row->Caption().toStdString();
     const std::string owner = cell(row, 0);
     if (!confirmYesNo(kDropView))

@@ -201,29 +201,11 @@ void TfrmBase::ProcessMsg(std::span<const uint8_t> message)
     case ReqKind::ObjectPrivilegeDeleted:
         RecordDeleted(message, false);
         break;
-    case 12:
-    case 21:
-    case 22:
-    case 33:
-    case 47:
-    case 50:
-    case 56:
-    case 60:
-    case 64:
-    case 70:
-    case 72:
-    case 32:
-    case 37:
-    case 54:
-    case 62:
-    case 30:
-    case 31:
-    case 52:
-    case 53:
-        DatabaseActionReply(message);
-        break;
     default:
-        ActionReply(message); // the replies of the actions' command lines
+        if (databaseActionKind(ReqKind))
+            DatabaseActionReply(message);
+        else
+            ActionReply(message); // the replies of the actions' command lines
         break;
     }
 }
