@@ -336,6 +336,69 @@ TEST_F(DatabaseActions, ISQLWithoutADatabaseWarns)
                                       "database and retry this procedure.");
 }
 
+class IndexGate : public DatabaseActions
+{
+protected:
+    //! Create... on the index list of the loaded table EMP.
+    void createOnLoadedTable(const char* qd)
+    {
+        connected(qd);
+        ui::TTreeNode* table = currentTable("EMP", "101");
+        ui::TTreeNode* indexes = browser->tvQNObjects->addChild(table, "Indexes");
+        const auto change = browser->tvQNObjects->OnChange;
+        browser->tvQNObjects->OnChange = {};
+        browser->tvQNObjects->setSelected(indexes);
+        browser->tvQNObjects->OnChange = change;
+        script = [](const std::string& sql, uint16_t formId) -> std::optional<Bytes> {
+            if (sql.starts_with("SELECT DISTINCT SEGID FROM SYSADM.SYSARKFILES"))
+                return sqlResult(formId, SEQ_ONLY, 1, {"SEGID"}, {"1"});
+            return std::nullopt;
+        };
+        click(BaseListKind::Indexes, "miCreate");
+    }
+};
+
+TEST_F(IndexGate, BelowRelease31ALoadedTableGetsNoIndexDialog)
+{
+    m_boxes.answer(ModalResult::Ok);
+    createOnLoadedTable("3.0");
+    EXPECT_EQ(m_boxes.texts().back(), "Sorry - this table already has data loaded into it. This release of QD does not "
+                                      "allow you to create new indexes for tables that already have data.");
+    EXPECT_TRUE(opened.empty());
+    EXPECT_TRUE(settled());
+}
+
+TEST_F(IndexGate, FromRelease31TheDialogIsToldTheTableHoldsData)
+{
+    createOnLoadedTable("3.1");
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].kind, DatabaseDialogKind::IndexCreate);
+    EXPECT_EQ(opened[0].preset.name, "EMP");
+    EXPECT_EQ(opened[0].preset.owner, "OWNERX");
+    EXPECT_TRUE(opened[0].preset.flag);
+    EXPECT_TRUE(settled());
+}
+
+TEST_F(DatabaseActions, ANewTablespaceListsTheTablespacesAndAnAlteredOneNothing)
+{
+    connected();
+    click(BaseListKind::Tablespaces, "miCreate");
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].kind, DatabaseDialogKind::TablespaceCreate);
+    ASSERT_TRUE(until([this] { return !sent.empty(); }));
+    EXPECT_NE(sent[0].find("SYSTBLSPACES"), std::string::npos) << sent[0];
+    EXPECT_EQ(browser->title(), "  Tablespaces");
+    EXPECT_TRUE(settled());
+    sent.clear();
+    generalRows(BaseListKind::Tablespaces, {{"TS1", "2"}});
+    select({"TS1"});
+    click(BaseListKind::Tablespaces, "miAlter");
+    EXPECT_EQ(opened.back().kind, DatabaseDialogKind::TablespaceAlter);
+    EXPECT_EQ(opened.back().preset.name, "TS1");
+    EXPECT_TRUE(settled());
+    EXPECT_TRUE(sent.empty());
+}
+
 // --- Drops --------------------------------------------------------------------------------------------------------
 
 TEST_F(DatabaseActions, DropsWithoutConfirmationSendTheirStatementsAndRefreshTheirLists)
