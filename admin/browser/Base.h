@@ -14,6 +14,7 @@
 #pragma once
 
 #include "admin/browser/CatalogueNames.h"
+#include "admin/browser/DatabaseDialogs.h"
 #include "admin/browser/NodeObjects.h"
 #include "admin/browser/StorageDialogs.h"
 #include "admin/browser/XMLCollector.h"
@@ -31,6 +32,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -363,6 +365,96 @@ public:
     //! Backup... of the database list's Metadata: the current database's metadata backup (BaseMetadataBackup.cpp).
     void miMDBClick();
 
+    // The actions on database objects: the dialog actions (BaseDatabaseActions.cpp), drops (BaseDrops.cpp),
+    // privileges (BasePrivileges.cpp), segment validity and deletion (BaseSegmentValidity.cpp,
+    // BaseSegmentDeletion.cpp), the DDL and metadata exports (BaseDDLExport.cpp), the table copy
+    // (BaseTableCopy.cpp), the launchers (BaseDatabaseLaunchers.cpp) and their replies (BaseDatabaseReplies.cpp).
+    void miFullTextClick();
+    void miListColsClick();
+    void miDBCompClick();
+    void miIndexesClick();
+    void miCompPrivsClick();
+    void miTblSpaceClick();
+    void miAssignClick();
+    void miSizeClick();
+    void miIntegrityClick();
+    void miJourMaintClick();
+    void miLoadIndexClick();
+    void miMergeSegsClick();
+    void miISQLClick();
+    void miDelSegsClick();
+    void miDropClick();
+    void miAlterClick();
+    void miDBPrivsClick(const QString& item);
+    void miTblPrivsClick(const QString& item);
+    void miInvalidateClick(bool invalidate);
+    void miExportDDLClick(bool withIndexes);
+    void miExportMDataClick();
+    void miCopyTblClick();
+    //! Delete... on the database account, table privilege and segment lists.
+    void deleteDatabaseRows();
+    //! Create... on the database lists; false for another list.
+    bool createDatabaseObject();
+    void ChangeNextSegmentValidity(bool invalidate);
+    void DropIndex();
+    void DropSynonym();
+    void DropTable(bool confirm);
+    void DropTablespace();
+    void DropView();
+    void NextSegmentDelete();
+    void CreateDatabase();
+    void CreateTable();
+    void CloneTable();
+    void CreateIndex();
+    void CreateSynonym();
+    void CreateTablespace();
+    void AlterTablespace();
+    void CreateView();
+    void AlterView();
+    //! A command line or statement sent and waited for; false when the browser went meanwhile. SyncOK tells whether
+    //! the reply came without a database error (a command's advisory is for the caller to read in SyncReply).
+    bool SendCLWait(const std::string& line);
+    bool SendSQLWait(const std::string& statement);
+    bool SyncOK = false;
+    std::string SyncReply;
+    std::vector<uint8_t> SyncSQLReply;
+    //! The replies of the actions on database objects.
+    void DatabaseActionReply(std::span<const uint8_t> message);
+    //! Opens the dialog through the installed opener; what it closed with, std::nullopt when the browser went or no
+    //! opener is installed.
+    std::optional<DatabaseDialogResult> runDatabaseDialog(DatabaseDialogKind kind, const DatabaseDialogPreset& preset);
+    bool InvalidateSegments = false;
+    //! The submenu of the component privilege being changed ("Select").
+    std::string PendingPrivilege;
+    void ExportNextTableDDL();
+    void ParseTableDDL(std::span<const uint8_t> message);
+    void RequestIndexDDL();
+    void ParseIndexDDL(std::span<const uint8_t> message);
+    void ExportNextCatalogTable();
+    void ParseCatalogTableExport(std::span<const uint8_t> message);
+    //! A segment deletion runs: the end of the segment file chain deletes the segment (BaseSegmentDeletion.cpp).
+    bool SegmentDeleting = false;
+    //! The next segment file chain is that of a deletion.
+    bool SegmentDeletionNext = false;
+    bool SegmentScriptStarted = false;
+    std::vector<std::string> RangeIndexIds;
+    void DeleteSegmentRows();
+    void ParseRangeIndexIDs(std::span<const uint8_t> message);
+    void DeleteSegmentFiles();
+    //! The copy of a table's schema from the source database into the target (BaseTableCopy.cpp).
+    void CopyTable(ui::TTreeNode* source, ui::TTreeNode* target, const std::string& table, const std::string& owner,
+                   const std::string& tablespace);
+    void ParseCopyTableColumns(std::span<const uint8_t> message);
+    void ParseCopyTableCreated(std::span<const uint8_t> message);
+    void CopyNextIndex();
+    void ParseCopyIndexColumns(std::span<const uint8_t> message);
+    void ParseCopyIndexCreated(std::span<const uint8_t> message);
+    ui::TTreeNode* tnCopySrcDB = nullptr;
+    ui::TTreeNode* tnCopyDestDB = nullptr;
+    std::shared_ptr<struct TableCopyState> CopyState;
+    //! The running DDL or metadata export (BaseDDLExport.cpp).
+    std::shared_ptr<struct DDLExportState> DDLState;
+
     // The pop-up menu, its items and the toolbar's dispatch (BasePopupMenu.cpp, BaseToolbar.cpp); the items'
     // actions (BaseMenuActions.cpp, BaseDeviceActions.cpp, BaseLockActions.cpp).
     //! Opens the menu at the screen point (tests record the point instead).
@@ -679,6 +771,35 @@ private:
     void selectLevel3(ui::TTreeNode* node);
     void selectDeep(ui::TTreeNode* node);
     ui::TTreeNode* databaseOf(ui::TTreeNode* node) const;
+    // The actions on database objects.
+    bool dialogModified(DatabaseDialogKind kind, const DatabaseDialogPreset& preset);
+    bool holdsOperatorPrivileges() const;
+    bool qdAtLeast(std::string_view release) const;
+    bool confirmYesNo(const char* question);
+    void ObjectDropped(std::span<const uint8_t> message);
+    //! The first selected row of the general list; a beep without one.
+    const ui::TListItem* objectToDrop() const;
+    void tableDropped(bool dropped);
+    void tablespaceDropped();
+    void SegmentValidityChanged(std::span<const uint8_t> message);
+    void PrivilegeChanged(std::span<const uint8_t> message);
+    bool componentPrivilegesFixed(const std::string& account, const PrivilegeObject& object);
+    void showInsertNote();
+    void SyncStepDone(std::span<const uint8_t> message);
+    DDLExportState& ddlState();
+    std::optional<std::filesystem::path> chooseExportFolder(const char* title);
+    std::optional<std::string> chooseExportFormat(std::string_view format);
+    bool confirmOverwrite(const std::filesystem::path& file);
+    struct LobClauses lobClausesOf(const struct ColumnDefinition& column, const std::string& tableTablespace) const;
+    void writeTableDDL();
+    void stopSegmentDeletion(const std::string& why);
+    bool segmentStatement(const std::optional<std::string>& statement);
+    TableCopyState& copyState();
+    bool sendOnTarget(uint8_t kind, const std::string& statement);
+    void copyStops(const std::string& why);
+    void copyFinished();
+    //! The copy of the table dropped on the target's "User" folder (the tree's selection or the list's row).
+    void copyDroppedTable(QObject* source, ui::TTreeNode* target);
 };
 
 } // namespace arkadmin

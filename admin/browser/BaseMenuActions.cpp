@@ -1,6 +1,6 @@
 // The pop-up menu's item handlers: each reads the list kind the menu was opened on (RClickKind) and runs the
-// browser's action for that list. The database items' actions come with the database actions and are named
-// stand-ins here, which restore the cursor and log what they stand for.
+// browser's action for that list. The segment archive and backup items are named stand-ins here, which restore
+// the cursor and log what they stand for.
 #include "admin/browser/Base.h"
 #include "admin/browser/ListKinds.h"
 #include "admin/frame/Main.h"
@@ -39,35 +39,32 @@ constexpr std::array kHandlers = {
     Handler{"miPrint", &TfrmBase::PrintList},          Handler{"miMDB", &TfrmBase::miMDBClick},
 };
 
-// The database items and their handlers, which the database actions bring.
-constexpr std::pair<const char*, const char*> kDatabaseHandlers[] = {
-    {"miFullText", "miFullTextClick"},
-    {"miListCols", "miListColsClick"},
-    {"miDBComp", "miDBCompClick"},
-    {"miRangeValues", "miDBCompClick"},
-    {"miTables", "miDBCompClick"},
-    {"miIndexes", "miIndexesClick"},
-    {"miCompPrivs", "miCompPrivsClick"},
-    {"miTblSpace", "miTblSpaceClick"},
-    {"miAssign", "miAssignClick"},
-    {"miDBA", "miDBPrivsClick"},
-    {"miRes", "miDBPrivsClick"},
-    {"miScan", "miDBPrivsClick"},
-    {"miSize", "miSizeClick"},
-    {"miIntegrity", "miIntegrityClick"},
-    {"miJournalMaint", "miJourMaintClick"},
-    {"miLoadIndex", "miLoadIndexClick"},
-    {"miMergeSegs", "miMergeSegsClick"},
-    {"miISQL", "miISQLClick"},
-    {"miInvalidate", "miInvalidateClick"},
-    {"miRevalidate", "miInvalidateClick"},
-    {"miDelSegs", "miDelSegsClick"},
-    {"miDrop", "miDropClick"},
-    {"miAlter", "miAlterClick"},
-    {"miExpTbl", "miExportDDLClick"},
-    {"miExpTblIdx", "miExportDDLClick"},
-    {"miExportMData", "miExportMDataClick"},
-    {"miCopyTbl", "miCopyTblClick"},
+// The database items whose handler takes no argument.
+constexpr std::array kDatabaseHandlers = {
+    Handler{"miFullText", &TfrmBase::miFullTextClick},
+    Handler{"miListCols", &TfrmBase::miListColsClick},
+    Handler{"miDBComp", &TfrmBase::miDBCompClick},
+    Handler{"miRangeValues", &TfrmBase::miDBCompClick},
+    Handler{"miTables", &TfrmBase::miDBCompClick},
+    Handler{"miIndexes", &TfrmBase::miIndexesClick},
+    Handler{"miCompPrivs", &TfrmBase::miCompPrivsClick},
+    Handler{"miTblSpace", &TfrmBase::miTblSpaceClick},
+    Handler{"miAssign", &TfrmBase::miAssignClick},
+    Handler{"miSize", &TfrmBase::miSizeClick},
+    Handler{"miIntegrity", &TfrmBase::miIntegrityClick},
+    Handler{"miJournalMaint", &TfrmBase::miJourMaintClick},
+    Handler{"miLoadIndex", &TfrmBase::miLoadIndexClick},
+    Handler{"miMergeSegs", &TfrmBase::miMergeSegsClick},
+    Handler{"miISQL", &TfrmBase::miISQLClick},
+    Handler{"miDelSegs", &TfrmBase::miDelSegsClick},
+    Handler{"miDrop", &TfrmBase::miDropClick},
+    Handler{"miAlter", &TfrmBase::miAlterClick},
+    Handler{"miExportMData", &TfrmBase::miExportMDataClick},
+    Handler{"miCopyTbl", &TfrmBase::miCopyTblClick},
+};
+
+// The segment items whose dialogs are still to come, by their handler's name.
+constexpr std::pair<const char*, const char*> kStandIns[] = {
     {"miArchiveSeg", "ArchiveSegments"},
     {"miBackupSeg", "BackupSegments"},
 };
@@ -83,7 +80,19 @@ bool fileKind(int kind)
 void TfrmBase::menuItemClick(const QString& name)
 {
     if (name.contains('.')) {
-        standIn("miTblPrivsClick"); // the privilege choices of the table and view privilege lists
+        miTblPrivsClick(name); // the privilege choices of the table and view privilege lists
+        return;
+    }
+    if (name == QLatin1String("miDBA") || name == QLatin1String("miRes") || name == QLatin1String("miScan")) {
+        miDBPrivsClick(name);
+        return;
+    }
+    if (name == QLatin1String("miInvalidate") || name == QLatin1String("miRevalidate")) {
+        miInvalidateClick(name == QLatin1String("miInvalidate"));
+        return;
+    }
+    if (name == QLatin1String("miExpTbl") || name == QLatin1String("miExpTblIdx")) {
+        miExportDDLClick(name == QLatin1String("miExpTblIdx"));
         return;
     }
     if (name == QLatin1String("miCopyDef") || name == QLatin1String("miCopyID") ||
@@ -108,7 +117,12 @@ void TfrmBase::menuItemClick(const QString& name)
             (this->*handler.action)();
             return;
         }
-    for (const auto& [item, handler] : kDatabaseHandlers)
+    for (const Handler& handler : kDatabaseHandlers)
+        if (name == QLatin1String(handler.item)) {
+            (this->*handler.action)();
+            return;
+        }
+    for (const auto& [item, handler] : kStandIns)
         if (name == QLatin1String(item)) {
             standIn(handler);
             return;
@@ -255,7 +269,7 @@ void TfrmBase::miCreateClick()
         CreateVSET();
         break;
     default:
-        standIn("miCreateClick"); // the database objects' create dialogs
+        createDatabaseObject();
         break;
     }
 }
@@ -272,8 +286,10 @@ void TfrmBase::miCloneClick()
     case BaseListKind::VSETs:
         CloneVSET();
         break;
+    case BaseListKind::Tables:
+        CloneTable();
+        break;
     default:
-        standIn("miCloneClick"); // the table clone
         break;
     }
 }
@@ -299,7 +315,7 @@ void TfrmBase::miDeleteClick()
     if (RClickKind == BaseListKind::Files || RClickKind == BaseListKind::SegmentIntegrityTest)
         DeleteFiles();
     else
-        standIn("miDeleteClick"); // the database rows' deletions
+        deleteDatabaseRows();
 }
 
 void TfrmBase::miExportListClick()

@@ -202,7 +202,10 @@ void TfrmBase::ProcessMsg(std::span<const uint8_t> message)
         RecordDeleted(message, false);
         break;
     default:
-        ActionReply(message); // the replies of the actions' command lines
+        if (databaseActionKind(ReqKind))
+            DatabaseActionReply(message);
+        else
+            ActionReply(message); // the replies of the actions' command lines
         break;
     }
 }

@@ -13,6 +13,7 @@
 #include "ui/Screen.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace arkadmin {
 
@@ -52,6 +53,8 @@ void TfrmBase::GetSegmentFiles(bool show)
     ListCount = 0;
     setStatusText(" Getting segment file information...");
     SegmentDisplay = show;
+    // Only the chain a segment deletion starts ends in the deletion of the segment.
+    SegmentDeleting = std::exchange(SegmentDeletionNext, false);
     const auto* table = tnCurrTbl ? dynamic_cast<const TTblInfo*>(tnCurrTbl->Data()) : nullptr;
     const std::optional<std::string> query = segmentTableFilesQuery(table ? table->ID : "", SegmentID);
     if (!query) {
@@ -201,6 +204,10 @@ void TfrmBase::NextSegmentFileInfo()
 void TfrmBase::endSegmentChain()
 {
     screenCursor(ui::Cursor::Default);
+    if (SegmentDeleting) {
+        DeleteSegmentRows(); // the segment's files are known: its deletion goes on
+        return;
+    }
     if (!SegmentDisplay) {
         log("\r\n>> AddSegmentFiles: not in this version");
         if (SegmentScriptDone)

@@ -534,7 +534,7 @@ void TfrmBase::tvQNObjectsDragDrop(QObject* source, ui::TTreeNode* target)
                                "clicking on it.");
         return;
     }
-    standIn("CopyTable");
+    copyDroppedTable(source, destination);
 }
 
 // --- drill-down -------------------------------------------------------------------------------------------------

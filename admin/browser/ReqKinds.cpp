@@ -4,6 +4,34 @@
 
 namespace arkadmin {
 
+bool databaseActionKind(uint8_t kind)
+{
+    switch (kind) {
+    case 12: // the grants and revokes
+    case 60:
+    case 72:
+    case 21: // the synchronous steps
+    case 22:
+    case 33: // the drops
+    case 50:
+    case 56:
+    case 64:
+    case 70:
+    case 47: // segment validity and deletion
+    case 62:
+    case 32: // the exports
+    case 37:
+    case 54:
+    case 30: // the table copy
+    case 31:
+    case 52:
+    case 53:
+        return true;
+    default:
+        return false;
+    }
+}
+
 namespace {
 
 // The reader of each kind 1..75 (index = kind); an empty name marks an ignored kind.
@@ -86,8 +114,10 @@ constexpr std::array<std::string_view, 76> s_readers = {
     "ParseVSETs",                // 75
 };
 
-constexpr bool readHere(uint8_t kind)
+bool readHere(uint8_t kind)
 {
+    if (databaseActionKind(kind))
+        return true;
     switch (kind) {
     case ReqKind::AccountList:
     case ReqKind::DBNames:

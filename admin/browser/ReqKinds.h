@@ -63,6 +63,9 @@ struct KindEntry
     std::string_view name; //!< what reads the reply (for the diagnostics line of a stand-in)
 };
 
+//! The kinds of the actions on database objects (TfrmBase::DatabaseActionReply).
+bool databaseActionKind(uint8_t kind);
+
 //! How ProcessMsg handles a reply for the kind.
 KindEntry kindEntry(uint8_t kind);
 

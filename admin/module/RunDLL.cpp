@@ -3,6 +3,7 @@
 #include "admin/browser/Base.h"
 #include "admin/frame/BrowserFactory.h"
 #include "admin/frame/Main.h"
+#include "admin/database/DatabaseOpeners.h"
 #include "admin/storage/Openers.h"
 
 #include "platform/InstallFolder.h"
@@ -13,6 +14,7 @@ HG_PLUGIN_EXPORT void RunDLL(QWidget* parentWnd, hgshared::THGInterface*& intf)
 {
     arkadmin::setBrowserFactory([](QWidget* parent) { return new arkadmin::TfrmBase(parent); });
     arkadmin::installStorageDialogs();
+    arkadmin::installDatabaseDialogs();
     // An exception leaving here makes the shell's load fail, as the interface contract says.
     arkadmin::RunPlugin(parentWnd, intf, {platform::Registry::machine(), platform::installationFolder()});
 }

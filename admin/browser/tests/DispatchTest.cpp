@@ -2,6 +2,7 @@
 // the first, the "too much" limit, invalid documents), stand-in kinds that end their request, and Cancel.
 #include "BrowserFixture.h"
 
+#include "admin/browser/ReqKinds.h"
 #include "admin/frame/Debug.h"
 #include "admin/frame/XMLData.h"
 
@@ -135,7 +136,10 @@ TEST_F(Dispatch, AReplyOverTheLimitShowsTooMuchAndTheRestChangesNothing)
 
 TEST_F(Dispatch, AStandInKindEndsItsRequestAndLeavesTheTreeUsable)
 {
-    for (int kind : {12, 30, 37, 70}) {
+    // Every kind still read by a stand-in (none once every reader has come).
+    for (int kind = 1; kind <= 75; ++kind) {
+        if (kindEntry(uint8_t(kind)).handling != KindHandling::StandIn)
+            continue;
         browser->ReqKind = uint8_t(kind);
         browser->WaitingReply = true;
         ui::Screen::instance().setCursor(ui::Cursor::HourGlass);

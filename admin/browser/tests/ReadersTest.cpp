@@ -62,7 +62,9 @@ TEST(KindTable, IgnoredReadAndStandInKinds)
     for (int kind : {2, 3, 4, 5, 6, 7, 8, 9, 11, 14, 15, 23, 25, 26, 27, 28, 29, 34, 35, 45, 46, 49, 51, 55, 57, 58, 59,
                      61, 63, 65, 66, 67, 71, 73, 74, 75,
                      // the storage actions' command replies
-                     1, 16, 17, 18, 19, 20, 36, 38, 39, 40, 41, 43, 44, 68, 69})
+                     1, 16, 17, 18, 19, 20, 36, 38, 39, 40, 41, 43, 44, 68, 69,
+                     // the database actions' replies
+                     12, 21, 22, 30, 31, 32, 33, 37, 47, 50, 52, 53, 54, 56, 60, 62, 64, 70, 72})
         EXPECT_EQ(kindEntry(uint8_t(kind)).handling, KindHandling::Read) << kind;
     int standIns = 0;
     for (int kind = 1; kind <= 75; ++kind) {
@@ -72,7 +74,7 @@ TEST(KindTable, IgnoredReadAndStandInKinds)
             EXPECT_FALSE(entry.name.empty()) << kind;
         }
     }
-    EXPECT_EQ(standIns, 75 - 5 - 36 - 15); // every kind the browser sends has its reader or a named stand-in
+    EXPECT_EQ(standIns, 75 - 5 - 36 - 15 - 19); // every kind the browser sends has its reader or a named stand-in
 }
 
 TEST(XMLCollector, PiecesAreJoinedAndCompleteAtTheLast)
