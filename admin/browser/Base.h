@@ -613,6 +613,9 @@ public:
     SQLValueWalker SegmentWalker;
     int SegmentFilesFound = 0;
     void GetSegmentFiles(bool show);
+    //! Archive... and Backup... on the selected segments: the dialog in its segment layout, which lists each
+    //! segment's files through GetSegmentFiles; RClickKind 3 (archive) or 4 (backup) tells the chain's end who asked.
+    void CopySegmentFiles(bool backup);
     void ParseSegmentTableFiles(std::span<const uint8_t> message);
     void ParseIndexIDs(std::span<const uint8_t> message);
     void NextIndexSegmentFiles();

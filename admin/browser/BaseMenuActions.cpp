@@ -63,12 +63,6 @@ constexpr std::array kDatabaseHandlers = {
     Handler{"miCopyTbl", &TfrmBase::miCopyTblClick},
 };
 
-// The segment items whose dialogs are still to come, by their handler's name.
-constexpr std::pair<const char*, const char*> kStandIns[] = {
-    {"miArchiveSeg", "ArchiveSegments"},
-    {"miBackupSeg", "BackupSegments"},
-};
-
 bool fileKind(int kind)
 {
     return kind == BaseListKind::Files || kind == BaseListKind::SegmentFiles ||
@@ -122,11 +116,8 @@ void TfrmBase::menuItemClick(const QString& name)
             (this->*handler.action)();
             return;
         }
-    for (const auto& [item, handler] : kStandIns)
-        if (name == QLatin1String(item)) {
-            standIn(handler);
-            return;
-        }
+    if (name == QLatin1String("miArchiveSeg") || name == QLatin1String("miBackupSeg"))
+        CopySegmentFiles(name == QLatin1String("miBackupSeg"));
 }
 
 // --- Dialogs ------------------------------------------------------------------------------------------------------

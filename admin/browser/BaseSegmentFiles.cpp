@@ -229,4 +229,10 @@ void TfrmBase::endSegmentChain()
                               : " " + filesText(rows) + " files found, using " + total + " KB of storage");
 }
 
+void TfrmBase::CopySegmentFiles(bool backup)
+{
+    RClickKind = backup ? 4 : 3;
+    runStorageDialog(backup ? StorageDialogKind::SegmentBackup : StorageDialogKind::SegmentArchive, {});
+}
+
 } // namespace arkadmin

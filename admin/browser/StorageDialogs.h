@@ -69,6 +69,9 @@ enum class StorageDialogKind
     // Undelete on the file list's selection (hint "Modified") and Stage of the file in `file`.
     FileUndelete,
     FileStage,
+    // Archive and backup of the files of the selected table segments (the dialogs in their segment layout).
+    SegmentArchive,
+    SegmentBackup,
 };
 
 //! What the browser's action hands the dialog before it shows.

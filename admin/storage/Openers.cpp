@@ -3,9 +3,11 @@
 #include "admin/browser/Base.h"
 #include "admin/browser/StorageDialogs.h"
 #include "admin/storage/AccountDialogOpener.h"
+#include "admin/storage/Archive.h"
 #include "admin/storage/CatalogueDialogOpener.h"
 #include "admin/storage/CommandOpeners.h"
 #include "admin/storage/FSETDialogOpener.h"
+#include "admin/storage/FileBkUp.h"
 #include "admin/storage/FileDialogOpener.h"
 #include "admin/storage/FileSearchOpener.h"
 #include "admin/storage/FileXferOpener.h"
@@ -96,6 +98,10 @@ QString openStorage(TfrmBase& browser, StorageDialogKind kind, const StorageDial
     case StorageDialogKind::FileUndelete:
     case StorageDialogKind::FileStage:
         return openFileDialog(browser, kind, preset);
+    case StorageDialogKind::SegmentArchive:
+        return openDialog<TfrmArchive>(*main, &browser, [](TfrmArchive& dialog) { dialog.segmentLayout(); }).hint;
+    case StorageDialogKind::SegmentBackup:
+        return openDialog<TfrmFileBkUp>(*main, &browser, [](TfrmFileBkUp& dialog) { dialog.segmentLayout(); }).hint;
     }
     return {};
 }

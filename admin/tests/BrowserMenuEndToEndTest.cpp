@@ -27,10 +27,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QToolButton>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QTest>
+#include <QToolButton>
 
 #include <fstream>
 #include <sstream>
@@ -272,7 +272,10 @@ TEST_F(BrowserMenuEndToEnd, CommandActionsFromTheMenuChangeTheSite)
         cellsBefore << before->SubItem(index);
     EXPECT_TRUE(cellsBefore.contains("1,024,000")) << cellsBefore.join('|').toStdString();
     run("miRelease", 0);
-    EXPECT_NE(storageManagerLog().find("SET FSET DATA /VSET=PRIMARY1 /RELEASE /REPORT"), std::string::npos);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return storageManagerLog().find("SET FSET DATA /VSET=PRIMARY1 /RELEASE /REPORT") != std::string::npos; },
+        s_wait))
+        << storageManagerLog();
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_browser->lvGeneral->findCaption("DATA") && idle(); }, s_wait));
     QStringList cellsAfter;
     for (int index = 0; index < 6; ++index)
@@ -392,7 +395,10 @@ TEST_F(BrowserMenuEndToEnd, BringUpAndSetReadWriteMarkTheDeviceUntilThePushShows
     AdminPrefs.ConfirmDel = false;
     row()->setSelected(true);
     EXPECT_EQ(run(m_browser->lvDevs, "miBringUp", 1), QStringList{"Bring up the device 'L00D02'?"});
-    EXPECT_NE(storageManagerLog().find("UP DEVICE L00D02 /REPORT"), std::string::npos) << storageManagerLog();
+    // The line goes through the server: on a loaded machine the storage manager may log it a moment later.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return storageManagerLog().find("UP DEVICE L00D02 /REPORT") != std::string::npos; }, s_wait))
+        << storageManagerLog();
     EXPECT_TRUE(statusRow()->SubItem(0) == "C-Up" || statusRow()->SubItem(0) == "Up")
         << statusRow()->SubItem(0).toStdString();
     ASSERT_TRUE(QTest::qWaitFor([&] { return row() && row()->SubItem(0) == "Up" && idle(); }, 90000)) << serverOutput();

@@ -55,6 +55,32 @@ TEST_F(ArchiveDialogs, ArchiveOfAMaskWithItsGroupRunsNowOrIsHandedOverAfterTheVe
     EXPECT_EQ(taskLine(), "ARCHIVE \"a*\" /GROUP=* /TO_FSET=* /REPORT");
 }
 
+TEST_F(ArchiveDialogs, TheSegmentItemsOpenTheirDialogInTheSegmentLayoutForTheSegmentChain)
+{
+    struct Case
+    {
+        const char* item;
+        const char* caption;
+        int chainKind; // what the segment file chain reports the listing's end to
+    };
+    for (const Case& c : {Case{"miArchiveSeg", "Archive", 3}, Case{"miBackupSeg", "Backup", 4}}) {
+        SCOPED_TRACE(c.item);
+        QString caption;
+        QString fileName;
+        bool segmentMode = false;
+        whileShown<TfrmArchive>([&](TfrmArchive& dialog) {
+            caption = dialog.windowTitle();
+            fileName = dialog.edtFileName->text();
+            segmentMode = dialog.Mode == TfrmArchive::kSegmentMode && dialog.grpSelectBy->isHidden();
+        });
+        browser->menuItemClick(QString::fromLatin1(c.item));
+        EXPECT_EQ(caption, c.caption);
+        EXPECT_EQ(fileName, "All files in selected segments");
+        EXPECT_TRUE(segmentMode);
+        EXPECT_EQ(browser->RClickKind, c.chainKind);
+    }
+}
+
 TEST_F(ArchiveDialogs, BackupInTheSameStateSendsNoCopyToFSETAndKeepsTheBlankBeforeTheName)
 {
     run<TfrmFileBkUp>(CommandDialog::FileBkUp, [&](TfrmFileBkUp& dialog) {
