@@ -29,21 +29,9 @@
 #include <QPointer>
 #include <QTableWidget>
 
-#include <type_traits>
-
 namespace arkadmin {
 
 namespace {
-
-//! A form that reads no replies of its own yet: the ones it is sent are ignored. A form that reads them is made as
-//! it is.
-template <typename Dialog> class WithoutReplies : public Dialog
-{
-public:
-    using Dialog::Dialog;
-    void Reply(uint8_t, std::span<const uint8_t>) override {}
-};
-template <typename Dialog> using Made = std::conditional_t<std::is_abstract_v<Dialog>, WithoutReplies<Dialog>, Dialog>;
 
 //! Releases the dialog when the opener is done with it, on every path (also when showing it throws).
 template <typename Dialog> struct Release
@@ -58,7 +46,7 @@ template <typename Dialog>
 DatabaseDialogResult show(TfrmMain& main, TfrmBase& browser, const std::function<void(Dialog&)>& preset = {},
                           const std::function<void(const Dialog&, DatabaseDialogResult&)>& read = {})
 {
-    const Release<Dialog> owned{new Made<Dialog>(&browser)};
+    const Release<Dialog> owned{new Dialog(&browser)};
     main.CentreForm(owned.dialog);
     owned.dialog->frmMain = &main;
     if (preset)

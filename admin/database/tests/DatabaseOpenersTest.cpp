@@ -26,6 +26,8 @@
 #include <QLineEdit>
 #include <QTableWidget>
 
+#include <algorithm>
+
 using namespace arkadmin;
 using namespace arkadmin::testing;
 using ui::ModalResult;
@@ -179,14 +181,17 @@ TEST_F(DatabaseOpeners, TheCopyWizardsAnswersStartTheCopy)
         ModalResult::Ok));
     EXPECT_TRUE(until([this] { return m_boxes.texts().size() == 1; }));
     settle();
+    // The wizard asks its own lists first; the copy's statements follow its answers.
     std::vector<std::string> statements;
     for (const SentQuery& query : sent)
         statements.push_back(query.sql);
-    ASSERT_GE(statements.size(), 2u);
-    EXPECT_EQ(statements[1], "CREATE TABLE ANALYST.\"DEPTS2\"( \"DEPTNO\" INTEGER NOT NULL,  \"DNAME\" VARCHAR(20)) "
-                             "TABLE SPACE \"TS2\"");
-    for (const std::string& sql : statements)
-        EXPECT_EQ(sql.find("IDXNAME ="), std::string::npos) << sql; // no index after the refused table
+    const auto create = std::find_if(statements.begin(), statements.end(),
+                                     [](const std::string& sql) { return sql.starts_with("CREATE TABLE"); });
+    ASSERT_NE(create, statements.end());
+    EXPECT_EQ(*create, "CREATE TABLE ANALYST.\"DEPTS2\"( \"DEPTNO\" INTEGER NOT NULL,  \"DNAME\" VARCHAR(20)) "
+                       "TABLE SPACE \"TS2\"");
+    for (auto after = create + 1; after != statements.end(); ++after)
+        EXPECT_EQ(after->find("IDXNAME ="), std::string::npos) << *after; // no index after the refused table
     EXPECT_TRUE(m_boxes.texts().back().contains("SQLite"));
 }
 
