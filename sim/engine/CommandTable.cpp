@@ -1,11 +1,14 @@
 #include "sim/engine/CommandTable.h"
 
 #include "sim/engine/CatalogueOperations.h"
+#include "sim/engine/FileCopies.h"
+#include "sim/engine/FilePurge.h"
 #include "sim/engine/Handlers.h"
 #include "sim/engine/Messages.h"
 #include "sim/engine/SystemOperations.h"
 #include "sim/engine/Text.h"
 #include "sim/engine/VolumeOperations.h"
+#include "sim/engine/WriteBack.h"
 
 #include <array>
 
@@ -19,6 +22,10 @@ constexpr std::string_view s_showFile =
     "/XML /FULL /BRIEF /EXTENT /GROUP= /VSET= /FSET= /VERSION= /ORDER= /VOLUME= /BEFORE= /SINCE= /UNUSED=? "
     "/DIRECTORY= /LEVEL= /[NO]PRIMARY_EXISTS /[NO]BACKUP_EXISTS /[NO]ARCHIVE_EXISTS /DELETED /DAMAGED "
     "/[NO]BUFFERED /[NO]RESIDENT /[NO]BKP_ATTR /PASSWORDS=?";
+constexpr std::string_view s_backupFiles =
+    "/REPORT /GROUP= /VSET= /FSET= /VERSION= /TO_FSET= /TO_VSET= /NOINCREMENTAL /WAIT";
+constexpr std::string_view s_archiveFiles =
+    "/REPORT /GROUP= /VSET= /FSET= /VERSION= /TO_FSET= /TO_VSET= /NORECORD /NOINCREMENTAL /WAIT";
 constexpr std::string_view s_showVolume =
     "/XML /FULL /BRIEF /VSET= /DEACTIVATED /DISABLED /ENABLED /EXPIRED /NEEDS_CLEANING /[NO]HOLD /PERM_LOCKED "
     "/RETIRE /WRITELOCKED /LOCATION= /FREE_POOL= /MEMO= /DIRECTORY=";
@@ -158,6 +165,14 @@ const std::array s_commands = {
                 "Removes the files of a VSET from the directory."},
     CommandSpec{"VALIDATE", 3, "VOLUME", 3, "/REPORT /MAX_ERRORS=", 1, 1, validateVolume,
                 "Reads every file extent on a volume."},
+    // The copies and purges of files (FileCopies.h, FilePurge.h) and the write-back (WriteBack.h).
+    CommandSpec{"ARCHIVE", 3, "", 0, s_archiveFiles, 1, 1, archiveFiles, "Copies primary files to an archive VSET."},
+    CommandSpec{"CREATE", 3, "BACKUP", 2, s_backupFiles, 1, 1, createBackup, "Copies primary files to a backup VSET."},
+    CommandSpec{"PURGE", 3, "", 0, "/REPORT /GROUP= /DIRECTORY= /KEEP= /WAIT", 1, 1, purgeFiles,
+                "Deletes the older versions of files, keeping the newest ones."},
+    CommandSpec{"REMOVE", 3, "FILE", 2, "/REPORT", 0, 0, removeFiles, "Empties the Deleted directory."},
+    CommandSpec{"BACKUP", 3, "", 0, "/DRIVES= /ALL /REPORT", 0, 0, writeBack,
+                "Writes new extents from the performance buffer back to their primary FSETs."},
 };
 
 platform::Error lookupError(MessageId id, std::string text)

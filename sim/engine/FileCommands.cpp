@@ -171,12 +171,12 @@ CommandReply deleteFile(CommandContext& context)
         return *reply;
     }
     FileVersion target = std::get<FileVersion>(found);
-    if (text::containsWord(target.version().get("STATUS"), "DELETED"))
-        return errorReply(MessageId::NotFound, target.label() + " is deleted");
     if (auto locked = lockedByOther(context, target))
         return *locked;
+    // The number it had: once deleted it is counted among the deleted versions.
+    const std::string label = target.label();
     setWord(target.version(), "STATUS", "DELETED", true);
-    return reportReply(context, target.label() + " Deleted");
+    return reportReply(context, label + " Deleted");
 }
 
 CommandReply undeleteFile(CommandContext& context)

@@ -20,6 +20,11 @@ std::string withoutQuotes(std::string_view text)
 
 } // namespace
 
+bool isDeleted(const Record& version)
+{
+    return text::containsWord(version.get("STATUS"), "DELETED");
+}
+
 bool volumeMatches(std::string_view rawQuery, std::string_view rawVolumeId)
 {
     std::string query = withoutQuotes(rawQuery);
@@ -52,8 +57,11 @@ std::string defaultMask(std::string_view sessionDefault)
 
 std::string versionNumber(const Record& file, size_t index)
 {
-    size_t count = file.children().size();
-    return index + 1 == count ? "0" : "-" + std::to_string(count - 1 - index);
+    const bool deleted = isDeleted(file.children()[index]);
+    size_t newer = 0;
+    for (size_t later = index + 1; later < file.children().size(); ++later)
+        newer += isDeleted(file.children()[later]) == deleted ? 1 : 0;
+    return newer == 0 ? "0" : "-" + std::to_string(newer);
 }
 
 Record flattenVersion(const Record& file, size_t index)
@@ -70,22 +78,26 @@ Record flattenVersion(const Record& file, size_t index)
     return flat;
 }
 
-std::optional<size_t> versionIndex(const Record& file, std::string_view version)
+std::optional<size_t> versionIndex(const Record& file, std::string_view version, bool deleted)
 {
-    size_t count = file.children().size();
-    if (count == 0)
-        return std::nullopt;
     version = text::trim(version);
-    if (version.empty())
-        return count - 1;
-    int number = 0;
-    auto [end, error] = std::from_chars(version.data(), version.data() + version.size(), number);
-    if (error != std::errc{} || end != version.data() + version.size() || number > 0)
-        return std::nullopt;
-    size_t back = static_cast<size_t>(-static_cast<long>(number));
-    if (back >= count)
-        return std::nullopt;
-    return count - 1 - back;
+    size_t back = 0;
+    if (!version.empty()) {
+        int number = 0;
+        auto [end, error] = std::from_chars(version.data(), version.data() + version.size(), number);
+        if (error != std::errc{} || end != version.data() + version.size() || number > 0)
+            return std::nullopt;
+        back = static_cast<size_t>(-static_cast<long>(number));
+    }
+    // Counted back from the newest version of the same kind: a deleted version leaves the numbering of the others.
+    for (size_t i = file.children().size(); i-- > 0;) {
+        if (isDeleted(file.children()[i]) != deleted)
+            continue;
+        if (back == 0)
+            return i;
+        --back;
+    }
+    return std::nullopt;
 }
 
 Record* findFileForCommand(CommandContext& context, std::string_view name)

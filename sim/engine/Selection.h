@@ -27,9 +27,14 @@ std::string defaultMask(std::string_view sessionDefault);
 //! One version of a file as FILEINFO lists it: the file's fields, the version's over them, VERSION (0 the newest,
 //! -1 the one before, ...), EXTENT_COUNT, and the extents as children.
 Record flattenVersion(const Record& file, size_t versionIndex);
-//! The index of the version a /VERSION= value names (0, -1, ...); std::nullopt when the file has no such version.
-std::optional<size_t> versionIndex(const Record& file, std::string_view version);
-//! The relative version number of an index ("0", "-1", ...).
+//! Whether a version is in the Deleted directory (DELETED in its STATUS).
+bool isDeleted(const Record& version);
+//! The index of the version a /VERSION= value names (0, -1, ...) among the file's live versions, or with `deleted`
+//! among its deleted ones: a deleted version leaves the numbering of the live ones, so deleting version 0 makes
+//! -1 the new 0. std::nullopt when the file has no such version.
+std::optional<size_t> versionIndex(const Record& file, std::string_view version, bool deleted = false);
+//! The relative version number of an index ("0", "-1", ...), counted among the versions of its kind (live or
+//! deleted).
 std::string versionNumber(const Record& file, size_t index);
 
 //! The file a file command names: by exact name and the /GROUP= qualifier (or the session group). Null when none.

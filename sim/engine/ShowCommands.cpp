@@ -204,7 +204,7 @@ CommandReply showFile(CommandContext& context)
                 !text::matchesMask(groupMask, file.get("GROUP"), Case::Insensitive))
                 continue;
             for (size_t i = 0; i < file.children().size(); ++i) {
-                if (version != "*" && versionIndex(file, version) != i)
+                if (version != "*" && versionIndex(file, version, context.qualifiers.isSet("DELETED")) != i)
                     continue;
                 Record flat = flattenVersion(file, i);
                 if (text::matchesMask(vsetMask, flat.get("VSET"), Case::Insensitive) &&
