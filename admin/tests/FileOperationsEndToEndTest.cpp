@@ -370,9 +370,9 @@ TEST_F(FileOperationsEndToEnd, PurgeAndRemoveRunInTaskWindowsAndChangeTheCatalog
         EXPECT_TRUE(dialog.btnSchedule->isVisible());
         dialog.btnYes->click();
     });
-    std::tie(line, output) = task("removed");
+    std::tie(line, output) = task("emptied");
     EXPECT_EQ(line, "REMOVE FILE /REPORT");
-    EXPECT_TRUE(output.contains("8 deleted file versions removed.")) << output.toStdString();
+    EXPECT_TRUE(output.contains("Deleted directory emptied: 8 file versions removed.")) << output.toStdString();
     m_browser->FileQualifiers = " /DELETED";
     m_browser->ListFiles("SHOW FILE \"hist.dat\" /FULL /XML /GROUP=* /VERSION=* /DELETED", "", "*", "*");
     ASSERT_TRUE(idle());
@@ -531,9 +531,9 @@ TEST_F(FileOperationsEndToEnd, AnOlderSiteWithoutArchiveVSETsAndAnAccountThatMay
         EXPECT_FALSE(ui::testing::saveScreenshot(dialog, "file-remove-end-to-end").isEmpty());
         dialog.btnYes->click();
     });
-    auto [line, output] = task("removed");
+    auto [line, output] = task("emptied");
     EXPECT_EQ(line, "REMOVE FILE /REPORT");
-    EXPECT_TRUE(output.contains("0 deleted file versions removed.")) << output.toStdString();
+    EXPECT_TRUE(output.contains("Deleted directory emptied: 0 file versions removed.")) << output.toStdString();
 
     // The write-back's counts; 5.3 takes no /ALL, and the storage manager refuses one.
     struct Case

@@ -20,6 +20,11 @@ std::string descriptorWith(std::string_view descriptor, std::string_view word, b
     return "(" + (words.empty() ? std::string("none") : words) + ")";
 }
 
+std::string fileVersions(size_t count)
+{
+    return std::to_string(count) + (count == 1 ? " file version" : " file versions");
+}
+
 std::vector<Record*> filesMatching(CommandContext& context)
 {
     const std::string_view nameMask = context.param(0);
@@ -217,7 +222,7 @@ CommandReply copyFiles(CommandContext& context, const CopyKind& kind)
     if (!context.report())
         return reply;
     reply.lines = std::move(lines);
-    reply.lines.push_back(std::to_string(copies.size()) + " file versions " + std::string(kind.done) + ", " +
+    reply.lines.push_back(fileVersions(copies.size()) + " " + std::string(kind.done) + ", " +
                           std::to_string(current) + " already current.");
     return reply;
 }

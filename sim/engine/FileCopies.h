@@ -21,6 +21,9 @@ namespace qnsim {
 //! A descriptor ("(ARCHIVED,BACKUP)", "(none)") with the word added or taken out; "(none)" when nothing is left.
 std::string descriptorWith(std::string_view descriptor, std::string_view word, bool present);
 
+//! "1 file version", "2 file versions".
+std::string fileVersions(size_t count);
+
 //! The files of the catalogue whose names match the command's first parameter (a mask, any case kept) and whose
 //! groups match /GROUP= (a mask; without it the session's group, or every group when the session has none).
 std::vector<Record*> filesMatching(CommandContext& context);

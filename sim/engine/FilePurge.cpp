@@ -134,7 +134,7 @@ CommandReply purgeFiles(CommandContext& context)
     if (!context.report())
         return reply;
     reply.lines = std::move(lines);
-    reply.lines.push_back(std::to_string(purged) + " file versions purged.");
+    reply.lines.push_back(fileVersions(purged) + " purged.");
     return reply;
 }
 
@@ -145,7 +145,7 @@ CommandReply removeFiles(CommandContext& context)
     for (Record& file : files)
         removed += size_t(std::erase_if(file.children(), [](const Record& version) { return isDeleted(version); }));
     std::erase_if(files, [](const Record& file) { return file.children().empty(); });
-    return reportReply(context, std::to_string(removed) + " deleted file versions removed.");
+    return reportReply(context, "Deleted directory emptied: " + fileVersions(removed) + " removed.");
 }
 
 } // namespace qnsim::handlers

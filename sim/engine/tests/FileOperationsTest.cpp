@@ -94,11 +94,11 @@ TEST_F(FileOperations, TheAnswersAreTheOnesTheTaskWindowsShow)
          "2 file versions archived, 0 already current."},
         {"CREATE BACKUP \"pay*\" /GROUP=* /REPORT",
          "FILE \"payroll/2026/jan.dat\" version -1 backed up to VSET BACKUP1, FSET BKFS on TFA001:A \\"
-         "1 file versions backed up, 1 already current."},
+         "1 file version backed up, 1 already current."},
         {"ARCHIVE \"hist.dat\" /GROUP=USERS /VERSION=-2 /TO_VSET=ARCHIVE1 /NORECORD /WAIT", "APICMDEND"},
         {"PURGE \"hist.dat\" /REPORT /GROUP=* /DIRECTORY=Primary /KEEP=32768", "0 file versions purged."},
         {"PURGE \"hist.dat\" /REPORT /GROUP=* /DIRECTORY=Backup /KEEP=65536", "0 file versions purged."},
-        {"REMOVE FILE /REPORT", "0 deleted file versions removed."},
+        {"REMOVE FILE /REPORT", "Deleted directory emptied: 0 file versions removed."},
         {"BACKUP /DRIVES=100P", "%QN-S-XWOK, write-back request queued on 100% of the drives"},
         {"BACKUP /DRIVES=5 /ALL",
          "%QN-S-XWOK, write-back request queued on 5 drives, with the software-disabled extents"},
@@ -139,7 +139,7 @@ TEST_F(FileOperations, CopiesAreExtentsInTheCopyToVSETWithTheDescriptorAndIncrem
     EXPECT_NE(text("ARCHIVE \"hist.dat\" /GROUP=USERS /REPORT").find("2 file versions archived, 2 already current."),
               std::string::npos);
     EXPECT_NE(text("ARCHIVE \"hist.dat\" /GROUP=USERS /VERSION=0 /NOINCREMENTAL /REPORT")
-                  .find("1 file versions archived, 0 already current."),
+                  .find("1 file version archived, 0 already current."),
               std::string::npos);
     EXPECT_EQ(copies("hist.dat").back(), "MIA001:A OEB001:B OEB001:B (ARCHIVED)");
     // A NOBACKUP descriptor gives way to BACKUP.
@@ -184,13 +184,13 @@ TEST_F(FileOperations, DeletedVersionsLeaveTheNumberingOfTheLiveOnes)
 TEST_F(FileOperations, PurgeDeletesTheOlderVersionsAndRemoveFileEmptiesTheDeletedDirectory)
 {
     EXPECT_EQ(text("PURGE \"hist*\" /REPORT /GROUP=USERS /DIRECTORY=Primary /KEEP=3"),
-              "FILE \"hist.dat\" version -3 purged \\1 file versions purged.");
+              "FILE \"hist.dat\" version -3 purged \\1 file version purged.");
     EXPECT_EQ(listed("hist.dat"), (std::vector<std::string>{"-2:1002", "-1:1003", "0:1004"}));
     EXPECT_EQ(listed("hist.dat", true), std::vector<std::string>{"0:1001"});
     // The locked file keeps its only version; the lock holder's account is another.
     EXPECT_EQ(text("PURGE \"DB1*\" /REPORT /GROUP=* /KEEP=1"), "0 file versions purged.");
 
-    EXPECT_EQ(text("REMOVE FILE /REPORT"), "1 deleted file versions removed.");
+    EXPECT_EQ(text("REMOVE FILE /REPORT"), "Deleted directory emptied: 1 file version removed.");
     EXPECT_TRUE(listed("hist.dat", true).empty());
     EXPECT_EQ(copies("hist.dat").size(), 3u);
     // A file with only deleted versions leaves the catalogue.
