@@ -50,9 +50,10 @@ namespace {
 
 constexpr int s_wait = 60000;
 constexpr int s_historyVersions = 11;
+constexpr int s_bigVersions = 1235;
 
-//! "hist.dat" of eleven versions (sizes 1 KB to 11 KB, oldest first; version -5 locked by SQLBK), "accounts.dat",
-//! and the segment files of the test's catalogue that the sample lacks.
+//! "hist.dat" of eleven versions (sizes 1 KB to 11 KB, oldest first; version -5 locked by SQLBK), "big.dat",
+//! "accounts.dat", and the segment files of the test's catalogue that the sample lacks.
 std::string addedFiles()
 {
     std::ostringstream files;
@@ -70,6 +71,11 @@ std::string addedFiles()
               << "[version]\nSIZE = 4096\nDATE = 20-NOV-2026 02:00:00\nSTATUS = NORMAL\nDESCRIPTOR = (none)\n\n"
               << "[extent]\nEXTENT_NUMBER = 1\nEXTENT_SIZE = 4096\nEXTENT_LOCATION = MIA001:B\n"
               << "EXTENT_STATUS = (LAST)\n\n";
+    // "big.dat" of 1235 versions: only -1234 and -999 were last read before 2021.
+    files << "[file \"big.dat\"]\nGROUP = USERS\nVSET = PRIMARY1\nFSET = DATA\nFID = 92.1\n\n";
+    for (int version = -(s_bigVersions - 1); version <= 0; ++version)
+        files << "[version]\nSIZE = 1024\nDATE = 01-JUN-2026 10:00:00\nSTATUS = NORMAL\nLASTACCESS = "
+              << (version == -1234 || version == -999 ? "01-JAN-2020" : "01-DEC-2026") << " 12:00:00\n\n";
     files << "[lock 90.6]\nFILE = hist.dat\nGROUP = USERS\nACCOUNT_ID = SQLBK\n\n";
     return files.str();
 }
@@ -180,8 +186,24 @@ protected:
         ASSERT_EQ(m_browser->lvGeneral->selectedItems().size(), versions.size());
     }
 
-    //! The commands the storage manager received that begin with the text, in order (the log quotes each command
-    //! line as a field, its quotes escaped).
+    //! Yes on the dialog the browser's action opens (saved as a screenshot first when named); what it handed back.
+    template <typename Dialog> QString confirm(void (TfrmBase::*action)(), const QString& screenshot = {})
+    {
+        QString hint;
+        whileShown<Dialog>([&](Dialog& dialog) {
+            if (!screenshot.isEmpty()) {
+                EXPECT_FALSE(ui::testing::saveScreenshot(dialog, screenshot).isEmpty());
+            }
+            dialog.btnYes->click();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.modalResult() != ModalResult::None; }, s_wait));
+            hint = dialog.Hint;
+        });
+        (m_browser->*action)();
+        return hint;
+    }
+
+    //! The commands the storage manager received that begin with the text (no quotes in it), in order: the log
+    //! quotes each command line as a field, its quotes escaped.
     std::vector<std::string> received(const std::string& start) const
     {
         std::vector<std::string> commands;
@@ -263,15 +285,7 @@ TEST_F(FileOperationsEndToEnd, DeleteGoesOldestFirstAndUndeleteBringsTheVersions
     ASSERT_EQ(before.size(), size_t(s_historyVersions));
 
     ASSERT_NO_FATAL_FAILURE(selectVersions("hist.dat", {0, -1, -10}));
-    QString hint;
-    whileShown<TfrmFileDel>([&](TfrmFileDel& dialog) {
-        EXPECT_FALSE(ui::testing::saveScreenshot(dialog, "file-delete-end-to-end").isEmpty());
-        dialog.btnYes->click();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.modalResult() != ModalResult::None; }, s_wait));
-        hint = dialog.Hint;
-    });
-    m_browser->DeleteFiles();
-    EXPECT_EQ(hint, "Multi");
+    EXPECT_EQ(confirm<TfrmFileDel>(&TfrmBase::DeleteFiles, "file-delete-end-to-end"), "Multi");
     EXPECT_EQ(received("DELETE "), (std::vector<std::string>{"DELETE \"hist.dat\" /REPORT /VERSION=-10 /GROUP=USERS",
                                                              "DELETE \"hist.dat\" /REPORT /VERSION=-1 /GROUP=USERS",
                                                              "DELETE \"hist.dat\" /REPORT /VERSION=0 /GROUP=USERS"}))
@@ -291,14 +305,7 @@ TEST_F(FileOperationsEndToEnd, DeleteGoesOldestFirstAndUndeleteBringsTheVersions
 
     // Undelete of the three: the last search named no directory, so none is sent.
     selectEvery(*m_browser->lvGeneral);
-    whileShown<TfrmFileUDel>([&](TfrmFileUDel& dialog) {
-        EXPECT_FALSE(ui::testing::saveScreenshot(dialog, "file-undelete-end-to-end").isEmpty());
-        dialog.btnYes->click();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.modalResult() != ModalResult::None; }, s_wait));
-        hint = dialog.Hint;
-    });
-    m_browser->UndeleteFiles();
-    EXPECT_EQ(hint, "Modified");
+    EXPECT_EQ(confirm<TfrmFileUDel>(&TfrmBase::UndeleteFiles, "file-undelete-end-to-end"), "Modified");
     EXPECT_EQ(received("UNDELETE "), std::vector<std::string>(3, "UNDELETE \"hist.dat\" /REPORT /GROUP=USERS"));
     ASSERT_NO_FATAL_FAILURE(listVersions("hist.dat", false));
     EXPECT_EQ(listedSizes("hist.dat"), before);
@@ -306,13 +313,7 @@ TEST_F(FileOperationsEndToEnd, DeleteGoesOldestFirstAndUndeleteBringsTheVersions
     // Version -5 is locked by another account: its advisory stops the run, and -3 is never sent.
     ASSERT_NO_FATAL_FAILURE(selectVersions("hist.dat", {-3, -5, -7}));
     m_boxes.answer(ModalResult::Ok);
-    whileShown<TfrmFileDel>([&](TfrmFileDel& dialog) {
-        dialog.btnYes->click();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.modalResult() != ModalResult::None; }, s_wait));
-        hint = dialog.Hint;
-    });
-    m_browser->DeleteFiles();
-    EXPECT_EQ(hint, "Multi");
+    EXPECT_EQ(confirm<TfrmFileDel>(&TfrmBase::DeleteFiles), "Multi");
     const std::vector<std::string> deletions = received("DELETE ");
     ASSERT_EQ(deletions.size(), 5u) << storageManagerLog();
     EXPECT_NE(deletions[3].find("/VERSION=-7 "), npos);
@@ -321,6 +322,19 @@ TEST_F(FileOperationsEndToEnd, DeleteGoesOldestFirstAndUndeleteBringsTheVersions
     EXPECT_TRUE(m_boxes.texts().back().contains("XFLOCKED")) << m_boxes.texts().back().toStdString();
     ASSERT_TRUE(idle());
     EXPECT_EQ(listedSizes("hist.dat").size(), size_t(s_historyVersions - 1));
+
+    // Four digits before three: -1234 goes first.
+    m_browser->ListFiles("SHOW FILE \"big.dat\" /FULL /XML /GROUP=* /VERSION=* /UNUSED=01-JAN-2021", "", "*", "*");
+    ASSERT_TRUE(idle());
+    ASSERT_EQ(listedSizes("big.dat").size(), 2u);
+    ASSERT_NO_FATAL_FAILURE(selectVersions("big.dat", {-999, -1234}));
+    EXPECT_EQ(confirm<TfrmFileDel>(&TfrmBase::DeleteFiles), "Multi");
+    std::vector<std::string> big = received("DELETE ");
+    std::erase_if(big, [](const std::string& line) { return line.find("\"big.dat\"") == npos; });
+    EXPECT_EQ(big, (std::vector<std::string>{"DELETE \"big.dat\" /REPORT /VERSION=-1234 /GROUP=USERS",
+                                             "DELETE \"big.dat\" /REPORT /VERSION=-999 /GROUP=USERS"}));
+    ASSERT_TRUE(idle());
+    EXPECT_TRUE(listedSizes("big.dat").empty()) << "both deleted, none left unread since 2021";
 }
 
 TEST_F(FileOperationsEndToEnd, PurgeAndRemoveRunInTaskWindowsAndChangeTheCatalogue)
