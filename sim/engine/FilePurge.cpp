@@ -122,10 +122,11 @@ CommandReply purgeFiles(CommandContext& context)
         return errorReply(MessageId::NotFound, "\"" + mask + "\"");
     std::vector<std::string> lines;
     for (Record* file : files) {
-        if (primary)
-            purgePrimary(context, *file, keep, lines);
-        else
+        const Record* vset = context.model.find("vset", file->get("VSET"));
+        if (!primary)
             purgeCopies(context, *file, directory, *keep, lines);
+        else if (vset != nullptr && text::equalsNoCase(vset->get("DIRECTORY"), "PRIMARY"))
+            purgePrimary(context, *file, keep, lines);
     }
     std::erase_if(context.model.records("file"), [](const Record& file) { return file.children().empty(); });
     const size_t purged = size_t(std::count_if(

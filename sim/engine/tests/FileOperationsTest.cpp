@@ -213,6 +213,17 @@ TEST_F(FileOperations, PurgingCopiesTakesTheirExtentsAndWords)
     EXPECT_NE(m_site.model().find("file", "Notes & <drafts>.txt"), nullptr);
 }
 
+TEST(FilePurge, ThePrimaryDirectoryHoldsTheFilesOfPrimaryVSETsOnly)
+{
+    std::string fixture = sampleWithHistory(3);
+    const std::string place = "VSET = PRIMARY1\nFSET = DATA\nFID = 90.1";
+    fixture.replace(fixture.find(place), place.size(), "VSET = ARCHIVE1\nFSET = ARFS\nFID = 90.1");
+    auto site = siteFromText(fixture);
+    auto session = site.engine().openSession("ADMIN");
+    EXPECT_EQ(replyText(session->execute("PURGE \"hist.dat\" /REPORT /GROUP=USERS /KEEP=1")),
+              "0 file versions purged.");
+}
+
 class FileOperationsWithLimit : public FileOperations
 {
 protected:
