@@ -12,14 +12,16 @@
 namespace qnsim::testing {
 namespace {
 
-//! The sample site with "hist.dat" (group USERS, PRIMARY1/DATA) of `versions` versions, oldest first, each with
-//! one extent on MIA001:A; the newest has the LIMIT given (none when empty).
-std::string sampleWithHistory(int versions, const std::string& limit = {})
+//! The sample site with "hist.dat" (group USERS, in PRIMARY1/DATA unless another VSET and FSET are given) of
+//! `versions` versions, oldest first, each with one extent on MIA001:A; the newest has the LIMIT given (none when
+//! empty).
+std::string sampleWithHistory(int versions, const std::string& limit = {}, const std::string& vset = "PRIMARY1",
+                              const std::string& fset = "DATA")
 {
     std::ifstream in(sampleSitePath(), std::ios::binary);
     std::ostringstream sample;
     sample << in.rdbuf();
-    std::string file = "[file \"hist.dat\"]\nGROUP = USERS\nVSET = PRIMARY1\nFSET = DATA\nFID = 90.1\n\n";
+    std::string file = "[file \"hist.dat\"]\nGROUP = USERS\nVSET = " + vset + "\nFSET = " + fset + "\nFID = 90.1\n\n";
     for (int i = 1; i <= versions; ++i) {
         file += "[version]\nSIZE = " + std::to_string(1000 + i) + "\nDATE = 0" + std::to_string(1 + i % 9) +
                 "-NOV-2026 10:00:00\nSTATUS = NORMAL\nDESCRIPTOR = (none)\nFID = 90." + std::to_string(i) + "\n";
@@ -150,10 +152,7 @@ TEST_F(FileOperations, CopiesAreExtentsInTheCopyToVSETWithTheDescriptorAndIncrem
 TEST(FileCopies, ARefusedCopyChangesNothing)
 {
     // hist.dat lies in a primary VSET without an archive VSET, after the sample's files that have one.
-    std::string fixture = sampleWithHistory(2);
-    const std::string place = "VSET = PRIMARY1\nFSET = DATA\nFID = 90.1";
-    fixture.replace(fixture.find(place), place.size(), "VSET = PRIMARY2\nFSET = DATA\nFID = 90.1");
-    auto site = siteFromText(fixture);
+    auto site = siteFromText(sampleWithHistory(2, {}, "PRIMARY2"));
     auto session = site.engine().openSession("ADMIN");
     ASSERT_EQ(replyText(session->execute("CREATE VSET PRIMARY2 /DIRECTORY=PRIMARY /REPORT")), "VSET PRIMARY2 Created");
     const std::string before = replyText(session->execute("SHOW FILE * /GROUP=* /VERSION=* /FULL /EXTENT /XML"));
@@ -215,10 +214,7 @@ TEST_F(FileOperations, PurgingCopiesTakesTheirExtentsAndWords)
 
 TEST(FilePurge, ThePrimaryDirectoryHoldsTheFilesOfPrimaryVSETsOnly)
 {
-    std::string fixture = sampleWithHistory(3);
-    const std::string place = "VSET = PRIMARY1\nFSET = DATA\nFID = 90.1";
-    fixture.replace(fixture.find(place), place.size(), "VSET = ARCHIVE1\nFSET = ARFS\nFID = 90.1");
-    auto site = siteFromText(fixture);
+    auto site = siteFromText(sampleWithHistory(3, {}, "ARCHIVE1", "ARFS"));
     auto session = site.engine().openSession("ADMIN");
     EXPECT_EQ(replyText(session->execute("PURGE \"hist.dat\" /REPORT /GROUP=USERS /KEEP=1")),
               "0 file versions purged.");
