@@ -47,123 +47,8 @@ constexpr int s_wait = 60000;
 
 using SiteChanges = std::vector<std::pair<std::string, std::string>>;
 
-const char* const s_fixture = R"([file "data1.dat"]
-GROUP = USERS
-VSET = PRIMARY1
-FSET = DATA
-FID = 101.1
-
-[version]
-SIZE = 2048
-DATE = 01-OCT-2026 10:00:00
-MODIFIED_FILE = 01-OCT-2026 10:00:00
-RETENTION = 0
-ORGANIZATION = SEQUENTIAL
-STATUS = NORMAL
-DESCRIPTOR = (none)
-LASTACCESS = none
-
-[extent]
-EXTENT_NUMBER = 1
-EXTENT_DATE = 01-OCT-2026 10:00:00
-EXTENT_REVISION = 1
-EXTENT_SIZE = 2048
-EXTENT_LOCATION = MIA001:A
-EXTENT_STATUS = (LAST)
-
-[file "data2.dat"]
-GROUP = USERS
-VSET = PRIMARY1
-FSET = DATA
-FID = 102.1
-
-[version]
-SIZE = 4096
-DATE = 02-OCT-2026 10:00:00
-MODIFIED_FILE = 02-OCT-2026 10:00:00
-RETENTION = 0
-ORGANIZATION = SEQUENTIAL
-STATUS = NORMAL
-DESCRIPTOR = (none)
-LASTACCESS = none
-
-[extent]
-EXTENT_NUMBER = 1
-EXTENT_DATE = 02-OCT-2026 10:00:00
-EXTENT_REVISION = 1
-EXTENT_SIZE = 4096
-EXTENT_LOCATION = MIA001:B
-EXTENT_STATUS = (LAST)
-
-[file "restore/me.dat"]
-GROUP = USERS
-VSET = BACKUP1
-FSET = BKFS
-FID = 1234.5
-
-[version]
-SIZE = 8192
-DATE = 03-OCT-2026 10:00:00
-MODIFIED_FILE = 03-OCT-2026 10:00:00
-RETENTION = 0
-ORGANIZATION = SEQUENTIAL
-STATUS = NORMAL
-DESCRIPTOR = (BACKUP)
-LASTACCESS = none
-
-[extent]
-EXTENT_NUMBER = 1
-EXTENT_DATE = 03-OCT-2026 10:00:00
-EXTENT_REVISION = 1
-EXTENT_SIZE = 8192
-EXTENT_LOCATION = TFA001:A
-EXTENT_STATUS = (LAST)
-
-[file "f"]
-GROUP = g
-VSET = PRIMARY1
-FSET = DATA
-FID = 103.1
-
-[version]
-SIZE = 100
-DATE = 01-NOV-2026 10:00:00
-STATUS = NORMAL
-DESCRIPTOR = (none)
-
-[version]
-SIZE = 200
-DATE = 02-NOV-2026 10:00:00
-STATUS = NORMAL
-DESCRIPTOR = (none)
-
-[version]
-SIZE = 300
-DATE = 03-NOV-2026 10:00:00
-STATUS = NORMAL
-DESCRIPTOR = (none)
-
-[file "old/tape.dat"]
-GROUP = USERS
-VSET = V1
-FSET = V1FS
-FID = 104.1
-
-[version]
-SIZE = 512
-DATE = 01-JAN-2025 10:00:00
-STATUS = NORMAL
-DESCRIPTOR = (none)
-
-[extent]
-EXTENT_NUMBER = 1
-EXTENT_DATE = 01-JAN-2025 10:00:00
-EXTENT_REVISION = 1
-EXTENT_SIZE = 512
-EXTENT_LOCATION = OEB002:A
-EXTENT_STATUS = (LAST)
-
-[group g]
+//! The staged file's group and a second PRIMARY VSET with its FSET and volume.
+const char* const s_primary2 = R"([group g]
 PB_CURRENT = 0
 PB_MINIMUM = 0
 
@@ -203,6 +88,38 @@ HOLD = NOHOLD
 STATE = ACTIVE,CATALOGED
 )";
 
+//! A file of the fixture: a version created at each date (oldest first), each with one extent on the volume
+//! (none when empty).
+std::string fixtureFile(const std::string& name, const std::string& group, const std::string& vset,
+                        const std::string& fset, const std::string& fid, const std::vector<std::string>& dates,
+                        const std::string& location)
+{
+    std::string text = "[file \"" + name + "\"]\nGROUP = " + group + "\nVSET = " + vset + "\nFSET = " + fset +
+                       "\nFID = " + fid + "\n\n";
+    for (const std::string& date : dates) {
+        text += "[version]\nSIZE = 2048\nDATE = " + date + "\nMODIFIED_FILE = " + date +
+                "\nRETENTION = 0\nORGANIZATION = SEQUENTIAL\nSTATUS = NORMAL\nDESCRIPTOR = (none)\n"
+                "LASTACCESS = none\n\n";
+        if (!location.empty())
+            text += "[extent]\nEXTENT_NUMBER = 1\nEXTENT_DATE = " + date +
+                    "\nEXTENT_REVISION = 1\nEXTENT_SIZE = 2048\nEXTENT_LOCATION = " + location +
+                    "\nEXTENT_STATUS = (LAST)\n\n";
+    }
+    return text;
+}
+
+//! Two files to relocate, a backup copy by file id, three versions of "f" in group "g" to stage, a file on an
+//! expiring volume.
+std::string fixtureFiles()
+{
+    return fixtureFile("data1.dat", "USERS", "PRIMARY1", "DATA", "101.1", {"01-OCT-2026 10:00:00"}, "MIA001:A") +
+           fixtureFile("data2.dat", "USERS", "PRIMARY1", "DATA", "102.1", {"02-OCT-2026 10:00:00"}, "MIA001:B") +
+           fixtureFile("restore/me.dat", "USERS", "BACKUP1", "BKFS", "1234.5", {"03-OCT-2026 10:00:00"}, "TFA001:A") +
+           fixtureFile("f", "g", "PRIMARY1", "DATA", "103.1",
+                       {"01-NOV-2026 10:00:00", "02-NOV-2026 10:00:00", "03-NOV-2026 10:00:00"}, "") +
+           fixtureFile("old/tape.dat", "USERS", "V1", "V1FS", "104.1", {"01-JAN-2025 10:00:00"}, "OEB002:A");
+}
+
 //! A VSET of expiring shelf volumes, and its FSET.
 std::string expiringVset(const std::string& name)
 {
@@ -237,7 +154,7 @@ std::string expiredVolumes()
 //! The sample with the fixture, at the release ("5.4" or "5.3"), with or without a relational manager.
 SiteChanges fixtureSite(const std::string& release, bool relationalManager = true, const std::string& more = {})
 {
-    SiteChanges changes{{"[lock 40.1]", s_fixture + expiredVolumes() + more + "[lock 40.1]"},
+    SiteChanges changes{{"[lock 40.1]", fixtureFiles() + s_primary2 + expiredVolumes() + more + "[lock 40.1]"},
                         {"RELEASE = \"5.6\"", "RELEASE = \"" + release + "\""},
                         {"SOFTWARE = Arkelon/QN\nRELEASE = 5.6", "SOFTWARE = Arkelon/QN\nRELEASE = " + release}};
     if (!relationalManager)
