@@ -46,6 +46,11 @@ TfrmExtract::TfrmExtract(QWidget* owner) : TStorageDialog(owner)
     chkVTF = named(new QCheckBox(QStringLiteral("VTF:")), "chkVTF");
     cbxVTF = named(new QComboBox, "cbxVTF");
     cbxVTF->addItems({QStringLiteral("NEXT"), QStringLiteral("NOW"), QStringLiteral("DIRECT")});
+    // Wide enough for a whole VSET or FSET name: the boxes sit in a small dialog.
+    for (QComboBox* box : {cbxGroup, cbxVSET, cbxFSET}) {
+        box->setMinimumContentsLength(10);
+        box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    }
     chkIncremental = named(new QCheckBox(QStringLiteral("Incremental extraction only")), "chkIncremental");
     chkIncremental->setChecked(true);
     btnOK = named(new QPushButton(QStringLiteral("Extract")), "btnOK");

@@ -69,6 +69,9 @@ void TfrmStage::btnYesClick(QObject* sender)
     if (!text)
         return;
     if (schedule) {
+        // Nothing is clicked twice while the schedule dialog is up; the dialog closes after it either way.
+        for (QPushButton* button : {btnYes, static_cast<QPushButton*>(btnSchedule), btnNo})
+            button->setEnabled(false);
         scheduleLine("STAGE", *text);
         return;
     }

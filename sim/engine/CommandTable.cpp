@@ -3,8 +3,12 @@
 #include "sim/engine/CatalogueOperations.h"
 #include "sim/engine/FileCopies.h"
 #include "sim/engine/FilePurge.h"
+#include "sim/engine/DirectoryExtracts.h"
 #include "sim/engine/Handlers.h"
 #include "sim/engine/Messages.h"
+#include "sim/engine/PrimaryCopies.h"
+#include "sim/engine/Relocation.h"
+#include "sim/engine/Staging.h"
 #include "sim/engine/SystemOperations.h"
 #include "sim/engine/Text.h"
 #include "sim/engine/VolumeOperations.h"
@@ -173,6 +177,13 @@ const std::array s_commands = {
     CommandSpec{"REMOVE", 3, "FILE", 2, "/REPORT", 0, 0, removeFiles, "Empties the Deleted directory."},
     CommandSpec{"BACKUP", 3, "", 0, "/DRIVES= /ALL /REPORT", 0, 0, writeBack,
                 "Writes new extents from the performance buffer back to their primary FSETs."},
+    // Copies of files and the directory's extraction files (Relocation.h, PrimaryCopies.h, Staging.h,
+    // DirectoryExtracts.h).
+    CommandSpec{"CREATE", 3, "PRIMARY", 2, "/REPORT /DIRECTORY= /FID /GROUP= /VSET= /FSET= /VERSION= /TO_VSET= /TO_FSET= /WAIT", 1, 1, createPrimary, "Creates primary copies of archived or backed-up files."},
+    CommandSpec{"EXTRACT", 3, "DIRECTORY", 3, "/REPORT /NOCONFIRM /GROUP= /TO_VSET= /TO_FSET= /VTF= /INCREMENTAL", 0, 0, extractDirectory, "Writes the directory to an extraction file."},
+    CommandSpec{"RELOCATE", 3, "", 0, "/REPORT /DIRECTORY= /GROUP= /VOLUME= /VSET= /FSET= /VERSION= /BEFORE= /SINCE= /TO_FSET= /TO_VSET= /WAIT", 1, 1, relocate, "Moves file versions to another VSET and FSET."},
+    CommandSpec{"RESTORE", 4, "DIRECTORY", 3, "/REPORT /NOCONFIRM /GROUP= /ID= /PREVIEW", 0, 0, restoreDirectory, "Restores the directory from an extraction file."},
+    CommandSpec{"STAGE", 3, "", 0, "/REPORT /GROUP= /VERSION= /SPECIAL", 1, 1, stage, "Queues a file's transfer to the performance buffer."},
 };
 
 platform::Error lookupError(MessageId id, std::string text)

@@ -180,3 +180,38 @@ TEST_F(DirectoryDialogs, CreatePrimaryByFileIDSendsNoGroupOrVersionAndTheCopyToQ
 }
 
 } // namespace
+
+namespace {
+
+class OlderDirectoryDialogs : public DirectoryDialogs
+{
+protected:
+    OlderDirectoryDialogs() { m_configuration = Configuration::Older; }
+};
+
+// The older build asks for plain VSET and FSET listings and reads them; the line is the same.
+TEST_F(OlderDirectoryDialogs, CreatePrimaryReadsThePlainListings)
+{
+    ASSERT_TRUE(main->OlderBuild());
+    run<TfrmCrPrimary>(CommandDialog::CrPrimary, [&](TfrmCrPrimary& dialog) {
+        EXPECT_EQ(answerAll(dialog), (std::vector<std::string>{"SHOW VSET *", "SHOW FSET * /VSET=PRIMARY1"}));
+        EXPECT_EQ(comboItems(*dialog.cbxVSET), (QStringList{"*", "BACKUP1"}));
+        EXPECT_EQ(comboItems(*dialog.cbxToVSET), QStringList{"PRIMARY1"});
+        EXPECT_TRUE(comboItems(*dialog.cbxToFSET).contains("DATA"))
+            << comboItems(*dialog.cbxToFSET).join(' ').toStdString();
+        choose(*dialog.cbxDir, "Archive");
+        EXPECT_EQ(answerAll(dialog), (std::vector<std::string>{"SHOW VSET *", "SHOW FSET * /VSET=PRIMARY1"}));
+        EXPECT_EQ(comboItems(*dialog.cbxVSET), (QStringList{"*", "ARCHIVE1"}));
+        choose(*dialog.cbxVSET, "ARCHIVE1");
+        EXPECT_EQ(answerAll(dialog), std::vector<std::string>{"SHOW FSET * /VSET=ARCHIVE1"});
+        EXPECT_EQ(comboItems(*dialog.cbxFSET), (QStringList{"*", "ARFS"}));
+        dialog.edtFileName->setText("Notes*");
+        dialog.chkVSET->setChecked(true);
+        choose(*dialog.cbxFSET, "ARFS");
+        dialog.btnOK->click();
+    });
+    EXPECT_EQ(taskLine(), "CREATE PRIMARY \"Notes*\" /DIRECTORY=Archive /VSET=ARCHIVE1 /FSET=ARFS /TO_FSET=* "
+                          "/TO_VSET=PRIMARY1 /REPORT");
+}
+
+} // namespace

@@ -189,3 +189,42 @@ TEST_F(Relocation, AVolumeSelectionNeedsAVolumeID)
 }
 
 } // namespace
+
+namespace {
+
+class OlderRelocation : public Relocation
+{
+protected:
+    OlderRelocation() { m_configuration = Configuration::Older; }
+};
+
+// The older build has no dates page whatever the release, and its lists are the same.
+TEST_F(OlderRelocation, ThePagesSkipTheDatesAtAnyRelease)
+{
+    ASSERT_TRUE(main->OlderBuild());
+    ASSERT_EQ(main->QNVer.Release, "5.6");
+    // The older browser's start-up lists no VSETs: the user has opened the VSET list before.
+    browser->ListVSETs("*", true);
+    answered();
+    run([&](TfrmFileRelo& dialog) {
+        dialog.edtFileName->setText("data*");
+        dialog.chkDates->setChecked(false); // the hidden page's boxes send nothing
+        dialog.chkCrBefore->setChecked(true);
+        dialog.btnOK->click();
+        EXPECT_EQ(dialog.pages->currentIndex(), TfrmFileRelo::CHOICE);
+        dialog.btnOK->click();
+        EXPECT_EQ(dialog.pages->currentIndex(), TfrmFileRelo::DEST);
+        EXPECT_EQ(dialog.btnOK->text(), "Finish");
+        answerAll(dialog);
+        dialog.btnPrev->click();
+        EXPECT_EQ(dialog.pages->currentIndex(), TfrmFileRelo::CHOICE);
+        toDest(dialog);
+        choose(*dialog.cbxToVSET, "BACKUP1");
+        answerAll(dialog);
+        m_boxes.answer(ModalResult::Ok);
+        dialog.btnOK->click();
+    });
+    EXPECT_EQ(taskLine(), "RELOCATE \"data*\" /TO_FSET=* /TO_VSET=BACKUP1 /REPORT");
+}
+
+} // namespace

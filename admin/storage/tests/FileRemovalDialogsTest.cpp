@@ -261,12 +261,21 @@ TEST_F(FileRemoval, StageSendsTheSelectedVersionAndHandsTheSameLineToTheSchedule
     browser->menuItemClick("miStage");
 
     std::pair<QString, QString> handed;
+    bool disabledWhileScheduling = false;
     whileShown<TfrmStage>([&](TfrmStage& dialog) {
         dialog.chkSpecial->setChecked(true);
-        handed = handedOver(dialog);
+        watch.whenShown<TfrmSchedule>([&](TfrmSchedule& schedule) {
+            disabledWhileScheduling =
+                !dialog.btnYes->isEnabled() && !dialog.btnSchedule->isEnabled() && !dialog.btnNo->isEnabled();
+            handed = {schedule.cbxCmd->currentText(), schedule.edtParams->text()};
+            schedule.btnCancel->click();
+        });
+        static_cast<QPushButton*>(dialog.btnSchedule)->click();
+        EXPECT_EQ(dialog.modalResult(), ModalResult::Ok) << "closes after handing over";
     });
     browser->menuItemClick("miStage");
     EXPECT_EQ(handed, (std::pair<QString, QString>{"STAGE", "\"f\" /GROUP=g /VERSION=-2 /SPECIAL"}));
+    EXPECT_TRUE(disabledWhileScheduling) << "Yes, Schedule and No are disabled before the schedule dialog shows";
 }
 
 TEST_F(FileRemoval, StageOnASegmentsFilesMeansVersionZeroAndTheSegmentsGroup)

@@ -1,0 +1,106 @@
+#include "sim/engine/VersionSelection.h"
+
+#include "sim/engine/FilePlaces.h"
+#include "sim/engine/Selection.h"
+#include "sim/engine/Text.h"
+
+#include <algorithm>
+
+namespace qnsim {
+
+namespace {
+
+using text::Case;
+
+std::optional<QnTime> dateQualifier(const CommandContext& context, std::string_view name)
+{
+    const auto value = context.qualifiers.value(name);
+    if (!value || text::trim(*value).empty())
+        return std::nullopt;
+    return parseCommandDate(*value);
+}
+
+bool maskPasses(const CommandContext& context, std::string_view qualifier, std::string_view value)
+{
+    const auto mask = context.qualifiers.value(qualifier);
+    return !mask || text::matchesMask(*mask, value, Case::Insensitive);
+}
+
+bool datesPass(const CommandContext& context, const Record& flat)
+{
+    const auto created = parseQnDate(flat.get("DATE"));
+    if (auto limit = dateQualifier(context, "BEFORE"); limit && !(created && *created < *limit))
+        return false;
+    if (auto limit = dateQualifier(context, "SINCE"); limit && !(created && *created >= *limit))
+        return false;
+    return true;
+}
+
+bool onVolume(const CommandContext& context, const Record& flat)
+{
+    const auto volume = context.qualifiers.value("VOLUME");
+    return !volume || std::any_of(flat.children().begin(), flat.children().end(), [&](const Record& extent) {
+        return volumeMatches(*volume, extent.get("EXTENT_LOCATION"));
+    });
+}
+
+bool namePasses(const CommandContext& context, SelectBy by, const Record& flat)
+{
+    const std::string_view wanted = context.param(0);
+    if (by == SelectBy::FileId)
+        return flat.get("FID") == wanted;
+    return text::matchesMask(wanted, flat.get("FILE"), Case::Sensitive) &&
+           text::matchesMask(context.qualifiers.valueOr("GROUP", defaultMask(context.session.group)), flat.get("GROUP"),
+                             Case::Insensitive);
+}
+
+bool versionPasses(const CommandContext& context, SelectBy by, const Record& file, size_t index)
+{
+    if (by == SelectBy::FileId)
+        return true; // the id names the version
+    const std::string version = context.qualifiers.valueOr("VERSION", "0");
+    return version == "*" || versionIndex(file, version) == index;
+}
+
+} // namespace
+
+std::string SelectedVersion::label() const
+{
+    return "FILE \"" + std::string(file->get("FILE")) + "\" version " + versionNumber(*file, index);
+}
+
+std::vector<SelectedVersion> selectVersions(CommandContext& context, SelectBy by)
+{
+    std::vector<SelectedVersion> selected;
+    for (Record& file : context.model.records("file"))
+        for (size_t index = 0; index < file.children().size(); ++index) {
+            const Record flat = flattenVersion(file, index);
+            if (text::containsWord(flat.get("STATUS"), "DELETED") || !versionPasses(context, by, file, index) ||
+                !namePasses(context, by, flat))
+                continue;
+            if (maskPasses(context, "VSET", flat.get("VSET")) && maskPasses(context, "FSET", flat.get("FSET")) &&
+                onVolume(context, flat) && datesPass(context, flat) &&
+                placeFilter(context.qualifiers, context.model, flat))
+                selected.push_back({&file, index});
+        }
+    return selected;
+}
+
+std::optional<std::string> destinationFset(const SiteModel& model, std::string_view vset, std::string_view fset)
+{
+    for (const Record& candidate : model.records("fset"))
+        if (text::equalsNoCase(candidate.get("VSET"), vset) &&
+            (fset.empty() || fset == "*" || text::equalsNoCase(candidate.get("FSET"), fset)))
+            return std::string(candidate.get("FSET"));
+    return std::nullopt;
+}
+
+std::string destinationVolume(const SiteModel& model, std::string_view vset)
+{
+    for (const Record& volume : model.records("volume"))
+        if (text::equalsNoCase(volume.get("VSET"), vset))
+            return std::string(volume.get("VOLID"));
+    return {};
+}
+
+} // namespace qnsim
