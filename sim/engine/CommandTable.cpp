@@ -1,9 +1,9 @@
 #include "sim/engine/CommandTable.h"
 
 #include "sim/engine/CatalogueOperations.h"
+#include "sim/engine/DirectoryExtracts.h"
 #include "sim/engine/FileCopies.h"
 #include "sim/engine/FilePurge.h"
-#include "sim/engine/DirectoryExtracts.h"
 #include "sim/engine/Handlers.h"
 #include "sim/engine/Messages.h"
 #include "sim/engine/PrimaryCopies.h"
@@ -63,7 +63,8 @@ const std::array s_commands = {
     CommandSpec{"REMOVE", 3, "ACCOUNT", 2, "/REPORT /NOCONFIRM", 1, 1, removeAccount, "Removes an account."},
     CommandSpec{"REMOVE", 3, "GROUP", 2, "/REPORT /NOCONFIRM", 1, 1, removeGroup, "Removes a file group."},
     CommandSpec{"REMOVE", 3, "SCHEDULE", 3, "/REPORT", 1, 1, removeSchedule, "Removes a scheduled event."},
-    CommandSpec{"RUN", 3, "", 0, "", 1, 3, runScript, "Runs a site procedure (DBNLIST, RPLLIST, HLMG_ISJOUR) or a host script (HELMGATE)."},
+    CommandSpec{"RUN", 3, "", 0, "", 1, 3, runScript,
+                "Runs a site procedure (DBNLIST, RPLLIST, HLMG_ISJOUR) or a host script (HELMGATE)."},
     CommandSpec{"SCHEDULE",
                 3,
                 "",
@@ -135,8 +136,8 @@ const std::array s_commands = {
     CommandSpec{"MESSAGE", 4, "", 0, "/UID= /BELL /SYSTEM /CANCEL /LOG /OPERATOR", 0, 1, message,
                 "Sends a message to users."},
     CommandSpec{"MIGRATE", 3, "", 0,
-                "/ALL /BY_VSET /MANDATORY= /WAIT /ORDER_BY= /MAXIMUM= /MINIMUM= /REPORT /BLANKS= /MEDIA=", 0, 2, migrate,
-                "Migrates the performance buffer or files from one VSET to another, or loads blank volumes."},
+                "/ALL /BY_VSET /MANDATORY= /WAIT /ORDER_BY= /MAXIMUM= /MINIMUM= /REPORT /BLANKS= /MEDIA=", 0, 2,
+                migrate, "Migrates the performance buffer or files from one VSET to another, or loads blank volumes."},
     CommandSpec{"NEWLOG", 4, "", 0, "/ADMINISTRATION /USER /REPORT", 0, 0, newLog, "Opens new log versions."},
     CommandSpec{"RESERVE", 4, "SYSTEM", 3, "/CANCEL /REPORT", 0, 1, reserveSystem,
                 "Restricts sign-ons to the account's users, or ends the restriction."},
@@ -179,11 +180,19 @@ const std::array s_commands = {
                 "Writes new extents from the performance buffer back to their primary FSETs."},
     // Copies of files and the directory's extraction files (Relocation.h, PrimaryCopies.h, Staging.h,
     // DirectoryExtracts.h).
-    CommandSpec{"CREATE", 3, "PRIMARY", 2, "/REPORT /DIRECTORY= /FID /GROUP= /VSET= /FSET= /VERSION= /TO_VSET= /TO_FSET= /WAIT", 1, 1, createPrimary, "Creates primary copies of archived or backed-up files."},
-    CommandSpec{"EXTRACT", 3, "DIRECTORY", 3, "/REPORT /NOCONFIRM /GROUP= /TO_VSET= /TO_FSET= /VTF= /INCREMENTAL", 0, 0, extractDirectory, "Writes the directory to an extraction file."},
-    CommandSpec{"RELOCATE", 3, "", 0, "/REPORT /DIRECTORY= /GROUP= /VOLUME= /VSET= /FSET= /VERSION= /BEFORE= /SINCE= /TO_FSET= /TO_VSET= /WAIT", 1, 1, relocate, "Moves file versions to another VSET and FSET."},
-    CommandSpec{"RESTORE", 4, "DIRECTORY", 3, "/REPORT /NOCONFIRM /GROUP= /ID= /PREVIEW", 0, 0, restoreDirectory, "Restores the directory from an extraction file."},
-    CommandSpec{"STAGE", 3, "", 0, "/REPORT /GROUP= /VERSION= /SPECIAL", 1, 1, stage, "Queues a file's transfer to the performance buffer."},
+    CommandSpec{"CREATE", 3, "PRIMARY", 2,
+                "/REPORT /DIRECTORY= /FID /GROUP= /VSET= /FSET= /VERSION= /TO_VSET= /TO_FSET= /WAIT", 1, 1,
+                createPrimary, "Creates primary copies of archived or backed-up files."},
+    CommandSpec{"EXTRACT", 3, "DIRECTORY", 3, "/REPORT /NOCONFIRM /GROUP= /TO_VSET= /TO_FSET= /VTF= /INCREMENTAL", 0, 0,
+                extractDirectory, "Writes the directory to an extraction file."},
+    CommandSpec{
+        "RELOCATE", 3, "", 0,
+        "/REPORT /DIRECTORY= /GROUP= /VOLUME= /VSET= /FSET= /VERSION= /BEFORE= /SINCE= /TO_FSET= /TO_VSET= /WAIT", 1, 1,
+        relocate, "Moves file versions to another VSET and FSET."},
+    CommandSpec{"RESTORE", 4, "DIRECTORY", 3, "/REPORT /NOCONFIRM /GROUP= /ID= /PREVIEW", 0, 0, restoreDirectory,
+                "Restores the directory from an extraction file."},
+    CommandSpec{"STAGE", 3, "", 0, "/REPORT /GROUP= /VERSION= /SPECIAL", 1, 1, stage,
+                "Queues a file's transfer to the performance buffer."},
 };
 
 platform::Error lookupError(MessageId id, std::string text)
