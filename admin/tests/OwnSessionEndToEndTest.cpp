@@ -35,9 +35,7 @@ TEST_F(OwnSessionEndToEnd, ExportVolumeOfACatalogedVolumeShowsTheNotUncatalogedT
     ASSERT_NO_FATAL_FAILURE(start(StorageManager::Running, {}, true));
     TfrmBase* base = signOn();
     ASSERT_NE(base, nullptr);
-    base->ListVolumes("", "*", true, "*");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return base->lvGeneral->findCaption("OEB001:A") != nullptr; }, 30000));
-    ASSERT_NO_FATAL_FAILURE(selectRow(*base->lvGeneral, "OEB001:A"));
+    ASSERT_TRUE(selectVolume(*base, "OEB001:A"));
 
     m_boxes.answer(ModalResult::Ok);
     bool closed = false;
@@ -235,16 +233,10 @@ TEST_F(OwnSessionEndToEnd, AnExportHeldOnAnOperatorMessageIsStartedSignsOffAndCo
 {
     // The export waits for its operator message; the dialog takes it as started, and the reply completes it even
     // though the dialog's connection was signed off meanwhile (the server does not abort a long-running verb).
-    const std::string held = "[opermsg 0077]\nTEXT = 0077 (E) Remove OEB006 from the library, 'C'-CONTINUE REPLY\n"
-                             "REPLY = YES\nHOLD = YES\nRAISE_ON = EXPORT ARCHIVE1 /DIVIDE=OEB\"006\" /NOCONFIRM "
-                             "/REPORT\n\n";
-    ASSERT_NO_FATAL_FAILURE(start(StorageManager::Running, ownSessionSite({.more = held}), true));
+    ASSERT_NO_FATAL_FAILURE(start(StorageManager::Running, ownSessionSite({.more = s_heldExport}), true));
     TfrmBase* base = signOn();
     ASSERT_NE(base, nullptr);
-    base->ListVolumes("", "*", true, "*");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return base->lvGeneral->findCaption("OEB006:A") != nullptr; }, 30000))
-        << serverOutput();
-    ASSERT_NO_FATAL_FAILURE(selectRow(*base->lvGeneral, "OEB006:A"));
+    ASSERT_TRUE(selectVolume(*base, "OEB006:A"));
 
     m_boxes.answer(ModalResult::Ok);
     bool closed = false;
@@ -257,12 +249,7 @@ TEST_F(OwnSessionEndToEnd, AnExportHeldOnAnOperatorMessageIsStartedSignsOffAndCo
     ASSERT_EQ(m_boxes.texts().size(), 1u) << serverOutput();
     EXPECT_EQ(m_boxes.texts()[0], operationStartedText("Export Volume"));
     EXPECT_EQ(m_selected, std::vector<QString>{"Arkelon Status"});
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] {
-            return storageManagerLog().find("holding the command until operator message 0077") != std::string::npos;
-        },
-        30000))
-        << storageManagerLog();
+    EXPECT_TRUE(exportHeld()) << storageManagerLog();
     // The dialog's connection is signed off and gone at the server.
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return serverOutput().find("Account ADMIN - session ended") != std::string::npos; }, 30000))

@@ -67,8 +67,35 @@ protected:
         row->setSelected(true);
     }
 
+    //! Lists the volumes and selects the row.
+    bool selectVolume(TfrmBase& base, const QString& caption)
+    {
+        base.ListVolumes("", "*", true, "*");
+        if (!QTest::qWaitFor([&] { return base.lvGeneral->findCaption(caption) != nullptr; }, 30000)) {
+            ADD_FAILURE() << caption.toStdString() << " not listed\n" << serverOutput();
+            return false;
+        }
+        selectRow(*base.lvGeneral, caption);
+        return true;
+    }
+
+    //! The storage manager holds the export of s_heldExport until its operator message is answered.
+    bool exportHeld() const
+    {
+        return QTest::qWaitFor(
+            [&] {
+                return storageManagerLog().find("holding the command until operator message 0077") != std::string::npos;
+            },
+            30000);
+    }
+
     std::vector<QString> m_selected;
 };
+
+//! An operator message that holds Export Volume's export of OEB006 until the operator answers it.
+inline const std::string s_heldExport =
+    "[opermsg 0077]\nTEXT = 0077 (E) Remove OEB006 from the library, 'C'-CONTINUE REPLY\nREPLY = YES\nHOLD = YES\n"
+    "RAISE_ON = EXPORT ARCHIVE1 /DIVIDE=OEB\"006\" /NOCONFIRM /REPORT\n\n";
 
 //! Where the fixture's site changes the sample.
 struct OwnSessionSiteOptions

@@ -50,18 +50,6 @@ protected:
         return base;
     }
 
-    //! Lists the volumes and selects the row.
-    bool selectVolume(TfrmBase& base, const QString& caption)
-    {
-        base.ListVolumes("", "*", true, "*");
-        if (!QTest::qWaitFor([&] { return base.lvGeneral->findCaption(caption) != nullptr; }, 30000)) {
-            ADD_FAILURE() << caption.toStdString() << " not listed\n" << serverOutput();
-            return false;
-        }
-        selectRow(*base.lvGeneral, caption);
-        return true;
-    }
-
     void openFromMenu(TfrmBase& base, MenuCommand command)
     {
         QAction* item = base.frmMainRef()->menuItem(command);
@@ -295,10 +283,7 @@ TEST_F(OwnSessionOperations, AConnectionTheServerEndsGivesItsTextAndCloses)
 {
     // The export waits for its operator message, and the report time is longer than the test: the dialog is still
     // waiting when the server goes down.
-    const std::string held = "[opermsg 0077]\nTEXT = 0077 (E) Remove OEB006 from the library, 'C'-CONTINUE REPLY\n"
-                             "REPLY = YES\nHOLD = YES\nRAISE_ON = EXPORT ARCHIVE1 /DIVIDE=OEB\"006\" /NOCONFIRM "
-                             "/REPORT\n\n";
-    ASSERT_NO_FATAL_FAILURE(start(StorageManager::Running, ownSessionSite({.more = held}), true));
+    ASSERT_NO_FATAL_FAILURE(start(StorageManager::Running, ownSessionSite({.more = s_heldExport}), true));
     TfrmBase* base = signOn();
     ASSERT_NE(base, nullptr);
     ASSERT_TRUE(selectVolume(*base, "OEB006:A"));
@@ -307,12 +292,7 @@ TEST_F(OwnSessionOperations, AConnectionTheServerEndsGivesItsTextAndCloses)
     whenShown<TfrmVolExport>(m_pollers.get(), [&](TfrmVolExport& dialog) {
         dialog.ReportIntervalMs = 600000;
         dialog.btnYes->click();
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-                return storageManagerLog().find("holding the command until operator message 0077") != std::string::npos;
-            },
-            30000))
-            << storageManagerLog();
+        ASSERT_TRUE(exportHeld()) << storageManagerLog();
         // The dialog's box and the main form's, for its own connection.
         boxes = m_boxes.texts().size();
         m_boxes.answer(ModalResult::Ok);
