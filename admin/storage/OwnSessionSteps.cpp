@@ -48,11 +48,17 @@ void OwnSessionSteps::open()
 
 void OwnSessionSteps::end()
 {
+    release(true);
+}
+
+void OwnSessionSteps::release(bool signOff)
+{
     m_host.reportTimer(false);
     const int32_t id = m_host.sessionId();
     if (id == 0)
         return;
-    m_host.signOff();
+    if (signOff)
+        m_host.signOff();
     m_host.disconnect(id);
     m_host.setSessionId(0);
     m_step = Step::None;
@@ -88,6 +94,10 @@ void OwnSessionSteps::status(int16_t status)
         (void)m_session.signOn("Login");
         return;
     }
+    // A connection that never came up, or that the server ended, has nobody to sign off from: closing would only
+    // add a box of the failed send to the one of the failure.
+    if (status == s_connectFailed || status == s_closedByPeer)
+        release(false);
     m_host.busyCursor(false);
     m_host.failAndClose(ownSessionEventText(status, m_host.hyphenatedRetry()));
 }

@@ -97,6 +97,8 @@ private:
     void signOnEcho(std::span<const uint8_t> message);
     void answerPiece(std::span<const uint8_t> message);
     void ready();
+    //! Disconnects the connection (signed off first with `signOff`) and forgets it; the report timer stops.
+    void release(bool signOff);
 
     OwnSessionHost& m_host;
     TaskSession& m_session;

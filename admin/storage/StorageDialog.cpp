@@ -86,9 +86,12 @@ void TStorageDialog::enableOnChange(QAbstractButton* button, std::initializer_li
     for (QWidget* input : inputs) {
         if (auto* edit = qobject_cast<QLineEdit*>(input))
             connect(edit, &QLineEdit::textEdited, button, enable);
-        else if (auto* box = qobject_cast<QComboBox*>(input))
+        else if (auto* box = qobject_cast<QComboBox*>(input)) {
             connect(box, &QComboBox::activated, button, enable);
-        else if (auto* check = qobject_cast<QAbstractButton*>(input))
+            // In an editable list, typing is a change as much as picking an item.
+            if (QLineEdit* typed = box->lineEdit())
+                connect(typed, &QLineEdit::textEdited, button, enable);
+        } else if (auto* check = qobject_cast<QAbstractButton*>(input))
             connect(check, &QAbstractButton::toggled, button, enable);
     }
 }

@@ -156,6 +156,12 @@ void TfrmVolMove::FormShow()
     m_prepared = true;
     TOwnSessionDialog::FormShow();
     edtVol->setText(StartMode == 1 ? Hint : QString());
+    // The volume given from the browser is a change of the id as any other: Move and Schedule are usable.
+    if (StartMode == 1 && !Hint.isEmpty()) {
+        btnOK->setEnabled(true);
+        if (btnSchedule)
+            btnSchedule->setEnabled(true);
+    }
     startAtNow({FirstFrom, FirstTo, LastFrom, LastTo});
     std::vector<std::string> devices;
     if (frmMain)

@@ -9,16 +9,14 @@
 #include "admin/frame/CommandStates.h"
 #include "admin/frame/Main.h"
 #include "admin/storage/ExportDialogs.h"
-#include "admin/storage/Openers.h"
 #include "admin/storage/Retire.h"
 #include "admin/storage/VSMove.h"
 
-#include "BrowserSignedOnFixture.h"
+#include "OwnSessionFixture.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -32,90 +30,12 @@ using ui::ModalResult;
 
 namespace {
 
-class OwnSessionEndToEnd : public BrowserSignedOnTest
-{
-protected:
-    void SetUp() override
-    {
-        BrowserSignedOnTest::SetUp();
-        installStorageDialogs();
-    }
-    void TearDown() override
-    {
-        BrowserSignedOnTest::TearDown();
-        setStorageDialogOpener({});
-    }
-
-    TfrmBase* signOn()
-    {
-        TfrmBase* browser = BrowserSignedOnTest::signOn("admin", "admin1");
-        EXPECT_TRUE(QTest::qWaitFor([] { return ui::Screen::instance().cursor() == ui::Cursor::Default; }, 30000));
-        if (browser)
-            m_shell->intf->SelectWorkingWindow = [this](const QString& caption) { m_selected.push_back(caption); };
-        return browser;
-    }
-
-    //! The storage manager's log of what its sessions received.
-    QString qnsimLog() const
-    {
-        QFile file(m_serverHome.filePath("qnsim.log"));
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-    }
-
-    //! Waits until the dialog's modal result is set (its answer read or its report time up), then lets it close.
-    template <typename Dialog> static bool waitUntilClosed(Dialog& dialog)
-    {
-        const QPointer<Dialog> alive(&dialog);
-        const bool closed = QTest::qWaitFor([&] { return !alive || alive->modalResult() != ModalResult::None; }, 60000);
-        if (alive && alive->modalResult() == ModalResult::None)
-            alive->setModalResult(ModalResult::Cancel);
-        return closed;
-    }
-
-    void selectRow(ui::TListView& list, const QString& caption)
-    {
-        list.clearSelection();
-        ui::TListItem* row = list.findCaption(caption);
-        ASSERT_NE(row, nullptr) << caption.toStdString();
-        row->setSelected(true);
-    }
-
-    std::vector<QString> m_selected;
-};
-
-//! The sample site with what the own-connection dialogs act on, written here: OEB006 (sides A and B) uncataloged in
-//! ARCHIVE1 on the shelf S01, a VSET EXP1 of uncataloged volumes only, the library L01 of OEB media, the release
-//! given, and `more` sections (operator messages).
-std::vector<std::pair<std::string, std::string>> ownSessionSite(const std::string& more = {},
-                                                                const std::string& release = "5.6")
-{
-    const auto volume = [](const std::string& id, const std::string& vset) {
-        return "[volume " + id + "]\nVSET = " + vset +
-               "\nDIRECTORY = ARCHIVE\nLOCATION = S01\nGENERAL_ALLOCATED = 512000\nGENERAL_FREE = 512000\n"
-               "MODIFIED = 20-NOV-2026 10:12:00\nCREATED = 03-MAR-2024 11:01:00\nMOUNTS = 1\nSITE_ID = QVS01\n"
-               "SYSTEM_ID = ARK1\nSTATE = UNCATALOGED\nSTATE_CHANGED = 20-NOV-2026 10:12:00\n\n";
-    };
-    const std::string added = volume("OEB006:A", "ARCHIVE1") + volume("OEB006:B", "ARCHIVE1") +
-                              volume("OEB007:A", "EXP1") + volume("OEB007:B", "EXP1") +
-                              "[vset EXP1]\nDIRECTORY = ARCHIVE\nMEDIA = OEB\nSURFACES = 2\nSIZE = 1024000\n"
-                              "GENERAL_FREE = 1024000\nGENERAL_ALLOCATED = 0\nFREE = 1024000\nARCVSET = none\n\n" +
-                              more + "[volume OEB001:A]\n";
-    const std::string devices = "[device L01]\nTYPE = LIBRARY\nSTATUS = UP\nMODE = AUTO\nMEDIA = OEB:12\n\n"
-                                "[device S01]\nTYPE = SHELF\nSTATUS = UP\nMODE =\nMEDIA = OEB:0\n\n"
-                                "[device L00]\n";
-    return {{"[volume OEB001:A]\n", added},
-            {"[device L00]\n", devices},
-            {"RELEASE = \"5.6\"", "RELEASE = \"" + release + "\""}};
-}
-
 TEST_F(OwnSessionEndToEnd, ExportVolumeOfACatalogedVolumeShowsTheNotUncatalogedText)
 {
     ASSERT_NO_FATAL_FAILURE(start(StorageManager::Running, {}, true));
     TfrmBase* base = signOn();
     ASSERT_NE(base, nullptr);
-    base->ListVolumes("", "*", true, "*");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return base->lvGeneral->findCaption("OEB001:A") != nullptr; }, 30000));
-    ASSERT_NO_FATAL_FAILURE(selectRow(*base->lvGeneral, "OEB001:A"));
+    ASSERT_TRUE(selectVolume(*base, "OEB001:A"));
 
     m_boxes.answer(ModalResult::Ok);
     bool closed = false;
@@ -313,16 +233,10 @@ TEST_F(OwnSessionEndToEnd, AnExportHeldOnAnOperatorMessageIsStartedSignsOffAndCo
 {
     // The export waits for its operator message; the dialog takes it as started, and the reply completes it even
     // though the dialog's connection was signed off meanwhile (the server does not abort a long-running verb).
-    const std::string held = "[opermsg 0077]\nTEXT = 0077 (E) Remove OEB006 from the library, 'C'-CONTINUE REPLY\n"
-                             "REPLY = YES\nHOLD = YES\nRAISE_ON = EXPORT ARCHIVE1 /DIVIDE=OEB\"006\" /NOCONFIRM "
-                             "/REPORT\n\n";
-    ASSERT_NO_FATAL_FAILURE(start(StorageManager::Running, ownSessionSite(held), true));
+    ASSERT_NO_FATAL_FAILURE(start(StorageManager::Running, ownSessionSite({.more = s_heldExport}), true));
     TfrmBase* base = signOn();
     ASSERT_NE(base, nullptr);
-    base->ListVolumes("", "*", true, "*");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return base->lvGeneral->findCaption("OEB006:A") != nullptr; }, 30000))
-        << serverOutput();
-    ASSERT_NO_FATAL_FAILURE(selectRow(*base->lvGeneral, "OEB006:A"));
+    ASSERT_TRUE(selectVolume(*base, "OEB006:A"));
 
     m_boxes.answer(ModalResult::Ok);
     bool closed = false;
@@ -335,12 +249,7 @@ TEST_F(OwnSessionEndToEnd, AnExportHeldOnAnOperatorMessageIsStartedSignsOffAndCo
     ASSERT_EQ(m_boxes.texts().size(), 1u) << serverOutput();
     EXPECT_EQ(m_boxes.texts()[0], operationStartedText("Export Volume"));
     EXPECT_EQ(m_selected, std::vector<QString>{"Arkelon Status"});
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] {
-            return storageManagerLog().find("holding the command until operator message 0077") != std::string::npos;
-        },
-        30000))
-        << storageManagerLog();
+    EXPECT_TRUE(exportHeld()) << storageManagerLog();
     // The dialog's connection is signed off and gone at the server.
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return serverOutput().find("Account ADMIN - session ended") != std::string::npos; }, 30000))

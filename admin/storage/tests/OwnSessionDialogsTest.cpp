@@ -209,25 +209,29 @@ TEST_F(OwnSessionDialogs, AnAnswerBeforeTheReportTimeIsJudgedAndTheTimerNeverFir
     EXPECT_EQ(shell.selected, std::vector<QString>{"Arkelon Status"});
 }
 
-TEST_F(OwnSessionDialogs, SessionEventsGiveTheirTextsAndCloseTheDialog)
+TEST_F(OwnSessionDialogs, SessionEventsGiveTheirTextsAndCloseTheDialogWithoutSigningOffAGoneConnection)
 {
     struct Case
     {
         bool volume; // Export Volume writes "Re-try"
         int16_t status;
         const char* text;
+        bool gone; // the connection never came up or the server ended it: nothing to sign off from
     };
     const Case cases[] = {
         {true, -5,
          "The server communications session failed. The server application may be down or the network may be having "
-         "difficulties. Consult your in-house technical support staff."},
+         "difficulties. Consult your in-house technical support staff.",
+         true},
         {true, 10,
          "The server ended the network connection for this task. The server application may be down or the network "
-         "may be having difficulties. Re-try this task or consult your in-house technical support staff."},
+         "may be having difficulties. Re-try this task or consult your in-house technical support staff.",
+         true},
         {false, 10,
          "The server ended the network connection for this task. The server application may be down or the network "
-         "may be having difficulties. Retry this task or consult your in-house technical support staff."},
-        {false, 4, "Network Error: 4 occurred."},
+         "may be having difficulties. Retry this task or consult your in-house technical support staff.",
+         true},
+        {false, 4, "Network Error: 4 occurred.", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -249,7 +253,7 @@ TEST_F(OwnSessionDialogs, SessionEventsGiveTheirTextsAndCloseTheDialog)
         }
         ASSERT_FALSE(m_boxes.texts().empty());
         EXPECT_EQ(m_boxes.texts().back(), c.text);
-        EXPECT_EQ(sentOn(session), std::vector<std::string>{s_signOff});
+        EXPECT_EQ(sentOn(session), c.gone ? std::vector<std::string>{} : std::vector<std::string>{s_signOff});
         ASSERT_FALSE(shell.disconnects.empty());
         EXPECT_EQ(shell.disconnects.back(), session);
     }

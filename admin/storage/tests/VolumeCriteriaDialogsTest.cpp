@@ -234,8 +234,12 @@ TEST_F(CriteriaDialogs, MoveVolumeChecksItsCriteria)
             EXPECT_FALSE(dialog.grpSelectBy->isHidden());
             EXPECT_FALSE(dialog.chkNeedsClean->isHidden());
             EXPECT_FALSE(ui::testing::saveScreenshot(dialog, "move-volume-menu").isEmpty());
+            EXPECT_FALSE(dialog.btnOK->isEnabled());
+            // A destination typed into the list enables Move as a picked one does.
+            QTest::keyClicks(dialog.cbxTarget->lineEdit(), "S01");
+            EXPECT_TRUE(dialog.btnOK->isEnabled());
+            EXPECT_EQ(dialog.cbxTarget->currentText(), "S01");
             QTest::keyClicks(dialog.edtVol, "OEB*");
-            dialog.cbxTarget->setEditText("S01");
             m_boxes.answer(ModalResult::Ok);
             EXPECT_EQ(runLine(dialog), "");
             ASSERT_FALSE(m_boxes.texts().empty());
@@ -296,9 +300,8 @@ TEST_F(CriteriaDialogs, MoveVolumeFromTheBrowserOffersTheOtherLocationsAndCutsBo
         EXPECT_EQ(targets, (QStringList{"L01", "S01"}));
         EXPECT_EQ(dialog.cbxTarget->currentIndex(), -1); // two are left: none chosen
         EXPECT_FALSE(ui::testing::saveScreenshot(dialog, "move-volume-single").isEmpty());
-        EXPECT_FALSE(dialog.btnOK->isEnabled());
-        dialog.cbxTarget->setCurrentIndex(1);
-        emit dialog.cbxTarget->activated(1);
+        EXPECT_TRUE(dialog.btnOK->isEnabled()) << "the volume is given";
+        QTest::keyClicks(dialog.cbxTarget->lineEdit(), "S01");
         EXPECT_EQ(dialog.cbxTarget->currentText(), "S01");
         dialog.ReportIntervalMs = 20;
         EXPECT_EQ(runLine(dialog), "MOVE VOLUME OEB\"001\" S01 /REPORT");
