@@ -187,6 +187,9 @@ void VSETReport::close()
     // The session stops counting against the storage manager's sessions at once.
     disconnectDB();
     m_stop = true;
+    // A run closed midway leaves no busy cursor behind, which would hold off the browser's requests.
+    if (m_awaited != Awaited::Nothing)
+        ui::Screen::instance().setCursor(ui::Cursor::Default);
     m_awaited = Awaited::Nothing;
 }
 

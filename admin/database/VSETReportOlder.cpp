@@ -191,6 +191,9 @@ void OlderVSETReport::close()
 {
     disconnectDB();
     m_stop = true;
+    // A run closed midway leaves no busy cursor behind, which would hold off the browser's requests.
+    if (m_awaited != Awaited::Nothing)
+        ui::Screen::instance().setCursor(ui::Cursor::Default);
     m_awaited = Awaited::Nothing;
 }
 
