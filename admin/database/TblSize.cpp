@@ -70,7 +70,7 @@ void TfrmTblSize::FormShow()
     // The run starts in the dialog's modal loop, so that a run that ends at once still closes the dialog.
     QTimer::singleShot(0, this, [self = QPointer<TfrmTblSize>(this)] {
         if (self && !self->Cancelled)
-            self->nextTable();
+            self->olderBuild() ? self->olderStart() : self->nextTable();
     });
 }
 
@@ -117,8 +117,14 @@ bool TfrmTblSize::takeRecord(std::span<const uint8_t> message)
     // A file's size comes as a command reply.
     if (message[0] != MT_COMMAND)
         return false;
-    if (!Cancelled && ReqKind == kFileSize)
+    if (Cancelled)
+        return true;
+    if (ReqKind == kFileSize)
         fileSize(message);
+    else if (ReqKind == kSiteId)
+        olderSite(message);
+    else if (ReqKind == kOlderFiles)
+        olderFiles(message);
     return true;
 }
 
@@ -136,6 +142,12 @@ void TfrmTblSize::Reply(uint8_t kind, std::span<const uint8_t> message)
         break;
     case kIndexFiles:
         indexFiles(piece);
+        break;
+    case kGroup:
+        olderGroup(piece);
+        break;
+    case kOlderIndexIds:
+        olderIndexIds(piece);
         break;
     default:
         break;
@@ -158,6 +170,12 @@ void TfrmTblSize::nextTable()
         ++TableCount;
         row->setSelected(false);
         base->setStatusText(QString::fromStdString(" Processing table " + TableName + "."));
+        if (olderBuild()) {
+            TableSpace = row->SubItem(2).toStdString();
+            TableGroup.clear();
+            ask(kGroup, tablesize::olderGroupQuery(TableSpace));
+            return;
+        }
         const std::optional<std::string> sql = tablesize::tableFilesQuery(TableId);
         if (sql) {
             ask(kTableFiles, *sql);
