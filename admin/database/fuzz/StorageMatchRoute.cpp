@@ -1,6 +1,7 @@
 // Every piece of the input (pieces are separated by the bytes 0xFF 0xFE) is read as each reply these dialogs take:
 // a database-names reply, a connect reply, a piece of a command reply with a file list, a piece of a catalogue
-// reply, and the text of a plain listing. The file list's matching is checked against a plain reference (first
+// reply, and the text of a plain listing (whose names also go into the file list, every other one taken back in the
+// other letter case). The file list's matching is checked against a plain reference (first
 // file of a name held, without regard to ASCII case, taken in the order added, the rest left in that order), and
 // every query built from what was read holds what was read only inside its literals.
 #include "StorageMatchRoute.h"
@@ -82,6 +83,12 @@ public:
         }
     }
 
+    void add(const std::string& name)
+    {
+        m_files.add(name);
+        m_reference.push_back({name, false});
+    }
+
     void take(std::string_view name)
     {
         bool expected = false;
@@ -129,7 +136,18 @@ void checkNames(std::span<const uint8_t> piece, std::vector<std::string>& names)
     }
 }
 
-void checkPlainListing(std::string_view text)
+std::string swappedCase(std::string_view name)
+{
+    std::string swapped(name);
+    for (char& ch : swapped)
+        if (ch >= 'a' && ch <= 'z')
+            ch = char(ch - 'a' + 'A');
+        else if (ch >= 'A' && ch <= 'Z')
+            ch = char(ch - 'A' + 'a');
+    return swapped;
+}
+
+void checkPlainListing(std::string_view text, CheckedFiles& files)
 {
     const std::string site = siteIdOf(text);
     for (const char ch : site)
@@ -149,6 +167,12 @@ void checkPlainListing(std::string_view text)
         for (const char ch : literals[0])
             require(ch >= '0' && ch <= '9');
     }
+    // The listed names go into the file list, and every other one is taken back in the other letter case.
+    const std::vector<std::string> listed = plainFileNames(text);
+    for (const std::string& name : listed)
+        files.add(name);
+    for (size_t index = 0; index < listed.size(); index += 2)
+        files.take(swappedCase(listed[index]));
 }
 
 } // namespace
@@ -180,7 +204,7 @@ void storageMatchRoute(std::span<const uint8_t> input)
                 files.take(cell);
                 compared.push_back(cell);
             }
-        checkPlainListing(std::string_view(reinterpret_cast<const char*>(piece.data()), piece.size()));
+        checkPlainListing(std::string_view(reinterpret_cast<const char*>(piece.data()), piece.size()), files);
     }
     files.finish();
     // The accounts, groups, VSETs and FSETs a test compares with are held without regard to ASCII case.
