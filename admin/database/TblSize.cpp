@@ -293,34 +293,39 @@ void TfrmTblSize::nextFile()
     nextTable();
 }
 
-void TfrmTblSize::fileSize(std::span<const uint8_t> message)
+bool TfrmTblSize::wholeFileReply(std::span<const uint8_t> message, void (TfrmTblSize::*skip)())
 {
     const QPointer<TfrmTblSize> self(this);
     const XMLCollector::Step step = ReplyBuffer.add(message);
     if (step == XMLCollector::Step::Dropped)
-        return;
+        return false;
     if (step == XMLCollector::Step::TooMuch) {
         ReplyBuffer.clear();
-        nextFile();
-        return;
+        (this->*skip)();
+        return false;
     }
     if (ReplyBuffer.firstPiece()) {
         const std::string& text = ReplyBuffer.text();
         if (text.find("XTNOFIND") != std::string::npos || text.find("XTBADFN") != std::string::npos) {
             ReplyBuffer.clear();
-            nextFile();
-            return;
+            (this->*skip)();
+            return false;
         }
         if (GenFuncs::ShowAdvisory(text)) {
             if (!self || Cancelled)
-                return;
+                return false;
             ReplyBuffer.clear();
             browserStatus(" Arkelon error occurred.");
-            nextFile();
-            return;
+            (this->*skip)();
+            return false;
         }
     }
-    if (step != XMLCollector::Step::Complete)
+    return step == XMLCollector::Step::Complete;
+}
+
+void TfrmTblSize::fileSize(std::span<const uint8_t> message)
+{
+    if (!wholeFileReply(message, &TfrmTblSize::nextFile))
         return;
     TXMLData xml(ReplyBuffer.text());
     ReplyBuffer.clear();

@@ -72,6 +72,9 @@ private:
     void nextIndex();
     void indexFiles(const database::SQLPiece& piece);
     void nextFile();
+    //! Collects a file reply: true once it is whole. A reply that found nothing, grew too large or was an advisory
+    //! (" Arkelon error occurred.") runs `skip` instead; false also while pieces are awaited.
+    bool wholeFileReply(std::span<const uint8_t> message, void (TfrmTblSize::*skip)());
     void fileSize(std::span<const uint8_t> message);
     void addBar();
     void finish();

@@ -7,11 +7,8 @@
 #include "admin/database/TableSizeTexts.h"
 #include "admin/database/VSETRecords.h"
 #include "admin/frame/Main.h"
-#include "admin/frame/MessageBoxes.h"
 
 #include "ui/ListView.h"
-
-#include <QPointer>
 
 namespace arkadmin {
 
@@ -76,32 +73,7 @@ void TfrmTblSize::olderGroup(const SQLPiece& piece)
 
 void TfrmTblSize::olderFiles(std::span<const uint8_t> message)
 {
-    const QPointer<TfrmTblSize> self(this);
-    const XMLCollector::Step step = ReplyBuffer.add(message);
-    if (step == XMLCollector::Step::Dropped)
-        return;
-    if (step == XMLCollector::Step::TooMuch) {
-        ReplyBuffer.clear();
-        olderFilesCounted();
-        return;
-    }
-    if (ReplyBuffer.firstPiece()) {
-        const std::string& text = ReplyBuffer.text();
-        if (text.find("XTNOFIND") != std::string::npos || text.find("XTBADFN") != std::string::npos) {
-            ReplyBuffer.clear();
-            olderFilesCounted();
-            return;
-        }
-        if (GenFuncs::ShowAdvisory(text)) {
-            if (!self || Cancelled)
-                return;
-            ReplyBuffer.clear();
-            browserStatus(" Arkelon error occurred.");
-            olderFilesCounted();
-            return;
-        }
-    }
-    if (step != XMLCollector::Step::Complete)
+    if (!wholeFileReply(message, &TfrmTblSize::olderFilesCounted))
         return;
     const int64_t bytes = tablesize::listedBytes(ReplyBuffer.text());
     ReplyBuffer.clear();
