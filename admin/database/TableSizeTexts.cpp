@@ -3,6 +3,7 @@
 #include "admin/browser/CommandValues.h"
 #include "admin/database/ReportQueries.h"
 #include "admin/database/SQLText.h"
+#include "admin/frame/PlainListing.h"
 #include "admin/frame/TextRoutines.h"
 
 #include <array>
@@ -53,6 +54,40 @@ int64_t fileBytes(std::string_view size)
     if (digits.empty() || error != std::errc() || end != digits.data() + digits.size())
         return 0;
     return value < 1 ? 1 : value;
+}
+
+std::string olderGroupQuery(std::string_view tablespace)
+{
+    return "SELECT GROUPID FROM SYSADM.SYSQNSPACE WHERE TSNAME=" + literal(tablespace);
+}
+
+std::string olderIndexIdsQuery(std::string_view owner, std::string_view table)
+{
+    return "SELECT DISTINCT ID FROM SYSADM.SYSINDEXES WHERE TBL=" + literal(table) + " AND TBLOWNER=" + literal(owner);
+}
+
+std::optional<std::string> olderFilesLine(std::string_view database, std::string_view site, std::string_view id,
+                                          std::string_view group)
+{
+    std::optional<std::string> digits = catalogueId(id);
+    if (!digits)
+        return std::nullopt;
+    // As "%9.9d" writes a whole number: at least nine digits.
+    if (digits->size() < 9)
+        digits->insert(0, 9 - digits->size(), '0');
+    const std::string mask = std::string(database) + "." + std::string(site) + "." + *digits + "*";
+    if (database.empty() || site.empty() || !bareValue(QString::fromStdString(mask)) ||
+        !bareValue(QString::fromStdString(std::string(group))))
+        return std::nullopt;
+    return "SHOW FILE " + mask + " /FULL /GROUP=" + std::string(group) + " /VERS=*";
+}
+
+int64_t listedBytes(std::string_view reply)
+{
+    int64_t bytes = 0;
+    for (const PlainItems& file : readPlainListing(reply, "FILE"))
+        bytes += fileBytes(plainText(file, "SIZE"));
+    return bytes;
 }
 
 double megabytes(int64_t bytes)

@@ -28,6 +28,16 @@ std::optional<std::string> fileSizeLine(std::string_view file, std::string_view 
 //! The bytes a SIZE text counts: below 1 counts 1, a text that is no number 0.
 int64_t fileBytes(std::string_view size);
 
+//! The older configuration, which finds a table's and an index's files by their names: the group of the table's
+//! tablespace, the index ids of the table (every method), and `SHOW FILE <db>.<site id>.<id as 9 digits>* /FULL
+//! /GROUP=<group> /VERS=*` (std::nullopt when the id is no whole number or a part cannot stand bare there).
+std::string olderGroupQuery(std::string_view tablespace);
+std::string olderIndexIdsQuery(std::string_view owner, std::string_view table);
+std::optional<std::string> olderFilesLine(std::string_view database, std::string_view site, std::string_view id,
+                                          std::string_view group);
+//! The bytes of the files of a plain listing: each FILE= record's SIZE as fileBytes counts it.
+int64_t listedBytes(std::string_view reply);
+
 double megabytes(int64_t bytes);
 //! "###,###,##0.00".
 std::string decimalMB(double megabytes);

@@ -70,7 +70,7 @@ void TfrmTblSize::FormShow()
     // The run starts in the dialog's modal loop, so that a run that ends at once still closes the dialog.
     QTimer::singleShot(0, this, [self = QPointer<TfrmTblSize>(this)] {
         if (self && !self->Cancelled)
-            self->nextTable();
+            self->olderBuild() ? self->olderStart() : self->nextTable();
     });
 }
 
@@ -117,8 +117,14 @@ bool TfrmTblSize::takeRecord(std::span<const uint8_t> message)
     // A file's size comes as a command reply.
     if (message[0] != MT_COMMAND)
         return false;
-    if (!Cancelled && ReqKind == kFileSize)
+    if (Cancelled)
+        return true;
+    if (ReqKind == kFileSize)
         fileSize(message);
+    else if (ReqKind == kSiteId)
+        olderSite(message);
+    else if (ReqKind == kOlderFiles)
+        olderFiles(message);
     return true;
 }
 
@@ -136,6 +142,12 @@ void TfrmTblSize::Reply(uint8_t kind, std::span<const uint8_t> message)
         break;
     case kIndexFiles:
         indexFiles(piece);
+        break;
+    case kGroup:
+        olderGroup(piece);
+        break;
+    case kOlderIndexIds:
+        olderIndexIds(piece);
         break;
     default:
         break;
@@ -158,6 +170,12 @@ void TfrmTblSize::nextTable()
         ++TableCount;
         row->setSelected(false);
         base->setStatusText(QString::fromStdString(" Processing table " + TableName + "."));
+        if (olderBuild()) {
+            TableSpace = row->SubItem(2).toStdString();
+            TableGroup.clear();
+            ask(kGroup, tablesize::olderGroupQuery(TableSpace));
+            return;
+        }
         const std::optional<std::string> sql = tablesize::tableFilesQuery(TableId);
         if (sql) {
             ask(kTableFiles, *sql);
@@ -275,34 +293,39 @@ void TfrmTblSize::nextFile()
     nextTable();
 }
 
-void TfrmTblSize::fileSize(std::span<const uint8_t> message)
+bool TfrmTblSize::wholeFileReply(std::span<const uint8_t> message, void (TfrmTblSize::*skip)())
 {
     const QPointer<TfrmTblSize> self(this);
     const XMLCollector::Step step = ReplyBuffer.add(message);
     if (step == XMLCollector::Step::Dropped)
-        return;
+        return false;
     if (step == XMLCollector::Step::TooMuch) {
         ReplyBuffer.clear();
-        nextFile();
-        return;
+        (this->*skip)();
+        return false;
     }
     if (ReplyBuffer.firstPiece()) {
         const std::string& text = ReplyBuffer.text();
         if (text.find("XTNOFIND") != std::string::npos || text.find("XTBADFN") != std::string::npos) {
             ReplyBuffer.clear();
-            nextFile();
-            return;
+            (this->*skip)();
+            return false;
         }
         if (GenFuncs::ShowAdvisory(text)) {
             if (!self || Cancelled)
-                return;
+                return false;
             ReplyBuffer.clear();
             browserStatus(" Arkelon error occurred.");
-            nextFile();
-            return;
+            (this->*skip)();
+            return false;
         }
     }
-    if (step != XMLCollector::Step::Complete)
+    return step == XMLCollector::Step::Complete;
+}
+
+void TfrmTblSize::fileSize(std::span<const uint8_t> message)
+{
+    if (!wholeFileReply(message, &TfrmTblSize::nextFile))
         return;
     TXMLData xml(ReplyBuffer.text());
     ReplyBuffer.clear();

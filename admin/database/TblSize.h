@@ -2,7 +2,9 @@
 // data and non-range indexes together, and fills the size chart with one bar per table. For each table it asks
 // the catalogue for the table's files, its non-range index ids and their files (queued in the browser's hidden
 // work list), then the storage manager for each file's size; the whole run goes under one tag. Cancel sends the
-// cancel record under that tag, and the chart keeps the bars measured so far.
+// cancel record under that tag, and the chart keeps the bars measured so far. In the older configuration the run
+// first reads the site id, and finds each table's and index's files by their names in the group of the table's
+// tablespace (TblSizeOlder.cpp).
 //
 // Threading: GUI thread only.
 #pragma once
@@ -28,6 +30,10 @@ public:
         kIndexIds,
         kIndexFiles,
         kFileSize,
+        kSiteId,
+        kGroup,
+        kOlderFiles,
+        kOlderIndexIds,
     };
 
     explicit TfrmTblSize(QWidget* owner);
@@ -47,6 +53,10 @@ public:
     std::string TableId;
     std::deque<std::string> IndexIds;
     bool Cancelled = false;
+    //! The older configuration's site id, the current table's tablespace and its group.
+    std::string SiteId;
+    std::string TableSpace;
+    std::string TableGroup;
 
     void btnCancelClick();
 
@@ -62,6 +72,9 @@ private:
     void nextIndex();
     void indexFiles(const database::SQLPiece& piece);
     void nextFile();
+    //! Collects a file reply: true once it is whole. A reply that found nothing, grew too large or was an advisory
+    //! (" Arkelon error occurred.") runs `skip` instead; false also while pieces are awaited.
+    bool wholeFileReply(std::span<const uint8_t> message, void (TfrmTblSize::*skip)());
     void fileSize(std::span<const uint8_t> message);
     void addBar();
     void finish();
@@ -69,6 +82,17 @@ private:
     void queueFiles(const database::SQLPiece& piece);
     void browserStatus(const std::string& text);
     void log(const std::string& text);
+
+    // The older configuration.
+    bool command(Step step, const std::string& line);
+    void olderStart();
+    void olderSite(std::span<const uint8_t> message);
+    void olderGroup(const database::SQLPiece& piece);
+    void olderFiles(std::span<const uint8_t> message);
+    void olderFilesCounted();
+    void olderIndexIds(const database::SQLPiece& piece);
+    void olderNextIndex();
+    bool m_olderIndexFiles = false; //!< the files asked for are an index's, not the table's
 };
 
 } // namespace arkadmin

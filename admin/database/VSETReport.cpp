@@ -33,48 +33,6 @@ std::optional<std::string> vsetFilesLine(std::string_view database, std::string_
     return "SHOW FILE \"" + mask + "\" /BRIEF /XML /GROUP=* /VSET=" + std::string(vset);
 }
 
-std::string statusName(std::string_view database)
-{
-    if (database.size() <= 16)
-        return std::string(database);
-    return std::string(database.substr(0, 16)) + "...";
-}
-
-std::string vsetTablesQuery(std::string_view database)
-{
-    return "SELECT TBL, OWNER, FILENAME FROM SYSADM.SYSTABLES, SYSADM.SYSARKFILES WHERE SYSADM.SYSTABLES.ID = "
-           "SYSADM.SYSARKFILES.ID AND FILENAME LIKE " +
-           literal(foldedName(database) + ".%") + " AND OBJECT_TYPE IN ('T', 'L') ORDER BY TBL, OWNER";
-}
-
-std::string vsetIndexesQuery(std::string_view database)
-{
-    return "SELECT DISTINCT IDXNAME, IDXOWNER, TBL, TBLOWNER, FILENAME FROM SYSADM.SYSINDEXES, SYSADM.SYSARKFILES "
-           "WHERE SYSADM.SYSINDEXES.ID = SYSADM.SYSARKFILES.ID AND FILENAME LIKE " +
-           literal(foldedName(database) + ".%") + " AND OBJECT_TYPE IN ('H', 'V') ORDER BY IDXNAME, IDXOWNER";
-}
-
-Bytes buildDisconnectRequest(uint16_t formId, int32_t token, std::string_view database)
-{
-    Bytes record = buildConnectRequest(formId, database);
-    const auto put = [&record](size_t offset, uint32_t value) {
-        for (size_t byte = 0; byte < 4; ++byte)
-            record[offset + byte] = uint8_t(value >> (8 * byte));
-    };
-    put(4, 1);
-    put(8, uint32_t(token));
-    return record;
-}
-
-ConnectAnswer readConnectAnswer(std::span<const uint8_t> message)
-{
-    const std::optional<int32_t> error = readInt32(message, 4);
-    const std::optional<int32_t> token = readInt32(message, 8);
-    if (!error || (*error == 0 && !token))
-        return {};
-    return {*error, token.value_or(0)};
-}
-
 namespace {
 
 constexpr int kImageTable = TfrmQDObjs::kImageTable;
@@ -187,6 +145,9 @@ void VSETReport::close()
     // The session stops counting against the storage manager's sessions at once.
     disconnectDB();
     m_stop = true;
+    // A run closed midway leaves no busy cursor behind, which would hold off the browser's requests.
+    if (m_awaited != Awaited::Nothing)
+        ui::Screen::instance().setCursor(ui::Cursor::Default);
     m_awaited = Awaited::Nothing;
 }
 

@@ -8,7 +8,7 @@
 // Threading: GUI thread only.
 #pragma once
 
-#include "admin/frame/ConsoleRecords.h"
+#include "admin/database/VSETRecords.h"
 
 #include <cstdint>
 #include <optional>
@@ -28,20 +28,6 @@ void startVSETReport(TfrmQDObjs& dialog);
 
 //! `SHOW FILE "<DB>.*" /BRIEF /XML /GROUP=* /VSET=<vset>`; std::nullopt when either cannot be written there.
 std::optional<std::string> vsetFilesLine(std::string_view database, std::string_view vset);
-//! The database name as the status panel shows it: cut to 16 characters and "..." when longer.
-std::string statusName(std::string_view database);
-std::string vsetTablesQuery(std::string_view database);
-std::string vsetIndexesQuery(std::string_view database);
-//! The disconnect record (type 65, 45 bytes): operation 1, the session token, the database name.
-Bytes buildDisconnectRequest(uint16_t formId, int32_t token, std::string_view database);
-
-struct ConnectAnswer
-{
-    int32_t error = -1;
-    int32_t token = 0;
-};
-//! A connect reply: its error code (0 connected) and the session token; a reply cut short is an error.
-ConnectAnswer readConnectAnswer(std::span<const uint8_t> message);
 
 } // namespace database
 } // namespace arkadmin
@@ -52,14 +38,7 @@ namespace arkadmin::database {
 //! up one component id at a time.
 void startOlderVSETReport(TfrmQDObjs& dialog);
 
-//! The site id of a plain `SHOW SYSTEM SITE_ID` answer ("SITE_ID = \"QVS01\""), in upper case; empty when none.
-std::string siteIdOf(std::string_view reply);
-//! The names of the "FILE=" entries of a plain listing (quoted or bare), in the order listed.
-std::vector<std::string> plainFileNames(std::string_view reply);
 //! `SHOW FILE "<db>.<site id>.*" /BRIEF /GROUP=* /VERS=* /VSET=<vset>`; std::nullopt when it cannot be written.
 std::optional<std::string> olderVSETFilesLine(std::string_view database, std::string_view site, std::string_view vset);
-//! The older lookup of one file's component: its id (the third dot-separated part, "000000000" when it is no
-//! number) in the table or index catalogue by whether the name holds ".T.".
-std::string olderComponentQuery(std::string_view file, bool* idReplaced = nullptr);
 
 } // namespace arkadmin::database

@@ -26,44 +26,6 @@
 
 namespace arkadmin::database {
 
-std::string siteIdOf(std::string_view reply)
-{
-    const size_t at = foldedName(reply).find("SITE_ID");
-    if (at == std::string_view::npos)
-        return {};
-    const size_t equals = reply.find('=', at);
-    if (equals == std::string_view::npos)
-        return {};
-    std::string_view value = GenFuncs::trimBlanks(reply.substr(equals + 1));
-    value = value.substr(0, value.find_first_of("\r\n"));
-    return foldedName(GenFuncs::RemoveChar('"', GenFuncs::trimBlanks(value)));
-}
-
-std::vector<std::string> plainFileNames(std::string_view reply)
-{
-    std::vector<std::string> names;
-    for (size_t at = reply.find("FILE="); at != std::string_view::npos; at = reply.find("FILE=", at)) {
-        at += 5;
-        std::string name;
-        if (at < reply.size() && reply[at] == '"') {
-            // A quoted name, "" standing for one quote.
-            for (++at; at < reply.size(); ++at) {
-                if (reply[at] == '"' && (at + 1 >= reply.size() || reply[at + 1] != '"'))
-                    break;
-                if (reply[at] == '"')
-                    ++at;
-                name += reply[at];
-            }
-        } else {
-            while (at < reply.size() && reply[at] != ' ' && reply[at] != '\r' && reply[at] != '\n')
-                name += reply[at++];
-        }
-        if (!name.empty())
-            names.push_back(std::move(name));
-    }
-    return names;
-}
-
 std::optional<std::string> olderVSETFilesLine(std::string_view database, std::string_view site, std::string_view vset)
 {
     const std::string mask = std::string(database) + "." + std::string(site) + ".*";
@@ -71,23 +33,6 @@ std::optional<std::string> olderVSETFilesLine(std::string_view database, std::st
         !bareValue(QString::fromStdString(std::string(vset))))
         return std::nullopt;
     return "SHOW FILE \"" + mask + "\" /BRIEF /GROUP=* /VERS=* /VSET=" + std::string(vset);
-}
-
-std::string olderComponentQuery(std::string_view file, bool* idReplaced)
-{
-    std::string_view rest = file;
-    for (int part = 0; part < 2 && rest.find('.') != std::string_view::npos; ++part)
-        rest = rest.substr(rest.find('.') + 1);
-    const std::string_view part = rest.substr(0, rest.find('.'));
-    std::string id = std::string(part);
-    const bool number = catalogueId(part).has_value() && rest != file;
-    if (!number)
-        id = "000000000";
-    if (idReplaced)
-        *idReplaced = !number;
-    if (file.find(".T.") != std::string_view::npos)
-        return "SELECT DISTINCT TBL, OWNER FROM SYSADM.SYSTABLES WHERE ID=" + literal(id);
-    return "SELECT DISTINCT IDXNAME, IDXOWNER FROM SYSADM.SYSINDEXES WHERE ID=" + literal(id);
 }
 
 namespace {
@@ -191,6 +136,9 @@ void OlderVSETReport::close()
 {
     disconnectDB();
     m_stop = true;
+    // A run closed midway leaves no busy cursor behind, which would hold off the browser's requests.
+    if (m_awaited != Awaited::Nothing)
+        ui::Screen::instance().setCursor(ui::Cursor::Default);
     m_awaited = Awaited::Nothing;
 }
 

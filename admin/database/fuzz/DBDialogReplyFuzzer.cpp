@@ -13,6 +13,8 @@
 #include "admin/database/TablespaceDefinition.h"
 #include "admin/database/ViewText.h"
 
+#include "StorageMatchRoute.h"
+
 #include <cstdlib>
 #include <span>
 #include <string>
@@ -139,6 +141,7 @@ void useRow(const Row& row, int route, std::vector<ColumnRow>& columns)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    storageMatchRoute({data, size});
     if (size < 2)
         return 0;
     const int route = data[0];

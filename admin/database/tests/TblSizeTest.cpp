@@ -30,6 +30,7 @@ namespace {
 // EMPTY: no files; BIG: two files of 3,000,000,000 bytes.
 const char* const s_catalogue = R"(database ARKDB1 account=ADMIN
 tablespace id=4 name=TS1
+subspace tablespace=TS1 number=0 vset=PRIMARY1 fset=DATA group=SQLDATA
 table id=101 owner=ADMIN name=ORDERS tablespace=TS1
 column name=ID type=INTEGER width=4
 index id=301 name=ORD_PK columns=ID
@@ -245,6 +246,64 @@ TEST_F(TblSize, CancelKeepsTheBarsSoFar)
     EXPECT_EQ(m_boxes.texts().size(), boxes);
     EXPECT_EQ(bars(chart), QStringList{"ORDERS=2.50"});
     EXPECT_EQ(browser->lvGeneral->item(3)->Selected(), true); // BIG was not reached
+}
+
+// The older configuration finds the files by their names in the group of the table's tablespace, with the site id
+// asked for once; every index counts, a range index too.
+class OlderTblSize : public TblSize
+{
+protected:
+    OlderTblSize() { m_configuration = Configuration::Older; }
+    void SetUp() override
+    {
+        TblSize::SetUp();
+        // The older browser's tree holds no connected database here: the current one is made as a connect
+        // leaves it.
+        ui::TTreeNode* database = browser->tvQNObjects->addChild(browser->tnRoot, "ARKDB1");
+        auto info = std::make_unique<TDBInfo>(main, browser);
+        info->ConnId = 5;
+        database->setData(std::move(info));
+        browser->tnCurrDB = database;
+    }
+};
+
+TEST_F(OlderTblSize, FilesAreFoundByNameInTheGroupOfTheTablespace)
+{
+    commandScript = [this](const std::string& line, uint16_t formId) {
+        lines.push_back(line);
+        if (line == "SHOW SYSTEM SITE_ID")
+            return std::vector<Bytes>{commandReply(formId, "SITE_ID = \"qvs01\"")};
+        if (line.find("ARKDB1.QVS01.000000101*") != std::string::npos)
+            return std::vector<Bytes>{commandReply(formId, "FILE=\"ARKDB1.QVS01.000000101.T.0001\" SIZE=1,000,000\r\n"
+                                                           "FILE=\"ARKDB1.QVS01.000000101.T.0002\" SIZE=0\r\n")};
+        if (line.find("ARKDB1.QVS01.000000301*") != std::string::npos)
+            return std::vector<Bytes>{commandReply(formId, "FILE=ARKDB1.QVS01.000000301.V.0001 SIZE=535999\r\n")};
+        if (line.find("ARKDB1.QVS01.000000302*") != std::string::npos)
+            return std::vector<Bytes>{commandReply(formId, "FILE=ARKDB1.QVS01.000000302.V.0001 SIZE=3000000000\r\n")};
+        return std::vector<Bytes>{commandReply(formId, "XTNOFIND - no files found")};
+    };
+    // BIG's tablespace is unknown here: its group cannot be found, and it is skipped.
+    browser->lvGeneral->item(3)->setSubItem(2, QStringLiteral("NOSUCH"));
+    selectTables({0, 1, 2, 3});
+    auto& chart = measured();
+    EXPECT_EQ(lines, (std::vector<std::string>{"SHOW SYSTEM SITE_ID",
+                                               "SHOW FILE ARKDB1.QVS01.000000101* /FULL /GROUP=SQLDATA /VERS=*",
+                                               "SHOW FILE ARKDB1.QVS01.000000301* /FULL /GROUP=SQLDATA /VERS=*",
+                                               "SHOW FILE ARKDB1.QVS01.000000102* /FULL /GROUP=SQLDATA /VERS=*",
+                                               "SHOW FILE ARKDB1.QVS01.000000302* /FULL /GROUP=SQLDATA /VERS=*",
+                                               "SHOW FILE ARKDB1.QVS01.000000103* /FULL /GROUP=SQLDATA /VERS=*"}));
+    const std::vector<std::string> sql = takeSQL();
+    ASSERT_EQ(sql.size(), 7u);
+    EXPECT_EQ(sql[0], "SELECT GROUPID FROM SYSADM.SYSQNSPACE WHERE TSNAME='TS1'");
+    EXPECT_EQ(sql[1], "SELECT DISTINCT ID FROM SYSADM.SYSINDEXES WHERE TBL='ORDERS' AND TBLOWNER='ADMIN'");
+    EXPECT_EQ(sql[6], "SELECT GROUPID FROM SYSADM.SYSQNSPACE WHERE TSNAME='NOSUCH'");
+    // ORDERS: 1,000,000 + 1 (size 0) + 535,999 bytes; RANGED its range index's 3,000,000,000; EMPTY no files.
+    EXPECT_EQ(bars(chart), (QStringList{"ORDERS=1.50", "RANGED=2,929.69", "EMPTY=0.00"}));
+    EXPECT_EQ(browser->statusText(), " 4 tables, using 2,931.19MB of storage");
+    const ui::ChartGeometry geometry = chart.chtSize->geometryNow();
+    chart.chtSizeMouseMove(QPointF(geometry.pointX(2), geometry.plot.bottom() - 2));
+    EXPECT_EQ(chart.hintText(), "2,930 "); // whole megabytes
+    chart.btnOK->click();
 }
 
 } // namespace

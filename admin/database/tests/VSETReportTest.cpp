@@ -187,6 +187,7 @@ TEST_F(VSETReport, ClosingMidLoopDisconnectsTheOpenSession)
     settle();
     EXPECT_EQ(disconnects(), std::vector<int32_t>{kArkToken});
     EXPECT_EQ(connects, std::vector<std::string>{"ARKDB1"}); // the loop went no further
+    EXPECT_EQ(cursor(), ui::Cursor::Default);                // the browser takes requests again
 }
 
 TEST_F(VSETReport, NamesThatCannotGoIntoTheLineAndNoDatabases)
