@@ -166,10 +166,10 @@ TEST_F(CatalogueDialogsEndToEnd, TablespacesAndViewsTakeTheirListsAndShowSQLites
     ASSERT_NE(connected(), nullptr);
 
     // Create: the defaults from the storage manager's parameters (VTF listed before ATF on this site).
-    auto& create = shown<TfrmTSCreate>();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !create.SysDefaults.empty() && idle(); }, s_wait)) << serverOutput();
-    EXPECT_EQ(create.SysDefaults, "ATF=Medium, VTF=Direct, EDC=Yes");
-    QTest::keyClicks(create.edtTSName, "TS9");
+    auto& createSpace = shown<TfrmTSCreate>();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !createSpace.SysDefaults.empty() && idle(); }, s_wait)) << serverOutput();
+    EXPECT_EQ(createSpace.SysDefaults, "ATF=Medium, VTF=Direct, EDC=Yes");
+    QTest::keyClicks(createSpace.edtTSName, "TS9");
     // The subspace dialog: groups and VSETs of the site, the FSETs of the VSET chosen.
     QStringList groups, vsets, fsets;
     whenShown<TfrmSubspace>(m_pollers.get(), [&](TfrmSubspace& subspace) {
@@ -187,45 +187,46 @@ TEST_F(CatalogueDialogsEndToEnd, TablespacesAndViewsTakeTheirListsAndShowSQLites
         subspace.edtExtSize->setText("100");
         subspace.btnAdd->click();
     });
-    create.btnAddClick();
+    createSpace.btnAddClick();
     EXPECT_EQ(groups, (QStringList{"USERS", "SQLDATA", "SYSLOG"}));
     EXPECT_EQ(vsets, (QStringList{"PRIMARY1", "BACKUP1", "ARCHIVE1"}));
     EXPECT_EQ(fsets, (QStringList{"DATA", "LOGFS"}));
-    ASSERT_EQ(create.lvSubspaces->count(), 1);
+    ASSERT_EQ(createSpace.lvSubspaces->count(), 1);
     const std::vector<size_t> asked{storageManagerLog().find("SHOW SYSTEM * /XML"),
                                     storageManagerLog().find("SHOW FSET * /VSET=PRIMARY1 /XML")};
     EXPECT_NE(asked[0], std::string::npos) << storageManagerLog();
     EXPECT_NE(asked[1], std::string::npos) << storageManagerLog();
-    ui::testing::saveScreenshot(create, "end-to-end-create-tablespace");
+    ui::testing::saveScreenshot(createSpace, "end-to-end-create-tablespace");
     // SQLite cannot run the manager's statement: its error in the database error box, the dialog open.
-    QString box = boxAfter([&] { create.btnCreateClick(); });
+    QString box = boxAfter([&] { createSpace.btnCreateClick(); });
     EXPECT_TRUE(box.startsWith("Database Error") && box.contains("SQLite")) << box.toStdString();
-    EXPECT_EQ(create.modalResult(), ui::ModalResult::None);
-    create.close();
+    EXPECT_EQ(createSpace.modalResult(), ui::ModalResult::None);
+    createSpace.close();
 
     // Alter: the catalogue's two subspaces of TS1, printed, and the statement refused the same way.
     std::vector<ui::report::Document> printed;
     ui::report::setPresenter([&](const ui::report::Document& document) { printed.push_back(document); });
-    auto& alter = shown<TfrmTSCreate>([](TfrmTSCreate& dialog) {
+    auto& alterSpace = shown<TfrmTSCreate>([](TfrmTSCreate& dialog) {
         dialog.setWindowTitle("Alter Tablespace");
         dialog.edtTSName->setText("TS1");
     });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return alter.lvSubspaces->count() == 2 && idle(); }, s_wait)) << serverOutput();
-    EXPECT_TRUE(alter.AlterMode);
-    QStringList cells{alter.lvSubspaces->item(0)->Caption()};
-    cells << alter.lvSubspaces->item(0)->SubItems();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return alterSpace.lvSubspaces->count() == 2 && idle(); }, s_wait))
+        << serverOutput();
+    EXPECT_TRUE(alterSpace.AlterMode);
+    QStringList cells{alterSpace.lvSubspaces->item(0)->Caption()};
+    cells << alterSpace.lvSubspaces->item(0)->SubItems();
     EXPECT_EQ(cells.join('/'), "0/Table/SQLDATA/PRIMARY1/DATA/Moderate/Direct/Yes/200/30/(default)");
-    alter.btnPrintClick();
+    alterSpace.btnPrintClick();
     ASSERT_EQ(printed.size(), 1u);
     const QStringList texts = ui::testing::textsOf(printed[0]);
     for (const char* expected : {"TS1 Subspaces", "#", "Type", "Group", "VSET", "FSET", "ATF", "VTF", "EDC", "Ext, MB",
                                  "Hold", "Hold Sp", "LOGFS", "2 Subspaces"})
         EXPECT_TRUE(texts.contains(expected)) << expected << " in " << texts.join('|').toStdString();
     EXPECT_TRUE(ui::testing::savePages(printed[0], "end-to-end-tablespace-subspaces"));
-    box = boxAfter([&] { alter.btnCreateClick(); });
+    box = boxAfter([&] { alterSpace.btnCreateClick(); });
     EXPECT_TRUE(box.startsWith("Database Error") && box.contains("SQLite")) << box.toStdString();
-    EXPECT_EQ(alter.modalResult(), ui::ModalResult::None);
-    alter.close();
+    EXPECT_EQ(alterSpace.modalResult(), ui::ModalResult::None);
+    alterSpace.close();
 
     // Views. Alter: the view's text is read whole from its three rows, then the DROP is refused by SQLite (the
     // catalogue's views are rows, not views of its own): the error, the dialog open, nothing created.
@@ -259,7 +260,7 @@ TEST_F(CatalogueDialogsEndToEnd, TablespacesAndViewsTakeTheirListsAndShowSQLites
     createView.pgParts->setCurrentIndex(2);
     ASSERT_TRUE(QTest::qWaitFor([&] { return createView.lstColumns->count() == 8 && idle(); }, s_wait))
         << serverOutput();
-    ui::testing::saveScreenshot(create, "end-to-end-create-view-columns");
+    ui::testing::saveScreenshot(createView, "end-to-end-create-view-columns");
     createView.cbxOwner->setCurrentText("SYSADM");
     createView.edtName->setText("staff");
     EXPECT_TRUE(boxAfter([&] {
