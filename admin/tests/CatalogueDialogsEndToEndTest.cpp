@@ -420,4 +420,30 @@ TEST_F(CatalogueDialogsEndToEnd, TheCopyWizardTakesTheTargetsTablespacesAndTheSo
     EXPECT_TRUE(box.contains("SQLite")) << box.toStdString();
 }
 
+TEST_F(CatalogueDialogsEndToEnd, BelowRelease33CreateDatabaseHasNoJournalingAndAMissingRunnerIsNamed)
+{
+    ASSERT_NO_FATAL_FAILURE(
+        start(StorageManager::Running,
+              {{"NO_XML = NO", "NO_XML = NO\nNO_HELMGATE = YES"}, {"ARKELON_REL = \"3.3\"", "ARKELON_REL = \"3.2\""}},
+              true, Catalogue::Sample));
+    m_browser = signOn("admin", "admin1");
+    ASSERT_NE(m_browser, nullptr);
+    bool journalHidden = false;
+    whenShown<TfrmDBCreate>(m_pollers.get(), [&](TfrmDBCreate& dialog) {
+        journalHidden = dialog.chkJournal->isHidden();
+        dialog.edtDBName->setFocus();
+        QTest::keyClicks(dialog.edtDBName, "NEWDB");
+        EXPECT_EQ(boxAfter([&] { dialog.btnOKClick(); }),
+                  "The Arkelon system is missing the script \"HELMGATE\". Please ask Quorvane Customer Support to "
+                  "install this file.");
+        EXPECT_EQ(dialog.modalResult(), ui::ModalResult::None);
+        dialog.btnCancel->click();
+    });
+    m_browser->CreateDatabase();
+    EXPECT_TRUE(journalHidden);
+    EXPECT_NE(storageManagerLog().find("RUN HELMGATE \\\"./syscreate NEWDB\\\""), std::string::npos)
+        << storageManagerLog();
+    EXPECT_EQ(database("NEWDB"), nullptr);
+}
+
 } // namespace
