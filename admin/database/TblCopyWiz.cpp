@@ -37,12 +37,21 @@ constexpr int kIndexesPage = 1;
 constexpr int kSourceColumn = 0;
 constexpr int kNameColumn = 1;
 constexpr int kTablespaceColumn = 2;
+//! The grid shows this many rows before the indexes arrive; more indexes add rows.
+constexpr int kStartingRows = 6;
 
 QTableWidgetItem* cell(const QString& text, bool editable)
 {
     auto* item = new QTableWidgetItem(text);
     item->setFlags(editable ? item->flags() | Qt::ItemIsEditable : item->flags() & ~Qt::ItemIsEditable);
     return item;
+}
+
+//! The connection of a database node of the browser; `otherwise` for no node or one that is not connected.
+int32_t connectionOf(const ui::TTreeNode* database, int32_t otherwise)
+{
+    const auto* info = database ? dynamic_cast<const TDBInfo*>(database->Data()) : nullptr;
+    return info && info->ConnId != 0 ? info->ConnId : otherwise;
 }
 
 } // namespace
@@ -150,20 +159,25 @@ void TfrmTblCopyWiz::FormShow()
 {
     TDatabaseDialog::FormShow(); // ConnId: the current database's unless the opener gave one
     m_older = olderBuild();
+    // The browser names the copy's databases (the same one for a copy from its menu, the table's and the one it
+    // was dropped on for a drag and drop); without them both are the current database.
+    const TfrmBase* base = browser();
+    const ui::TTreeNode* target = base && base->tnCopyDestDB ? base->tnCopyDestDB : base ? base->tnCurrDB : nullptr;
+    const ui::TTreeNode* source = base && base->tnCopySrcDB ? base->tnCopySrcDB : nullptr;
     if (TargetConnId == 0)
-        TargetConnId = ConnId;
+        TargetConnId = connectionOf(target, ConnId);
     if (SourceConnId == 0)
-        SourceConnId = ConnId;
-    if (TargetDBName.empty()) {
-        const TfrmBase* base = browser();
-        if (base && base->tnCurrDB)
-            TargetDBName = base->tnCurrDB->Text().toStdString();
-    }
+        SourceConnId = connectionOf(source, ConnId);
+    if (TargetDBName.empty() && target)
+        TargetDBName = target->Text().toStdString();
     showPage(kNamesPage);
     IndexesWanted = false;
     edtDBName->setText(q(TargetDBName));
     fillOwners(cbxOwner);
     grdIndexes->setRowCount(0);
+    m_nextRow = 0;
+    if (!m_older)
+        addEmptyRows(kStartingRows);
     if (m_older) {
         lblIndexes->setText(QStringLiteral("If desired, select indexes to be created for the new table and provide new "
                                            "names for them (index names must be unique within a database)."));
@@ -233,8 +247,9 @@ void TfrmTblCopyWiz::ReadIndexes(const database::SQLPiece& piece)
     for (const database::Row& row : piece.rows) {
         if (row.empty())
             continue;
-        const int at = grdIndexes->rowCount();
-        grdIndexes->setRowCount(at + 1); // the grid grows with the indexes
+        const int at = m_nextRow++;
+        if (at >= grdIndexes->rowCount())
+            addEmptyRows(1); // the grid grows with the indexes
         auto* source = cell(q(row[0]), false);
         if (m_older) {
             source->setFlags(source->flags() | Qt::ItemIsUserCheckable);
@@ -250,11 +265,27 @@ void TfrmTblCopyWiz::ReadIndexes(const database::SQLPiece& piece)
 
 // --- the grid ---------------------------------------------------------------------------------------------------
 
+void TfrmTblCopyWiz::addEmptyRows(int count)
+{
+    // A row without a source index has nothing to copy: none of its cells can be edited.
+    const int first = grdIndexes->rowCount();
+    grdIndexes->setRowCount(first + count);
+    for (int row = first; row < first + count; ++row)
+        for (int column = kSourceColumn; column <= kTablespaceColumn; ++column)
+            grdIndexes->setItem(row, column, cell(QString(), false));
+}
+
+bool TfrmTblCopyWiz::rowHoldsIndex(int row) const
+{
+    const QTableWidgetItem* source = grdIndexes->item(row, kSourceColumn);
+    return source && !source->text().isEmpty();
+}
+
 void TfrmTblCopyWiz::grdIndexesSelectCell(int row, int column)
 {
     if (row < 0 || column < 0)
         return;
-    if (column != kTablespaceColumn) {
+    if (column != kTablespaceColumn || !rowHoldsIndex(row)) {
         cbxIdxTSpace->hide();
         grdIndexes->setEditTriggers(column == kNameColumn ? QAbstractItemView::AllEditTriggers
                                                           : QAbstractItemView::NoEditTriggers);
@@ -298,7 +329,7 @@ bool TfrmTblCopyWiz::indexesAcceptable()
     if (cbxTSpc->currentIndex() < 0)
         return refuse(cbxTSpc, "Please select a tablespace for the new table.");
     for (int row = 0; row < grdIndexes->rowCount(); ++row) {
-        if (!rowChecked(row))
+        if (!rowHoldsIndex(row) || !rowChecked(row))
             continue;
         const QTableWidgetItem* name = grdIndexes->item(row, kNameColumn);
         const std::string text = name ? name->text().trimmed().toStdString() : std::string();

@@ -4,9 +4,11 @@
 // target database, then, a second later, the source table's indexes from the source database, each on its own
 // connection. The wizard changes nothing itself. Next requires a valid table name; Finish refuses a new index name
 // that breaks the name rule of SQLText.h and a missing table tablespace, so the browser gets only what it can
-// create. On OK (modal result 1) the opener reads edtName, cbxOwner, cbxTSpc, grdIndexes (one row per source index,
-// the header in the horizontal header: column 0 the source index, 1 the new name or "<new name>", 2 the
-// tablespace) and IndexesWanted; in the older build a row left unchecked reads "<new name>".
+// create. On OK (modal result 1) the opener reads edtName, cbxOwner, cbxTSpc, grdIndexes (the header in the
+// horizontal header; six rows at first, the source indexes filling them from row 0 and adding rows beyond the
+// sixth; column 0 the source index, 1 the new name or "<new name>", 2 the tablespace; the rows after the last index
+// are empty and cannot be edited) and IndexesWanted; in the older build the list holds one row per index, and a row
+// left unchecked reads "<new name>".
 //
 // Threading: GUI thread only.
 #pragma once
@@ -82,9 +84,15 @@ private:
     //! Finish's checks; the refusal shown, false.
     bool indexesAcceptable();
     bool rowChecked(int row) const;
+    //! Appends rows of empty cells that cannot be edited.
+    void addEmptyRows(int count);
+    //! The row shows a source index (the rows after the last index are empty).
+    bool rowHoldsIndex(int row) const;
 
     QTimer* m_indexTimer;
     bool m_older = false;
+    //! Where the next index read goes.
+    int m_nextRow = 0;
 };
 
 } // namespace arkadmin

@@ -40,6 +40,17 @@ protected:
         EXPECT_TRUE(QTest::qWaitFor([&] { return browser() && !browser()->StartupChain; }, 60000)) << serverOutput();
         return browser();
     }
+
+    //! The dialog made with the main form as owner, preset and shown (not modally).
+    template <typename Dialog> Dialog& shown(const std::function<void(Dialog&)>& preset = {})
+    {
+        auto* dialog = new Dialog(m_main); // owned by the main form
+        dialog->frmMain = m_main;
+        if (preset)
+            preset(*dialog);
+        dialog->show();
+        return *dialog;
+    }
 };
 
 } // namespace arkadmin::testing

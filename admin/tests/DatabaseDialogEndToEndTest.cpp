@@ -46,16 +46,6 @@ protected:
             << serverOutput();
         return base;
     }
-
-    template <typename Dialog> Dialog& shown(const std::function<void(Dialog&)>& preset = {})
-    {
-        auto* dialog = new Dialog(m_main); // owned by the main form
-        dialog->frmMain = m_main;
-        if (preset)
-            preset(*dialog);
-        dialog->show();
-        return *dialog;
-    }
 };
 
 TEST_F(DatabaseDialogEndToEnd, CreateTableChecksTheCatalogueAndShowsTheDatabasesError)

@@ -1,6 +1,7 @@
 // The Copy Table Wizard: the target's tablespaces (TEMP left out, the source's pre-selected) and then, a second
-// later, the source table's indexes on the source's connection; the grid that grows with them and its drop-down over
-// the tablespace cell; the pages; the checks of Next and Finish; IndexesWanted as the browser reads it.
+// later, the source table's indexes on the source's connection (the browser's copy databases when it names them);
+// the grid's six starting rows that the indexes fill and grow beyond, its empty rows left alone, and its drop-down
+// over the tablespace cell; the pages; the checks of Next and Finish; IndexesWanted as the browser reads it.
 #include "DatabaseDialogFixture.h"
 
 #include "admin/database/TblCopyWiz.h"
@@ -49,9 +50,15 @@ protected:
         return dialog;
     }
 
-    bool indexesIn(TfrmTblCopyWiz& dialog, int rows)
+    //! Waits until the grid shows that many source indexes (the rows after them are empty).
+    bool indexesIn(TfrmTblCopyWiz& dialog, int indexes)
     {
-        return until([&] { return dialog.grdIndexes->rowCount() == rows && !dialog.indexTimer()->isActive(); });
+        return until([&] {
+            const QTableWidget& grid = *dialog.grdIndexes;
+            return !dialog.indexTimer()->isActive() && grid.rowCount() >= indexes &&
+                   (indexes == 0 || !grid.item(indexes - 1, 0)->text().isEmpty()) &&
+                   (indexes == grid.rowCount() || grid.item(indexes, 0)->text().isEmpty());
+        });
     }
 
     static QStringList column(const QTableWidget& grid, int column)
@@ -198,7 +205,55 @@ TEST_F(TblCopyWiz, ATableWithoutIndexesSaysSo)
     auto& dialog = opened("DEPARTMENTS", "SYSTEM");
     ASSERT_TRUE(until([&] { return !dialog.grdIndexes->isEnabled(); }));
     EXPECT_EQ(dialog.lblIndexes->text(), "The table being copied has no indexes.");
-    EXPECT_EQ(dialog.grdIndexes->rowCount(), 0);
+    EXPECT_EQ(dialog.grdIndexes->rowCount(), 6);
+    EXPECT_EQ(column(*dialog.grdIndexes, 0), QStringList(6, ""));
+}
+
+TEST_F(TblCopyWiz, FewIndexesFillTheFirstOfSixRowsAndTheEmptyRowsCannotBeEdited)
+{
+    connected();
+    auto& dialog = opened("EMPLOYEES", "TS1");
+    ASSERT_TRUE(indexesIn(dialog, 3));
+    QTableWidget& grid = *dialog.grdIndexes;
+    EXPECT_EQ(grid.rowCount(), 6);
+    EXPECT_EQ(column(grid, 0), (QStringList{"EMP_HIRED_RANGE", "EMP_NAME_HIRED", "EMP_PK", "", "", ""}));
+    EXPECT_EQ(column(grid, 1), (QStringList{"<new name>", "<new name>", "<new name>", "", "", ""}));
+    EXPECT_EQ(column(grid, 2), (QStringList{"TS1", "TS1", "TS1", "", "", ""}));
+    EXPECT_TRUE(grid.item(2, 1)->flags() & Qt::ItemIsEditable);
+    for (int column = 0; column < 3; ++column)
+        EXPECT_FALSE(grid.item(3, column)->flags() & Qt::ItemIsEditable) << column;
+    dialog.edtName->setText("EMP_COPY");
+    dialog.btnNextClick();
+    // The drop-down shows over an index's tablespace cell, not over an empty row's.
+    grid.setCurrentCell(0, 2);
+    EXPECT_TRUE(dialog.cbxIdxTSpace->isVisible());
+    grid.setCurrentCell(4, 2);
+    EXPECT_FALSE(dialog.cbxIdxTSpace->isVisible());
+    grid.item(0, 1)->setText("EMP_COPY_RANGE");
+    dialog.btnNextClick();
+    EXPECT_EQ(dialog.modalResult(), ModalResult::Ok);
+    bool canClose = true;
+    dialog.FormCloseQuery(canClose);
+    EXPECT_TRUE(dialog.IndexesWanted);
+}
+
+TEST_F(TblCopyWiz, TheBrowsersCopyDatabasesGiveTheTargetAndTheSourceConnection)
+{
+    connected();
+    // A drag and drop from ARKDB1 (connection 5) onto TESTDB, connected as connection 8.
+    ui::TTreeNode* testdb = browser->tvQNObjects->addChild(browser->tnDatabases, "TESTDB");
+    auto info = std::make_unique<TDBInfo>(main, browser);
+    info->ConnId = 8;
+    testdb->setData(std::move(info));
+    browser->tnCopySrcDB = browser->tnCurrDB;
+    browser->tnCopyDestDB = testdb;
+    auto& dialog = opened("EMPLOYEES", "TS1");
+    ASSERT_TRUE(indexesIn(dialog, 3));
+    EXPECT_EQ(dialog.edtDBName->text(), "TESTDB");
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].connection, 8);
+    EXPECT_EQ(sent[1].connection, 5);
+    browser->tnCopySrcDB = browser->tnCopyDestDB = nullptr;
 }
 
 } // namespace
