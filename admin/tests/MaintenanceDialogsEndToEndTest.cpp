@@ -19,7 +19,7 @@
 #include "ui/ListView.h"
 #include "ui/testing/Screenshot.h"
 
-#include "BrowserSignedOnFixture.h"
+#include "DatabaseSignedOnFixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -44,21 +44,19 @@ namespace {
 
 constexpr int s_wait = 30000;
 
-class MaintenanceDialogsEndToEnd : public BrowserSignedOnTest
+class MaintenanceDialogsEndToEnd : public DatabaseSignedOnTest
 {
 protected:
     void SetUp() override
     {
-        BrowserSignedOnTest::SetUp();
+        DatabaseSignedOnTest::SetUp();
         m_confirmDel = AdminPrefs.ConfirmDel;
     }
     void TearDown() override
     {
-        BrowserSignedOnTest::TearDown();
+        DatabaseSignedOnTest::TearDown();
         AdminPrefs.ConfirmDel = m_confirmDel;
     }
-
-    static bool idle() { return ui::Screen::instance().cursor() == ui::Cursor::Default; }
 
     //! The sample site with the fixture's events and file before its own events, and a file record for each
     //! segment file of the sample catalogue.
@@ -87,18 +85,8 @@ protected:
         // A later --model takes the place of the fixture's own.
         m_qnsimArguments << "--model" << QString::fromStdString(maintenanceSite());
         start(StorageManager::Running, {}, true, Catalogue::Sample);
-        TfrmBase* base = signOn("admin", "admin1");
-        if (!base)
-            return nullptr;
-        AdminPrefs.ConfirmDel = true; // a change asks first
-        ui::TTreeNode* database = TfrmBase::FindChildNode(base->tnDatabases, "ARKDB1");
-        EXPECT_NE(database, nullptr);
-        if (!database)
-            return nullptr;
-        base->tvQNObjects->setSelected(database);
-        const auto* info = dynamic_cast<const TDBInfo*>(database->Data());
-        EXPECT_TRUE(QTest::qWaitFor([&] { return info->State == TDBInfo::Connected && idle(); }, s_wait))
-            << serverOutput();
+        TfrmBase* base = signedOnWithDatabase();
+        AdminPrefs.ConfirmDel = true; // a change asks first (the plug-in read its preferences when it started)
         return base;
     }
 
@@ -119,16 +107,6 @@ protected:
                 base.lvGeneral->item(row)->setSelected(true);
         ASSERT_EQ(base.lvGeneral->selCount(), 1);
         ASSERT_EQ(base.lvGeneral->selected()->Caption(), "EMPLOYEES");
-    }
-
-    template <typename Dialog> Dialog& shown(const std::function<void(Dialog&)>& preset = {})
-    {
-        auto* dialog = new Dialog(m_main); // owned by the main form
-        dialog->frmMain = m_main;
-        if (preset)
-            preset(*dialog);
-        dialog->show();
-        return *dialog;
     }
 
     //! Whether the storage manager was sent the line.
