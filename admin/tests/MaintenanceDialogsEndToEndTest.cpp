@@ -3,9 +3,13 @@
 // and the sample catalogue's segment files, and ARKDB1 connected through the browser over the SQLite ODBC source.
 // The dialogs list, schedule, change and remove events on the storage manager's scheduler and read them back from
 // it, run the scripts in task windows, and find the segment files to delete in the catalogue and in the storage
-// manager's file list.
+// manager's file list; the loader-control-file wizards read the catalogue and write a merge file.
 #include "admin/browser/Base.h"
+#include "admin/browser/SegFilter.h"
+#include "admin/database/ControlFileStorage.h"
 #include "admin/database/JourArch.h"
+#include "admin/database/LoadIndex.h"
+#include "admin/database/MergeSegs.h"
 #include "admin/database/ScriptEvents.h"
 #include "admin/database/SegDel.h"
 #include "admin/database/SegDel33.h"
@@ -30,6 +34,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStackedWidget>
 #include <QTest>
 #include <QTimeEdit>
 
@@ -272,7 +277,7 @@ TEST_F(MaintenanceDialogsEndToEnd, JournalMaintenanceListsSchedulesChangesAndRem
     EXPECT_TRUE(unjournaled.events().grpSched->isEnabled());
 }
 
-TEST_F(MaintenanceDialogsEndToEnd, SegmentDeleteListsItsDatabasesEventsRunsTheScriptAndFindsTheSegmentFiles)
+TEST_F(MaintenanceDialogsEndToEnd, SegmentDeletesRunAndFindTheSegmentFilesAndTheControlFilesAreWritten)
 {
     TfrmBase* base = connected();
     ASSERT_NE(base, nullptr);
@@ -356,6 +361,47 @@ TEST_F(MaintenanceDialogsEndToEnd, SegmentDeleteListsItsDatabasesEventsRunsTheSc
     EXPECT_EQ(workRows(), "DB1.H.0302.0001/SQLDATA/23 DB1.L.0001.0001/SQLDATA/3 DB1.T.0001.0001/SQLDATA/3 "
                           "DB1.T.0001.0002/SQLDATA/3 DB1.V.0301.0001/SQLDATA/23");
     delete dialog;
+
+    // The loader control files: SYSADM's EMPLOYEES and its segments, every one through the filter.
+    ui::TTreeNode* employees = nullptr;
+    ui::TTreeNode* user = TfrmBase::FindChildNode(TfrmBase::FindChildNode(base->tnCurrDB, "Tables"), "User");
+    for (int i = 0; user && i < user->Count(); ++i)
+        if (const auto* info = dynamic_cast<const TTblInfo*>(user->Item(i)->Data()); info && info->ID == "101")
+            employees = user->Item(i);
+    ASSERT_NE(employees, nullptr);
+    whenShown<TfrmSegFilter>(m_pollers.get(), [](TfrmSegFilter& filter) {
+        filter.edtTag->setText(QStringLiteral("*"));
+        filter.btnOK->click();
+    });
+    base->tvQNObjects->setSelected(TfrmBase::FindChildNode(employees, "Segments"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return base->statusText() == " 2 segments total" && idle(); }, s_wait))
+        << base->statusText().toStdString();
+    base->lvSegments->clearSelection();
+    ASSERT_NE(base->lvSegments->findCaption("LOAD2026A"), nullptr);
+    base->lvSegments->findCaption("LOAD2026A")->setSelected(true);
+
+    // The catalogue holds no deferred index of the table: Load Index says so and ends.
+    m_boxes.answer(ModalResult::Ok);
+    auto& load = shown<TfrmLoadIndex>();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return load.modalResult() != ModalResult::None && idle(); }, s_wait))
+        << serverOutput();
+    EXPECT_EQ(m_boxes.texts().back(), TfrmLoadIndex::kNoIndexes);
+    EXPECT_EQ(load.modalResult(), ModalResult::Cancel);
+    delete &load;
+
+    // The merge file of the selected segment, read back byte for byte.
+    auto& merge = shown<TfrmMergeSegs>();
+    ASSERT_TRUE(QTest::qWaitFor(idle, s_wait));
+    const QString file = m_pluginHome.filePath("merge.ldr");
+    merge.tsStorage->edtFileName->setText(file);
+    merge.btnNext->click();
+    ASSERT_EQ(merge.nbLoadMerge->currentIndex(), 1);
+    m_boxes.answer(ModalResult::Ok);
+    merge.btnNext->click();
+    EXPECT_EQ(m_boxes.texts().back(), "The Load Merge control file was successfully written.");
+    EXPECT_EQ(fileText(file.toStdString()),
+              "MERGE INTO TABLE EMPLOYEES\r\nSUBSPACE ROTATE\r\nSEGMENTS TAGS\r\n'LOAD2026A';\r\n\r\n");
+    EXPECT_EQ(merge.modalResult(), ModalResult::Ok);
 }
 
 } // namespace
