@@ -48,22 +48,6 @@ QComboBox* overrideBox(const char* name)
 constexpr const char* s_fsetTooMuch =
     "There is too much data to be processed correctly. The FSET list has been truncated at 1000 entries.";
 
-bool isJournalCommand(const std::string& command)
-{
-    const std::string upper = upperText(command);
-    return upper.find("ARKJOU_ARCHIVE") != std::string::npos || upper.find("ARKJOU_CYCLE") != std::string::npos;
-}
-
-// The upper-cased command from its first "-" on, without double quotes.
-std::string journalParameters(const std::string& command)
-{
-    std::string upper = upperText(command);
-    const size_t dash = upper.find('-');
-    upper = dash == std::string::npos ? std::string() : upper.substr(dash);
-    upper.erase(std::remove(upper.begin(), upper.end(), '"'), upper.end());
-    return upper;
-}
-
 } // namespace
 
 TfrmJourArch::TfrmJourArch(QWidget* owner) : TDatabaseDialog(owner)
@@ -91,9 +75,8 @@ TfrmJourArch::TfrmJourArch(QWidget* owner) : TDatabaseDialog(owner)
     addField("VTF", cbxVTF);
 
     m_events = std::make_unique<TScriptEvents>(
-        *this,
-        TScriptEvents::Rules{[](const storage::ScheduledEvent& event) { return isJournalCommand(event.command); },
-                             &journalParameters, [this] { return eventCommand(); }});
+        *this, TScriptEvents::Rules{[](const storage::ScheduledEvent& event) { return isJournalEvent(event.command); },
+                                    &journalParameters, [this] { return eventCommand(); }});
     grpJournalEvent = named(new QGroupBox(QStringLiteral("Journal Event")), "grpJournalEvent");
     rbArchive = named(new QRadioButton(QStringLiteral("Archive/Purge")), "rbArchive");
     rbPurge = named(new QRadioButton(QStringLiteral("Purge only")), "rbPurge");

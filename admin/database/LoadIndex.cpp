@@ -219,8 +219,14 @@ void TfrmLoadIndex::finish()
         for (const ui::TListItem* row : list->lvSegments->selectedItems())
             segments.push_back(row->Caption().toStdString());
     }
-    const auto unwritable = database::unwritableName(indexes, "index name");
-    if (const auto refused = unwritable ? unwritable : database::unwritableName(segments, "segment tag")) {
+    // The subspace number comes from the catalogue's reply and is written too.
+    const std::string subspace = tsStorage->subspace();
+    auto refused = database::unwritableName(indexes, "index name");
+    if (!refused)
+        refused = database::unwritableName(segments, "segment tag");
+    if (!refused)
+        refused = database::unwritableName({subspace}, "subspace");
+    if (refused) {
         GenFuncs::ShowErrorBox(*refused);
         return;
     }
@@ -229,7 +235,7 @@ void TfrmLoadIndex::finish()
         return;
     if (!self)
         return;
-    database::writeControlFile(file, database::loadIndexText(indexes, tsStorage->subspace(), segments));
+    database::writeControlFile(file, database::loadIndexText(indexes, subspace, segments));
     // What was written is deselected, so that the lists show what is left to load.
     const QPointer<TfrmBase> list(browser());
     if (list)

@@ -199,8 +199,13 @@ void TfrmMergeSegs::finish()
         request.minOutSize = edtNoSmaller->text().toStdString();
         request.minOutUnit = cbxNoSmaller->currentText().toStdString();
     }
-    const auto unwritable = database::unwritableName({request.table}, "table name");
-    if (const auto refused = unwritable ? unwritable : database::unwritableName(request.tags, "segment tag", true)) {
+    // The subspace number comes from the catalogue's reply and is written too.
+    auto refused = database::unwritableName({request.table}, "table name");
+    if (!refused)
+        refused = database::unwritableName(request.tags, "segment tag", true);
+    if (!refused)
+        refused = database::unwritableName({request.subspace}, "subspace");
+    if (refused) {
         GenFuncs::ShowErrorBox(*refused);
         return;
     }

@@ -3,7 +3,6 @@
 #include "admin/database/FormHelpers.h"
 #include "admin/frame/AdminPrefs.h"
 #include "admin/frame/ConsoleRecords.h"
-#include "admin/frame/Conversions.h"
 #include "admin/frame/MessageBoxes.h"
 #include "admin/frame/ModalScope.h"
 #include "admin/storage/ScheduleControls.h"
@@ -29,7 +28,6 @@
 #include <QTimeEdit>
 
 #include <algorithm>
-#include <cctype>
 
 namespace arkadmin {
 
@@ -49,11 +47,9 @@ QPushButton* button(const char* name, const char* caption)
 
 // Columns of the list (a row's sub-item is its column less one).
 constexpr int s_idColumn = 1;
-constexpr int s_freqColumn = 3;
 constexpr int s_parametersColumn = 4;
 
-// The list of this group is the backup dialog's: "Weekdays" and "Weekends", no "Weekly".
-constexpr FrequencyList s_list = FrequencyList::Backup;
+constexpr FrequencyList s_list = kScriptFrequencies;
 
 std::optional<std::string> lineOrRefuse(TStorageDialog& dialog, const storage::LineOrRefusal& line)
 {
@@ -65,19 +61,6 @@ std::optional<std::string> lineOrRefuse(TStorageDialog& dialog, const storage::L
 }
 
 } // namespace
-
-bool allDigits(std::string_view text)
-{
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
-}
-
-std::string upperText(std::string_view text)
-{
-    std::string result(text);
-    for (char& ch : result)
-        ch = char(std::toupper(static_cast<unsigned char>(ch)));
-    return result;
-}
 
 TScriptEvents::TScriptEvents(TStorageDialog& dialog, Rules rules) : m_dialog(dialog), m_rules(std::move(rules))
 {
@@ -192,46 +175,50 @@ void TScriptEvents::readList(std::span<const uint8_t> message)
         return;
     case TStorageDialog::Pieces::NotFound:
         m_dialog.requestEnded();
-        showEvents({});
+        showEvents(listScriptEvents({}, listingRules()));
         return;
     case TStorageDialog::Pieces::Parse:
         break;
     }
-    const storage::EventList list = storage::readEvents(m_dialog.ReplyBuffer.text());
+    const ScriptEventListing listing =
+        listScriptEvents(storage::readEvents(m_dialog.ReplyBuffer.text()), listingRules());
     m_dialog.ReplyBuffer.clear();
     m_dialog.requestEnded();
-    if (list.error) {
+    if (listing.error) {
         const QPointer<TStorageDialog> self(&m_dialog);
         lvEvents->clear();
-        m_events.clear();
-        GenFuncs::ShowErrorBox(*list.error + " (X237)");
+        m_rows.clear();
+        GenFuncs::ShowErrorBox(*listing.error);
         if (self)
             ui::Screen::instance().setCursor(ui::Cursor::Default);
         return;
     }
-    std::vector<storage::ScheduledEvent> own;
-    std::copy_if(list.events.begin(), list.events.end(), std::back_inserter(own), m_rules.listed);
-    showEvents(own);
+    showEvents(listing);
 }
 
-void TScriptEvents::showEvents(const std::vector<storage::ScheduledEvent>& events)
+ScriptEventRules TScriptEvents::listingRules() const
 {
-    m_events = events;
+    return ScriptEventRules{m_rules.listed, m_rules.parameters};
+}
+
+void TScriptEvents::showEvents(const ScriptEventListing& listing)
+{
+    m_rows = listing.rows;
     lvEvents->beginUpdate();
     lvEvents->clear();
     const QFontMetrics metrics(lvEvents->font());
-    for (const storage::ScheduledEvent& event : events) {
-        ui::TListItem* row = lvEvents->add(qs(event.start));
-        row->addSubItem(qs(event.id));
-        row->addSubItem(qs(event.owner));
-        row->addSubItem(qs(storage::frequencyText(event.code, s_list)));
-        const QString parameters = qs(m_rules.parameters(event.command));
+    for (const ScriptEventRow& listed : m_rows) {
+        ui::TListItem* row = lvEvents->add(qs(listed.event.start));
+        row->addSubItem(qs(listed.event.id));
+        row->addSubItem(qs(listed.event.owner));
+        row->addSubItem(qs(listed.frequency));
+        const QString parameters = qs(listed.parameters);
         row->addSubItem(parameters);
         lvEvents->setColumnWidth(s_parametersColumn, std::max(lvEvents->column(s_parametersColumn).width,
                                                               metrics.horizontalAdvance(parameters) + 20));
     }
     lvEvents->endUpdate();
-    pnlCount->setText(qs(storage::eventCountText(events.size(), true)));
+    pnlCount->setText(qs(listing.count));
     cbxFreq->setCurrentIndex(-1);
     edtMultiplier->setText(QStringLiteral("1"));
     edtMultiplier->setEnabled(false);
@@ -314,11 +301,11 @@ std::optional<std::string> TScriptEvents::scheduleLine()
                         storage::scheduleLine(storage::EventRequest{*start, *frequency, multiplier, *command}));
 }
 
-const storage::ScheduledEvent* TScriptEvents::eventOf(const std::string& id) const
+const ScriptEventRow* TScriptEvents::rowOf(const std::string& id) const
 {
-    const auto found = std::find_if(m_events.begin(), m_events.end(),
-                                    [&id](const storage::ScheduledEvent& event) { return event.id == id; });
-    return found == m_events.end() ? nullptr : &*found;
+    const auto found =
+        std::find_if(m_rows.begin(), m_rows.end(), [&id](const ScriptEventRow& row) { return row.event.id == id; });
+    return found == m_rows.end() ? nullptr : &*found;
 }
 
 void TScriptEvents::btnScheduleClick()
@@ -356,23 +343,20 @@ void TScriptEvents::btnEditClick()
     }
     if (lvEvents->selCount() != 1)
         return;
-    const ui::TListItem* row = lvEvents->selected();
-    const storage::ScheduledEvent* event = eventOf(str(row->SubItem(s_idColumn - 1)));
-    if (!event)
+    const ScriptEventRow* listed = rowOf(str(lvEvents->selected()->SubItem(s_idColumn - 1)));
+    if (!listed)
         return;
     btnRemove->setEnabled(false);
-    if (const auto start = GenFuncs::readQNDate(event->reportedStart))
-        storage::setStart(*dtpDate, *dtpTime, *start);
-    // A label naming no item of the list ("Weekly") leaves the frequency to be chosen again before a change.
-    const std::string label = str(row->SubItem(s_freqColumn - 1));
-    const storage::FrequencyChoice choice =
-        label == "Weekly" ? storage::FrequencyChoice{std::nullopt, "1"} : storage::readFrequencyText(label, s_list);
+    const ScriptEventEdit edit = editScriptEvent(*listed);
+    if (edit.start)
+        storage::setStart(*dtpDate, *dtpTime, *edit.start);
+    const storage::FrequencyChoice& choice = edit.frequency;
     cbxFreq->setCurrentIndex(
         choice.frequency ? cbxFreq->findText(qs(storage::frequencyItemText(*choice.frequency, s_list))) : -1);
     setMultiplierFor(choice.frequency);
     if (choice.frequency && storage::usesMultiplier(*choice.frequency))
         edtMultiplier->setText(qs(choice.multiplier));
-    m_changedId = event->id;
+    m_changedId = listed->event.id;
     btnEdit->setText(QStringLiteral("Change"));
 }
 

@@ -11,6 +11,7 @@
 // Threading: GUI thread only.
 #pragma once
 
+#include "admin/database/ScriptEventListing.h"
 #include "admin/frame/WorkstationFormats.h"
 #include "admin/storage/ColumnSort.h"
 #include "admin/storage/ScheduleModel.h"
@@ -96,7 +97,8 @@ public:
 
     //! An event is being changed: the Edit button reads "Change".
     bool changing() const;
-    const std::vector<storage::ScheduledEvent>& events() const { return m_events; }
+    //! The rows listed, in the order the storage manager listed them.
+    const std::vector<ScriptEventRow>& rows() const { return m_rows; }
 
     void btnScheduleClick();
     void btnEditClick();
@@ -108,26 +110,22 @@ public:
 private:
     void readTime(std::span<const uint8_t> message);
     void readList(std::span<const uint8_t> message);
-    void showEvents(const std::vector<storage::ScheduledEvent>& events);
+    ScriptEventRules listingRules() const;
+    void showEvents(const ScriptEventListing& listing);
     void readNewEvent(std::span<const uint8_t> message);
     void readScheduleOrRemove(std::span<const uint8_t> message);
     std::optional<storage::Frequency> chosenFrequency() const;
     void setMultiplierFor(std::optional<storage::Frequency> frequency);
     std::optional<std::string> scheduleLine();
-    const storage::ScheduledEvent* eventOf(const std::string& id) const;
+    const ScriptEventRow* rowOf(const std::string& id) const;
 
     TStorageDialog& m_dialog;
     Rules m_rules;
-    std::vector<storage::ScheduledEvent> m_events; // the listed ones, matched to rows by id
+    std::vector<ScriptEventRow> m_rows;            // the listed ones, matched to the list's rows by id
     std::string m_changedId;                       // the event Change replaces
     std::string m_removeAfterChange;               // its REMOVE, sent once the new event exists
     bool m_refreshAnyway = false;                  // the answer awaited ends a change
     ColumnSort m_sort;
 };
-
-//! A typed number of a script option is digits only (checked when sent: a paste passes the key filter).
-bool allDigits(std::string_view text);
-//! The text with its ASCII letters in upper case, as the event list compares and shows commands.
-std::string upperText(std::string_view text);
 
 } // namespace arkadmin

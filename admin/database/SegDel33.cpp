@@ -29,41 +29,10 @@ namespace {
 using forms::named;
 using forms::qs;
 
-constexpr std::string_view s_script = "ARKSEG_DELETE";
 // The table list's column of the table's catalogue id (a row's sub-item is its column less one).
 constexpr int s_tableIdSubItem = 3;
 
-std::string withoutQuotes(std::string text)
-{
-    text.erase(std::remove(text.begin(), text.end(), '"'), text.end());
-    return text;
-}
-
 } // namespace
-
-bool isSegmentDeleteEvent(std::string_view command, std::string_view database)
-{
-    const std::string upper = upperText(command);
-    if (upper.find(s_script) == std::string::npos || database.empty())
-        return false;
-    // The database is the last word before the closing quote: "contains" would take ARKDB10's events for ARKDB1's.
-    std::string_view text(upper);
-    if (const size_t quote = text.rfind('"'); quote != std::string_view::npos && quote > text.find('"'))
-        text = text.substr(0, quote);
-    while (!text.empty() && text.back() == ' ')
-        text.remove_suffix(1);
-    const size_t blank = text.find_last_of(" \"");
-    const std::string_view last = blank == std::string_view::npos ? text : text.substr(blank + 1);
-    return last == upperText(database);
-}
-
-std::string segmentDeleteParameters(const std::string& command)
-{
-    const std::string upper = upperText(command);
-    const size_t at = upper.find(s_script);
-    const size_t from = at == std::string::npos ? upper.size() : std::min(upper.size(), at + s_script.size() + 1);
-    return withoutQuotes(upper.substr(from));
-}
 
 TfrmSegDel33::TfrmSegDel33(QWidget* owner) : TDatabaseDialog(owner)
 {

@@ -71,11 +71,4 @@ private:
     std::unique_ptr<TScriptEvents> m_events;
 };
 
-//! Whether an event's command runs the segment-delete script on the database: the last word before the command's
-//! closing quote, compared without regard to case.
-bool isSegmentDeleteEvent(std::string_view command, std::string_view database);
-//! The "Parameters" column of a segment-delete event: the upper-cased command from the second character after the
-//! script's name, without double quotes.
-std::string segmentDeleteParameters(const std::string& command);
-
 } // namespace arkadmin

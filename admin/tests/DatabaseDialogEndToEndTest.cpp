@@ -10,7 +10,7 @@
 #include "ui/ListView.h"
 #include "ui/testing/Screenshot.h"
 
-#include "BrowserSignedOnFixture.h"
+#include "DatabaseSignedOnFixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -25,26 +25,13 @@ using namespace arkadmin::testing;
 
 namespace {
 
-class DatabaseDialogEndToEnd : public BrowserSignedOnTest
+class DatabaseDialogEndToEnd : public DatabaseSignedOnTest
 {
 protected:
-    static bool idle() { return ui::Screen::instance().cursor() == ui::Cursor::Default; }
-
     TfrmBase* connected()
     {
         start(StorageManager::Running, {}, true, Catalogue::Sample);
-        TfrmBase* base = signOn("admin", "admin1");
-        if (!base)
-            return nullptr;
-        ui::TTreeNode* database = TfrmBase::FindChildNode(base->tnDatabases, "ARKDB1");
-        EXPECT_NE(database, nullptr);
-        if (!database)
-            return nullptr;
-        base->tvQNObjects->setSelected(database);
-        const auto* info = dynamic_cast<const TDBInfo*>(database->Data());
-        EXPECT_TRUE(QTest::qWaitFor([&] { return info->State == TDBInfo::Connected && idle(); }, 30000))
-            << serverOutput();
-        return base;
+        return signedOnWithDatabase();
     }
 };
 

@@ -437,6 +437,10 @@ CommandReply scheduleCommand(CommandContext& context)
     auto startTime = parseCommandDate(*start);
     if (!startTime)
         return errorReply(MessageId::ValueInvalid, "/START=" + *start);
+    // The scheduler runs nothing that should have run already; a dialog whose replacement event is refused so
+    // keeps the event it was changing.
+    if (*startTime < context.now)
+        return errorReply(MessageId::ValueInvalid, "/START=" + *start + " is in the past");
     std::string frequency = text::upper(context.qualifiers.valueOr("SCHEDULE", "NONE"));
     if (!validFrequency(frequency))
         return errorReply(MessageId::ValueInvalid, "/SCHEDULE=" + frequency);

@@ -4,6 +4,8 @@
 // subspace written back by Alter Tablespace, a table or view entry put into a view text). Nothing may crash or read
 // outside a piece, and no statement or query built from what was read may hold text outside its quotes other than
 // the SQL the builders write themselves (and, in a tablespace statement, the bare storage names).
+#include "ControlFileRoute.h"
+
 #include "admin/database/IndexDefinition.h"
 #include "admin/database/ReportQueries.h"
 #include "admin/database/SQLReply.h"
@@ -91,6 +93,7 @@ void useViewOrTablespaceRow(const Row& row, int route)
 void useRow(const Row& row, int route, std::vector<ColumnRow>& columns)
 {
     const auto at = [&row](size_t index) { return index < row.size() ? row[index] : std::string(); };
+    fuzz::useControlFileRow(row);
     if (route & 32) {
         useViewOrTablespaceRow(row, route);
         return;

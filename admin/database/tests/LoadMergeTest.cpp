@@ -60,7 +60,7 @@ protected:
                 return indexRows(formId);
             if (sql.starts_with("SELECT TSSUBSPACE_NUM"))
                 return std::vector<Bytes>{sqlResult(formId, SEQ_ONLY, 2, {"TSSUBSPACE_NUM", "TSOBJECT_TYPE"},
-                                                    {"3", "H", "4", "V", "5", "X"})};
+                                                    {subspaceNumber, "H", "4", "V", "5", "X"})};
             return std::nullopt;
         };
     }
@@ -94,6 +94,7 @@ protected:
 
     bool noIndexes = false;
     std::string indexName = "IDX_B";
+    std::string subspaceNumber = "3";
     TempFolder m_folder;
 
 private:
@@ -196,6 +197,27 @@ TEST_F(ControlFileWizards, NamesThatWouldBreakAStatementWriteNothing)
     merge.btnNext->click();
     EXPECT_TRUE(m_boxes.texts().back().startsWith("The segment tag \"it's\" holds a single quote"));
     EXPECT_FALSE(std::filesystem::exists(file("LoadMerge.ldr")));
+}
+
+TEST_F(ControlFileWizards, ADamagedSubspaceNumberWritesNothing)
+{
+    // A catalogue reply whose subspace number holds a line break would start another statement in the file.
+    subspaceNumber = "3\r\nSEGMENTS";
+    const auto finish = [this](auto& wizard, const char* name) {
+        wizard.btnNext->click();
+        wizard.tsStorage->radSubspace->setChecked(true);
+        wizard.tsStorage->cbxSubspaces->setCurrentIndex(0);
+        selectSegments({"LOAD1"});
+        m_boxes.answer(ModalResult::Ok);
+        wizard.btnNext->click();
+        EXPECT_TRUE(m_boxes.texts().back().startsWith("The subspace \"3")) << m_boxes.texts().back().toStdString();
+        EXPECT_FALSE(std::filesystem::exists(file(name)));
+        EXPECT_EQ(wizard.modalResult(), ModalResult::None);
+    };
+    auto& load = shown<TfrmLoadIndex>();
+    selectRows(*load.lvIndexes, {"IDX_A"});
+    finish(load, "LoadIndex.ldr");
+    finish(shown<TfrmMergeSegs>(), "LoadMerge.ldr");
 }
 
 TEST_F(ControlFileWizards, ATableWithoutDeferredIndexesEndsTheWizard)

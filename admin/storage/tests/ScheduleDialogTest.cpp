@@ -8,6 +8,8 @@
 #include "admin/frame/QNHelp.h"
 #include "admin/storage/Schedule.h"
 
+#include "sim/engine/QnDate.h"
+
 #include "ui/ListView.h"
 #include "ui/Report.h"
 #include "ui/testing/ReportPages.h"
@@ -23,6 +25,8 @@
 #include <QPushButton>
 #include <QTimeEdit>
 #include <QTimer>
+
+#include <chrono>
 
 using namespace arkadmin;
 using namespace arkadmin::testing;
@@ -437,8 +441,15 @@ TEST_F(ScheduleDialog, AnUnrecognisableCommandCannotBeEdited)
 
 TEST_F(ScheduleDialog, StartSortsByDateAndAgainInReverse)
 {
+    // The site takes no start before its own time: the earliest event starts an hour after it, before the site's
+    // two events of the following days.
+    const auto siteNow = qnsim::parseQnDate(siteReply("SHOW TIME"));
+    ASSERT_TRUE(siteNow);
+    std::string soon = qnsim::formatQnDate(*siteNow + std::chrono::hours(1));
+    soon[soon.find(' ')] = ':';
     siteReply("SCHEDULE /REPORT /START=01-JAN-2027:01:00:00 !CHECKPOINT");
-    siteReply("SCHEDULE /REPORT /START=06-NOV-2026:01:00:00 !CHECKPOINT");
+    ASSERT_NE(siteReply("SCHEDULE /REPORT /START=" + soon + " !CHECKPOINT").find("Event ID 4 Created"),
+              std::string::npos);
     TfrmSchedule& dialog = shown();
     answerAll(dialog);
     dialog.lvEventsColumnClick(0);

@@ -267,6 +267,7 @@ TEST_F(SampleSiteTest, ErrorLinesOfRefusedCommands)
         {"/XML", "XCCSYNTAX"},
         {"SCHEDULE /REPORT /START=06-dec-2026:14:31:00 /SCHEDULE=FORTNIGHTLY !NEWLOG", "XCCIVVAL"},
         {"SCHEDULE /REPORT /START=tomorrow !NEWLOG", "XCCIVVAL"},
+        {"SCHEDULE /REPORT /START=05-dec-2026:14:29:59 !NEWLOG", "XCCIVVAL"},
     };
     SiteModel before = model();
     for (const Case& c : cases) {
@@ -342,6 +343,23 @@ TEST_F(SampleSiteTest, BadScheduledCommandsCarryTheScheduleMarker)
         EXPECT_NE(shown.find("\\SCHEDULED COMMAND ERROR\\"), std::string::npos) << line << " gave " << shown;
     }
     EXPECT_EQ(model().records("schedule").size(), 2u);
+}
+
+TEST_F(SampleSiteTest, AScheduledScriptKeepsItsQuotedLineWholeAndAStartNowIsNotPast)
+{
+    // The site's clock stands at 05-DEC-2026 14:30:00.
+    const std::string script = R"(RUN HELMGATE "./arkjou_archive  -s VTF=NEXT /B=2 !X ARKDB1")";
+    EXPECT_EQ(text("SCHEDULE /REPORT /START=05-DEC-2026:14:30:00 /SCHEDULE=DAILY:7 !" + script), "Event ID 3 Created");
+    auto document = replyDocument(run("SHOW SCHEDULE 3 /XML"));
+    auto found = records(*document, "SCHEDINFO");
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(field(found.front(), "COMMAND"), script);
+    EXPECT_EQ(field(found.front(), "START"), "05-DEC-2026 14:30:00");
+
+    const std::string past = text("SCHEDULE /REPORT /START=04-DEC-2026 !" + script);
+    EXPECT_NE(past.find("XCCIVVAL"), std::string::npos) << past;
+    EXPECT_NE(past.find("in the past"), std::string::npos) << past;
+    EXPECT_EQ(model().records("schedule").size(), 3u);
 }
 
 TEST_F(SampleSiteTest, DeviceChangesReachTheDeviceList)
