@@ -113,8 +113,7 @@ inline void answerFilter(QObject* owner, QString result)
                 if (result == "ALL") {
                     filter->edtTag->setText(QStringLiteral("*")); // every tag, nothing else ticked
                     filter->btnOK->click();
-                }
-                else if (result == "CANCEL")
+                } else if (result == "CANCEL")
                     filter->btnCancel->click();
                 else {
                     filter->Hint = result;
@@ -216,6 +215,19 @@ protected:
             else if (last.bytes[0] == MT_COMMAND)
                 replyText(siteReply(last.text()));
         }
+    }
+
+    //! The start-up chain answered with these databases. The older build's start-up asks for no database names:
+    //! its database list is filled as their reply would fill it.
+    void databasesListed(const std::vector<std::string>& databases)
+    {
+        if (!main->OlderBuild()) {
+            answerChain(databases);
+            return;
+        }
+        for (const std::string& name : databases)
+            browser->lvDBs->add(QString::fromStdString(name));
+        browser->InsertDBNodes(false);
     }
 
     //! The tree node at the path of node texts below the root ("VSETs/PRIMARY1/FSETs"); null when none.
