@@ -186,6 +186,11 @@ void TfrmBase::ParseCopyTableColumns(std::span<const uint8_t> message)
     }
     if (!piece.last)
         return;
+    if (state.clauses.empty()) {
+        // A result without rows names no column: a table without columns is not sent.
+        copyStops("No column definitions of " + state.srcTable + " were found; nothing is copied.");
+        return;
+    }
     const std::optional<std::string> statement =
         copyTableStatement(state.owner, state.table, state.clauses, state.tablespace);
     if (statement)

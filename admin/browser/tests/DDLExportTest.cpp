@@ -325,6 +325,20 @@ TEST_F(DDLExport, NamesThatCannotNameAFileAndUnsafeTypesWriteNothing)
     EXPECT_TRUE(std::filesystem::is_empty(folder));
 }
 
+TEST_F(DDLExport, AColumnResultWithoutRowsWritesNothing)
+{
+    connected();
+    // The catalogue answers with its columns but no row; the table name holds a comma, where a cut before the last
+    // comma would fall.
+    replies[columnsQuery("O", "A,B")] = {{SEQ_ONLY, 10, s_columnNames, {}}};
+    tables({{"A,B", "TS1"}});
+    m_boxes.answer(ModalResult::Ok);
+    run("miExpTbl");
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(m_boxes.texts().back(), "No column definitions of A,B were found; the export stops.");
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
+}
+
 TEST_F(DDLExport, AnEmptyScriptFolderStartsTheChooserAtHome)
 {
     connected();

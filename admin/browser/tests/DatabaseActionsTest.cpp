@@ -1167,6 +1167,23 @@ TEST_F(TableCopy, AnOwnerThatIsNoPlainNameCopiesNothingAndAnIndexWithoutColumnsE
     EXPECT_EQ(m_boxes.texts().back(), "The index IX9 has no columns in the catalogue; the copy ends.");
 }
 
+TEST_F(TableCopy, AColumnResultWithoutRowsSendsNoTable)
+{
+    script = [](const std::string& sql, uint16_t formId) -> std::optional<Bytes> {
+        if (sql.starts_with("SELECT COL, COLTYPE"))
+            return sqlResult(formId, SEQ_ONLY, 10,
+                             {"COL", "COLTYPE", "SCALE", "WIDTH", "NULLFLAG", "DFLT_VALUE", "LOB_TSID",
+                              "LOB_INLINE_MAX", "LOB_STORE_WITH", "ID"},
+                             {});
+        return std::nullopt;
+    };
+    m_boxes.answer(ModalResult::Ok);
+    click(BaseListKind::Tables, "miCopyTbl");
+    ASSERT_TRUE(settled());
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(m_boxes.texts().back(), "No column definitions of T were found; nothing is copied.");
+}
+
 TEST_F(TableCopy, ADragOntoAnotherDatabasesUserNodeCopiesIntoThatDatabase)
 {
     dynamic_cast<TDBInfo*>(database()->Data())->DBPrivs = TDBInfo::kDBA | TDBInfo::kResource;
