@@ -1167,6 +1167,24 @@ TEST_F(TableCopy, AnOwnerThatIsNoPlainNameCopiesNothingAndAnIndexWithoutColumnsE
     EXPECT_EQ(m_boxes.texts().back(), "The index IX9 has no columns in the catalogue; the copy ends.");
 }
 
+TEST_F(TableCopy, AnIndexsMethodComesWithItsFirstColumnRowInWhicheverPiece)
+{
+    dialogResult.checked = true;
+    dialogResult.indexRows = {{"IX3", "NEWIX3", "TS2"}};
+    const auto columns = script;
+    script = [columns, this](const std::string& sql, uint16_t formId) -> std::optional<Bytes> {
+        if (sql.find("IDXNAME ='IX3'") == std::string::npos)
+            return columns(sql, formId);
+        // The first piece holds the header only; the hash index's rows follow in the last.
+        shell.receive(netId, sqlResult(formId, SEQ_FIRST, 3, {"COLNAME", "IDXMETHOD", "IDXSEQ"}, {}));
+        return sqlResult(formId, SEQ_LAST, 3, {}, {"NAME", "H", "1"});
+    };
+    click(BaseListKind::Tables, "miCopyTbl");
+    ASSERT_TRUE(settled());
+    ASSERT_EQ(sent.size(), 5u);
+    EXPECT_EQ(sent[3], "CREATE HASH INDEX \"NEWIX3\" ON O2.\"T2\"(\"NAME\") TABLE SPACE \"TS2\"");
+}
+
 TEST_F(TableCopy, AColumnResultWithoutRowsSendsNoTable)
 {
     script = [](const std::string& sql, uint16_t formId) -> std::optional<Bytes> {
