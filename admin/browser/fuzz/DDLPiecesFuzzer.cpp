@@ -10,6 +10,7 @@
 #include "admin/browser/SQLPieces.h"
 #include "admin/browser/TableDDL.h"
 #include "admin/frame/DatabaseRecords.h"
+#include "admin/frame/fuzz/QuotedRuns.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -19,38 +20,11 @@
 #include <vector>
 
 using namespace arkadmin;
+using arkadmin::fuzzing::outsideQuotes;
 
 namespace {
 
 using Rows = std::vector<std::vector<std::string>>;
-
-//! The text with its quoted runs taken out (each becomes "#"); an unclosed run is a fault.
-std::string outsideQuotes(std::string_view text)
-{
-    std::string rest;
-    for (size_t at = 0; at < text.size(); ++at) {
-        const char quote = text[at];
-        if (quote != '"' && quote != '\'') {
-            rest += quote;
-            continue;
-        }
-        size_t end = at + 1;
-        for (;; ++end) {
-            if (end >= text.size())
-                std::abort();
-            if (text[end] == quote) {
-                if (end + 1 < text.size() && text[end + 1] == quote) {
-                    ++end;
-                    continue;
-                }
-                break;
-            }
-        }
-        rest += '#';
-        at = end;
-    }
-    return rest;
-}
 
 //! Outside its quotes the text holds only what the builders write: keywords and column types (letters, digits,
 //! blanks, "_"), sizes, punctuation, line ends and tabs, and (`bareOwner`) an owner written bare.
@@ -126,58 +100,70 @@ struct Names
     std::string owner, table, tablespace, newName;
 };
 
-void tableDDL(const Names& names, const std::vector<std::span<const uint8_t>>& pieces, bool lob)
+using Pieces = std::vector<std::span<const uint8_t>>;
+
+//! Reads the pieces in turn and hands each piece's rows to the step, until the reading takes its error path or the
+//! step ends the chain (returns false).
+template <typename Step> void readPieces(int columnsRead, const Pieces& pieces, Step step)
 {
-    checkFileName(names.table);
-    if (!safeFileStem(names.table))
-        return; // skipped with a box before anything is asked
-    PieceReader reader(9);
-    std::string text;
-    int columns = 0;
+    PieceReader reader(columnsRead);
     for (const std::span<const uint8_t> piece : pieces) {
         Rows rows;
         const PieceReader::Outcome outcome = reader.read(piece, rows);
         if (outcome == PieceReader::Stop)
             return;
-        if (outcome == PieceReader::Skipped)
-            continue;
+        if (outcome == PieceReader::Rows_ && !step(piece, rows))
+            return;
+    }
+}
+
+//! A column row's clause, its LOB names the row's own values (any text may stand there).
+std::optional<std::string> clauseOf(const std::vector<std::string>& row, const Names& names, bool lob)
+{
+    const std::optional<std::string> clause =
+        columnClause(ColumnDefinition::fromRow(row), LobClauses{lob, names.tablespace, row[6], row[8]});
+    if (clause)
+        checkBuilt(*clause);
+    return clause;
+}
+
+void tableDDL(const Names& names, const Pieces& pieces, bool lob)
+{
+    checkFileName(names.table);
+    if (!safeFileStem(names.table))
+        return; // skipped with a box before anything is asked
+    std::string text;
+    int columns = 0;
+    readPieces(9, pieces, [&](std::span<const uint8_t> piece, const Rows& rows) {
         if (firstPiece(piece)) {
             text = ddlTableStart(names.owner, names.table, "12/05/2026 14:30:00");
             columns = 0;
         }
         for (const std::vector<std::string>& row : rows) {
-            const ColumnDefinition column = ColumnDefinition::fromRow(row);
-            LobClauses clauses{lob, names.tablespace, row[6], row[8]};
-            const std::optional<std::string> clause = columnClause(column, clauses);
+            const std::optional<std::string> clause = clauseOf(row, names, lob);
             if (!clause)
-                return;
-            checkBuilt(*clause);
+                return false;
             text += ddlColumnLine(*clause);
             ++columns;
         }
-        if (lastPiece(piece) && columns > 0) {
+        if (!lastPiece(piece))
+            return true;
+        if (columns > 0) {
             const std::string file = ddlTableEnd(text, names.tablespace, lob);
             // The comment line ends where it should; the statements after it are the builders'.
             const size_t commentEnd = file.find(" */\r\n\r\n");
             if (commentEnd == std::string::npos || file.find("*/") != commentEnd + 1)
                 std::abort();
             checkBuilt(std::string_view(file).substr(commentEnd + 7));
-            return;
         }
-    }
+        return false;
+    });
 }
 
-void indexDDL(const Names& names, const std::vector<std::span<const uint8_t>>& pieces)
+void indexDDL(const Names& names, const Pieces& pieces)
 {
-    PieceReader reader(7);
     std::optional<IndexDDLBuilder> builder;
-    for (const std::span<const uint8_t> piece : pieces) {
-        Rows rows;
-        const PieceReader::Outcome outcome = reader.read(piece, rows);
-        if (outcome == PieceReader::Stop)
-            return;
-        if (outcome == PieceReader::Skipped)
-            continue;
+    readPieces(7, pieces, [&](std::span<const uint8_t> piece, const Rows& rows) {
         if (firstPiece(piece) || !builder)
             builder.emplace(names.owner);
         std::vector<std::string> done;
@@ -191,75 +177,59 @@ void indexDDL(const Names& names, const std::vector<std::span<const uint8_t>>& p
                 std::abort();
             checkBuilt(statement);
         }
-        if (lastPiece(piece))
-            return;
-    }
+        return !lastPiece(piece);
+    });
 }
 
-void copyTable(const Names& names, const std::vector<std::span<const uint8_t>>& pieces, bool lob)
+void copyTable(const Names& names, const Pieces& pieces, bool lob)
 {
-    PieceReader reader(9);
     std::vector<std::string> clauses;
-    for (const std::span<const uint8_t> piece : pieces) {
-        Rows rows;
-        const PieceReader::Outcome outcome = reader.read(piece, rows);
-        if (outcome == PieceReader::Stop)
-            return;
-        if (outcome == PieceReader::Skipped)
-            continue;
+    readPieces(9, pieces, [&](std::span<const uint8_t> piece, const Rows& rows) {
         if (firstPiece(piece))
             clauses.clear();
         for (const std::vector<std::string>& row : rows) {
-            LobClauses lobClauses{lob, names.tablespace, row[6], row[8]};
-            const std::optional<std::string> clause = columnClause(ColumnDefinition::fromRow(row), lobClauses);
+            const std::optional<std::string> clause = clauseOf(row, names, lob);
             if (!clause)
-                return;
+                return false;
             clauses.push_back(*clause);
         }
-        if (lastPiece(piece)) {
-            if (clauses.empty())
-                return; // the copy stops: no column
-            const std::optional<std::string> statement =
-                copyTableStatement(names.owner, names.newName, clauses, names.tablespace);
-            if (statement.has_value() != plainIdentifier(names.owner))
-                std::abort(); // a statement exactly when the owner may stand bare
-            if (statement)
-                checkBuilt(*statement, true);
-            return;
-        }
-    }
+        if (!lastPiece(piece))
+            return true;
+        if (clauses.empty())
+            return false; // the copy stops: no column
+        const std::optional<std::string> statement =
+            copyTableStatement(names.owner, names.newName, clauses, names.tablespace);
+        if (statement.has_value() != plainIdentifier(names.owner))
+            std::abort(); // a statement exactly when the owner may stand bare
+        if (statement)
+            checkBuilt(*statement, true);
+        return false;
+    });
 }
 
-void copyIndex(const Names& names, const std::vector<std::span<const uint8_t>>& pieces)
+void copyIndex(const Names& names, const Pieces& pieces)
 {
-    PieceReader reader(2);
     std::vector<std::string> columns;
     std::string method;
-    for (const std::span<const uint8_t> piece : pieces) {
-        Rows rows;
-        const PieceReader::Outcome outcome = reader.read(piece, rows);
-        if (outcome == PieceReader::Stop)
-            return;
-        if (outcome == PieceReader::Skipped)
-            continue;
+    readPieces(2, pieces, [&](std::span<const uint8_t> piece, const Rows& rows) {
         for (const std::vector<std::string>& row : rows) {
             columns.push_back(row[0]);
             if (method.empty())
                 method = row[1];
         }
-        if (lastPiece(piece)) {
-            const std::optional<std::string> statement =
-                copyIndexStatement(method, names.newName, names.owner, names.table, columns, names.tablespace);
-            if (statement.has_value() != (plainIdentifier(names.owner) && !columns.empty()))
-                std::abort();
-            if (statement)
-                checkBuilt(*statement, true);
-            return;
-        }
-    }
+        if (!lastPiece(piece))
+            return true;
+        const std::optional<std::string> statement =
+            copyIndexStatement(method, names.newName, names.owner, names.table, columns, names.tablespace);
+        if (statement.has_value() != (plainIdentifier(names.owner) && !columns.empty()))
+            std::abort();
+        if (statement)
+            checkBuilt(*statement, true);
+        return false;
+    });
 }
 
-void catalogueTable(const Names& names, const std::vector<std::span<const uint8_t>>& pieces)
+void catalogueTable(const Names& names, const Pieces& pieces)
 {
     // The name is written bare after "SYSADM." and names the CSV file.
     if (plainIdentifier(names.table)) {
@@ -267,12 +237,7 @@ void catalogueTable(const Names& names, const std::vector<std::span<const uint8_
             std::abort();
         checkBuilt(names.table, true);
     }
-    PieceReader reader(1);
-    for (const std::span<const uint8_t> piece : pieces) {
-        Rows rows;
-        if (reader.read(piece, rows) == PieceReader::Stop || lastPiece(piece))
-            return;
-    }
+    readPieces(1, pieces, [](std::span<const uint8_t> piece, const Rows&) { return !lastPiece(piece); });
 }
 
 } // namespace
@@ -295,7 +260,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         *fields[field] += char(rest[at]);
     }
     rest = rest.subspan(std::min(rest.size(), at + 1));
-    std::vector<std::span<const uint8_t>> pieces;
+    Pieces pieces;
     while (rest.size() >= 2) {
         const size_t length = std::min<size_t>(rest.size() - 2, size_t(rest[0] | rest[1] << 8));
         pieces.push_back(rest.subspan(2, length));
