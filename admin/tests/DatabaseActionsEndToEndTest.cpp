@@ -258,6 +258,15 @@ TEST_F(DatabaseActionsEndToEnd, ADropAndAGrantTheCatalogueRefusesShowTheirErrors
     EXPECT_EQ(catalogueRows("SELECT SEL FROM SYSTABAUTH WHERE GRANTEE = 'ANALYST' AND TBL = 'EMPLOYEES' AND "
                             "TBLOWNER = 'SYSADM'"),
               (std::vector<std::vector<std::string>>{{"y"}}));
+
+    // The database accounts' menu on ANALYST.
+    m_boxes.answer(ui::ModalResult::Ok); // OLDUSER is no account of the storage manager
+    ASSERT_NO_FATAL_FAILURE(select(node("DB Accounts")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_browser->lvGeneral->findCaption("ANALYST") && idle(); }, s_wait));
+    m_browser->lvGeneral->clearSelection();
+    m_browser->lvGeneral->findCaption("ANALYST")->setSelected(true);
+    m_browser->listMouseUp(m_browser->lvGeneral, Qt::RightButton, {});
+    EXPECT_FALSE(ui::testing::saveScreenshot(*m_browser->pmRClick, "database-actions-account-menu").isEmpty());
 }
 
 TEST_F(DatabaseActionsEndToEnd, TheDDLOfTwoTablesTheCatalogueTablesAsCSVAndACopyTheCatalogueCannotCreate)
