@@ -53,6 +53,7 @@ struct DDLExportState
     std::filesystem::path fileName; //!< the file being written
     std::string table, owner, tablespace;
     std::string text; //!< the table statement being built
+    int columns = 0;  //!< of the table statement being built
     std::optional<IndexDDLBuilder> indexes;
     int tablesExported = 0; //!< of the metadata export
 };
@@ -197,8 +198,10 @@ void TfrmBase::ParseTableDDL(std::span<const uint8_t> message)
             GenFuncs::ShowErrorBox("No column definitions of " + state.table + " were found; the export stops.");
         return;
     }
-    if (piece.first)
+    if (piece.first) {
         state.text = ddlTableStart(state.owner, state.table, dateTimeText(Clock()));
+        state.columns = 0;
+    }
     for (const std::vector<std::string>& row : piece.rows) {
         const ColumnDefinition column = ColumnDefinition::fromRow(row);
         const std::optional<std::string> clause = columnClause(column, lobClausesOf(column, state.tablespace));
@@ -211,9 +214,19 @@ void TfrmBase::ParseTableDDL(std::span<const uint8_t> message)
             return;
         }
         state.text += ddlColumnLine(*clause);
+        ++state.columns;
     }
-    if (piece.last)
-        writeTableDDL();
+    if (!piece.last)
+        return;
+    // A result without rows names no column: the statement would have none (and the cut before the last column's
+    // comma would fall into a name).
+    if (state.columns == 0) {
+        screenCursor(ui::Cursor::Default);
+        state.running = false;
+        GenFuncs::ShowErrorBox("No column definitions of " + state.table + " were found; the export stops.");
+        return;
+    }
+    writeTableDDL();
 }
 
 LobClauses TfrmBase::lobClausesOf(const ColumnDefinition& column, const std::string& tableTablespace) const

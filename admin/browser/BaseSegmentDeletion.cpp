@@ -14,6 +14,8 @@
 
 #include "ui/TreeView.h"
 
+#include <QDir>
+
 #include <filesystem>
 #include <fstream>
 
@@ -128,7 +130,10 @@ void TfrmBase::DeleteSegmentFiles()
     }
     if (frmMain && frmMain->OlderBuild()) {
         // The older build writes the deletions into a script the operator runs.
-        const std::filesystem::path script = std::filesystem::path(AdminPrefs.ScriptDir) / "segdel.scr";
+        // Without a script folder the home folder takes it, as for the exports, not the working folder.
+        const std::filesystem::path folder =
+            AdminPrefs.ScriptDir.empty() ? QDir::homePath().toStdString() : AdminPrefs.ScriptDir;
+        const std::filesystem::path script = folder / "segdel.scr";
         std::ofstream out(script, std::ios::binary | (SegmentScriptStarted ? std::ios::app : std::ios::trunc));
         for (const std::string& line : lines)
             out << line << "\r\n";

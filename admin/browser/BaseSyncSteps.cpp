@@ -37,7 +37,9 @@ bool TfrmBase::SendSQLWait(const std::string& statement)
     ReqKind = kStatementDone;
     Tag = frmMain->NextTag();
     WaitingReply = true;
-    frmMain->SendSQLRequest(SQL_QUERY, database->ConnId, int32_t(Tag), statement);
+    // A statement without a result set: sent as a query, the server would run it and then answer with the error
+    // that no columns came back, and the caller, which checks every step, would stop after a step that was done.
+    frmMain->SendSQLRequest(SQL_STATEMENT, database->ConnId, int32_t(Tag), statement);
     return WaitForReply();
 }
 

@@ -186,6 +186,11 @@ void TfrmBase::ParseCopyTableColumns(std::span<const uint8_t> message)
     }
     if (!piece.last)
         return;
+    if (state.clauses.empty()) {
+        // A result without rows names no column: a table without columns is not sent.
+        copyStops("No column definitions of " + state.srcTable + " were found; nothing is copied.");
+        return;
+    }
     const std::optional<std::string> statement =
         copyTableStatement(state.owner, state.table, state.clauses, state.tablespace);
     if (statement)
@@ -254,8 +259,11 @@ void TfrmBase::ParseCopyIndexColumns(std::span<const uint8_t> message)
         state.indexTablespace = utf8(work->SubItem(1));
         lvWork->deleteItem(work);
         state.indexColumns.clear();
-        state.indexMethod = piece.rows.empty() ? std::string() : piece.rows.front()[1];
+        state.indexMethod.clear();
     }
+    // The method comes with the first column row, which may come in a later piece than the first.
+    if (state.indexMethod.empty() && !piece.rows.empty())
+        state.indexMethod = piece.rows.front()[1];
     for (const std::vector<std::string>& row : piece.rows)
         state.indexColumns.push_back(row.front());
     if (!piece.last)

@@ -12,50 +12,27 @@
 //
 // The programs are found beside this one (or in $HELMGATE_BIN), the sample site and catalogue in the source tree.
 #include "bench/PairedRounds.h"
+#include "bench/SignedOnBrowser.h"
 
-#include "admin/browser/Base.h"
 #include "admin/browser/ListKinds.h"
 #include "admin/browser/NodeObjects.h"
-#include "admin/frame/BrowserFactory.h"
-#include "admin/frame/Login.h"
-#include "admin/frame/Main.h"
-
-#include "platform/Registry.h"
-#include "shell/testing/ChildProgram.h"
-#include "shell/testing/NetworkShell.h"
-#include "shell/testing/SimulatedSite.h"
-#include "sim/qd/DataSourceFiles.h"
 #include "ui/Application.h"
-#include "ui/DialogService.h"
-#include "ui/Screen.h"
 
 #include <QAction>
-#include <QLineEdit>
 #include <QMenu>
-#include <QPointer>
-#include <QPushButton>
-#include <QTemporaryDir>
-#include <QThread>
-#include <QTimer>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <memory>
-#include <optional>
 #include <string>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using namespace std::chrono_literals;
-using namespace hgtesting;
 using namespace arkadmin;
+using namespace bench;
 
 int Pairs = 30; // or the first argument
-constexpr int s_wait = 60000;
 
 //! ANALYST of the sample site as an account of the storage manager that may run SQL.
 constexpr const char* s_analystAccount =
@@ -72,170 +49,9 @@ const std::pair<const char*, const char*> s_catalogueChanges[] = {
                                                    "index id=311 name=ANL_ID columns=ID owner=ANALYST"},
 };
 
-//! Every box is answered with Ok and named on stderr: a box means the run is not what it measures.
-class BoxesToStderr final : public ui::DialogResponder
-{
-public:
-    ui::ModalResult message(const ui::MessageRequest& request) override
-    {
-        std::fprintf(stderr, "box: %s\n", request.text.toUtf8().constData());
-        ++shown;
-        return ui::ModalResult::Ok;
-    }
-    std::optional<QString> input(const ui::InputRequest& request) override
-    {
-        std::fprintf(stderr, "input box: %s\n", request.prompt.toUtf8().constData());
-        ++shown;
-        return std::nullopt;
-    }
-    int shown = 0;
-};
-
 double seconds(Clock::time_point since)
 {
     return std::chrono::duration<double>(Clock::now() - since).count();
-}
-
-std::string replaced(std::string text, const std::string& from, const std::string& to)
-{
-    const size_t at = text.find(from);
-    if (at == std::string::npos) {
-        std::fprintf(stderr, "fixture text not found: %s\n", from.c_str());
-        return text;
-    }
-    return text.replace(at, from.size(), to);
-}
-
-//! Runs the event loop until the condition holds or the time is up.
-template <typename Condition> bool waitFor(Condition condition, int milliseconds)
-{
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
-    while (!condition()) {
-        if (Clock::now() >= deadline)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
-    return true;
-}
-
-bool idle()
-{
-    return ui::Screen::instance().cursor() == ui::Cursor::Default;
-}
-
-//! The programs and the signed-on plug-in; the programs are stopped when it goes.
-class SignedOnSession
-{
-public:
-    ~SignedOnSession()
-    {
-        delete m_main.data();
-        m_shell.reset();
-        QCoreApplication::processEvents();
-        if (m_server)
-            m_server->stop(60s);
-        if (m_storageManager)
-            m_storageManager->stop();
-        setBrowserFactory({});
-    }
-
-    //! The browser signed on as ANALYST, or null after a line on stderr.
-    TfrmBase* start()
-    {
-        if (!m_serverHome.isValid() || !m_pluginHome.isValid())
-            return failed("no temporary folder");
-        const std::filesystem::path home = m_serverHome.path().toStdString();
-        const std::filesystem::path source = HELMGATE_SOURCE_DIR;
-        const std::filesystem::path site = home / "site.model";
-        std::ofstream(site, std::ios::binary)
-            << replaced(fileText(source / "sim/sites/sample.model"), "[account RETIRED]", s_analystAccount);
-        std::string catalogue = fileText(source / "sim/sites/sample.qd");
-        for (const auto& [from, to] : s_catalogueChanges)
-            catalogue = replaced(catalogue, from, to);
-        const std::filesystem::path fixture = home / "bench.qd";
-        std::ofstream(fixture, std::ios::binary) << catalogue;
-
-        const std::string port = startQnsim(
-            m_storageManager, QStringList{"--model", QString::fromStdString(site.string())}, m_serverHome.path());
-        if (port.empty())
-            return failed("the storage manager did not come up");
-        {
-            platform::Registry registry(home / "registry.db");
-            if (!registry.writeString(s_serverKey, "ListenPort", "0") ||
-                !defineArkelon(registry, std::string(s_serverKey) + "\\QNList\\ARK1", {.port = port}))
-                return failed("the server's registry could not be written");
-        }
-        auto written = qdsim::writeDataSourceFiles(home, {.fixture = fixture});
-        if (!written)
-            return failed(("the data source: " + written.error().text).c_str());
-        QProcessEnvironment environment;
-        environment.insert("ODBCSYSINI", m_serverHome.path());
-        environment.insert("ODBCINI", m_serverHome.filePath("user-odbc.ini"));
-        m_server = std::make_unique<ChildProgram>(buildProgram("hgserver2"), QStringList{"-debug"}, m_serverHome.path(),
-                                                  home / "hgserver2.out", environment, m_serverHome.path());
-        if (!pollUntil([&] { return !m_server->listeningPorts().empty(); }, 30s) ||
-            !pollUntil([&] { return m_server->output().find("Logged on to Arkelon ARK1") != std::string::npos; }, 30s))
-            return failed(("the server did not come up\n" + m_server->output()).c_str());
-        const std::string address = "127.0.0.1," + std::to_string(*m_server->listeningPorts().begin());
-
-        m_registry = std::make_unique<platform::Registry>(m_pluginHome.filePath("registry.db").toStdString());
-        m_registry->writeString("Software\\Quorvane\\HG\\Systems\\ARK1", "QNName", "ARK1");
-        m_registry->writeString("Software\\Quorvane\\HG\\Systems\\ARK1", "ServerAddress", address);
-        setBrowserFactory([](QWidget* parent) { return new TfrmBase(parent); });
-        signOnWhenAsked();
-        m_shell = std::make_unique<NetworkShell>();
-        m_shell->host.resize(900, 640);
-        m_main = RunPlugin(&m_shell->host, m_shell->pointer, {*m_registry, m_pluginHome.path().toStdString()});
-        auto browser = [&] { return m_main ? dynamic_cast<TfrmBase*>(m_main->frmBase.data()) : nullptr; };
-        if (!waitFor([&] { return browser() && !m_main->StartUpPending && !browser()->StartupChain; }, s_wait))
-            return failed(("not signed on\n" + m_server->output()).c_str());
-        return browser();
-    }
-
-private:
-    TfrmBase* failed(const char* why)
-    {
-        std::fprintf(stderr, "%s\n", why);
-        return nullptr;
-    }
-
-    //! Fills in the login form once it shows (inside its modal loop).
-    void signOnWhenAsked()
-    {
-        auto* poll = new QTimer(&m_pollers);
-        poll->setInterval(5);
-        QObject::connect(poll, &QTimer::timeout, poll, [poll] {
-            for (const QPointer<ui::TForm>& entry : ui::Screen::instance().forms())
-                if (auto* login = dynamic_cast<TfrmLogin*>(entry.data()); login && login->isVisible()) {
-                    poll->stop();
-                    poll->deleteLater();
-                    // As typed: the edits take upper case.
-                    login->edtName->setText("ANALYST");
-                    login->edtPW->setText("ANALYST1");
-                    login->btnLogin->click();
-                    return;
-                }
-        });
-        poll->start();
-    }
-
-    QTemporaryDir m_serverHome;
-    QTemporaryDir m_pluginHome;
-    std::unique_ptr<ChildProgram> m_storageManager;
-    std::unique_ptr<ChildProgram> m_server;
-    std::unique_ptr<platform::Registry> m_registry;
-    QObject m_pollers;
-    std::unique_ptr<NetworkShell> m_shell;
-    QPointer<TfrmMain> m_main;
-};
-
-bool select(TfrmBase& browser, ui::TTreeNode* node)
-{
-    if (!node)
-        return false;
-    browser.tvQNObjects->setSelected(node);
-    return waitFor(idle, s_wait);
 }
 
 //! ARKDB1 connected, ANALYST's EMPLOYEES' indexes listed and ANL_ID selected; false after a line on stderr.
@@ -280,26 +96,24 @@ int main(int argc, char** argv)
 {
     if (argc > 1)
         Pairs = std::max(1, std::atoi(argv[1]));
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("HELMGATE_BIN")) {
-        // The programs are built beside this one.
-        const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe");
-        qputenv("HELMGATE_BIN", QByteArray::fromStdString(self.parent_path().string()));
-    }
+    prepareEnvironment();
     ui::Application application(argc, argv);
-    // A menu on the offscreen platform asks for keyboard grabs it cannot have, once per menu.
-    static const QtMessageHandler qtMessages =
-        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
-            if (!text.startsWith(QLatin1String("This plugin does not support")))
-                qtMessages(type, context, text);
-        });
+    quietOffscreenNotes();
     BoxesToStderr boxes;
     ui::DialogResponder* const previous = ui::setDialogResponder(&boxes);
     int status = 1;
     {
         SignedOnSession session;
-        TfrmBase* browser = session.start();
+        TfrmBase* browser = session.start(
+            {.site = [](std::string site) { return replaced(site, "[account RETIRED]", s_analystAccount); },
+             .catalogue =
+                 [](std::string catalogue) {
+                     for (const auto& [from, to] : s_catalogueChanges)
+                         catalogue = replaced(catalogue, from, to);
+                     return catalogue;
+                 },
+             .account = "ANALYST",
+             .password = "ANALYST1"});
         if (browser && openIndexList(*browser)) {
             bool shown = false;
             browser->popupMenu = [&](QPoint at) {

@@ -69,7 +69,7 @@ protected:
         Session session;
         session.qd = qd;
         start(session);
-        answerChain({"ARKDB1"});
+        databasesListed({"ARKDB1"});
         main->Password.assign("pw");
         browser->tvQNObjects->setSelected(TfrmBase::FindChildNode(browser->tnDatabases, "ARKDB1"));
         shell.takeSent();
@@ -325,6 +325,20 @@ TEST_F(DDLExport, NamesThatCannotNameAFileAndUnsafeTypesWriteNothing)
     EXPECT_TRUE(std::filesystem::is_empty(folder));
 }
 
+TEST_F(DDLExport, AColumnResultWithoutRowsWritesNothing)
+{
+    connected();
+    // The catalogue answers with its columns but no row; the table name holds a comma, where a cut before the last
+    // comma would fall.
+    replies[columnsQuery("O", "A,B")] = {{SEQ_ONLY, 10, s_columnNames, {}}};
+    tables({{"A,B", "TS1"}});
+    m_boxes.answer(ModalResult::Ok);
+    run("miExpTbl");
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(m_boxes.texts().back(), "No column definitions of A,B were found; the export stops.");
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
+}
+
 TEST_F(DDLExport, AnEmptyScriptFolderStartsTheChooserAtHome)
 {
     connected();
@@ -337,6 +351,61 @@ TEST_F(DDLExport, AnEmptyScriptFolderStartsTheChooserAtHome)
     EXPECT_EQ(chooserFolder, QDir::homePath());
     EXPECT_TRUE(formats.isEmpty());
     EXPECT_TRUE(sent.empty());
+}
+
+//! The LOB clauses by release and build: a CLOB in a tablespace of its own and a BLOB stored with it, in a table of
+//! tablespace SYSTEM.
+class LobClausesOfTheDDL : public DDLExport
+{
+protected:
+    std::string lobTableExport(const std::string& qd)
+    {
+        connected(qd);
+        replies["SELECT ID, COL FROM SYSADM.SYSCOLUMNS WHERE OWNER = 'O' AND TBL = 'L' ORDER BY ID"] = {
+            {SEQ_ONLY, 2, {"ID", "COL"}, {"1", "DOC", "2", "PIC"}}};
+        replies["SELECT ID, TSNAME FROM SYSADM.SYSTBLSPACES ORDER BY ID"] = {
+            {SEQ_ONLY, 2, {"ID", "TSNAME"}, {"1", "SYSTEM", "5", "TS2"}}};
+        columns("L", {{"DOC", "CLOB", "0", "0", "Y", "", "5", "", "", "1"},
+                      {"PIC", "BLOB", "0", "0", "Y", "", "", "500", "1", "2"}});
+        tables({{"L", "SYSTEM"}});
+        m_boxes.answer(ModalResult::Ok);
+        run("miExpTbl");
+        EXPECT_TRUE(settled());
+        EXPECT_EQ(m_boxes.texts().back(), "Export completed.");
+        const std::string text = fileText(folder / "L.ddl");
+        const std::string start = header("L") + "CREATE TABLE \"O\".\"L\"\r\n(\r\n";
+        EXPECT_TRUE(text.starts_with(start)) << text;
+        return text.substr(std::min(text.size(), start.size()));
+    }
+};
+
+TEST_F(LobClausesOfTheDDL, FromRelease30TheLobColumnsGetTheirClauses)
+{
+    EXPECT_EQ(lobTableExport("3.0"), "\t\"DOC\" CLOB(0) NOT INLINE TABLESPACE \"TS2\", \r\n"
+                                     "\t\"PIC\" BLOB(0) INLINE(500) STORE WITH \"DOC\"\r\n"
+                                     ")\r\nTABLE SPACE \"SYSTEM\" STORAGE_MANAGER 'DICT';\r\n");
+}
+
+TEST_F(LobClausesOfTheDDL, BelowRelease30TheyAreLeftOutAndNoNamesAreAskedFor)
+{
+    EXPECT_EQ(lobTableExport("2.4"), "\t\"DOC\" CLOB(0), \r\n"
+                                     "\t\"PIC\" BLOB(0)\r\n"
+                                     ")\r\nTABLE SPACE \"SYSTEM\" STORAGE_MANAGER 'DICT';\r\n");
+    for (const std::string& sql : sent)
+        EXPECT_FALSE(sql.starts_with("SELECT ID, ")) << sql;
+}
+
+class OlderLobClausesOfTheDDL : public LobClausesOfTheDDL
+{
+protected:
+    OlderLobClausesOfTheDDL() { m_configuration = Configuration::Older; }
+};
+
+TEST_F(OlderLobClausesOfTheDDL, TheOlderBuildWritesNeitherLobClausesNorTheStorageManager)
+{
+    EXPECT_EQ(lobTableExport("3.3"), "\t\"DOC\" CLOB(0), \r\n"
+                                     "\t\"PIC\" BLOB(0)\r\n"
+                                     ")\r\nTABLE SPACE \"SYSTEM\";\r\n");
 }
 
 // --- Metadata -----------------------------------------------------------------------------------------------------

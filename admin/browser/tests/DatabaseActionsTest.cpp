@@ -10,7 +10,12 @@
 
 #include <QAction>
 #include <QPlainTextEdit>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 using namespace arkadmin;
 using namespace arkadmin::testing;
@@ -39,7 +44,7 @@ protected:
         session.qd = qd;
         session.privs = privs;
         start(session);
-        answerChain({"ARKDB1"});
+        databasesListed({"ARKDB1"});
         main->Password.assign("pw");
         browser->tvQNObjects->setSelected(TfrmBase::FindChildNode(browser->tnDatabases, "ARKDB1"));
         shell.takeSent();
@@ -78,6 +83,7 @@ protected:
             const SentQuery query = sentQuery(message);
             const uint16_t formId = uint16_t(message.bytes[2] | message.bytes[3] << 8);
             sent.push_back(query.sql);
+            connections.push_back(query.connection);
             std::optional<Bytes> answer = script ? script(query.sql, formId) : std::nullopt;
             Bytes record = answer ? *answer : sqlResult(formId, SEQ_ONLY, 0, {}, {});
             ++m_pending;
@@ -155,6 +161,7 @@ protected:
     //! The reply text of each command line (unset: command lines are not answered).
     std::function<std::string(const std::string& line)> commandScript;
     std::vector<std::string> sent;
+    std::vector<int32_t> connections; //!< of each SQL request in `sent`
 
     //! The replies come by hand from here on.
     void pumpOff() { m_pump->stop(); }
@@ -377,6 +384,61 @@ TEST_F(IndexGate, FromRelease31TheDialogIsToldTheTableHoldsData)
     EXPECT_EQ(opened[0].preset.owner, "OWNERX");
     EXPECT_TRUE(opened[0].preset.flag);
     EXPECT_TRUE(settled());
+}
+
+TEST_F(DatabaseActions, YesToCreatingIndexesOpensTheIndexDialogForTheNewTable)
+{
+    connected("3.3");
+    ui::TTreeNode* user = TfrmBase::FindChildNode(TfrmBase::FindChildNode(database(), "Tables"), "User");
+    const auto change = browser->tvQNObjects->OnChange;
+    browser->tvQNObjects->OnChange = {};
+    browser->tvQNObjects->setSelected(user);
+    browser->tvQNObjects->OnChange = change;
+    browser->tnTableCat = user;
+    generalRows(BaseListKind::Tables, {});
+    // The table dialog created NEWT: the catalogue lists it from now on.
+    script = [](const std::string& sql, uint16_t formId) -> std::optional<Bytes> {
+        if (sql.find("SYSADM.SYSTABLES") != std::string::npos)
+            return sqlResult(formId, SEQ_ONLY, 5, {"TBL", "CREATOR", "OWNER", "TSNAME", "ID"},
+                             {"NEWT", "ADMIN", "ADMIN", "TS1", "105"});
+        return std::nullopt;
+    };
+    dialogResult.result = ModalResult::Ok;
+    dialogResult.name = "NEWT";
+    // The question stays up until the table's node is there, as a user reads it while the lists come.
+    m_boxes.answer(ModalResult::Yes, [this, user] {
+        EXPECT_TRUE(until([&] { return TfrmBase::FindChildNode(user, "NEWT") != nullptr; }));
+    });
+    click(BaseListKind::Tables, "miCreate");
+    ASSERT_TRUE(settled());
+    ASSERT_EQ(m_boxes.texts().size(), 1u);
+    EXPECT_EQ(m_boxes.texts()[0], "Create indexes for table NEWT now?");
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[0].kind, DatabaseDialogKind::TableCreate);
+    EXPECT_EQ(opened[1].kind, DatabaseDialogKind::IndexCreate);
+    EXPECT_EQ(opened[1].preset.name, "NEWT");
+    EXPECT_EQ(opened[1].preset.owner, "ADMIN");
+    EXPECT_FALSE(opened[1].preset.flag);
+    ASSERT_NE(browser->tvQNObjects->Selected(), nullptr);
+    EXPECT_EQ(browser->tvQNObjects->Selected()->Text(), "Indexes");
+    EXPECT_EQ(browser->tvQNObjects->Selected()->Parent()->Text(), "NEWT");
+
+    // "No" opens nothing more; a table the catalogue does not list is "not created".
+    opened.clear();
+    m_boxes.answer(ModalResult::No);
+    click(BaseListKind::Tables, "miCreate");
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(opened.size(), 1u);
+    opened.clear();
+    dialogResult.name = "GONE";
+    m_boxes.answer(ModalResult::Yes).answer(ModalResult::Ok);
+    browser->tvQNObjects->OnChange = {};
+    browser->tvQNObjects->setSelected(user);
+    browser->tvQNObjects->OnChange = change;
+    click(BaseListKind::Tables, "miCreate");
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(m_boxes.texts().back(), "Table was not created.");
+    EXPECT_EQ(opened.size(), 1u);
 }
 
 TEST_F(DatabaseActions, ANewTablespaceListsTheTablespacesAndAnAlteredOneNothing)
@@ -945,6 +1007,55 @@ TEST_F(SegmentDeletion, AFileDeletionAdvisoryStopsTheRest)
     EXPECT_FALSE(browser->lvSegments->item(0)->Cut());
 }
 
+class OlderSegmentDeletion : public SegmentDeletion
+{
+protected:
+    OlderSegmentDeletion() { m_configuration = Configuration::Older; }
+    void TearDown() override
+    {
+        AdminPrefs.ScriptDir = m_scriptDir;
+        SegmentDeletion::TearDown();
+    }
+    std::string m_scriptDir = AdminPrefs.ScriptDir;
+};
+
+TEST_F(OlderSegmentDeletion, TheFileDeletionsAreWrittenIntoTheScriptNotSent)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    AdminPrefs.ScriptDir = folder.path().toStdString();
+    const std::filesystem::path script = std::filesystem::path(folder.path().toStdString()) / "segdel.scr";
+    std::ofstream(script) << "left from an earlier deletion\r\n";
+    listed();
+    browser->DeleteSegmentRows();
+    ASSERT_TRUE(settled());
+    ASSERT_GE(sent.size(), 3u);
+    EXPECT_EQ(sent[0], "DELETE FROM SYSADM.SYSQNTSEGMENTS WHERE TBLID=101 AND SEGID=7");
+    for (const std::string& line : sent)
+        EXPECT_FALSE(line.starts_with("CL ")) << line;
+    std::ifstream in(script, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "DELETE \"DB1.T.0101.0007\" /GROUP=SQLDATA /VERSION=0\r\n"
+                    "DELETE \"DB1.V.0301.0007\" /GROUP=SQLDATA /VERSION=0\r\n");
+    // The segment done, the segments are listed again.
+    EXPECT_EQ(sent.back(), "SELECT * FROM SYSADM.SYSARKSEGMENTS WHERE TBLID = 101");
+    EXPECT_TRUE(m_boxes.texts().empty());
+}
+
+TEST_F(OlderSegmentDeletion, WithoutAScriptFolderTheScriptGoesIntoTheHomeFolder)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QByteArray previousHome = qgetenv("HOME");
+    qputenv("HOME", home.path().toLocal8Bit());
+    AdminPrefs.ScriptDir.clear();
+    listed();
+    browser->DeleteSegmentRows();
+    EXPECT_TRUE(settled());
+    qputenv("HOME", previousHome);
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(home.path().toStdString()) / "segdel.scr"));
+}
+
 // --- Table copy -------------------------------------------------------------------------------------------------
 
 class TableCopy : public DatabaseActions
@@ -1054,6 +1165,69 @@ TEST_F(TableCopy, AnOwnerThatIsNoPlainNameCopiesNothingAndAnIndexWithoutColumnsE
     ASSERT_TRUE(settled());
     ASSERT_EQ(sent.size(), 3u);
     EXPECT_EQ(m_boxes.texts().back(), "The index IX9 has no columns in the catalogue; the copy ends.");
+}
+
+TEST_F(TableCopy, AnIndexsMethodComesWithItsFirstColumnRowInWhicheverPiece)
+{
+    dialogResult.checked = true;
+    dialogResult.indexRows = {{"IX3", "NEWIX3", "TS2"}};
+    const auto columns = script;
+    script = [columns, this](const std::string& sql, uint16_t formId) -> std::optional<Bytes> {
+        if (sql.find("IDXNAME ='IX3'") == std::string::npos)
+            return columns(sql, formId);
+        // The first piece holds the header only; the hash index's rows follow in the last.
+        shell.receive(netId, sqlResult(formId, SEQ_FIRST, 3, {"COLNAME", "IDXMETHOD", "IDXSEQ"}, {}));
+        return sqlResult(formId, SEQ_LAST, 3, {}, {"NAME", "H", "1"});
+    };
+    click(BaseListKind::Tables, "miCopyTbl");
+    ASSERT_TRUE(settled());
+    ASSERT_EQ(sent.size(), 5u);
+    EXPECT_EQ(sent[3], "CREATE HASH INDEX \"NEWIX3\" ON O2.\"T2\"(\"NAME\") TABLE SPACE \"TS2\"");
+}
+
+TEST_F(TableCopy, AColumnResultWithoutRowsSendsNoTable)
+{
+    script = [](const std::string& sql, uint16_t formId) -> std::optional<Bytes> {
+        if (sql.starts_with("SELECT COL, COLTYPE"))
+            return sqlResult(formId, SEQ_ONLY, 10,
+                             {"COL", "COLTYPE", "SCALE", "WIDTH", "NULLFLAG", "DFLT_VALUE", "LOB_TSID",
+                              "LOB_INLINE_MAX", "LOB_STORE_WITH", "ID"},
+                             {});
+        return std::nullopt;
+    };
+    m_boxes.answer(ModalResult::Ok);
+    click(BaseListKind::Tables, "miCopyTbl");
+    ASSERT_TRUE(settled());
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(m_boxes.texts().back(), "No column definitions of T were found; nothing is copied.");
+}
+
+TEST_F(TableCopy, ADragOntoAnotherDatabasesUserNodeCopiesIntoThatDatabase)
+{
+    dynamic_cast<TDBInfo*>(database()->Data())->DBPrivs = TDBInfo::kDBA | TDBInfo::kResource;
+    // TESTDB, connected on connection 6.
+    ui::TTreeNode* target = browser->tvQNObjects->addChild(browser->tnDatabases, "TESTDB");
+    auto info = std::make_unique<TDBInfo>(main, browser);
+    info->State = TDBInfo::Connected;
+    info->ConnId = 6;
+    target->setData(std::move(info));
+    ui::TTreeNode* user = browser->tvQNObjects->addChild(browser->tvQNObjects->addChild(target, "Tables"), "User");
+    browser->setTitle("  User Tables");
+    select({"T"});
+    browser->tvQNObjectsDragDrop(browser->lvGeneral, user);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].kind, DatabaseDialogKind::TableCopy);
+    EXPECT_EQ(opened[0].preset.name, "T");
+    EXPECT_EQ(opened[0].preset.owner, "OWNERX");
+    ASSERT_TRUE(settled());
+    ASSERT_EQ(sent.size(), 3u);
+    // The source's columns from ARKDB1, the table created in TESTDB and TESTDB's user tables listed.
+    EXPECT_TRUE(sent[0].starts_with("SELECT COL, COLTYPE")) << sent[0];
+    EXPECT_EQ(sent[1], m_table);
+    EXPECT_NE(sent[2].find("TBL NOT LIKE 'SYS%'"), std::string::npos) << sent[2];
+    EXPECT_EQ(connections, (std::vector<int32_t>{5, 6, 6}));
+    EXPECT_EQ(browser->tvQNObjects->Selected(), user);
+    EXPECT_TRUE(m_boxes.texts().empty());
 }
 
 } // namespace

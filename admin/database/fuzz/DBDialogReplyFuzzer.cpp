@@ -14,6 +14,7 @@
 #include "admin/database/TableDefinition.h"
 #include "admin/database/TablespaceDefinition.h"
 #include "admin/database/ViewText.h"
+#include "admin/frame/fuzz/QuotedRuns.h"
 
 #include "StorageMatchRoute.h"
 
@@ -24,38 +25,10 @@
 #include <vector>
 
 using namespace arkadmin;
+using arkadmin::fuzzing::outsideQuotes;
 using namespace arkadmin::database;
 
 namespace {
-
-//! The statement with its quoted names and values taken out: what is left is the builders' own text.
-std::string outsideQuotes(std::string_view sql)
-{
-    std::string rest;
-    for (size_t at = 0; at < sql.size(); ++at) {
-        const char quote = sql[at];
-        if (quote != '"' && quote != '\'') {
-            rest += quote;
-            continue;
-        }
-        // A quoted run ends at a quote that is not doubled; an unclosed run is a fault.
-        size_t end = at + 1;
-        for (;; ++end) {
-            if (end >= sql.size())
-                std::abort();
-            if (sql[end] == quote) {
-                if (end + 1 < sql.size() && sql[end + 1] == quote) {
-                    ++end;
-                    continue;
-                }
-                break;
-            }
-        }
-        rest += '#';
-        at = end;
-    }
-    return rest;
-}
 
 //! `bareNames`: group, VSET and FSET names stand bare in the statement (letters of either case, "$", "-").
 void checkSQL(std::string_view sql, bool bareNames = false)

@@ -20,6 +20,8 @@
 #include "admin/database/VuCreate.h"
 #include "admin/frame/AdminPrefs.h"
 
+#include "ui/testing/Screenshot.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -125,6 +127,7 @@ TEST_F(DatabaseOpeners, ListColumnsReadsTheEntryAndTheExclusionBox)
             EXPECT_EQ(dialog.chkExclude->text(), "Exclude system tables");
             dialog.edtName->setText("EMP_*");
             dialog.chkExclude->setChecked(true);
+            EXPECT_FALSE(ui::testing::saveScreenshot(dialog, "database-column-filter").isEmpty());
         },
         ModalResult::Ok));
     EXPECT_TRUE(until([this] { return !sent.empty(); }));
@@ -149,6 +152,8 @@ TEST_F(DatabaseOpeners, TheDDLOptionsAnswerYesOrNo)
     connected();
     TfrmDDLOpts dialog(main);
     EXPECT_EQ(dialog.windowTitle(), "DDL Output Options");
+    dialog.FormShow();
+    EXPECT_FALSE(ui::testing::saveScreenshot(dialog, "database-ddl-options").isEmpty());
     QObject::connect(&dialog, &QObject::objectNameChanged, [] {});
     dialog.btnYes->click();
     EXPECT_EQ(dialog.modalResult(), ModalResult::Yes);
