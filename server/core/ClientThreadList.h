@@ -35,7 +35,7 @@ public:
     bool waitUntilEmpty(std::chrono::milliseconds limit) const;
 
 private:
-    mutable std::mutex m_lock; // ClientListLock
+    mutable std::mutex m_lock;                // ClientListLock
     mutable std::condition_variable m_shrunk; // signalled under m_lock whenever sessions leave the list
     std::vector<std::shared_ptr<ClientSession>> m_sessions;
 };
