@@ -17,6 +17,7 @@ void TClientThreadList::remove(const ClientSession* session)
 {
     std::lock_guard guard(m_lock);
     std::erase_if(m_sessions, [session](const auto& listed) { return listed.get() == session; });
+    m_shrunk.notify_all();
 }
 
 std::shared_ptr<ClientSession> TClientThreadList::find(int16_t netId) const
@@ -52,6 +53,13 @@ void TClientThreadList::clear()
 {
     std::lock_guard guard(m_lock);
     m_sessions.clear();
+    m_shrunk.notify_all();
+}
+
+bool TClientThreadList::waitUntilEmpty(std::chrono::milliseconds limit) const
+{
+    std::unique_lock guard(m_lock);
+    return m_shrunk.wait_for(guard, limit, [this] { return m_sessions.empty(); });
 }
 
 } // namespace hgserver

@@ -5,6 +5,8 @@
 // this one) but must not take ClientListLock or QNListLock.
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -28,9 +30,13 @@ public:
     size_t size() const;
     bool empty() const { return size() == 0; }
     void clear();
+    //! Waits until no session is listed or the limit has passed; true when the list is empty. Woken by every
+    //! removal, so that a wait for the sessions to leave ends as soon as the last one has gone.
+    bool waitUntilEmpty(std::chrono::milliseconds limit) const;
 
 private:
-    mutable std::mutex m_lock; // ClientListLock
+    mutable std::mutex m_lock;                // ClientListLock
+    mutable std::condition_variable m_shrunk; // signalled under m_lock whenever sessions leave the list
     std::vector<std::shared_ptr<ClientSession>> m_sessions;
 };
 

@@ -31,9 +31,10 @@ void TWaitThread::Execute(ServerContext& context, platform::Event& terminatedEve
     log.LogColorMsg(LogColor::Grey, HyphenLine);
     ServerFlags.set(SF_STOPPING);
     // The clients have the shutdown notice: meanwhile the main thread still lets go of those that sign off by
-    // themselves, so that only the ones still there at the end are forced off.
+    // themselves, so that only the ones still there at the end are forced off. The grace period ends early once
+    // the last of them has gone: nobody is left to wait for.
     if (!context.ClientThreadList.empty())
-        std::this_thread::sleep_for(context.timing.shutdownGrace);
+        (void)context.ClientThreadList.waitUntilEmpty(context.timing.shutdownGrace);
     StopAllThreads(context);
     terminatedEvent.set();
 }

@@ -216,6 +216,30 @@ TEST_F(ServerHarness, ClientsThatSignOffDuringTheGracePeriodAreNotForcedOff)
     EXPECT_TRUE(forcedOff(netIds.at(2))) << "the session that stayed";
 }
 
+TEST_F(ServerHarness, GracePeriodEndsOnceTheLastClientHasSignedOff)
+{
+    Timing timing = fastTiming();
+    timing.shutdownGrace = 600s; // far longer than the wait below: only the last sign-off can end it in time
+    startServer(timing);
+    auto signingOff = signedOnClient();
+    auto closing = signedOnClient();
+    ASSERT_TRUE(signingOff && closing);
+    ASSERT_TRUE(waitUntil([this] { return context->ClientThreadList.size() == 2; }));
+
+    server->StopEvent.set();
+    for (auto* client : {signingOff.get(), closing.get()})
+        ASSERT_TRUE(client->receiveReply(10s));
+    ASSERT_TRUE(waitUntil([] { return ServerFlags.isSet(SF_STOPPING); }));
+    signingOff->sendSignoff(2);
+    closing.reset();
+    ASSERT_TRUE(server->waitEnded(60s)) << "the shutdown waited out its grace period with nobody left";
+    server.reset();
+
+    for (const auto& line : log.texts(LogColor::Yellow))
+        EXPECT_EQ(line.find("was forced to logoff"), std::string::npos) << line;
+    EXPECT_EQ(qn->openSessions(), 0);
+}
+
 TEST_F(ServerHarness, ShutdownWithoutClientsForcesNobodyOff)
 {
     startServer();
