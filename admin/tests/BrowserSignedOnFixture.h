@@ -9,8 +9,11 @@
 #include "SignedOnFixture.h"
 
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
+
+#include <functional>
 
 namespace arkadmin::testing {
 
@@ -39,6 +42,17 @@ protected:
         auto browser = [&] { return m_main ? dynamic_cast<TfrmBase*>(main->frmBase.data()) : nullptr; };
         EXPECT_TRUE(QTest::qWaitFor([&] { return browser() && !browser()->StartupChain; }, 60000)) << serverOutput();
         return browser();
+    }
+
+    //! Runs the body once the dialog shows modally; a dialog the body left open is cancelled after it.
+    template <typename Dialog> void whileShown(std::function<void(Dialog&)> body)
+    {
+        whenShown<Dialog>(m_pollers.get(), [body](Dialog& dialog) {
+            const QPointer<Dialog> alive(&dialog);
+            body(dialog);
+            if (alive && alive->modalResult() == ui::ModalResult::None)
+                alive->setModalResult(ui::ModalResult::Cancel);
+        });
     }
 
     //! The dialog made with the main form as owner, preset and shown (not modally).

@@ -65,17 +65,6 @@ protected:
         return QTest::qWaitFor([] { return ui::Screen::instance().cursor() == ui::Cursor::Default; }, s_wait);
     }
 
-    //! Runs the body once the dialog shows; a dialog left open is cancelled after it.
-    template <typename Dialog> void whileShown(std::function<void(Dialog&)> body)
-    {
-        whenShown<Dialog>(m_pollers.get(), [body](Dialog& dialog) {
-            const QPointer<Dialog> alive(&dialog);
-            body(dialog);
-            if (alive && alive->modalResult() == ModalResult::None)
-                alive->setModalResult(ModalResult::Cancel);
-        });
-    }
-
     static void selectRow(ui::TListView& list, const QString& caption)
     {
         list.clearSelection();
