@@ -296,11 +296,11 @@ void TfrmBase::StartUp(TfrmMain* main)
     }
     BuildTree();
     bringToFront(lvGeneral);
-    // The older build's lists are plain text and come with their own readers: its start-up asks for none.
     if (main->OlderBuild()) {
         olderSegmentColumns();
-        endStartupChain();
-        return;
+        // Its lists are plain listings, read by line.
+        XMLBuffer.setLineBreakBetweenPieces(true);
+        m_fsetBuffer.setLineBreakBetweenPieces(true);
     }
     ListAccounts("*", false);
 }

@@ -15,6 +15,7 @@
 
 #include "admin/browser/CatalogueNames.h"
 #include "admin/browser/DatabaseDialogs.h"
+#include "admin/browser/ListedRecords.h"
 #include "admin/browser/NodeObjects.h"
 #include "admin/browser/StorageDialogs.h"
 #include "admin/browser/XMLCollector.h"
@@ -296,6 +297,8 @@ public:
     //! The file name pattern and VSET of the last file list (to refresh it).
     std::string FileListName = "*";
     std::string FileListVSET;
+    //! The VSET the older build's last file listing named (empty: none); its file lines have no VSET column.
+    std::string OlderListingVSET;
     //! The volume ids of a volume search by file still to be listed (none: no search running).
     std::optional<std::deque<std::string>> VolumeSides;
     void ListFSETs(std::string_view mask, std::string_view vset);
@@ -309,9 +312,16 @@ public:
     void FillFSETNodes(bool direct, std::span<const uint8_t> message);
     void ParseVolumes(std::span<const uint8_t> message);
     void ShowDeviceList(char typeLetter, bool showCount);
+    //! The progress bar at 0 of the records' count, in the current build only; the count.
+    int startProgress(const ListedRecords& records);
     void ParseFiles(std::span<const uint8_t> message);
     void ParseVolumeFiles(std::span<const uint8_t> message);
     void ParseSegmentFileInfo(std::span<const uint8_t> message);
+    // The older build's file lists, run by its In Progress dialog (BaseOlderFileLists.cpp).
+    void olderFileListing(const QString& listTitle, const std::string& command);
+    void olderListFiles(std::string_view query, std::string_view qualifiers, std::string_view fset,
+                        std::string_view vset);
+    void olderListVolumeFiles(const QString& volume);
 
     // The properties and settings dialogs of volumes and VSETs (BaseStorageActions.cpp). Properties need exactly
     // one selected row, otherwise they only beep; after a settings dialog's "Modified" the list is listed again.
@@ -680,6 +690,12 @@ private:
     //! Opens the document's records of the tag; with at least one, the progress bar shows 0 of their count. The
     //! count of records to walk (0: none).
     int openRecords(TXMLData& xml, std::string_view tag);
+    //! The storage lists' qualifier of the reply's form: " /XML", none in the older build.
+    std::string_view listFormat() const;
+    //! The collected reply's records, after the parsing status: the older build's plain listing's records holding
+    //! the key, else the document's elements (std::nullopt, after the error box, when it is none).
+    std::optional<ListedRecords> readListed(const QString& status, std::string_view id, std::string_view element,
+                                            std::string_view key);
     //! lvGeneral cleared and given the list kind's columns; showGeneralList also titles it and brings it to the front.
     void clearGeneralList(int kind);
     void showGeneralList(int kind, const QString& listTitle);

@@ -23,6 +23,15 @@ bool segmentList(int kind)
     return kind == BaseListKind::SegmentFiles || kind == BaseListKind::SegmentIntegrityTest;
 }
 
+//! The selected row's file; the older build's file lines name no VSET, which the listing named, if any.
+FileEntry selectedFile(const TfrmBase& browser)
+{
+    FileEntry entry = fileEntryOf(*browser.lvGeneral->selected(), browser.ListKind, fileColumns(browser.frmMainRef()));
+    if (entry.vset.empty())
+        entry.vset = browser.OlderListingVSET;
+    return entry;
+}
+
 //! The file list sent again as it was last sent (a volume's list keeps its volume qualifier and title).
 void listFilesAgain(TfrmBase& browser)
 {
@@ -46,7 +55,7 @@ void TfrmBase::ShowFileProps()
         return;
     }
     StorageDialogPreset preset{lvGeneral->selected()->Caption()};
-    preset.file = fileEntryOf(*lvGeneral->selected(), ListKind, fileColumns(frmMain));
+    preset.file = selectedFile(*this);
     preset.narrowed = lvGeneral->columnCount() > 0 && lvGeneral->column(0).caption != QLatin1String("File Name");
     runStorageDialog(StorageDialogKind::FileProperties, preset);
 }
@@ -58,7 +67,7 @@ void TfrmBase::ShowFileExtents()
         return;
     }
     StorageDialogPreset preset{lvGeneral->selected()->Caption()};
-    preset.file = fileEntryOf(*lvGeneral->selected(), ListKind, fileColumns(frmMain));
+    preset.file = selectedFile(*this);
     runStorageDialog(StorageDialogKind::FileExtents, preset);
 }
 
@@ -72,7 +81,7 @@ void TfrmBase::SetFiles()
     StorageDialogPreset preset{QString::fromUtf8(kMultiple)};
     if (selected == 1) {
         preset.name = lvGeneral->selected()->Caption();
-        preset.file = fileEntryOf(*lvGeneral->selected(), ListKind, fileColumns(frmMain));
+        preset.file = selectedFile(*this);
     }
     preset.narrowed = segmentList(ListKind);
     const int kind = ListKind;

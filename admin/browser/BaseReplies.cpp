@@ -267,26 +267,25 @@ void TfrmBase::ParseAccounts(std::span<const uint8_t> message)
     if (outcome == Collect::Wait)
         return;
     if (outcome == Collect::Parse) {
-        const std::unique_ptr<TXMLData> document = readCollected(" Processing accounts ...", " (X101)");
-        if (!document) {
+        std::optional<ListedRecords> records = readListed(" Processing accounts ...", " (X101)", "ACCTINFO", "ACCOUNT");
+        if (!records) {
             WaitingReply = false;
             afterAccounts(false);
             return;
         }
-        TXMLData& xml = *document;
         lvAccts->beginUpdate();
         int count = 0;
-        if (xml.OpenList("ACCTINFO") > 0 && xml.AtElement()) {
+        if (records->first()) {
             do {
-                ui::TListItem* row = lvAccts->add(fromStd(xml.GetText("ACCOUNT")));
-                row->setData(std::make_unique<TAcctInfo>(privilegeMask(xml.GetText("PRIVILEGE"))));
+                ui::TListItem* row = lvAccts->add(fromStd(records->text("ACCOUNT")));
+                row->setData(std::make_unique<TAcctInfo>(privilegeMask(records->text("PRIVILEGE"))));
                 row->setImageIndex(kAccountImage);
                 for (const char* field : {"STATUS", "GROUP", "VSET", "FSET", "RIGHTS"})
-                    row->addSubItem(fromStd(xml.GetText(field)));
-                const std::string access = xml.GetText("LASTACCESS");
+                    row->addSubItem(fromStd(records->text(field)));
+                const std::string access = records->text("LASTACCESS");
                 row->addSubItem(access.empty() || access == "none" ? QString("never") : fromStd(dateOrText(access)));
                 ++count;
-            } while (xml.Next());
+            } while (records->next());
         }
         const QString status = count == 1 ? QString(" 1 account") : " " + countText(count) + " accounts";
         setStatusText(status);
@@ -336,26 +335,26 @@ void TfrmBase::ParseGroups(std::span<const uint8_t> message)
     if (outcome == Collect::Wait)
         return;
     if (outcome == Collect::Parse) {
-        const std::unique_ptr<TXMLData> document = readCollected(" Processing group information...", " (X102)");
-        if (!document) {
+        std::optional<ListedRecords> records =
+            readListed(" Processing group information...", " (X102)", "GROUPINFO", "GROUP");
+        if (!records) {
             afterGroups(false);
             return;
         }
-        TXMLData& xml = *document;
         const bool bufferColumns = GenFuncs::ReleaseAtLeast(frmMain->QNVer.Release, "5.3");
         lvGroups->beginUpdate();
         int count = 0;
-        if (openRecords(xml, "GROUPINFO") > 0) {
+        if (startProgress(*records) > 0 && records->first()) {
             do {
-                ui::TListItem* row = lvGroups->add(fromStd(xml.GetText("GROUP")));
+                ui::TListItem* row = lvGroups->add(fromStd(records->text("GROUP")));
                 row->setImageIndex(kGroupImage);
                 if (bufferColumns) {
                     // A reservation may be written with its unit ("512K"): shown as written.
-                    row->addSubItem(fromStd(xml.GetNumberOrText("PB_CURRENT")));
-                    row->addSubItem(fromStd(xml.GetNumberOrText("PB_MINIMUM")));
+                    row->addSubItem(fromStd(records->numberOrText("PB_CURRENT")));
+                    row->addSubItem(fromStd(records->numberOrText("PB_MINIMUM")));
                 }
                 pbStatus->setValue(++count);
-            } while (xml.Next());
+            } while (records->next());
         }
         pbStatus->hide();
         setStatusText(count == 1 ? QString(" 1 group") : " " + countText(count) + " groups");
@@ -414,22 +413,21 @@ void TfrmBase::ParseVSETs(std::span<const uint8_t> message)
         setEditState("DEDDDD");
     } else {
         // The reader's text alone: the VSET list has no id of its own.
-        if (const std::unique_ptr<TXMLData> document = readCollected(" Parsing VSET information...", "")) {
-            TXMLData& xml = *document;
+        if (std::optional<ListedRecords> records = readListed(" Parsing VSET information...", "", "VSETINFO", "VSET")) {
             lvVSETs->beginUpdate();
             int count = 0;
-            if (openRecords(xml, "VSETINFO") > 0) {
+            if (startProgress(*records) > 0 && records->first()) {
                 do {
-                    ui::TListItem* row = lvVSETs->add(fromStd(xml.GetText("VSET")));
-                    row->addSubItem(fromStd(GenFuncs::Capitalize(xml.GetText("DIRECTORY"))));
-                    const std::string media = xml.GetText("MEDIA");
+                    ui::TListItem* row = lvVSETs->add(fromStd(records->text("VSET")));
+                    row->addSubItem(fromStd(GenFuncs::Capitalize(records->text("DIRECTORY"))));
+                    const std::string media = records->text("MEDIA");
                     row->addSubItem(fromStd(media));
                     row->setImageIndex(!media.empty() && media[0] == 'M' ? kDiskVSETImage : kVSETImage);
-                    row->addSubItem(fromStd(xml.GetText("SURFACES")));
-                    row->addSubItem(fromStd(xml.GetNumberOrText("SIZE")));
-                    row->addSubItem(fromStd(xml.GetNumberOrText("GENERAL_FREE")));
+                    row->addSubItem(fromStd(records->text("SURFACES")));
+                    row->addSubItem(fromStd(records->numberOrText("SIZE")));
+                    row->addSubItem(fromStd(records->numberOrText("GENERAL_FREE")));
                     pbStatus->setValue(++count);
-                } while (xml.Next());
+                } while (records->next());
             }
             setStatusText(" Updating VSET list information ...");
             lvVSETs->endUpdate();

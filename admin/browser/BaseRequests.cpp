@@ -44,8 +44,9 @@ void TfrmBase::ListAccounts(std::string_view mask, bool show)
     lvAccts->Tag = 1;
     setStatusText(" Requesting account information...");
     const bool anyAccount = TfrmMain::HasPrivs(Privs, Priv::ANYACCOUNT | Priv::SHOACCOUNT, int(PrivMode::Any));
-    const std::string command = anyAccount ? "SHOW ACCOUNT " + std::string(mask) + " /FSET /VSET /GROUP /PRIV /XML"
-                                           : std::string("SHOW ACCOUNT /FSET /VSET /GROUP /PRIV /XML");
+    const std::string command = (anyAccount ? "SHOW ACCOUNT " + std::string(mask) + " /FSET /VSET /GROUP /PRIV"
+                                            : std::string("SHOW ACCOUNT /FSET /VSET /GROUP /PRIV")) +
+                                std::string(listFormat());
     sendListCommand(ReqKind::AccountList, lvAccts, command);
 }
 
@@ -59,7 +60,8 @@ void TfrmBase::ListGroups(std::string_view mask, bool show)
     }
     setStatusText(" Requesting group information...");
     const bool anyGroup = TfrmMain::HasPrivs(Privs, Priv::ANYGROUP | Priv::SHOGROUP, int(PrivMode::Any));
-    std::string command = anyGroup ? "SHOW GROUP " + std::string(mask) + " /XML" : std::string("SHOW GROUP /XML");
+    std::string command =
+        (anyGroup ? "SHOW GROUP " + std::string(mask) : std::string("SHOW GROUP")) + std::string(listFormat());
     if (GenFuncs::ReleaseAtLeast(frmMain->QNVer.Release, "5.3"))
         command += " /PERF_BUF";
     sendListCommand(ReqKind::GroupList, lvGroups, command);
@@ -74,7 +76,7 @@ void TfrmBase::ListVSETs(std::string_view mask, bool show)
     }
     lvVSETs->setColumnCaption(0, filteredCaption("VSET Name", mask));
     setStatusText(" Requesting VSET information...");
-    sendListCommand(ReqKind::VSETList, lvVSETs, "SHOW VSET " + std::string(mask) + " /XML");
+    sendListCommand(ReqKind::VSETList, lvVSETs, "SHOW VSET " + std::string(mask) + std::string(listFormat()));
 }
 
 void TfrmBase::RequestDatabaseNames(bool show)
@@ -125,6 +127,8 @@ bool TfrmBase::HasDBPriv(int32_t bits) const
 void TfrmBase::showCancel()
 {
     ListCancelled = false;
+    if (olderBuild())
+        return; // the older browser has no Cancel button and no progress bar
     pbStatus->setValue(0);
     btnCancel->setEnabled(true);
     btnCancel->show();

@@ -45,7 +45,8 @@ void TfrmBase::ListFSETs(std::string_view mask, std::string_view vset)
     }
     // Only the list of a category view is refreshed from its hint; the tree's requests leave it alone.
     sendListCommand(ReqKind::FSETList, context == TreeContext::Category ? lvGeneral : nullptr,
-                    "SHOW FSET " + std::string(mask) + " /VSET=" + std::string(vset) + " /FULL /XML");
+                    "SHOW FSET " + std::string(mask) + " /VSET=" + std::string(vset) + " /FULL" +
+                        std::string(listFormat()));
 }
 
 void TfrmBase::ListFiles(std::string_view query, std::string_view qualifiers, std::string_view fset,
@@ -55,6 +56,10 @@ void TfrmBase::ListFiles(std::string_view query, std::string_view qualifiers, st
         !GenFuncs::ConfirmBox("List all files for FSET \"" + std::string(fset) + "\" (possible lengthy delay)?",
                               ui::ModalResult::Ok))
         return;
+    if (olderBuild()) {
+        olderListFiles(query, qualifiers, fset, vset);
+        return;
+    }
     std::string suffix(qualifiers);
     const bool onVolume = suffix.find("/VOLUME=") != std::string::npos;
     QString listTitle = "  Files";
@@ -84,6 +89,10 @@ void TfrmBase::ListVolumeFiles()
     if (!row)
         return;
     const QString volume = row->Caption();
+    if (olderBuild()) {
+        olderListVolumeFiles(volume);
+        return;
+    }
     showCancel();
     showGeneralList(BaseListKind::Files, "  Files in Volume " + volume);
     ListCount = 0;
@@ -106,9 +115,9 @@ void TfrmBase::ListVolumes(std::string_view query, std::string_view mask, bool s
         lvGeneral->setColumnCaption(0, filteredCaption("Volume ID", mask));
     ListCount = 0;
     setStatusText(" Requesting volume information...");
-    const std::string command =
-        !query.empty() ? std::string(query)
-                       : "SHOW VOLUME " + GenFuncs::QuoteVolID(mask) + " /FULL /VSET=" + std::string(vset) + " /XML";
+    const std::string command = !query.empty() ? std::string(query)
+                                               : "SHOW VOLUME " + GenFuncs::QuoteVolID(mask) +
+                                                     " /FULL /VSET=" + std::string(vset) + std::string(listFormat());
     sendListCommand(ReqKind::VolumeList, lvGeneral, command);
 }
 

@@ -28,8 +28,8 @@ QString fromStd(const std::string& text)
     return QString::fromStdString(text);
 }
 
-//! Replaces the FSET nodes below the FSETs node with one per record of the document.
-void addFSETNodes(TfrmBase& browser, TXMLData& xml)
+//! Replaces the FSET nodes below the FSETs node with one per record of the reply.
+void addFSETNodes(TfrmBase& browser, ListedRecords& records)
 {
     ui::TTreeNode* fsets = browser.tnFSETs;
     if (!fsets)
@@ -38,19 +38,15 @@ void addFSETNodes(TfrmBase& browser, TXMLData& xml)
     fsets->deleteChildren();
     fsets->setHasChildren(false);
     browser.setStatusText(" Updating FSET tree information ...");
-    const int total = xml.OpenList("FSETINFO");
-    if (total > 0 && xml.AtElement()) {
-        browser.pbStatus->setRange(0, total);
-        browser.pbStatus->setValue(0);
-        browser.pbStatus->show();
+    if (browser.startProgress(records) > 0 && records.first()) {
         browser.tvQNObjects->beginUpdate();
         int done = 0;
         do {
-            ui::TTreeNode* node = browser.tvQNObjects->addChild(fsets, fromStd(xml.GetText("FSET")));
+            ui::TTreeNode* node = browser.tvQNObjects->addChild(fsets, fromStd(records.text("FSET")));
             node->setImageIndex(kFSETImage);
             node->setSelectedIndex(kFSETImage);
             browser.pbStatus->setValue(++done);
-        } while (xml.Next());
+        } while (records.next());
         browser.tvQNObjects->endUpdate();
     }
     browser.pbStatus->hide();
@@ -95,33 +91,33 @@ void TfrmBase::ParseFSETs(std::span<const uint8_t> message)
         }
         return;
     }
-    const std::unique_ptr<TXMLData> document =
-        outcome == Collect::Parse ? readCollected(" Parsing FSET information ...", " (X103)") : nullptr;
-    if (!document) {
+    std::optional<ListedRecords> records;
+    if (outcome == Collect::Parse)
+        records = readListed(" Parsing FSET information ...", " (X103)", "FSETINFO", "FSET");
+    if (!records) {
         WaitingReply = false;
         setEditState("DEDDDD");
         screenCursor(ui::Cursor::Default);
         return;
     }
-    TXMLData& xml = *document;
     const bool retention = frmMain && GenFuncs::ReleaseAtLeast(frmMain->QNVer.Release, "5.6");
     setStatusText(" Updating FSET list information ...");
     lvGeneral->beginUpdate();
     int count = 0;
-    if (openRecords(xml, "FSETINFO") > 0) {
+    if (startProgress(*records) > 0 && records->first()) {
         do {
-            ui::TListItem* row = lvGeneral->add(fromStd(xml.GetText("FSET")));
+            ui::TListItem* row = lvGeneral->add(fromStd(records->text("FSET")));
             row->setImageIndex(kFSETImage);
-            row->addSubItem(fromStd(xml.GetText("VSET")));
-            row->addSubItem(fromStd(xml.GetText("DIRECTORY")));
+            row->addSubItem(fromStd(records->text("VSET")));
+            row->addSubItem(fromStd(records->text("DIRECTORY")));
             for (const char* field : {"SIZE", "GENERAL_ALLOCATED", "GENERAL_FREE"})
-                row->addSubItem(fromStd(xml.GetNumberOrText(field)));
-            row->addSubItem(fromStd(xml.GetDateOrText("MODIFIED")));
+                row->addSubItem(fromStd(records->numberOrText(field)));
+            row->addSubItem(fromStd(records->dateOrText("MODIFIED")));
             if (retention)
-                row->addSubItem(fromStd(fsetRetentionText(xml.GetText("RETENTION"))));
+                row->addSubItem(fromStd(fsetRetentionText(records->text("RETENTION"))));
             if (!stepParse(++count))
                 return;
-        } while (xml.Next());
+        } while (records->next());
     }
     setStatusText(" Releasing resources ...");
     setStatusText(count == 1  ? QString(" 1 FSET")
@@ -129,7 +125,7 @@ void TfrmBase::ParseFSETs(std::span<const uint8_t> message)
                               : " " + QString::fromStdString(groupedNumber(count)) + " FSETs");
     lvGeneral->endUpdate();
     if (tvQNObjects->Tag == TreeContext::Lists)
-        addFSETNodes(*this, xml);
+        addFSETNodes(*this, *records);
     if (inFront(lvGeneral))
         lvGeneral->setFocus();
     if (count > 0)
@@ -169,13 +165,13 @@ void TfrmBase::FillFSETNodes(bool direct, std::span<const uint8_t> message)
     if (step != XMLCollector::Step::Complete)
         return;
     const QString status = statusText();
-    const std::unique_ptr<TXMLData> document = readCollected(" Parsing FSET information ...", " (X105)");
+    std::optional<ListedRecords> records = readListed(" Parsing FSET information ...", " (X105)", "FSETINFO", "FSET");
     setStatusText(status);
-    if (!document) {
+    if (!records) {
         screenCursor(ui::Cursor::Default);
         return;
     }
-    addFSETNodes(*this, *document);
+    addFSETNodes(*this, *records);
 }
 
 void TfrmBase::ShowDeviceList(char typeLetter, bool showCount)

@@ -156,7 +156,7 @@ int TfrmBase::GetVSETList(std::vector<std::string>& list)
 int TfrmBase::GetFSETList(std::string_view vset, std::vector<std::string>& list)
 {
     list.clear();
-    const std::optional<std::string> command = sync::fsetNamesCommand(vset);
+    const std::optional<std::string> command = sync::fsetNamesCommand(vset, listFormat());
     if (!command) {
         log("\r\n>> GetFSETList: VSET name refused: " + std::string(vset));
         return 0;
@@ -271,7 +271,7 @@ void TfrmBase::ParseFSETNames(std::span<const uint8_t> message)
     if (step == XMLCollector::Step::TooMuch) {
         GenFuncs::ShowErrorBox(s_fsetsTruncated);
         // The part collected stands for the whole reply, cut at its last whole FSET.
-        document = sync::closeAtLastRecord(m_fsetBuffer.text(), "FSETINFO");
+        document = olderBuild() ? m_fsetBuffer.text() : sync::closeAtLastRecord(m_fsetBuffer.text(), "FSETINFO");
     } else {
         if (m_fsetBuffer.firstPiece()) {
             const std::string& text = m_fsetBuffer.text();
@@ -288,7 +288,9 @@ void TfrmBase::ParseFSETNames(std::span<const uint8_t> message)
         document = m_fsetBuffer.text();
     }
     m_fsetBuffer.clear();
-    if (!document.empty())
+    if (olderBuild() && document.find("<?xml") == std::string::npos)
+        m_fsetNames = sync::plainFSETNames(document, step == XMLCollector::Step::TooMuch);
+    else if (!document.empty())
         GenFuncs::ParseFSETList(document, m_fsetNames);
     screenCursor(ui::Cursor::Default);
     WaitingReply = false;

@@ -1,6 +1,7 @@
 #include "admin/browser/SyncQueries.h"
 
 #include "admin/frame/DatabaseRecords.h"
+#include "admin/frame/PlainListing.h"
 
 #include <algorithm>
 #include <array>
@@ -100,11 +101,23 @@ std::string tablespaceNamesQuery()
     return "SELECT ID, TSNAME FROM SYSADM.SYSTBLSPACES ORDER BY ID";
 }
 
-std::optional<std::string> fsetNamesCommand(std::string_view vset)
+std::optional<std::string> fsetNamesCommand(std::string_view vset, std::string_view format)
 {
     if (!bareName(vset))
         return std::nullopt;
-    return "SHOW FSET * /VSET=" + std::string(vset) + " /XML";
+    return "SHOW FSET * /VSET=" + std::string(vset) + std::string(format);
+}
+
+std::vector<std::string> plainFSETNames(std::string_view listing, bool cut)
+{
+    std::vector<PlainItems> records = readPlainListing(listing, "FSET");
+    if (cut && !records.empty())
+        records.pop_back();
+    std::vector<std::string> names;
+    for (const PlainItems& record : records)
+        if (std::string name = plainText(record, "FSET"); !name.empty())
+            names.push_back(std::move(name));
+    return names;
 }
 
 bool existenceAnswer(std::span<const uint8_t> message)

@@ -14,6 +14,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace arkadmin::sync {
 
@@ -35,8 +36,11 @@ std::optional<std::string> tableDataQuery(std::string_view tableId);
 std::string columnNamesQuery(std::string_view owner, std::string_view table);
 //! The tablespaces (id, name).
 std::string tablespaceNamesQuery();
-//! "SHOW FSET * /VSET=<vset> /XML"; none for a name with a blank, "/", a quote, "~", "!" or a control character.
-std::optional<std::string> fsetNamesCommand(std::string_view vset);
+//! "SHOW FSET * /VSET=<vset>" and the format (" /XML"; none for the older build's plain listing); none for a name
+//! with a blank, "/", a quote, "~", "!" or a control character.
+std::optional<std::string> fsetNamesCommand(std::string_view vset, std::string_view format = " /XML");
+//! The FSET names of a plain FSET listing, in order; a listing `cut` short loses its last record, which may be cut.
+std::vector<std::string> plainFSETNames(std::string_view listing, bool cut);
 
 //! An SQL reply's answer to an existence check: no error and at least one column.
 bool existenceAnswer(std::span<const uint8_t> message);

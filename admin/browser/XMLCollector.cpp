@@ -15,13 +15,16 @@ XMLCollector::Step XMLCollector::add(std::span<const uint8_t> message)
     } else if (!m_open) {
         return Step::Dropped;
     }
-    if (piece.size() > m_limit - m_text.size()) {
+    const bool lineBreak = m_lineBreak && !m_first && !m_text.empty() && m_text.back() != '\\' && m_text.back() != '\n';
+    if (piece.size() + (lineBreak ? 1 : 0) > m_limit - m_text.size()) {
         if (m_keepPartial)
             m_open = false;
         else
             clear();
         return Step::TooMuch;
     }
+    if (lineBreak)
+        m_text += '\\';
     m_text += piece;
     if (sequence == SEQ_ONLY || sequence == SEQ_LAST) {
         m_open = false;

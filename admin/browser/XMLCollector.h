@@ -30,6 +30,10 @@ public:
     explicit XMLCollector(size_t limit = kDefaultXMLLimit) : m_limit(limit) {}
     void setLimit(size_t limit) { m_limit = limit; }
     void setKeepPartial(bool keep) { m_keepPartial = keep; }
+    //! Ends the text of each piece with a line break ("\\") before the next piece's is added. The console server
+    //! fills a piece with whole lines and ends its last line without one, so without it a plain listing's first
+    //! line of a piece would run on in the last line of the piece before.
+    void setLineBreakBetweenPieces(bool lineBreak) { m_lineBreak = lineBreak; }
 
     //! Takes one piece (a command reply record).
     Step add(std::span<const uint8_t> message);
@@ -44,6 +48,7 @@ private:
     bool m_open = false;
     bool m_first = false;
     bool m_keepPartial = false;
+    bool m_lineBreak = false;
 };
 
 } // namespace arkadmin

@@ -2,6 +2,7 @@
 
 #include "admin/browser/Base.h"
 #include "admin/browser/ListKinds.h"
+#include "admin/browser/OlderListings.h"
 #include "admin/frame/Main.h"
 #include "admin/frame/MessageBoxes.h"
 #include "admin/legacy/FileWait.h"
@@ -28,14 +29,6 @@ constexpr Column s_segmentColumns[] = {
     {"File Name", 250}, {"Vers", 36, Qt::AlignRight},    {"Group", 65}, {"VSET", 65}, {"FSET", 65},
     {"Created", 122},   {"Size KB", 86, Qt::AlignRight}, {"", 0},       {"", 0},      {"", 0},
     {"FID", 90}};
-
-//! A name the listing line takes as one value: no blank, "/" or "~" (which would add qualifiers or commands).
-bool isListingValue(std::string_view value)
-{
-    return !value.empty() && std::none_of(value.begin(), value.end(), [](char c) {
-        return c == ' ' || c == '/' || c == '~' || static_cast<unsigned char>(c) < 0x20;
-    });
-}
 
 } // namespace
 
@@ -82,13 +75,19 @@ void ShowFileWait(TfrmBase& browser, ListingMode mode, const std::string& comman
 
 void ListFSETFiles(TfrmBase& browser, std::string_view vset, std::string_view fset)
 {
-    if (!isListingValue(vset) || !isListingValue(fset)) {
+    const std::optional<std::string> command = olderFSETFilesCommand(vset, fset);
+    if (!command) {
         GenFuncs::ShowErrorBox("The VSET or FSET name cannot be listed: it holds a blank, \"/\" or \"~\".");
         return;
     }
-    ShowFileWait(browser, ListingMode::Files,
-                 "SHOW FILE * /BRIEF /GROUP=* /VSET=" + std::string(vset) + " /FSET=" + std::string(fset) +
-                     " /VERS=* /ORDER=ANY");
+    ShowFileWait(browser, ListingMode::Files, *command);
+}
+
+void installOlderListings()
+{
+    setOlderListingRunner([](TfrmBase& browser, OlderListingMode mode, const std::string& command) {
+        ShowFileWait(browser, ListingMode(int(mode)), command);
+    });
 }
 
 } // namespace arkadmin::legacy

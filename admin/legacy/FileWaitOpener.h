@@ -20,6 +20,8 @@ namespace arkadmin::legacy {
 void ShowFileWait(TfrmBase& browser, ListingMode mode, const std::string& command);
 //! The files of an FSET: "SHOW FILE * /BRIEF /GROUP=* /VSET=<vset> /FSET=<fset> /VERS=* /ORDER=ANY" in mode 12.
 void ListFSETFiles(TfrmBase& browser, std::string_view vset, std::string_view fset);
+//! Makes the browser's older file listings run through the In Progress dialog (OlderListings.h).
+void installOlderListings();
 //! The columns of lvGeneral for the listing's lines (the older build's layouts).
 void SetListingColumns(TfrmBase& browser, ListingMode mode);
 

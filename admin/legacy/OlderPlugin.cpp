@@ -1,6 +1,7 @@
 #include "admin/legacy/OlderPlugin.h"
 
 #include "admin/legacy/FileLocks.h"
+#include "admin/legacy/FileWaitOpener.h"
 
 #include "ui/Handlers.h"
 
@@ -13,6 +14,7 @@ namespace arkadmin::legacy {
 TfrmMain* RunOlderPlugin(QWidget* parentWnd, hgshared::THGInterface*& intf, PluginEnvironment environment)
 {
     environment.configuration = Configuration::Older;
+    installOlderListings();
     TfrmMain* main = RunPlugin(parentWnd, intf, environment);
     if (main)
         addLocksItem(*main);

@@ -38,13 +38,7 @@ protected:
         Session session;
         session.qd = qd;
         start(session);
-        if (main->OlderBuild()) {
-            // The older build's start-up asks for no lists: the database list is filled as its reply would.
-            browser->lvDBs->add("ARKDB1");
-            browser->InsertDBNodes(false);
-        } else {
-            answerChain({"ARKDB1"});
-        }
+        answerChain({"ARKDB1"});
         main->Password.assign("admin1");
         browser->tvQNObjects->setSelected(database());
         shell.takeSent();

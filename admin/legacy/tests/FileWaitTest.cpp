@@ -58,12 +58,18 @@ protected:
     //! Runs the listing; `whileShown` answers it inside the dialog's modal loop.
     void list(ListingMode mode, const std::string& command, std::function<void(TfrmFileWait&)> whileShown)
     {
+        run([&] { ShowFileWait(*browser, mode, command); }, std::move(whileShown));
+    }
+
+    //! Runs a browser action that lists through the dialog; `whileShown` answers it.
+    void run(const std::function<void()>& action, std::function<void(TfrmFileWait&)> whileShown)
+    {
         bool shown = false;
         m_watch.whenShown<TfrmFileWait>([&](TfrmFileWait& dialog) {
             shown = true;
             whileShown(dialog);
         });
-        ShowFileWait(*browser, mode, command);
+        action();
         EXPECT_TRUE(shown);
         m_watch.cancel();
     }
@@ -211,6 +217,60 @@ TEST_F(InProgress, CancelEndsTheListingWithoutTimeOutOrBox)
     EXPECT_EQ(browser->lvGeneral->count(), 1);
     EXPECT_EQ(browser->statusText(), " 1 files (operation cancelled)");
     EXPECT_TRUE(m_boxes.records().empty());
+}
+
+// The browser's own file lists of the older build run through the dialog: an FSET's files, a file search, the
+// files on a volume.
+TEST_F(InProgress, TheBrowsersFileListsRunThroughTheDialog)
+{
+    m_boxes.answer(ui::ModalResult::Ok); // "List all files for FSET ..."
+    run([&] { browser->ListFiles("", "", "DATA", "PRIMARY1"); },
+        [&](TfrmFileWait& dialog) {
+            EXPECT_EQ(sentCommand(dialog), "SHOW FILE * /BRIEF /GROUP=* /VSET=PRIMARY1 /FSET=DATA /VERS=* /ORDER=ANY");
+            piece(dialog, record("B.DAT", "2048", "4.1") + "\\" + record("A.DAT", "1000", "5.1"), SEQ_ONLY);
+        });
+    ASSERT_EQ(m_boxes.records().size(), 1u);
+    EXPECT_TRUE(m_boxes.texts()[0].startsWith("List all files for FSET \"DATA\""));
+    EXPECT_EQ(browser->title(), "  Files");
+    EXPECT_TRUE(browser->inFront(browser->lvGeneral));
+    EXPECT_EQ(browser->lvGeneral->count(), 2);
+    EXPECT_TRUE(row(0).startsWith("A.DAT|0|SQLDATA|")) << row(0).toStdString();
+    EXPECT_EQ(browser->statusText(), " 2 files found, using 3 KB of storage");
+    EXPECT_EQ(browser->FileListVSET, "PRIMARY1");
+    // The file dialogs read the group from the lines' own column.
+    EXPECT_EQ(browser->lvGeneral->item(0)->SubItem(main->FileGroupIndex), "SQLDATA");
+    EXPECT_EQ(browser->lvGeneral->item(0)->SubItem(main->FileVSETIndex), "");
+    EXPECT_TRUE(browser->btnCancel->isHidden());
+
+    // A file search's query and qualifiers, asked for as plain text, on a volume without extents.
+    run([&] { browser->ListFiles("SHOW FILE A* /BRIEF /XML /GROUP=*", " /VOLUME=\"MIA001:A\"", "*", "*"); },
+        [&](TfrmFileWait& dialog) {
+            EXPECT_EQ(sentCommand(dialog), "SHOW FILE A* /BRIEF /GROUP=* /VOLUME=\"MIA001:A\"");
+            piece(dialog, record("A.DAT", "1000", "5.1"), SEQ_ONLY);
+        });
+    EXPECT_EQ(browser->title(), "  Files on Volume \"MIA001:A\"");
+    EXPECT_EQ(browser->statusText(), " 1 file found, using 1 KB of storage");
+
+    // The files in the selected volume.
+    browser->lvGeneral->clear();
+    browser->lvGeneral->add("TFA001:A")->setSelected(true);
+    run([&] { browser->ListVolumeFiles(); },
+        [&](TfrmFileWait& dialog) {
+            EXPECT_EQ(sentCommand(dialog), "SHOW FILE * /BRIEF /VOLUME=\"TFA001:A\" /GROUP=* /VERS=* /ORDER=ANY");
+            piece(dialog, "%ARK-E-XTNOFIND, no such file", SEQ_ONLY);
+        });
+    EXPECT_EQ(browser->title(), "  Files in Volume TFA001:A");
+    EXPECT_EQ(browser->statusText(), " 0 files");
+    EXPECT_EQ(browser->lvGeneral->count(), 0);
+
+    // A name that would add qualifiers to the line is refused before anything is sent.
+    shell.takeSent();
+    m_boxes.answer(ui::ModalResult::Ok);
+    m_boxes.answer(ui::ModalResult::Ok);
+    browser->ListFiles("", "", "DATA /X", "PRIMARY1");
+    EXPECT_TRUE(shell.takeSent().empty());
+    EXPECT_TRUE(m_boxes.texts().back().startsWith("The VSET or FSET name cannot be listed"))
+        << m_boxes.texts().back().toStdString();
 }
 
 } // namespace

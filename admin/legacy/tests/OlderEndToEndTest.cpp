@@ -20,7 +20,7 @@
 #include "ui/testing/ReportPages.h"
 #include "ui/testing/Screenshot.h"
 
-#include "../../tests/BrowserSignedOnFixture.h"
+#include "OlderSignedOnFixture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -39,57 +39,6 @@ using namespace arkadmin::testing;
 using namespace std::chrono_literals;
 
 namespace {
-
-// The sample site as the older build meets it.
-const std::vector<std::pair<std::string, std::string>> s_olderModel = {
-    {"ARKELON_REL = \"3.3\"", "ARKELON_REL = \"2.2\""},
-    {"[lock 40.1]\nFILE = DB1.T.0001.0001\nGROUP = SQLDATA\nACCOUNT_ID = SQLBK\n",
-     "[lock 40.1]\nFILE = DB1.T.0001.0001\nGROUP = SQLDATA\nACCOUNT_ID = SQLBK\n\n"
-     "[lock 77.1]\nFILE = payroll/2026/jan.dat\nGROUP = USERS\nACCOUNT_ID = OPER\n\n"
-     "[lock 91.1]\nGROUP = USERS\nACCOUNT_ID = ADMIN\n"},
-};
-
-class OlderEndToEnd : public BrowserSignedOnTest
-{
-protected:
-    //! An older instance that signs on with the account; its browser once the start-up has ended, else null.
-    TfrmBase* signOnOlder(const QString& account, const QString& password)
-    {
-        whenShown<TfrmLogin>(m_pollers.get(), [account, password](TfrmLogin& login) {
-            QTest::keyClicks(login.edtName, account);
-            QTest::keyClicks(login.edtPW, password);
-            login.btnLogin->click();
-        });
-        m_shell = std::make_unique<NetworkShell>();
-        m_shell->host.resize(900, 640);
-        m_main =
-            legacy::RunOlderPlugin(&m_shell->host, m_shell->pointer, {*m_registry, m_pluginHome.path().toStdString()});
-        m_main->resize(900, 640);
-        auto browser = [&] { return m_main ? dynamic_cast<TfrmBase*>(m_main->frmBase.data()) : nullptr; };
-        if (!QTest::qWaitFor([&] { return !m_main || (browser() && !m_main->StartUpPending); }, 60000))
-            ADD_FAILURE() << "not signed on\n" << serverOutput();
-        return browser();
-    }
-
-    //! The lines of the storage manager's log that the plug-in's own session sent (its sign-on is OPER's).
-    std::vector<std::string> commandsLogged(std::string_view containing) const
-    {
-        std::vector<std::string> lines;
-        std::istringstream log(storageManagerLog());
-        for (std::string line; std::getline(log, line);)
-            if (line.find(containing) != std::string::npos)
-                lines.push_back(line);
-        return lines;
-    }
-
-    QAction* locksItem() const
-    {
-        for (QAction* item : m_main->menuItem(MenuCommand::File)->menu()->actions())
-            if (item->objectName() == "miLocks")
-                return item;
-        return nullptr;
-    }
-};
 
 TEST_F(OlderEndToEnd, SignsOnWithPlainTextRepliesAndTheAccountsMenus)
 {
@@ -113,8 +62,14 @@ TEST_F(OlderEndToEnd, SignsOnWithPlainTextRepliesAndTheAccountsMenus)
     // The plug-in's requests: the plain user information, nothing with /XML.
     const std::string log = storageManagerLog();
     EXPECT_NE(log.find("SHOW USER /FULL"), std::string::npos) << log;
-    for (const std::string& line : commandsLogged("SHOW USER"))
-        EXPECT_EQ(line.find("/XML"), std::string::npos) << line;
+    for (const char* listed : {"SHOW USER", "SHOW ACCOUNT", "SHOW GROUP", "SHOW VSET"})
+        for (const std::string& line : commandsLogged(listed))
+            EXPECT_EQ(line.find("/XML"), std::string::npos) << line;
+    // The start-up chain filled the lists from the plain listings; OPER has no SQL privilege, so no databases.
+    EXPECT_EQ(browser->statusText(), " 4 Arkelon resources");
+    EXPECT_EQ(browser->lvAccts->count(), 1); // OPER sees its own account only
+    EXPECT_EQ(browser->lvGroups->count(), 3);
+    EXPECT_EQ(browser->tnVSETs->Count(), 3);
     for (const char* command : {"SHOW SYSTEM RELEASE /XML", "RETENTION_MODE", "RPLLIST"})
         EXPECT_EQ(log.find(command), std::string::npos) << command;
     EXPECT_FALSE(ui::testing::saveScreenshot(*m_main, "reladmin-signed-on").isEmpty());
@@ -230,8 +185,10 @@ TEST_F(OlderEndToEnd, FileLocksAreListedRefusedReleasedAndPrinted)
 TEST_F(OlderEndToEnd, AnFSETsFilesInProgress)
 {
     ASSERT_NO_FATAL_FAILURE(start(StorageManager::Running, s_olderModel));
+    m_boxes.answer(ui::ModalResult::Ok); // no data source: the start-up's database step says so
     TfrmBase* browser = signOnOlder("admin", "admin1");
     ASSERT_NE(browser, nullptr);
+    ASSERT_EQ(m_boxes.records().size(), 1u);
     legacy::ListFSETFiles(*browser, "PRIMARY1", "DATA");
     ASSERT_EQ(browser->lvGeneral->count(), 3) << browser->statusText().toStdString();
     EXPECT_EQ(browser->statusText(), " 3 files found, using 1,225 KB of storage");
@@ -248,7 +205,7 @@ TEST_F(OlderEndToEnd, AnFSETsFilesInProgress)
                          "SHOW FILE NOSUCH* /BRIEF /GROUP=* /VSET=PRIMARY1 /FSET=DATA /VERS=* /ORDER=ANY");
     EXPECT_EQ(browser->statusText(), " 0 files");
     EXPECT_EQ(browser->lvGeneral->count(), 0);
-    EXPECT_TRUE(m_boxes.records().empty()) << m_boxes.texts().front().toStdString();
+    EXPECT_EQ(m_boxes.records().size(), 1u) << m_boxes.texts().back().toStdString();
 }
 
 bool browserIdle()
@@ -284,12 +241,7 @@ TEST_F(OlderEndToEnd, TheCatalogueListsOfARKDB1ReadTheOlderCatalogue)
         base->tvQNObjects->setSelected(node);
         EXPECT_TRUE(QTest::qWaitFor(browserIdle, 30000)) << serverOutput();
     };
-    // The older start-up lists no databases; the Databases node asks for the names, and the nodes are added as
-    // the start-up's step adds them.
-    select(base->tnDatabases);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return base->lvDBs->findCaption("ARKDB1") != nullptr; }, 30000))
-        << serverOutput();
-    base->InsertDBNodes(true);
+    // The start-up chain added the database nodes.
     ui::TTreeNode* database = TfrmBase::FindChildNode(base->tnDatabases, "ARKDB1");
     ASSERT_NE(database, nullptr);
     base->tvQNObjects->setSelected(database);
@@ -344,7 +296,9 @@ TEST_F(OlderEndToEnd, TheStatusWindowReadsThePlainUserListing)
 {
     m_definitionValues = {{"MonitorInterval", "1"}, {"DevStatsInterval", "1"}};
     ASSERT_NO_FATAL_FAILURE(start(StorageManager::Running, s_olderModel));
+    m_boxes.answer(ui::ModalResult::Ok); // no data source: the start-up's database step says so
     ASSERT_NE(signOnOlder("admin", "ADMIN1"), nullptr);
+    ASSERT_EQ(m_boxes.records().size(), 1u);
     auto status = [&] { return m_main ? dynamic_cast<TfrmStatus*>(m_main->frmStatus.data()) : nullptr; };
     ASSERT_TRUE(QTest::qWaitFor([&] { return status() && status()->lstDevices->count() > 0; }, 90000))
         << serverOutput();
@@ -381,7 +335,7 @@ TEST_F(OlderEndToEnd, TheStatusWindowReadsThePlainUserListing)
     ASSERT_GE(window->lvStats->count(), 12);
     EXPECT_EQ(window->lvStats->item(window->lvStats->count() - 1)->Caption(), "Growth remaining");
     EXPECT_FALSE(ui::testing::saveScreenshot(*window, "reladmin-status-usage").isEmpty());
-    EXPECT_TRUE(m_boxes.records().empty());
+    EXPECT_EQ(m_boxes.records().size(), 1u);
 }
 
 } // namespace

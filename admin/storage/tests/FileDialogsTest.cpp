@@ -5,9 +5,12 @@
 // rows, and the list listed again after "Modified"); and the older build's plain listings read by these dialogs and
 // by FSET Properties.
 #include "admin/browser/ListKinds.h"
+#include "admin/browser/OlderListings.h"
 #include "admin/frame/Conversions.h"
-#include "admin/storage/FileDel.h"
+#include "admin/legacy/FileWait.h"
+#include "admin/legacy/FileWaitOpener.h"
 #include "admin/storage/FSETProps.h"
+#include "admin/storage/FileDel.h"
 #include "admin/storage/FileExtent.h"
 #include "admin/storage/FileProp.h"
 #include "admin/storage/SetFile.h"
@@ -65,12 +68,14 @@ protected:
 
     //! The request for the extents of payroll/2026/jan.dat's version (with `xml` after /EXTENT), answered by the
     //! site: its two extents.
-    void janExtents(TfrmExtent& dialog, const QString& version, const std::string& xml)
+    //! The VSET is the file list's.
+    void janExtents(TfrmExtent& dialog, const QString& version, const std::string& xml,
+                    const std::string& vset = "PRIMARY1")
     {
         const std::vector<std::string> lines = commands();
         ASSERT_EQ(lines,
                   std::vector<std::string>{"SHOW FILE \"payroll/2026/jan.dat\" /BRIEF /EXTENT" + xml +
-                                           " /VERSION=" + version.toStdString() + " /VSET=PRIMARY1 /GROUP=USERS"});
+                                           " /VERSION=" + version.toStdString() + " /VSET=" + vset + " /GROUP=USERS"});
         answer(dialog, siteReply(lines[0]));
         ASSERT_EQ(dialog.lvExtents->count(), 2);
         const ui::TListItem* first = dialog.lvExtents->item(0);
@@ -98,6 +103,34 @@ class OlderFileDialogs : public FileDialogs
 {
 protected:
     OlderFileDialogs() { m_configuration = Configuration::Older; }
+
+    //! The files listed as the older build lists them: plain, through its In Progress dialog.
+    void SetUp() override
+    {
+        ObjectDialogs::SetUp();
+        legacy::installOlderListings();
+        listOlderFiles("PRIMARY1");
+    }
+
+    //! The files of a search in the VSET, the listing answered by the site.
+    void listOlderFiles(const char* vset)
+    {
+        whileShown<legacy::TfrmFileWait>([&](legacy::TfrmFileWait& dialog) {
+            const std::vector<std::string> lines = commands();
+            ASSERT_EQ(lines.size(), 1u);
+            shell.receive(netId, commandReply(uint16_t(dialog.Tag), siteReply(lines[0])));
+        });
+        browser->ListFiles(std::string("SHOW FILE * /BRIEF /GROUP=* /VERSION=* /VSET=") + vset, "", "*", "*");
+        watch.cancel();
+        ASSERT_EQ(cursor(), ui::Cursor::Default);
+        ASSERT_GT(browser->lvGeneral->count(), 0);
+    }
+
+    void TearDown() override
+    {
+        setOlderListingRunner({});
+        FileDialogs::TearDown();
+    }
 };
 
 // The older build asks without "/XML" and reads the plain listing's first record; it has no replication class
@@ -105,6 +138,8 @@ protected:
 TEST_F(OlderFileDialogs, PropertiesReadThePlainListing)
 {
     ASSERT_TRUE(main->OlderBuild());
+    // The older file lines name no VSET: the dialog takes the listing's.
+    ASSERT_NO_FATAL_FAILURE(listOlderFiles("ARCHIVE1"));
     selectFile("Notes & <drafts>.txt");
     bool checked = false;
     whileShown<TfrmFileProp>([&](TfrmFileProp& dialog) {

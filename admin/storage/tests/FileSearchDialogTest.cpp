@@ -3,7 +3,10 @@
 // every criterion, the long-search question, the version and volume checks, the directory choices and the release
 // gates, the rules between the controls, the locked search into the browser's list, and replies that are no
 // document.
+#include "admin/browser/OlderListings.h"
 #include "admin/frame/FileSearch.h"
+#include "admin/legacy/FileWait.h"
+#include "admin/legacy/FileWaitOpener.h"
 #include "admin/storage/FileWiz1.h"
 
 #include "ui/testing/Screenshot.h"
@@ -326,6 +329,30 @@ class OlderFileSearch : public FileSearch
 {
 protected:
     OlderFileSearch() { m_configuration = Configuration::Older; }
+
+    //! The browser lists what a search finds in the older build's In Progress dialog: its lines, answered by the
+    //! site, are kept in `listed`.
+    void SetUp() override
+    {
+        FileSearch::SetUp();
+        legacy::installOlderListings();
+        m_inProgress.whenShown<legacy::TfrmFileWait>([this](legacy::TfrmFileWait& dialog) {
+            const std::vector<std::string> lines = commands();
+            listed.insert(listed.end(), lines.begin(), lines.end());
+            if (!lines.empty())
+                shell.receive(netId, commandReply(uint16_t(dialog.Tag), siteReply(lines.back())));
+        });
+    }
+
+    void TearDown() override
+    {
+        m_inProgress.cancel();
+        setOlderListingRunner({});
+        FileSearch::TearDown();
+    }
+
+    std::vector<std::string> listed;
+    hgtesting::FormWatch m_inProgress;
 };
 
 // The older build: no locked search, copy choices or three-state boxes, the directory from a list, and the brief
@@ -348,8 +375,10 @@ TEST_F(OlderFileSearch, TheDirectoryComesFromAListAndTheListingIsBrief)
         EXPECT_FALSE(ui::testing::saveScreenshot(dialog, "file-search-older").isEmpty());
         find(dialog, "payroll/2026/jan.dat");
     });
-    ASSERT_FALSE(sent.empty());
-    EXPECT_EQ(sent[0], "SHOW FILE \"payroll/2026/jan.dat\" /BRIEF /GROUP=* /VERSION=0 /DIRECTORY=BACKUP /ORDER=ANY");
+    EXPECT_TRUE(sent.empty());
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0], "SHOW FILE \"payroll/2026/jan.dat\" /BRIEF /GROUP=* /VERSION=0 /DIRECTORY=BACKUP /ORDER=ANY");
+    EXPECT_EQ(browser->title(), "  Files");
     EXPECT_EQ(main->FileSearch.Directory, "BACKUP");
 
     // The second search shows the directory chosen.
