@@ -218,19 +218,6 @@ protected:
         }
     }
 
-    //! The start-up chain answered with these databases. The older build's start-up asks for no database names:
-    //! its database list is filled as their reply would fill it.
-    void databasesListed(const std::vector<std::string>& databases)
-    {
-        if (!main->OlderBuild()) {
-            answerChain(databases);
-            return;
-        }
-        for (const std::string& name : databases)
-            browser->lvDBs->add(QString::fromStdString(name));
-        browser->InsertDBNodes(false);
-    }
-
     //! The tree node at the path of node texts below the root ("VSETs/PRIMARY1/FSETs"); null when none.
     ui::TTreeNode* node(const QString& path) const
     {

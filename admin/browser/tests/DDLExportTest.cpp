@@ -69,7 +69,7 @@ protected:
         Session session;
         session.qd = qd;
         start(session);
-        databasesListed({"ARKDB1"});
+        answerChain({"ARKDB1"});
         main->Password.assign("pw");
         browser->tvQNObjects->setSelected(TfrmBase::FindChildNode(browser->tnDatabases, "ARKDB1"));
         shell.takeSent();

@@ -44,7 +44,7 @@ protected:
         session.qd = qd;
         session.privs = privs;
         start(session);
-        databasesListed({"ARKDB1"});
+        answerChain({"ARKDB1"});
         main->Password.assign("pw");
         browser->tvQNObjects->setSelected(TfrmBase::FindChildNode(browser->tnDatabases, "ARKDB1"));
         shell.takeSent();
