@@ -121,10 +121,10 @@ private:
 
     TStorageDialog& m_dialog;
     Rules m_rules;
-    std::vector<ScriptEventRow> m_rows;            // the listed ones, matched to the list's rows by id
-    std::string m_changedId;                       // the event Change replaces
-    std::string m_removeAfterChange;               // its REMOVE, sent once the new event exists
-    bool m_refreshAnyway = false;                  // the answer awaited ends a change
+    std::vector<ScriptEventRow> m_rows; // the listed ones, matched to the list's rows by id
+    std::string m_changedId;            // the event Change replaces
+    std::string m_removeAfterChange;    // its REMOVE, sent once the new event exists
+    bool m_refreshAnyway = false;       // the answer awaited ends a change
     ColumnSort m_sort;
 };
 

@@ -76,8 +76,9 @@ TfrmTblCopyWiz::TfrmTblCopyWiz(QWidget* owner) : TDatabaseDialog(owner)
     edtDBName = new QLineEdit;
     edtDBName->setObjectName(QStringLiteral("edtDBName"));
     edtDBName->setReadOnly(true);
-    lblIndexes = new QLabel(QStringLiteral("If desired, provide a name and tablespace assigment for each index to be "
-                                           "created for the new table (index names must be unique within a database)."));
+    lblIndexes =
+        new QLabel(QStringLiteral("If desired, provide a name and tablespace assigment for each index to be "
+                                  "created for the new table (index names must be unique within a database)."));
     lblIndexes->setObjectName(QStringLiteral("lblIndexes"));
     lblIndexes->setWordWrap(true);
     grdIndexes = new QTableWidget(0, 3);
@@ -226,9 +227,9 @@ void TfrmTblCopyWiz::ReadTablespaces(const database::SQLPiece& piece)
 void TfrmTblCopyWiz::RequestIndexes()
 {
     ConnId = SourceConnId;
-    const bool sent = sendQuery(kIndexes, "SELECT DISTINCT IDXNAME FROM SYSADM.SYSINDEXES WHERE TBL =" +
-                                              database::literal(SrcTable) + " AND TBLOWNER=" +
-                                              database::literal(SrcOwner) + " ORDER BY IDXNAME");
+    const bool sent =
+        sendQuery(kIndexes, "SELECT DISTINCT IDXNAME FROM SYSADM.SYSINDEXES WHERE TBL =" + database::literal(SrcTable) +
+                                " AND TBLOWNER=" + database::literal(SrcOwner) + " ORDER BY IDXNAME");
     ConnId = TargetConnId;
     if (!sent)
         ui::Screen::instance().setCursor(ui::Cursor::Default);

@@ -9,8 +9,8 @@
 #include "admin/frame/Main.h"
 
 #include "platform/Registry.h"
-#include "sim/qd/DataSourceFiles.h"
 #include "sim/peers/ConsolePeer.h"
+#include "sim/qd/DataSourceFiles.h"
 #include "ui/Screen.h"
 #include "ui/testing/ScriptedResponder.h"
 

@@ -222,8 +222,8 @@ CommandReply copyFiles(CommandContext& context, const CopyKind& kind)
     if (!context.report())
         return reply;
     reply.lines = std::move(lines);
-    reply.lines.push_back(fileVersions(copies.size()) + " " + std::string(kind.done) + ", " +
-                          std::to_string(current) + " already current.");
+    reply.lines.push_back(fileVersions(copies.size()) + " " + std::string(kind.done) + ", " + std::to_string(current) +
+                          " already current.");
     return reply;
 }
 

@@ -113,8 +113,7 @@ inline void answerFilter(QObject* owner, QString result)
                 if (result == "ALL") {
                     filter->edtTag->setText(QStringLiteral("*")); // every tag, nothing else ticked
                     filter->btnOK->click();
-                }
-                else if (result == "CANCEL")
+                } else if (result == "CANCEL")
                     filter->btnCancel->click();
                 else {
                     filter->Hint = result;
