@@ -252,7 +252,7 @@ TEST_F(OwnSessionEndToEnd, AnExportHeldOnAnOperatorMessageIsStartedSignsOffAndCo
     EXPECT_TRUE(exportHeld()) << storageManagerLog();
     // The dialog's connection is signed off and gone at the server.
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return serverOutput().find("Account ADMIN - session ended") != std::string::npos; }, 30000))
+        [&] { return serverOutput().find("Client session ending...") != std::string::npos; }, 30000))
         << serverOutput();
 
     // The operator's reply releases the held export, which then runs in the storage manager's model.

@@ -231,7 +231,9 @@ TEST_F(OwnSessionOperations, ASecondImportEndsTheFirstImportsConnectionAndClosin
     ASSERT_NO_FATAL_FAILURE(start(StorageManager::Running, ownSessionSite(), true));
     TfrmBase* base = signOn();
     ASSERT_NE(base, nullptr);
-    const std::string_view ended = "Account ADMIN - session ended";
+    // One line for each connection the server sees closed; which text follows it depends on whether the session's
+    // sign-off had already taken it off the server's list.
+    const std::string_view ended = "Client session ending...";
     bool ran = false;
     whenShown<TfrmVSImport>(m_pollers.get(), [&](TfrmVSImport& dialog) {
         QTest::keyClicks(dialog.edtVSET, "NEWSET1");
