@@ -2,7 +2,6 @@
 
 #include "admin/frame/Main.h"
 #include "admin/frame/MessageBoxes.h"
-#include "admin/frame/XMLData.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -11,33 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <algorithm>
-
 namespace arkadmin {
-
-namespace {
-
-std::string withoutQuotes(std::string text)
-{
-    std::erase(text, '"');
-    return text;
-}
-
-} // namespace
-
-std::string plainVSETMemo(std::string_view answer)
-{
-    const size_t key = answer.find("MEMO=");
-    if (key == std::string_view::npos)
-        return {};
-    const size_t start = key + 5;
-    if (answer.substr(start, 2) == "\"\"")
-        return {};
-    const size_t lastQuote = answer.rfind('"');
-    if (lastQuote == std::string_view::npos || lastQuote < start)
-        return {};
-    return withoutQuotes(std::string(answer.substr(start, lastQuote - start)));
-}
 
 TfrmVSMove::TfrmVSMove(QWidget* owner)
     : TOwnSessionDialog(owner, {"frmVSMove", QStringLiteral("Move VSET"),
@@ -110,12 +83,11 @@ void TfrmVSMove::propertiesAnswer(const std::string& answer)
     if (frmMain && frmMain->OlderBuild()) {
         edtMemo->setText(QString::fromStdString(plainVSETMemo(answer)));
     } else {
-        TXMLData xml(answer);
-        if (!xml.Valid()) {
-            GenFuncs::ShowErrorBox(xml.ErrorText() + " (X213)");
-        } else if (xml.OpenList("VSETINFO") > 0 && xml.AtElement()) {
-            edtMemo->setText(QString::fromStdString(withoutQuotes(xml.GetText("MEMO"))));
-        }
+        const XMLVSETMemo read = xmlVSETMemo(answer);
+        if (read.outcome == XMLVSETMemo::Outcome::Invalid)
+            GenFuncs::ShowErrorBox(read.error + " (X213)");
+        else if (read.outcome == XMLVSETMemo::Outcome::Memo)
+            edtMemo->setText(QString::fromStdString(read.memo));
     }
     if (self && !Command.empty())
         sendCommandStep(); // Yes came while the memo was read

@@ -7,15 +7,12 @@
 #pragma once
 
 #include "admin/storage/OwnSessionDialog.h"
+#include "admin/storage/VSETMemo.h"
 
 class QCheckBox;
 class QComboBox;
 
 namespace arkadmin {
-
-//! The memo of a plain "SHOW VSET /FULL" answer: the text between "MEMO=" and the answer's last double quote
-//! (none when the value is the two characters ""), with every double quote removed.
-std::string plainVSETMemo(std::string_view answer);
 
 class TfrmVSMove : public TOwnSessionDialog
 {

@@ -10,8 +10,11 @@
 // - an answer handed to the dialog only for a line still waiting (never after the report time ran out, never after
 //   the connection ended), and only for the kind of line it answers;
 // - the password in no line of the diagnostics that tells what went out.
+// Answers shaped as Move VSET's read is answered (plain or XML, the memo from the input) also come cut into pieces at
+// random places, and every answer to a read goes through the dialog's memo readers (VSETMemoChecks.h).
 #include "admin/frame/ConsoleRecords.h"
 #include "admin/storage/OwnSessionSteps.h"
+#include "admin/storage/fuzz/VSETMemoChecks.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -175,10 +178,11 @@ public:
         else
             m_steps.sendCommand();
     }
-    void propertiesAnswer(const std::string&) override
+    void propertiesAnswer(const std::string& answer) override
     {
         check(m_waiting == Step::Properties);
         m_waiting = Step::None;
+        fuzz::checkVSETMemoReaders(answer);
         if (!m_command.empty())
             m_steps.sendCommand(); // the click came while the read ran
     }
@@ -285,6 +289,42 @@ std::vector<uint8_t> sessionMessage(Input& in)
     return message;
 }
 
+//! An answer to Move VSET's read, plain or XML, with a memo (and what follows it) from the input.
+std::string readAnswer(Input& in)
+{
+    const uint8_t form = in.byte();
+    const auto memoBytes = in.take(in.byte() % 48);
+    const std::string memo(memoBytes.begin(), memoBytes.end());
+    switch (form % 4) {
+    case 0:
+        return "VSET=BACKUP1 MEMO=\"" + memo + "\" CYCLE=0";
+    case 1:
+        return "VSET=BACKUP1 MEMO=" + memo;
+    case 2:
+        return "<QNXML><VSETINFO><NAME>BACKUP1</NAME><MEMO>" + memo + "</MEMO></VSETINFO></QNXML>";
+    default:
+        return "<QNXML><VSETINFO><NAME>" + memo + "</NAME></VSETINFO>" + memo + "</QNXML>";
+    }
+}
+
+//! The answer cut at places the input chooses, each piece a command reply with its piece code.
+std::vector<std::vector<uint8_t>> answerPieces(Input& in, std::string_view answer)
+{
+    std::vector<std::vector<uint8_t>> pieces;
+    do {
+        const size_t length = std::min<size_t>(answer.size(), in.byte() % 32 + 1);
+        std::vector<uint8_t> piece(kCommandTextOffset, 0);
+        piece[0] = MT_COMMAND;
+        piece[1] = pieces.empty() ? SEQ_FIRST : SEQ_NEXT;
+        piece.insert(piece.end(), answer.begin(), answer.begin() + length);
+        piece.push_back(0);
+        pieces.push_back(std::move(piece));
+        answer.remove_prefix(length);
+    } while (!answer.empty());
+    pieces.back()[1] = pieces.size() == 1 ? SEQ_ONLY : SEQ_LAST;
+    return pieces;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -304,7 +344,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const std::string commands[] = {"EXPORT ARCHIVE1 /NOCONFIRM /DIVIDE /REPORT", "RETIRE VOLUME OEB001",
                                            "MOVE VSET BACKUP1 L00 /REPORT"};
     for (int step = 0; step < 300 && !in.empty(); ++step) {
-        switch (in.byte() % 9) {
+        switch (in.byte() % 10) {
         case 0:
             dialog->run(commands[in.byte() % 3]);
             break;
@@ -335,6 +375,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             }
             break;
         }
+        case 9:
+            for (const std::vector<uint8_t>& piece : answerPieces(in, readAnswer(in))) {
+                dialog->deliver(piece);
+                if (dialog->closing)
+                    break;
+            }
+            break;
         }
         if (dialog->closing) {
             dialog->close(); // every way of closing signs off

@@ -537,6 +537,7 @@ TEST_F(OwnSessionDialogs, MoveVSETMemoWithoutQuotesAndAnInvalidDocument)
         {recordDocument("VSETINFO", {{"NAME", "BACKUP1"}, {"MEMO", "\"\""}}), "", nullptr},
         {recordDocument("VSETINFO", {{"NAME", "BACKUP1"}, {"MEMO", "\"off site\""}}), "off site", nullptr},
         {"<QNXML><VSETINFO>", "", " (X213)"},
+        {recordDocument("VOLINFO", {{"VOLID", "OEB001"}, {"MEMO", "\"other\""}}), "before", nullptr}, // none read
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
