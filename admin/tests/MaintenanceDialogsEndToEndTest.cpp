@@ -3,7 +3,8 @@
 // and the sample catalogue's segment files, and ARKDB1 connected through the browser over the SQLite ODBC source.
 // The dialogs list, schedule, change and remove events on the storage manager's scheduler and read them back from
 // it, run the scripts in task windows, and find the segment files to delete in the catalogue and in the storage
-// manager's file list; the loader-control-file wizards read the catalogue and write a merge file.
+// manager's file list; the loader-control-file wizards read the catalogue and write their files. A case that needs
+// deferred indexes changes a copy of the sample catalogue, which other tests count as it is.
 #include "admin/browser/Base.h"
 #include "admin/browser/SegFilter.h"
 #include "admin/database/ControlFileStorage.h"
@@ -40,6 +41,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 
 using namespace arkadmin;
 using namespace arkadmin::testing;
@@ -64,8 +66,8 @@ protected:
     }
 
     //! The sample site with the fixture's events and file before its own events, and a file record for each
-    //! segment file of the sample catalogue.
-    std::string maintenanceSite() const
+    //! segment file of the catalogue.
+    std::string maintenanceSite(const qdsim::CatalogModel& catalogue) const
     {
         const char* source = std::getenv("HELMGATE_SOURCE");
         std::string site = fileText(siteFile());
@@ -75,21 +77,29 @@ protected:
         EXPECT_NE(events, std::string::npos);
         EXPECT_FALSE(fixture.empty());
         site.insert(events == std::string::npos ? site.size() : events, fixture);
-        auto catalogue = qdsim::loadCatalogFixture(qdsim::sampleCataloguePath());
-        EXPECT_TRUE(catalogue) << catalogue.error().text;
-        if (catalogue)
-            site = qdsim::siteWithSegmentFiles(site, *catalogue);
+        site = qdsim::siteWithSegmentFiles(site, catalogue);
         const std::string path = m_serverHome.filePath("maintenance.model").toStdString();
         std::ofstream(path, std::ios::binary) << site;
         return path;
     }
 
-    //! Signed on with ARKDB1 connected.
-    TfrmBase* connected()
+    //! Signed on with ARKDB1 connected, over a copy of the sample catalogue with the change made: the sample
+    //! itself stays as the other tests count it.
+    TfrmBase* connected(const std::function<void(qdsim::CatalogModel&)>& change = {})
     {
+        auto catalogue = qdsim::loadCatalogFixture(qdsim::sampleCataloguePath());
+        EXPECT_TRUE(catalogue) << catalogue.error().text;
+        if (!catalogue)
+            return nullptr;
+        if (change)
+            change(*catalogue);
         // A later --model takes the place of the fixture's own.
-        m_qnsimArguments << "--model" << QString::fromStdString(maintenanceSite());
-        start(StorageManager::Running, {}, true, Catalogue::Sample);
+        m_qnsimArguments << "--model" << QString::fromStdString(maintenanceSite(*catalogue));
+        start(StorageManager::Running, {}, true, Catalogue::None);
+        if (::testing::Test::HasFatalFailure())
+            return nullptr;
+        const auto written = qdsim::writeCatalogues(*catalogue, m_serverHome.path().toStdString());
+        EXPECT_TRUE(written) << written.error().text;
         TfrmBase* base = signedOnWithDatabase();
         AdminPrefs.ConfirmDel = true; // a change asks first (the plug-in read its preferences when it started)
         return base;
@@ -112,6 +122,28 @@ protected:
                 base.lvGeneral->item(row)->setSelected(true);
         ASSERT_EQ(base.lvGeneral->selCount(), 1);
         ASSERT_EQ(base.lvGeneral->selected()->Caption(), "EMPLOYEES");
+    }
+
+    //! With the user tables listed: SYSADM's EMPLOYEES and its segments listed, every one through the filter, the one
+    //! tagged LOAD2026A selected.
+    void segmentSelected(TfrmBase& base)
+    {
+        ui::TTreeNode* employees = nullptr;
+        ui::TTreeNode* user = TfrmBase::FindChildNode(TfrmBase::FindChildNode(base.tnCurrDB, "Tables"), "User");
+        for (int i = 0; user && i < user->Count(); ++i)
+            if (const auto* info = dynamic_cast<const TTblInfo*>(user->Item(i)->Data()); info && info->ID == "101")
+                employees = user->Item(i);
+        ASSERT_NE(employees, nullptr);
+        whenShown<TfrmSegFilter>(m_pollers.get(), [](TfrmSegFilter& filter) {
+            filter.edtTag->setText(QStringLiteral("*"));
+            filter.btnOK->click();
+        });
+        base.tvQNObjects->setSelected(TfrmBase::FindChildNode(employees, "Segments"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return base.statusText() == " 2 segments total" && idle(); }, s_wait))
+            << base.statusText().toStdString();
+        base.lvSegments->clearSelection();
+        ASSERT_NE(base.lvSegments->findCaption("LOAD2026A"), nullptr);
+        base.lvSegments->findCaption("LOAD2026A")->setSelected(true);
     }
 
     //! Whether the storage manager was sent the line.
@@ -362,23 +394,8 @@ TEST_F(MaintenanceDialogsEndToEnd, SegmentDeletesRunAndFindTheSegmentFilesAndThe
                           "DB1.T.0001.0002/SQLDATA/3 DB1.V.0301.0001/SQLDATA/23");
     delete dialog;
 
-    // The loader control files: SYSADM's EMPLOYEES and its segments, every one through the filter.
-    ui::TTreeNode* employees = nullptr;
-    ui::TTreeNode* user = TfrmBase::FindChildNode(TfrmBase::FindChildNode(base->tnCurrDB, "Tables"), "User");
-    for (int i = 0; user && i < user->Count(); ++i)
-        if (const auto* info = dynamic_cast<const TTblInfo*>(user->Item(i)->Data()); info && info->ID == "101")
-            employees = user->Item(i);
-    ASSERT_NE(employees, nullptr);
-    whenShown<TfrmSegFilter>(m_pollers.get(), [](TfrmSegFilter& filter) {
-        filter.edtTag->setText(QStringLiteral("*"));
-        filter.btnOK->click();
-    });
-    base->tvQNObjects->setSelected(TfrmBase::FindChildNode(employees, "Segments"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return base->statusText() == " 2 segments total" && idle(); }, s_wait))
-        << base->statusText().toStdString();
-    base->lvSegments->clearSelection();
-    ASSERT_NE(base->lvSegments->findCaption("LOAD2026A"), nullptr);
-    base->lvSegments->findCaption("LOAD2026A")->setSelected(true);
+    // The loader control files: SYSADM's EMPLOYEES and its segments.
+    ASSERT_NO_FATAL_FAILURE(segmentSelected(*base));
 
     // The catalogue holds no deferred index of the table: Load Index says so and ends.
     m_boxes.answer(ModalResult::Ok);
@@ -402,6 +419,76 @@ TEST_F(MaintenanceDialogsEndToEnd, SegmentDeletesRunAndFindTheSegmentFilesAndThe
     EXPECT_EQ(fileText(file.toStdString()),
               "MERGE INTO TABLE EMPLOYEES\r\nSUBSPACE ROTATE\r\nSEGMENTS TAGS\r\n'LOAD2026A';\r\n\r\n");
     EXPECT_EQ(merge.modalResult(), ModalResult::Ok);
+}
+
+TEST_F(MaintenanceDialogsEndToEnd, LoadIndexListsTheDeferredIndexesAndWritesTheControlFileOfTheChosenOnes)
+{
+    // Two deferred indexes of EMPLOYEES in the catalogue: the hash index over two columns (a row per column) and a
+    // new value index.
+    TfrmBase* base = connected([](qdsim::CatalogModel& catalogue) {
+        qdsim::Table& employees = catalogue.databases.at(0).tables.at(0);
+        ASSERT_EQ(employees.name, "EMPLOYEES");
+        for (qdsim::Index& index : employees.indexes)
+            if (index.name == "EMP_NAME_HIRED")
+                index.compress = "C";
+        employees.indexes.push_back({.id = 304, .name = "EMP_SALARY", .compress = "C", .columns = {"SALARY"}});
+    });
+    ASSERT_NE(base, nullptr);
+    ASSERT_NO_FATAL_FAILURE(employeesSelected(*base));
+    ASSERT_NO_FATAL_FAILURE(segmentSelected(*base));
+
+    auto& load = shown<TfrmLoadIndex>();
+    QComboBox* subspaces = load.tsStorage->cbxSubspaces;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return subspaces->count() > 0 && idle(); }, s_wait)) << serverOutput();
+    EXPECT_TRUE(m_boxes.texts().empty()) << m_boxes.texts().front().toStdString();
+    EXPECT_EQ(column(*load.lvIndexes, 0), (QStringList{"EMP_NAME_HIRED", "EMP_SALARY"}));
+    EXPECT_EQ(column(*load.lvIndexes, 1), (QStringList{"Hash", "Value"}));
+    // TS1's subspace 0 holds the table's rows and is not offered.
+    EXPECT_EQ(subspaces->itemText(0), "1 - All");
+    EXPECT_EQ(subspaces->count(), 1);
+    EXPECT_FALSE(ui::testing::saveScreenshot(load, "load-index-end-to-end").isEmpty());
+
+    // Next wants an index; then both chosen, written to subspace 1 with the selected segment.
+    m_boxes.answer(ModalResult::Ok);
+    load.btnNext->click();
+    EXPECT_EQ(m_boxes.texts().back(), "You must select at least one index.");
+    ASSERT_EQ(load.nbLoadIndex->currentIndex(), 0);
+    for (int row = 0; row < load.lvIndexes->count(); ++row)
+        load.lvIndexes->item(row)->setSelected(true);
+    load.btnNext->click();
+    ASSERT_EQ(load.nbLoadIndex->currentIndex(), 1);
+    load.tsStorage->radSubspace->setChecked(true);
+    const QString file = m_pluginHome.filePath("index.ldr");
+    load.tsStorage->edtFileName->setText(file);
+    m_boxes.answer(ModalResult::Ok);
+    load.btnNext->click();
+    EXPECT_EQ(m_boxes.texts().back(), "The Load Index control file was successfully written.");
+    EXPECT_EQ(fileText(file.toStdString()),
+              "LOAD INDEXES EMP_NAME_HIRED, EMP_SALARY\r\nSUBSPACE 1 \r\nSEGMENTS \r\nLOAD2026A\r\n");
+    EXPECT_EQ(load.modalResult(), ModalResult::Ok);
+    // What was written is deselected.
+    EXPECT_EQ(load.lvIndexes->selCount(), 0);
+    EXPECT_EQ(base->lvSegments->selCount(), 0);
+    delete &load;
+
+    // One index over the file written: the question first, then the file rotated and without segments.
+    auto& again = shown<TfrmLoadIndex>();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return again.tsStorage->cbxSubspaces->count() > 0 && idle(); }, s_wait));
+    ASSERT_EQ(again.lvIndexes->count(), 2);
+    again.lvIndexes->item(1)->setSelected(true);
+    again.btnNext->click();
+    ASSERT_EQ(again.nbLoadIndex->currentIndex(), 1);
+    again.tsStorage->edtFileName->setText(file);
+    m_boxes.answer(ModalResult::Ok); // "Overwrite existing file ...?"
+    m_boxes.answer(ModalResult::Ok);
+    again.btnNext->click();
+    const std::vector<QString> texts = m_boxes.texts();
+    ASSERT_GE(texts.size(), 2);
+    EXPECT_EQ(texts[texts.size() - 2], "Overwrite existing file " + file + "?");
+    EXPECT_EQ(texts.back(), "The Load Index control file was successfully written.");
+    EXPECT_EQ(fileText(file.toStdString()), "LOAD INDEX EMP_SALARY\r\nSUBSPACE ROTATE\r\nSEGMENTS \r\n");
+    // A single index chosen stays selected.
+    EXPECT_EQ(again.lvIndexes->selCount(), 1);
 }
 
 } // namespace
