@@ -157,9 +157,6 @@ protected:
         ui::testing::runPendingEvents();
         m_pollers.reset();
         if (m_server) {
-            // A server stopped while it still lists a client session gives its sessions 15 s to sign off first:
-            // it is stopped once the plug-in's connections, closed above, have ended there.
-            (void)pollUntil([&] { return clientSessionsEnded(); }, 30s);
             if (!m_storageManager) {
                 // The server ends only once its storage-manager thread is back from the sign-on attempt it made
                 // at start, and the client library retries a refused connection for several seconds (longer on a
@@ -227,21 +224,6 @@ protected:
 
     std::string serverOutput() const { return m_server ? m_server->output() : std::string(); }
 
-    //! Every connection the server took has ended there (closed, with or without a sign-on), and every session
-    //! signed on to the storage manager through it has been signed off there, the last step of its thread.
-    bool clientSessionsEnded() const
-    {
-        const std::string output = serverOutput();
-        const auto count = [&output](std::string_view line) {
-            size_t found = 0;
-            for (size_t at = output.find(line); at != std::string::npos; at = output.find(line, at + line.size()))
-                ++found;
-            return found;
-        };
-        return count("Client session starting...") <= count("session ended") + count("Session Ended") &&
-               count("QNConnect successfully completed") <=
-                   count(" disconnected from Arkelon ") + count("Could not disconnect client ");
-    }
     std::string storageManagerLog() const { return fileText(m_serverHome.filePath("qnsim.log").toStdString()); }
 
     //! More values of the storage-manager definition, written before the server starts ("ActLog\\ALogPort": a
