@@ -172,6 +172,7 @@ TfrmFileRelo::TfrmFileRelo(QWidget* owner) : TStorageDialog(owner)
 void TfrmFileRelo::FormShow()
 {
     TStorageDialog::FormShow();
+    m_activatedSinceShown = false;
     cbxDir->setCurrentText(QStringLiteral("Primary"));
     std::vector<std::string> groups;
     const QPointer<TfrmFileRelo> self(this);
@@ -203,6 +204,11 @@ void TfrmFileRelo::FormShow()
 
 void TfrmFileRelo::FormActivate()
 {
+    // Each refusal shows a box and moves to the page of the field it names; the wizard comes to the front again
+    // when the box closes, and starting over then would lose that page.
+    if (m_activatedSinceShown)
+        return;
+    m_activatedSinceShown = true;
     goTo(NAME);
     edtFileName->setFocus();
 }

@@ -90,6 +90,8 @@ private:
     bool back(Page page, QWidget* field, const char* text);
 
     std::vector<std::pair<std::string, std::string>> m_vsets; //!< the browser's VSETs and their directories
+    //! The wizard came to the front since it showed; later activations (a box of its own closing) keep the page.
+    bool m_activatedSinceShown = false;
 };
 
 } // namespace arkadmin

@@ -28,11 +28,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,15 +48,33 @@ using namespace std::chrono_literals;
 //! The SQLite ODBC driver of the machine.
 inline constexpr const char* s_sqliteDriver = "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so";
 
-//! Runs the action on the first visible form of that type once it shows (inside its modal loop); an action that
-//! never ran goes with its owner.
+//! Whether a shown form can be driven: once it is in front, as a person finds it, so that its activation handler has
+//! run first (the window system activates a shown window a little later, and a test waiting for an answer meanwhile
+//! would see the handler undo what it did). A form that never comes to the front is driven a second after it showed.
+class InFront
+{
+public:
+    bool operator()(const QWidget& form)
+    {
+        const auto now = std::chrono::steady_clock::now();
+        if (!m_shown)
+            m_shown = now;
+        return form.isActiveWindow() || now - *m_shown >= std::chrono::seconds(1);
+    }
+
+private:
+    std::optional<std::chrono::steady_clock::time_point> m_shown;
+};
+
+//! Runs the action on the first visible form of that type once it shows and is in front (inside its modal loop); an
+//! action that never ran goes with its owner.
 template <typename Form> inline void whenShown(QObject* owner, std::function<void(Form&)> action)
 {
     auto* poll = new QTimer(owner);
     poll->setInterval(5);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, action] {
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, action, inFront = InFront()]() mutable {
         for (const QPointer<ui::TForm>& entry : ui::Screen::instance().forms())
-            if (auto* form = dynamic_cast<Form*>(entry.data()); form && form->isVisible()) {
+            if (auto* form = dynamic_cast<Form*>(entry.data()); form && form->isVisible() && inFront(*form)) {
                 poll->stop();
                 poll->deleteLater();
                 action(*form);

@@ -17,6 +17,7 @@
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTimeEdit>
+#include <QtTest/QTest>
 
 using namespace arkadmin;
 using namespace arkadmin::testing;
@@ -42,11 +43,25 @@ protected:
         }
         ASSERT_EQ(dialog.pages->currentIndex(), TfrmFileRelo::DEST);
     }
+
+    //! A modal window of its own comes over the wizard and closes, as a refusal's box does.
+    static void boxShownAndClosed(TfrmFileRelo& dialog)
+    {
+        QWidget box;
+        box.setWindowModality(Qt::ApplicationModal);
+        box.show();
+        box.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&box));
+        box.close();
+        dialog.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    }
 };
 
 TEST_F(Relocation, ByVSETAndFSETTheDestinationIsOfThatDirectoryAndTheSameVSETAndFSETAreRefused)
 {
     run([&](TfrmFileRelo& dialog) {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog)) << "the wizard starts on its first page once in front";
         EXPECT_TRUE(commands().empty()) << "no session default VSET: no FSETs asked for";
         EXPECT_EQ(dialog.btnOK->text(), "Next  >");
         EXPECT_FALSE(dialog.btnPrev->isEnabled());
@@ -75,7 +90,8 @@ TEST_F(Relocation, ByVSETAndFSETTheDestinationIsOfThatDirectoryAndTheSameVSETAnd
         m_boxes.answer(ModalResult::Ok);
         dialog.btnOK->click();
         EXPECT_EQ(m_boxes.texts().back(), "The source and destination VSETs and FSETs cannot be the same.");
-        EXPECT_EQ(dialog.pages->currentIndex(), TfrmFileRelo::CHOICE);
+        ASSERT_NO_FATAL_FAILURE(boxShownAndClosed(dialog));
+        EXPECT_EQ(dialog.pages->currentIndex(), TfrmFileRelo::CHOICE) << "the wizard keeps the page of the refusal";
         EXPECT_EQ(dialog.btnOK->text(), "Next  >");
         toDest(dialog);
         choose(*dialog.cbxToFSET, "*");
