@@ -12,25 +12,8 @@ namespace qnsim::handlers {
 
 namespace {
 
-struct FileVersion
-{
-    Record* file = nullptr;
-    size_t index = 0;
-
-    Record& version() const { return file->children()[index]; }
-    std::string fid() const
-    {
-        std::string_view own = version().get("FID");
-        return std::string(own.empty() ? file->get("FID") : own);
-    }
-    std::string label() const
-    {
-        return "FILE \"" + std::string(file->get("FILE")) + "\" version " + versionNumber(*file, index);
-    }
-};
-
 // The version a file command names: the file by name and group, the version by /VERSION= (default 0).
-std::variant<FileVersion, CommandReply> findVersion(CommandContext& context)
+std::variant<CataloguedVersion, CommandReply> findVersion(CommandContext& context)
 {
     std::string name(context.param(0));
     Record* file = findFileForCommand(context, name);
@@ -40,7 +23,7 @@ std::variant<FileVersion, CommandReply> findVersion(CommandContext& context)
     auto index = versionIndex(*file, version);
     if (!index)
         return errorReply(MessageId::NotFound, "version " + version + " of \"" + name + "\"");
-    return FileVersion{file, *index};
+    return CataloguedVersion{file, *index};
 }
 
 const Record* lockOf(const SiteModel& model, const std::string& fid)
@@ -48,11 +31,10 @@ const Record* lockOf(const SiteModel& model, const std::string& fid)
     return model.find("lock", fid);
 }
 
-std::optional<CommandReply> lockedByOther(const CommandContext& context, const FileVersion& target)
+std::optional<CommandReply> lockedByOther(const CommandContext& context, const CataloguedVersion& target)
 {
-    const Record* lock = lockOf(context.model, target.fid());
-    if (lock != nullptr && !text::equalsNoCase(lock->get("ACCOUNT_ID"), context.session.account))
-        return errorReply(MessageId::FileLocked, "by " + std::string(lock->get("ACCOUNT_ID")));
+    if (const std::string holder = otherLockHolder(context, target); !holder.empty())
+        return errorReply(MessageId::FileLocked, "by " + holder);
     return std::nullopt;
 }
 
@@ -82,7 +64,7 @@ CommandReply setFile(CommandContext& context)
     auto found = findVersion(context);
     if (auto* reply = std::get_if<CommandReply>(&found))
         return *reply;
-    FileVersion target = std::get<FileVersion>(found);
+    CataloguedVersion target = std::get<CataloguedVersion>(found);
     const Qualifiers& q = context.qualifiers;
     Record version = target.version();
     if (auto limit = q.value("LIMIT")) {
@@ -131,7 +113,7 @@ CommandReply lockFile(CommandContext& context)
     auto found = findVersion(context);
     if (auto* reply = std::get_if<CommandReply>(&found))
         return *reply;
-    FileVersion target = std::get<FileVersion>(found);
+    CataloguedVersion target = std::get<CataloguedVersion>(found);
     if (const Record* lock = lockOf(context.model, target.fid()))
         return errorReply(MessageId::FileLocked, "by " + std::string(lock->get("ACCOUNT_ID")));
     Record lock("lock");
@@ -170,7 +152,7 @@ CommandReply deleteFile(CommandContext& context)
             return reportReply(context, "\"" + name + "\" Deleted");
         return *reply;
     }
-    FileVersion target = std::get<FileVersion>(found);
+    CataloguedVersion target = std::get<CataloguedVersion>(found);
     if (auto locked = lockedByOther(context, target))
         return *locked;
     // The number it had: once deleted it is counted among the deleted versions.
@@ -189,7 +171,7 @@ CommandReply undeleteFile(CommandContext& context)
         Record& version = file->children()[i];
         if (text::containsWord(version.get("STATUS"), "DELETED")) {
             setWord(version, "STATUS", "DELETED", false);
-            return reportReply(context, FileVersion{file, i}.label() + " Undeleted");
+            return reportReply(context, CataloguedVersion{file, i}.label() + " Undeleted");
         }
     }
     return errorReply(MessageId::NotFound, "no deleted version of \"" + name + "\"");
@@ -200,7 +182,7 @@ CommandReply enableFile(CommandContext& context)
     auto found = findVersion(context);
     if (auto* reply = std::get_if<CommandReply>(&found))
         return *reply;
-    FileVersion target = std::get<FileVersion>(found);
+    CataloguedVersion target = std::get<CataloguedVersion>(found);
     setWord(target.version(), "STATUS", "DISABLED", false);
     return reportReply(context, target.label() + " Enabled");
 }

@@ -3,6 +3,7 @@
 #include "sim/engine/Reply.h"
 #include "sim/engine/Selection.h"
 #include "sim/engine/Text.h"
+#include "sim/engine/VersionSelection.h"
 
 #include <algorithm>
 #include <optional>
@@ -158,18 +159,6 @@ bool placeMatches(const CommandContext& context, const Record& file)
            text::matchesMask(fsetMask.empty() ? "*" : fsetMask, file.get("FSET"), text::Case::Insensitive);
 }
 
-Record copyExtent(const CommandContext& context, const Record& version, const std::string& volume)
-{
-    Record extent("extent");
-    extent.set("EXTENT_NUMBER", std::to_string(version.children().size() + 1));
-    extent.set("EXTENT_DATE", context.nowText());
-    extent.set("EXTENT_REVISION", "1");
-    extent.set("EXTENT_SIZE", std::string(version.get("SIZE")));
-    extent.set("EXTENT_LOCATION", volume);
-    extent.set("EXTENT_STATUS", "(LAST)");
-    return extent;
-}
-
 CommandReply copyFiles(CommandContext& context, const CopyKind& kind)
 {
     const std::string mask(context.param(0));
@@ -209,7 +198,7 @@ CommandReply copyFiles(CommandContext& context, const CopyKind& kind)
     std::vector<std::string> lines;
     for (const Copy& copy : copies) {
         Record& version = copy.file->children()[copy.index];
-        version.children().push_back(copyExtent(context, version, copy.destination.volume));
+        version.children().push_back(newExtent(context, version, copy.destination.volume));
         if (kind.descriptor == "BACKUP")
             version.set("DESCRIPTOR", descriptorWith(version.get("DESCRIPTOR"), "NOBACKUP", false));
         if (record)

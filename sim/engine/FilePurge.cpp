@@ -26,11 +26,9 @@ std::optional<unsigned long> wholeNumber(std::string_view text)
     return value;
 }
 
-bool lockedByOther(const CommandContext& context, const Record& file, const Record& version)
+bool lockedByOther(const CommandContext& context, Record& file, size_t index)
 {
-    const std::string_view own = version.get("FID");
-    const Record* lock = context.model.find("lock", own.empty() ? file.get("FID") : own);
-    return lock != nullptr && !text::equalsNoCase(lock->get("ACCOUNT_ID"), context.session.account);
+    return !otherLockHolder(context, CataloguedVersion{&file, index}).empty();
 }
 
 std::string label(const Record& file, const std::string& version)
@@ -55,7 +53,7 @@ void purgePrimary(const CommandContext& context, Record& file, std::optional<uns
     for (size_t i = versions.size(); i-- > 0;) {
         if (isDeleted(versions[i]) || ++live <= *keep)
             continue;
-        if (lockedByOther(context, file, versions[i])) {
+        if (lockedByOther(context, file, i)) {
             lines.push_back(label(file, versionNumber(file, i)) + " is locked and was kept");
             continue;
         }
@@ -83,7 +81,7 @@ void purgeCopies(const CommandContext& context, Record& file, std::string_view d
     for (size_t i = versions.size(); i-- > 0;) {
         std::vector<Record>& extents = versions[i].children();
         if (std::none_of(extents.begin(), extents.end(), inDirectory) || ++copies <= keep ||
-            lockedByOther(context, file, versions[i]))
+            lockedByOther(context, file, i))
             continue;
         lines.push_back(label(file, versionNumber(file, i)) + " purged from the " + text::upper(directory) +
                         " directory");

@@ -9,7 +9,7 @@ namespace qnsim::handlers {
 namespace {
 
 //! The directories holding a copy: the COPIES field, or the directory of the version's VSET.
-std::string copiesOf(const SiteModel& model, const SelectedVersion& selected)
+std::string copiesOf(const SiteModel& model, const CataloguedVersion& selected)
 {
     const Record& version = selected.version();
     if (version.has("COPIES") && !text::trim(version.get("COPIES")).empty())
@@ -19,19 +19,12 @@ std::string copiesOf(const SiteModel& model, const SelectedVersion& selected)
     return vsetRecord ? text::upper(vsetRecord->get("DIRECTORY")) : std::string();
 }
 
-void addPrimaryCopy(const CommandContext& context, SelectedVersion& selected, const std::string& copies,
+void addPrimaryCopy(const CommandContext& context, CataloguedVersion& selected, const std::string& copies,
                     const std::string& volume)
 {
     Record& version = selected.version();
     version.set("COPIES", text::withWord(copies, "PRIMARY", true));
-    Record extent("extent");
-    extent.set("EXTENT_NUMBER", std::to_string(version.children().size() + 1));
-    extent.set("EXTENT_DATE", context.nowText());
-    extent.set("EXTENT_REVISION", "1");
-    extent.set("EXTENT_SIZE", std::string(version.get("SIZE")));
-    extent.set("EXTENT_LOCATION", volume);
-    extent.set("EXTENT_STATUS", "(LAST)");
-    version.children().push_back(std::move(extent));
+    version.children().push_back(newExtent(context, version, volume));
 }
 
 } // namespace
@@ -56,14 +49,14 @@ CommandReply createPrimary(CommandContext& context)
     if (volume.empty())
         return errorReply(MessageId::ValueInvalid, "VSET " + vset + " has no volume");
     const bool byFid = context.qualifiers.isSet("FID");
-    std::vector<SelectedVersion> selected = selectVersions(context, byFid ? SelectBy::FileId : SelectBy::Name);
+    std::vector<CataloguedVersion> selected = selectVersions(context, byFid ? SelectBy::FileId : SelectBy::Name);
     const std::string named = (byFid ? "file id " : "") + std::string("\"") + std::string(context.param(0)) + "\"";
     if (selected.empty())
         return errorReply(MessageId::NotFound, "no " + text::upper(directory) + " copy of " + named);
 
     std::vector<std::string> lines{"Creating primary copies of " + named + " in VSET " + vset + " FSET " + *fset + "."};
     size_t created = 0;
-    for (SelectedVersion& entry : selected) {
+    for (CataloguedVersion& entry : selected) {
         const std::string copies = copiesOf(context.model, entry);
         if (text::containsWord(copies, "PRIMARY")) {
             lines.push_back(entry.label() + " already has a primary copy.");

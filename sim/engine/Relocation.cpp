@@ -8,19 +8,7 @@ namespace qnsim::handlers {
 
 namespace {
 
-//! The account holding a lock on the version when it is not the session's own; empty otherwise.
-std::string otherLockHolder(const CommandContext& context, const SelectedVersion& selected)
-{
-    std::string_view fid = selected.version().get("FID");
-    if (fid.empty())
-        fid = selected.file->get("FID");
-    const Record* lock = context.model.find("lock", fid);
-    if (lock == nullptr || text::equalsNoCase(lock->get("ACCOUNT_ID"), context.session.account))
-        return {};
-    return std::string(lock->get("ACCOUNT_ID"));
-}
-
-void moveTo(SelectedVersion& selected, const std::string& vset, const std::string& fset, const std::string& volume)
+void moveTo(CataloguedVersion& selected, const std::string& vset, const std::string& fset, const std::string& volume)
 {
     Record& version = selected.version();
     version.set("VSET", vset);
@@ -45,7 +33,7 @@ CommandReply relocate(CommandContext& context)
     const std::optional<std::string> fset = destinationFset(context.model, vset, fsetWanted);
     if (!fset)
         return errorReply(MessageId::NotFound, "FSET " + text::upper(fsetWanted) + " in VSET " + vset);
-    std::vector<SelectedVersion> selected = selectVersions(context, SelectBy::Name);
+    std::vector<CataloguedVersion> selected = selectVersions(context, SelectBy::Name);
     if (selected.empty())
         return errorReply(MessageId::NotFound, "no file versions match \"" + std::string(context.param(0)) + "\"");
 
@@ -53,7 +41,7 @@ CommandReply relocate(CommandContext& context)
     std::vector<std::string> lines{"Relocating \"" + std::string(context.param(0)) + "\" to VSET " + vset + " FSET " +
                                    *fset + "."};
     size_t moved = 0;
-    for (SelectedVersion& entry : selected) {
+    for (CataloguedVersion& entry : selected) {
         const Record& file = *entry.file;
         const Record& version = entry.version();
         const std::string_view fromVset = version.has("VSET") ? version.get("VSET") : file.get("VSET");

@@ -108,4 +108,23 @@ Record* findFileForCommand(CommandContext& context, std::string_view name)
     return nullptr;
 }
 
+std::string CataloguedVersion::fid() const
+{
+    const std::string_view own = version().get("FID");
+    return std::string(own.empty() ? file->get("FID") : own);
+}
+
+std::string CataloguedVersion::label() const
+{
+    return "FILE \"" + std::string(file->get("FILE")) + "\" version " + versionNumber(*file, index);
+}
+
+std::string otherLockHolder(const CommandContext& context, const CataloguedVersion& target)
+{
+    const Record* lock = context.model.find("lock", target.fid());
+    if (lock == nullptr || text::equalsNoCase(lock->get("ACCOUNT_ID"), context.session.account))
+        return {};
+    return std::string(lock->get("ACCOUNT_ID"));
+}
+
 } // namespace qnsim

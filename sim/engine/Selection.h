@@ -40,4 +40,20 @@ std::string versionNumber(const Record& file, size_t index);
 //! The file a file command names: by exact name and the /GROUP= qualifier (or the session group). Null when none.
 Record* findFileForCommand(CommandContext& context, std::string_view name);
 
+//! One version of a catalogued file, as the file commands work on it.
+struct CataloguedVersion
+{
+    Record* file = nullptr;
+    size_t index = 0;
+
+    Record& version() const { return file->children()[index]; }
+    //! The version's own file id, or the file's when it has none.
+    std::string fid() const;
+    //! "FILE "name" version -1", as the file commands name a version.
+    std::string label() const;
+};
+
+//! The account holding a lock on the version when it is not the session's own; empty otherwise.
+std::string otherLockHolder(const CommandContext& context, const CataloguedVersion& target);
+
 } // namespace qnsim

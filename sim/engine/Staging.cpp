@@ -14,7 +14,7 @@ CommandReply stage(CommandContext& context)
         return errorReply(MessageId::FileNameBad, "\"" + name + "\"");
     const std::string versionText = context.qualifiers.valueOr("VERSION", "0");
     const std::optional<size_t> index = versionIndex(*file, versionText);
-    if (!index || text::containsWord(file->children()[*index].get("STATUS"), "DELETED"))
+    if (!index)
         return errorReply(MessageId::NotFound, "version " + versionText + " of \"" + name + "\"");
     Record& version = file->children()[*index];
     const std::string_view descriptor = version.get("DESCRIPTOR");

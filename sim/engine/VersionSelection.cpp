@@ -54,29 +54,30 @@ bool namePasses(const CommandContext& context, SelectBy by, const Record& flat)
                              Case::Insensitive);
 }
 
-bool versionPasses(const CommandContext& context, SelectBy by, const Record& file, size_t index)
+//! The versions of the file that /VERSION= lets through: every one with a file id (the id names the version) or
+//! "*", else the one it numbers, if any.
+std::vector<size_t> candidateVersions(const CommandContext& context, SelectBy by, const Record& file)
 {
-    if (by == SelectBy::FileId)
-        return true; // the id names the version
     const std::string version = context.qualifiers.valueOr("VERSION", "0");
-    return version == "*" || versionIndex(file, version) == index;
+    std::vector<size_t> indexes;
+    if (by == SelectBy::FileId || version == "*") {
+        for (size_t index = 0; index < file.children().size(); ++index)
+            indexes.push_back(index);
+    } else if (const std::optional<size_t> index = versionIndex(file, version)) {
+        indexes.push_back(*index);
+    }
+    return indexes;
 }
 
 } // namespace
 
-std::string SelectedVersion::label() const
+std::vector<CataloguedVersion> selectVersions(CommandContext& context, SelectBy by)
 {
-    return "FILE \"" + std::string(file->get("FILE")) + "\" version " + versionNumber(*file, index);
-}
-
-std::vector<SelectedVersion> selectVersions(CommandContext& context, SelectBy by)
-{
-    std::vector<SelectedVersion> selected;
+    std::vector<CataloguedVersion> selected;
     for (Record& file : context.model.records("file"))
-        for (size_t index = 0; index < file.children().size(); ++index) {
+        for (const size_t index : candidateVersions(context, by, file)) {
             const Record flat = flattenVersion(file, index);
-            if (text::containsWord(flat.get("STATUS"), "DELETED") || !versionPasses(context, by, file, index) ||
-                !namePasses(context, by, flat))
+            if (isDeleted(flat) || !namePasses(context, by, flat))
                 continue;
             if (maskPasses(context, "VSET", flat.get("VSET")) && maskPasses(context, "FSET", flat.get("FSET")) &&
                 onVolume(context, flat) && datesPass(context, flat) &&
@@ -101,6 +102,18 @@ std::string destinationVolume(const SiteModel& model, std::string_view vset)
         if (text::equalsNoCase(volume.get("VSET"), vset))
             return std::string(volume.get("VOLID"));
     return {};
+}
+
+Record newExtent(const CommandContext& context, const Record& version, std::string_view volume)
+{
+    Record extent("extent");
+    extent.set("EXTENT_NUMBER", std::to_string(version.children().size() + 1));
+    extent.set("EXTENT_DATE", context.nowText());
+    extent.set("EXTENT_REVISION", "1");
+    extent.set("EXTENT_SIZE", std::string(version.get("SIZE")));
+    extent.set("EXTENT_LOCATION", std::string(volume));
+    extent.set("EXTENT_STATUS", "(LAST)");
+    return extent;
 }
 
 } // namespace qnsim

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "sim/engine/CommandContext.h"
+#include "sim/engine/Selection.h"
 
 #include <optional>
 #include <string>
@@ -11,16 +12,6 @@
 #include <vector>
 
 namespace qnsim {
-
-struct SelectedVersion
-{
-    Record* file = nullptr;
-    size_t index = 0;
-
-    Record& version() const { return file->children()[index]; }
-    //! "FILE "name" version -1", as the file commands name a version.
-    std::string label() const;
-};
 
 enum class SelectBy
 {
@@ -30,7 +21,7 @@ enum class SelectBy
 
 //! The versions the line selects, file by file and oldest first. Without /VERSION= only the newest of each file;
 //! "/VERSION=*" all of them.
-std::vector<SelectedVersion> selectVersions(CommandContext& context, SelectBy by);
+std::vector<CataloguedVersion> selectVersions(CommandContext& context, SelectBy by);
 
 //! The FSET of the VSET a copy goes to: the named one, or with "*" (or none) the VSET's first FSET; std::nullopt
 //! when the VSET has no such FSET.
@@ -38,5 +29,8 @@ std::optional<std::string> destinationFset(const SiteModel& model, std::string_v
 
 //! The volume of the VSET that takes new extents: its first volume; empty when it has none.
 std::string destinationVolume(const SiteModel& model, std::string_view vset);
+
+//! A new last extent of the version, of its size and written now, on the volume.
+Record newExtent(const CommandContext& context, const Record& version, std::string_view volume);
 
 } // namespace qnsim
