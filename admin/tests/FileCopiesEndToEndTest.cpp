@@ -24,7 +24,7 @@
 #include "ui/ListView.h"
 #include "ui/testing/Screenshot.h"
 
-#include "BrowserSignedOnFixture.h"
+#include "StorageOperationsFixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -162,35 +162,20 @@ SiteChanges fixtureSite(const std::string& release, bool relationalManager = tru
     return changes;
 }
 
-class FileCopiesEndToEnd : public BrowserSignedOnTest
+class FileCopiesEndToEnd : public StorageOperationsEndToEnd
 {
 protected:
     void SetUp() override
     {
-        BrowserSignedOnTest::SetUp();
-        installStorageDialogs();
+        StorageOperationsEndToEnd::SetUp();
         m_savedPrefs = AdminPrefs;
     }
     void TearDown() override
     {
         if (m_main && m_main->LastScrPlayer)
             m_main->LastScrPlayer->close();
-        BrowserSignedOnTest::TearDown();
+        StorageOperationsEndToEnd::TearDown();
         AdminPrefs = m_savedPrefs;
-        setStorageDialogOpener({});
-        removeCommandDialogs();
-    }
-
-    TfrmBase* signOn()
-    {
-        TfrmBase* browser = BrowserSignedOnTest::signOn("admin", "admin1");
-        EXPECT_TRUE(idle());
-        return browser;
-    }
-
-    static bool idle()
-    {
-        return QTest::qWaitFor([] { return ui::Screen::instance().cursor() == ui::Cursor::Default; }, s_wait);
     }
 
     static bool answered(const TStorageDialog& dialog)
@@ -202,35 +187,8 @@ protected:
     template <typename Dialog> void run(CommandDialog kind, std::function<void(Dialog&)> body)
     {
         m_main->LastTask = nullptr;
-        whenShown<Dialog>(m_pollers.get(), [body](Dialog& dialog) {
-            const QPointer<Dialog> alive(&dialog);
-            body(dialog);
-            if (alive && alive->modalResult() == ModalResult::None)
-                alive->setModalResult(ModalResult::Cancel);
-        });
+        whileShown<Dialog>(std::move(body));
         openCommandDialog(*m_main, kind);
-    }
-
-    //! The last task window's line and, once it shows the expected text, its output.
-    std::pair<QString, QString> task(const QString& expected) const
-    {
-        auto* window = dynamic_cast<TfrmQNTask*>(m_main->LastTask.data());
-        if (!window)
-            return {};
-        (void)QTest::qWaitFor([&] { return window->mmoMsg->toPlainText().contains(expected); }, s_wait);
-        return {window->Hint, window->mmoMsg->toPlainText()};
-    }
-
-    //! The verb and parameters the schedule dialog shows when the dialog's Schedule hands over; it is cancelled.
-    std::pair<QString, QString> handedOver(TStorageDialog& dialog)
-    {
-        std::pair<QString, QString> handed;
-        whenShown<TfrmSchedule>(m_pollers.get(), [&handed](TfrmSchedule& schedule) {
-            handed = {schedule.cbxCmd->currentText(), schedule.edtParams->text()};
-            schedule.btnCancel->click();
-        });
-        static_cast<QPushButton*>(dialog.btnSchedule)->click();
-        return handed;
     }
 
     //! The entry chosen as a click in the list does, and its FSETs read in.
@@ -270,7 +228,6 @@ protected:
         return texts;
     }
 
-    TfrmBase* m_browser = nullptr;
     TrecPrefs m_savedPrefs;
     QTemporaryDir m_folder;
 };

@@ -28,7 +28,7 @@
 #include "ui/ListView.h"
 #include "ui/testing/Screenshot.h"
 
-#include "BrowserSignedOnFixture.h"
+#include "StorageOperationsFixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -114,32 +114,13 @@ dbauth grantee=SYSADM dba=y resource=y scan=y
 dbauth grantee=ADMIN dba=y resource=y scan=y
 )";
 
-class FileOperationsEndToEnd : public BrowserSignedOnTest
+class FileOperationsEndToEnd : public StorageOperationsEndToEnd
 {
 protected:
-    void SetUp() override
-    {
-        BrowserSignedOnTest::SetUp();
-        installStorageDialogs();
-    }
     void TearDown() override
     {
-        BrowserSignedOnTest::TearDown();
-        setStorageDialogOpener({});
-        removeCommandDialogs();
+        StorageOperationsEndToEnd::TearDown();
         AdminPrefs.ScriptDir.clear();
-    }
-
-    TfrmBase* signOn(const QString& account = "admin", const QString& password = "admin1")
-    {
-        TfrmBase* browser = BrowserSignedOnTest::signOn(account, password);
-        EXPECT_TRUE(idle());
-        return browser;
-    }
-
-    static bool idle()
-    {
-        return QTest::qWaitFor([] { return ui::Screen::instance().cursor() == ui::Cursor::Default; }, s_wait);
     }
 
     //! Lists the file's versions in the browser (with `deleted` the deleted ones), the last file search's
@@ -187,7 +168,7 @@ protected:
             EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.modalResult() != ModalResult::None; }, s_wait));
             hint = dialog.Hint;
         });
-        (m_browser->*action)();
+        runAction(action);
         return hint;
     }
 
@@ -209,16 +190,6 @@ protected:
         return commands;
     }
 
-    //! The task window the dialog opened on the command: its line and, once it shows the text, its output.
-    std::pair<QString, QString> task(const QString& expected)
-    {
-        auto* window = dynamic_cast<TfrmQNTask*>(m_main->LastTask.data());
-        if (!window)
-            return {};
-        (void)QTest::qWaitFor([&] { return window->mmoMsg->toPlainText().contains(expected); }, s_wait);
-        return {window->Hint, window->mmoMsg->toPlainText()};
-    }
-
     //! Opens the command's dialog and runs the body on it once its lists are in.
     template <typename Dialog> void run(CommandDialog kind, std::function<void(Dialog&)> body)
     {
@@ -230,18 +201,6 @@ protected:
                 body(dialog);
         });
         openCommandDialog(*m_main, kind);
-    }
-
-    //! The verb and parameters the schedule dialog shows when the dialog's Schedule hands over; it is cancelled.
-    std::pair<QString, QString> handedOver(TStorageDialog& dialog)
-    {
-        std::pair<QString, QString> handed;
-        whenShown<TfrmSchedule>(m_pollers.get(), [&handed](TfrmSchedule& schedule) {
-            handed = {schedule.cbxCmd->currentText(), schedule.edtParams->text()};
-            schedule.btnCancel->click();
-        });
-        static_cast<QPushButton*>(dialog.btnSchedule)->click();
-        return handed;
     }
 
     //! Chooses the entry as a click in the list does, and waits for the requests it makes.
@@ -261,7 +220,6 @@ protected:
     }
 
     static constexpr size_t npos = std::string::npos;
-    TfrmBase* m_browser = nullptr;
 };
 
 TEST_F(FileOperationsEndToEnd, DeleteGoesOldestFirstAndUndeleteBringsTheVersionsBack)

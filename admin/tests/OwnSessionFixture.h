@@ -1,14 +1,13 @@
 // The fixture of the end-to-end tests of the dialogs on connections of their own: signed on through hgserver2 to
 // the simulated storage manager, with the storage dialogs' openers installed, the status window's selection
-// recorded, and the site the cases act on (ownSessionSite).
+// recorded, and the site the cases act on (ownSessionSite).
 #pragma once
 
 #include "admin/browser/Base.h"
 #include "admin/storage/Openers.h"
 
-#include "BrowserSignedOnFixture.h"
+#include "StorageOperationsFixture.h"
 
-#include <QFile>
 #include <QPointer>
 #include <QTest>
 
@@ -18,35 +17,19 @@
 
 namespace arkadmin::testing {
 
-class OwnSessionEndToEnd : public BrowserSignedOnTest
+class OwnSessionEndToEnd : public StorageOperationsEndToEnd
 {
 protected:
-    void SetUp() override
-    {
-        BrowserSignedOnTest::SetUp();
-        installStorageDialogs();
-    }
-    void TearDown() override
-    {
-        BrowserSignedOnTest::TearDown();
-        setStorageDialogOpener({});
-    }
-
     TfrmBase* signOn()
     {
-        TfrmBase* browser = BrowserSignedOnTest::signOn("admin", "admin1");
-        EXPECT_TRUE(QTest::qWaitFor([] { return ui::Screen::instance().cursor() == ui::Cursor::Default; }, 30000));
+        TfrmBase* browser = StorageOperationsEndToEnd::signOn();
         if (browser)
             m_shell->intf->SelectWorkingWindow = [this](const QString& caption) { m_selected.push_back(caption); };
         return browser;
     }
 
     //! The storage manager's log of what its sessions received.
-    QString qnsimLog() const
-    {
-        QFile file(m_serverHome.filePath("qnsim.log"));
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-    }
+    QString qnsimLog() const { return QString::fromStdString(storageManagerLog()); }
 
     //! Waits until the dialog's modal result is set (its answer read or its report time up), then lets it close.
     template <typename Dialog> static bool waitUntilClosed(Dialog& dialog)

@@ -17,7 +17,7 @@
 #include "ui/ListView.h"
 #include "ui/testing/Screenshot.h"
 
-#include "BrowserSignedOnFixture.h"
+#include "StorageOperationsFixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -38,33 +38,9 @@ namespace {
 
 constexpr int s_wait = 60000;
 
-class VolumeOperationsEndToEnd : public BrowserSignedOnTest
+class VolumeOperationsEndToEnd : public StorageOperationsEndToEnd
 {
 protected:
-    void SetUp() override
-    {
-        BrowserSignedOnTest::SetUp();
-        installStorageDialogs();
-    }
-    void TearDown() override
-    {
-        BrowserSignedOnTest::TearDown();
-        setStorageDialogOpener({});
-        removeCommandDialogs();
-    }
-
-    TfrmBase* signOn()
-    {
-        TfrmBase* browser = BrowserSignedOnTest::signOn("admin", "admin1");
-        EXPECT_TRUE(idle());
-        return browser;
-    }
-
-    static bool idle()
-    {
-        return QTest::qWaitFor([] { return ui::Screen::instance().cursor() == ui::Cursor::Default; }, s_wait);
-    }
-
     static void selectRow(ui::TListView& list, const QString& caption)
     {
         list.clearSelection();
@@ -83,12 +59,8 @@ protected:
                 body(dialog);
             dialog.btnYes->click();
         });
-        (m_browser->*action)();
-        auto* task = dynamic_cast<TfrmQNTask*>(m_main->LastTask.data());
-        if (!task)
-            return {};
-        (void)QTest::qWaitFor([&] { return task->mmoMsg->toPlainText().contains(expected); }, s_wait);
-        return {task->Hint, task->mmoMsg->toPlainText()};
+        runAction(action);
+        return task(expected);
     }
 
     static QStringList captions(const ui::TListView& list)
@@ -104,8 +76,6 @@ protected:
         m_browser->ListVolumes("", "*", true, "*");
         ASSERT_TRUE(idle());
     }
-
-    TfrmBase* m_browser = nullptr;
 };
 
 TEST_F(VolumeOperationsEndToEnd, ConfirmedOperationsRunInTaskWindowsAndChangeTheSite)
