@@ -189,13 +189,21 @@ void TfrmBase::ParseTableDDL(std::span<const uint8_t> message)
     CataloguePiece piece = readCataloguePiece(message, 9, true);
     if (piece.outcome == CataloguePiece::Ignored || (!piece.first && state.refused))
         return;
-    if (piece.outcome != CataloguePiece::Rows) {
+    const auto stop = [&] {
         screenCursor(ui::Cursor::Default);
         state.running = false;
-        if (piece.outcome == CataloguePiece::Failed)
-            frmMain->CheckDBError(message);
-        else
-            GenFuncs::ShowErrorBox("No column definitions of " + state.table + " were found; the export stops.");
+    };
+    const auto stopWithoutColumns = [&] {
+        stop();
+        GenFuncs::ShowErrorBox("No column definitions of " + state.table + " were found; the export stops.");
+    };
+    if (piece.outcome == CataloguePiece::Failed) {
+        stop();
+        frmMain->CheckDBError(message);
+        return;
+    }
+    if (piece.outcome != CataloguePiece::Rows) {
+        stopWithoutColumns();
         return;
     }
     if (piece.first) {
@@ -207,8 +215,7 @@ void TfrmBase::ParseTableDDL(std::span<const uint8_t> message)
         const std::optional<std::string> clause = columnClause(column, lobClausesOf(column, state.tablespace));
         if (!clause) {
             state.refused = true;
-            state.running = false;
-            screenCursor(ui::Cursor::Default);
+            stop();
             GenFuncs::ShowErrorBox("The column " + column.name + " of " + state.table +
                                    " has a type or size that cannot be written; the export stops.");
             return;
@@ -221,9 +228,7 @@ void TfrmBase::ParseTableDDL(std::span<const uint8_t> message)
     // A result without rows names no column: the statement would have none (and the cut before the last column's
     // comma would fall into a name).
     if (state.columns == 0) {
-        screenCursor(ui::Cursor::Default);
-        state.running = false;
-        GenFuncs::ShowErrorBox("No column definitions of " + state.table + " were found; the export stops.");
+        stopWithoutColumns();
         return;
     }
     writeTableDDL();

@@ -71,6 +71,12 @@ TfrmBase* TDatabaseDialog::browser() const
     return frmMain ? dynamic_cast<TfrmBase*>(frmMain->frmBase.data()) : nullptr;
 }
 
+std::string TDatabaseDialog::currentDatabase() const
+{
+    const TfrmBase* base = browser();
+    return base && base->tnCurrDB ? base->tnCurrDB->Text().toStdString() : std::string();
+}
+
 bool TDatabaseDialog::qdAtLeast(std::string_view gate) const
 {
     return frmMain && GenFuncs::ReleaseAtLeast(frmMain->QDVer.Release, gate);

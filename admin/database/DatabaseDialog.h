@@ -41,6 +41,8 @@ public:
 
     //! The plug-in's browser; null when it is gone.
     TfrmBase* browser() const;
+    //! The name of the browser's current database; empty without a browser or a current database.
+    std::string currentDatabase() const;
     //! The relational manager's release is at least the gate ("3.0").
     bool qdAtLeast(std::string_view gate) const;
     //! The instance runs the older build (libreladmin.so).

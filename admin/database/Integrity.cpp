@@ -265,7 +265,7 @@ void TfrmIntegrity::startList(int listKind, const char* title)
     m_headingAdded = false;
     m_filesHeadingAdded = false;
     TfrmBase* base = browser();
-    m_database = base && base->tnCurrDB ? database::foldedName(base->tnCurrDB->Text().toStdString()) : std::string();
+    m_database = database::foldedName(currentDatabase());
     if (!base)
         return;
     base->setTitle(fromStd("  " + m_database + title));

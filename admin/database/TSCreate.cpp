@@ -346,8 +346,7 @@ void TfrmTSCreate::btnPrintClick()
     }
     if (!frmMain)
         return;
-    const TfrmBase* base = browser();
-    const QString database = base && base->tnCurrDB ? base->tnCurrDB->Text() : QString();
+    const QString database = QString::fromStdString(currentDatabase());
     const QString source = q(frmMain->Intf() ? frmMain->Intf()->SystemName : std::string());
     auto* report = new TfrmQRptLV(frmMain->pnlClient); // released by previewAndRelease
     report->frmMain = frmMain;

@@ -61,9 +61,7 @@ void TfrmTblSize::FormShow()
     RunTag = frmMain ? frmMain->NextTag() : 0;
     if (Chart) {
         Chart->chtSize->settings().fontSize[2] = 70; // the bottom labels at 7 points
-        const TfrmBase* base = browser();
-        const QString database = base && base->tnCurrDB ? base->tnCurrDB->Text() : QString();
-        Chart->setTitle({QStringLiteral("Database: ") + database, QString()});
+        Chart->setTitle({QStringLiteral("Database: ") + QString::fromStdString(currentDatabase()), QString()});
         Chart->BarSeries1.Clear();
     }
     screenCursor(ui::Cursor::HourGlass);

@@ -60,9 +60,7 @@ void TfrmTblSize::olderGroup(const SQLPiece& piece)
     }
     IndexIds.clear();
     m_olderIndexFiles = false;
-    const TfrmBase* base = browser();
-    const std::string database = base && base->tnCurrDB ? base->tnCurrDB->Text().toStdString() : std::string();
-    const std::optional<std::string> line = tablesize::olderFilesLine(database, SiteId, TableId, TableGroup);
+    const std::optional<std::string> line = tablesize::olderFilesLine(currentDatabase(), SiteId, TableId, TableGroup);
     if (!line) {
         log("\r\n>> Files of table " + TableName + " not asked: its id, group or database cannot be used in a command");
         olderFilesCounted();
@@ -113,8 +111,7 @@ void TfrmTblSize::olderIndexIds(const SQLPiece& piece)
 
 void TfrmTblSize::olderNextIndex()
 {
-    const TfrmBase* base = browser();
-    const std::string database = base && base->tnCurrDB ? base->tnCurrDB->Text().toStdString() : std::string();
+    const std::string database = currentDatabase();
     while (!Cancelled && !IndexIds.empty()) {
         const std::string id = IndexIds.front();
         IndexIds.pop_front();
