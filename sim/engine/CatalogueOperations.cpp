@@ -130,14 +130,6 @@ std::string names(const std::vector<Record*>& volumes)
     return text;
 }
 
-CommandReply linesIfReported(const CommandContext& context, std::vector<std::string> lines)
-{
-    CommandReply reply;
-    if (context.report())
-        reply.lines = std::move(lines);
-    return reply;
-}
-
 //! The VSET the first parameter names; null when there is none.
 Record* namedVset(CommandContext& context)
 {
@@ -165,9 +157,9 @@ CommandReply uncatalogVolume(CommandContext& context)
         context.model, test, [](const Record&) { return false; }, context.qualifiers.isSet("NOARCHIVED"));
     for (Record* volume : volumes)
         setCatalogued(context, *volume, false);
-    return linesIfReported(context, {"Uncataloging volume " + names(volumes) + ".",
-                                     "Volume " + names(volumes) + " uncataloged: " + std::to_string(removed) +
-                                         " file extents removed from the directory."});
+    return reportLines(context, {"Uncataloging volume " + names(volumes) + ".",
+                                 "Volume " + names(volumes) + " uncataloged: " + std::to_string(removed) +
+                                     " file extents removed from the directory."});
 }
 
 CommandReply uncatalogVset(CommandContext& context)
@@ -187,9 +179,9 @@ CommandReply uncatalogVset(CommandContext& context)
     for (Record* volume : volumes)
         setCatalogued(context, *volume, false);
     vset->set("MODIFIED", context.nowText());
-    return linesIfReported(context, {"Uncataloging VSET " + name + ".",
-                                     "VSET " + name + " uncataloged: " + std::to_string(volumes.size()) + " volumes, " +
-                                         std::to_string(removed) + " file extents removed from the directory."});
+    return reportLines(context, {"Uncataloging VSET " + name + ".",
+                                 "VSET " + name + " uncataloged: " + std::to_string(volumes.size()) + " volumes, " +
+                                     std::to_string(removed) + " file extents removed from the directory."});
 }
 
 CommandReply catalogVset(CommandContext& context)
@@ -201,8 +193,8 @@ CommandReply catalogVset(CommandContext& context)
     const std::vector<Record*> volumes = volumesOfVset(context, name);
     for (Record* volume : volumes)
         setCatalogued(context, *volume, true);
-    return linesIfReported(context, {"Cataloging VSET " + name + ".",
-                                     "VSET " + name + " cataloged: " + std::to_string(volumes.size()) + " volumes."});
+    return reportLines(context, {"Cataloging VSET " + name + ".",
+                                 "VSET " + name + " cataloged: " + std::to_string(volumes.size()) + " volumes."});
 }
 
 CommandReply eraseVolume(CommandContext& context)
@@ -214,8 +206,7 @@ CommandReply eraseVolume(CommandContext& context)
         return refuseHeldFiles("volume " + names(volumes), held);
     for (Record* volume : volumes)
         erase(context, *volume);
-    return linesIfReported(context,
-                           {"Erasing volume " + names(volumes) + ".", "Volume " + names(volumes) + " erased."});
+    return reportLines(context, {"Erasing volume " + names(volumes) + ".", "Volume " + names(volumes) + " erased."});
 }
 
 CommandReply eraseVset(CommandContext& context)
@@ -229,8 +220,8 @@ CommandReply eraseVset(CommandContext& context)
         return refuseHeldFiles("VSET " + name, held);
     for (Record* volume : volumes)
         erase(context, *volume);
-    return linesIfReported(context, {"Erasing VSET " + name + ".",
-                                     "VSET " + name + " erased: " + std::to_string(volumes.size()) + " volumes."});
+    return reportLines(context, {"Erasing VSET " + name + ".",
+                                 "VSET " + name + " erased: " + std::to_string(volumes.size()) + " volumes."});
 }
 
 CommandReply validateVolume(CommandContext& context)
@@ -247,8 +238,8 @@ CommandReply validateVolume(CommandContext& context)
     const size_t extents = extentsOn(context.model, onVolumes(volumes));
     for (Record* volume : volumes)
         volume->set("LAST_VALIDATED", context.nowText());
-    return linesIfReported(context, {"Validating volume " + names(volumes) + ".",
-                                     std::to_string(extents) + " file extents read, 0 errors."});
+    return reportLines(context, {"Validating volume " + names(volumes) + ".",
+                                 std::to_string(extents) + " file extents read, 0 errors."});
 }
 
 } // namespace qnsim::handlers

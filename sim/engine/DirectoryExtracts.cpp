@@ -3,6 +3,7 @@
 #include "sim/engine/Reply.h"
 #include "sim/engine/Selection.h"
 #include "sim/engine/Text.h"
+#include "sim/engine/VersionSelection.h"
 
 #include <algorithm>
 #include <chrono>
@@ -106,28 +107,10 @@ Record extractionFile(const CommandContext& context, const std::string& id, cons
     version.set("VTF", vtf);
     version.set("LASTACCESS", "none");
     version.set("ENTRIES", std::to_string(entries));
-    for (const Record& volume : context.model.records("volume"))
-        if (text::equalsNoCase(volume.get("VSET"), vset)) {
-            Record extent("extent");
-            extent.set("EXTENT_NUMBER", "1");
-            extent.set("EXTENT_DATE", context.nowText());
-            extent.set("EXTENT_REVISION", "1");
-            extent.set("EXTENT_SIZE", std::string(version.get("SIZE")));
-            extent.set("EXTENT_LOCATION", std::string(volume.get("VOLID")));
-            extent.set("EXTENT_STATUS", "(LAST)");
-            version.children().push_back(std::move(extent));
-            break;
-        }
+    if (const std::string volume = destinationVolume(context.model, vset); !volume.empty())
+        version.children().push_back(newExtent(context, version, volume));
     file.children().push_back(std::move(version));
     return file;
-}
-
-CommandReply reported(const CommandContext& context, std::vector<std::string> lines)
-{
-    CommandReply reply;
-    if (context.report())
-        reply.lines = std::move(lines);
-    return reply;
 }
 
 } // namespace
@@ -159,11 +142,11 @@ CommandReply extractDirectory(CommandContext& context)
     const std::string vsetName(fsetRecord->get("VSET"));
     const std::string fsetName(fsetRecord->get("FSET"));
     context.model.records("file").push_back(extractionFile(context, id, groupName, vsetName, fsetName, vtf, entries));
-    return reported(context, {"Extracting the directory" + std::string(incremental ? " (incremental)" : "") +
-                                  " for group " + groupName + ".",
-                              "Extraction file ID " + id + ": " + std::to_string(entries) +
-                                  " directory entries written to " + std::string(kPrefix) + id + " in VSET " +
-                                  vsetName + " FSET " + fsetName + " (VTF " + vtf + ")."});
+    return reportLines(context, {"Extracting the directory" + std::string(incremental ? " (incremental)" : "") +
+                                     " for group " + groupName + ".",
+                                 "Extraction file ID " + id + ": " + std::to_string(entries) +
+                                     " directory entries written to " + std::string(kPrefix) + id + " in VSET " +
+                                     vsetName + " FSET " + fsetName + " (VTF " + vtf + ")."});
 }
 
 CommandReply restoreDirectory(CommandContext& context)
@@ -184,10 +167,11 @@ CommandReply restoreDirectory(CommandContext& context)
     const std::string entries(version.get("ENTRIES").empty() ? "0" : version.get("ENTRIES"));
     const std::string named = "extraction file ID " + std::string(idOf(*extraction));
     if (context.qualifiers.isSet("PREVIEW"))
-        return reported(context, {"Preview of the restore from " + named + ".",
-                                  entries + " directory entries would be restored; the directory is unchanged."});
+        return reportLines(context, {"Preview of the restore from " + named + ".",
+                                     entries + " directory entries would be restored; the directory is unchanged."});
     version.set("LASTACCESS", context.nowText());
-    return reported(context, {"Restoring the directory from " + named + ".", entries + " directory entries restored."});
+    return reportLines(context,
+                       {"Restoring the directory from " + named + ".", entries + " directory entries restored."});
 }
 
 } // namespace qnsim::handlers

@@ -207,13 +207,9 @@ CommandReply copyFiles(CommandContext& context, const CopyKind& kind)
                         versionNumber(*copy.file, copy.index) + " " + std::string(kind.done) + " to VSET " +
                         copy.destination.vset + ", FSET " + copy.destination.fset + " on " + copy.destination.volume);
     }
-    CommandReply reply;
-    if (!context.report())
-        return reply;
-    reply.lines = std::move(lines);
-    reply.lines.push_back(fileVersions(copies.size()) + " " + std::string(kind.done) + ", " + std::to_string(current) +
-                          " already current.");
-    return reply;
+    lines.push_back(fileVersions(copies.size()) + " " + std::string(kind.done) + ", " + std::to_string(current) +
+                    " already current.");
+    return reportLines(context, std::move(lines));
 }
 
 } // namespace

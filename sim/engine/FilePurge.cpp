@@ -129,12 +129,8 @@ CommandReply purgeFiles(CommandContext& context)
     std::erase_if(context.model.records("file"), [](const Record& file) { return file.children().empty(); });
     const size_t purged = size_t(std::count_if(
         lines.begin(), lines.end(), [](const std::string& line) { return line.find(" purged") != std::string::npos; }));
-    CommandReply reply;
-    if (!context.report())
-        return reply;
-    reply.lines = std::move(lines);
-    reply.lines.push_back(fileVersions(purged) + " purged.");
-    return reply;
+    lines.push_back(fileVersions(purged) + " purged.");
+    return reportLines(context, std::move(lines));
 }
 
 CommandReply removeFiles(CommandContext& context)

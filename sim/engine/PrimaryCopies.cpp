@@ -67,10 +67,7 @@ CommandReply createPrimary(CommandContext& context)
         ++created;
     }
     lines.push_back(std::to_string(created) + " primary copies created.");
-    CommandReply reply;
-    if (context.report())
-        reply.lines = std::move(lines);
-    return reply;
+    return reportLines(context, std::move(lines));
 }
 
 } // namespace qnsim::handlers

@@ -57,10 +57,7 @@ CommandReply relocate(CommandContext& context)
         }
     }
     lines.push_back(std::to_string(moved) + " of " + std::to_string(selected.size()) + " file versions relocated.");
-    CommandReply reply;
-    if (context.report())
-        reply.lines = std::move(lines);
-    return reply;
+    return reportLines(context, std::move(lines));
 }
 
 } // namespace qnsim::handlers

@@ -60,6 +60,14 @@ CommandReply reportReply(const CommandContext& context, std::string line)
     return reply;
 }
 
+CommandReply reportLines(const CommandContext& context, std::vector<std::string> lines)
+{
+    CommandReply reply;
+    if (context.report())
+        reply.lines = std::move(lines);
+    return reply;
+}
+
 void limitLineLength(CommandReply& reply)
 {
     std::vector<std::string> lines;

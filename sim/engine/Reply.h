@@ -22,6 +22,8 @@ CommandReply unhandledReply(MessageId id, std::string_view detail = {});
 CommandReply linesReply(std::vector<std::string> lines);
 //! A success marker ("ACCOUNT X Created"): written only when the line asked for /REPORT.
 CommandReply reportReply(const CommandContext& context, std::string line);
+//! A command's report of what it did, line by line: written only when the line asked for /REPORT.
+CommandReply reportLines(const CommandContext& context, std::vector<std::string> lines);
 //! Splits lines longer than kMaxReplyLine. For XML this is lossless, as readers drop the " \" line separators.
 void limitLineLength(CommandReply& reply);
 

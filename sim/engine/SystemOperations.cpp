@@ -122,12 +122,10 @@ CommandReply checkpoint(CommandContext& context)
         return errorReply(MessageId::NoPrivilege, "CHECKPOINT");
     const std::string vset = context.model.parameterText("CHKP_VSET");
     setState(context, "LAST_CHECKPOINT", context.nowText());
-    CommandReply reply;
-    if (context.report())
-        reply.lines = {"Checkpoint started at " + context.nowText() + ".",
-                       "System files written to VSET " + (vset.empty() ? std::string("(default)") : vset) + ".",
-                       "Checkpoint complete."};
-    return reply;
+    return reportLines(context,
+                       {"Checkpoint started at " + context.nowText() + ".",
+                        "System files written to VSET " + (vset.empty() ? std::string("(default)") : vset) + ".",
+                        "Checkpoint complete."});
 }
 
 CommandReply newLog(CommandContext& context)
@@ -146,10 +144,7 @@ CommandReply newLog(CommandContext& context)
         setState(context, name, next);
         lines.push_back("New " + std::string(log) + " log version " + next + " opened.");
     }
-    CommandReply reply;
-    if (context.report())
-        reply.lines = std::move(lines);
-    return reply;
+    return reportLines(context, std::move(lines));
 }
 
 CommandReply reserveSystem(CommandContext& context)
