@@ -4,6 +4,7 @@
 #include "admin/browser/XMLCollector.h"
 #include "admin/frame/DatabaseRecords.h"
 #include "admin/frame/XMLData.h"
+#include "admin/frame/fuzz/InputPieces.h"
 
 #include <span>
 #include <vector>
@@ -12,13 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     arkadmin::XMLCollector collector(4096); // a low limit, so that the abandoning path is reached
     arkadmin::SQLValueWalker walker;
-    const std::span<const uint8_t> input(data, size);
-    size_t offset = 0;
-    while (offset + 2 <= input.size()) {
-        const size_t length =
-            std::min<size_t>(size_t(input[offset] | input[offset + 1] << 8), input.size() - offset - 2);
-        const std::vector<uint8_t> piece(input.begin() + long(offset + 2), input.begin() + long(offset + 2 + length));
-        offset += 2 + length;
+    arkadmin::fuzzing::forEachLengthPiece({data, size}, [&](std::span<const uint8_t> piece) {
         if (collector.add(piece) == arkadmin::XMLCollector::Step::Complete) {
             arkadmin::TXMLData xml(collector.text());
             if (xml.Valid() && xml.OpenList("ACCTINFO") > 0 && xml.AtElement()) {
@@ -39,6 +34,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             walker.read(piece, arkadmin::kSQLTextOffset);
         }
         (void)walker.takeRows();
-    }
+    });
     return 0;
 }

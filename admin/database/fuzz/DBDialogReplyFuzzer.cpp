@@ -14,6 +14,7 @@
 #include "admin/database/TableDefinition.h"
 #include "admin/database/TablespaceDefinition.h"
 #include "admin/database/ViewText.h"
+#include "admin/frame/fuzz/InputPieces.h"
 #include "admin/frame/fuzz/QuotedRuns.h"
 
 #include "StorageMatchRoute.h"
@@ -125,21 +126,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::span<const uint8_t> input(data + 1, size - 1);
     SQLReplyReader reader;
     std::vector<ColumnRow> columns;
-    size_t begin = 0;
-    while (begin <= input.size()) {
-        size_t end = begin;
-        while (end + 1 < input.size() && !(input[end] == 0xFF && input[end + 1] == 0xFE))
-            ++end;
-        if (end + 1 >= input.size())
-            end = input.size();
-        const SQLPiece piece = reader.read(input.subspan(begin, end - begin));
+    fuzzing::forEachSeparatedPiece(input, [&](std::span<const uint8_t> bytes) {
+        const SQLPiece piece = reader.read(bytes);
         for (const Row& row : piece.rows) {
             if (int32_t(row.size()) != reader.columnCount())
                 std::abort(); // rows are cut by the column count
             useRow(row, route, columns);
         }
-        begin = end + 2;
-    }
+    });
     if (!columns.empty() && !checkTableName("T"))
         checkSQL(createTableStatement("O'\"", "T", "TS\"", columns, route & 4));
     return 0;

@@ -7,6 +7,7 @@
 // none, and a multiplier its box can hold.
 #include "admin/browser/XMLCollector.h"
 #include "admin/database/ScriptEventListing.h"
+#include "admin/frame/fuzz/InputPieces.h"
 
 #include <cstdlib>
 #include <span>
@@ -53,17 +54,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         &segmentDeleteParameters};
     const ScriptEventRules& rules = data[0] & 1 ? segmentDelete : journal;
     XMLCollector collector(4096); // a low limit, so that an abandoned answer is reached too
-    const std::span<const uint8_t> input(data + 1, size - 1);
-    size_t offset = 0;
-    while (offset + 2 <= input.size()) {
-        const size_t length =
-            std::min<size_t>(size_t(input[offset] | input[offset + 1] << 8), input.size() - offset - 2);
-        const std::vector<uint8_t> piece(input.begin() + long(offset + 2), input.begin() + long(offset + 2 + length));
-        offset += 2 + length;
+    fuzzing::forEachLengthPiece({data + 1, size - 1}, [&](std::span<const uint8_t> piece) {
         if (collector.add(piece) == XMLCollector::Step::Complete) {
             checkListing(collector.text(), rules);
             collector.clear();
         }
-    }
+    });
     return 0;
 }

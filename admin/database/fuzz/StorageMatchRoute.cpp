@@ -11,6 +11,7 @@
 #include "admin/database/SQLReply.h"
 #include "admin/database/VSETRecords.h"
 #include "admin/frame/DatabaseRecords.h"
+#include "admin/frame/fuzz/InputPieces.h"
 
 #include <cstdlib>
 #include <string>
@@ -184,16 +185,7 @@ void storageMatchRoute(std::span<const uint8_t> input)
     SQLReplyReader catalogue;
     std::vector<std::string> names;
     std::vector<std::string> compared;
-    size_t begin = 0;
-    while (begin <= input.size()) {
-        size_t end = begin;
-        while (end + 1 < input.size() && !(input[end] == 0xFF && input[end + 1] == 0xFE))
-            ++end;
-        if (end + 1 >= input.size())
-            end = input.size();
-        const std::span<const uint8_t> piece = input.subspan(begin, end - begin);
-        begin = end + 2;
-
+    fuzzing::forEachSeparatedPiece(input, [&](std::span<const uint8_t> piece) {
         checkNames(piece, names);
         const ConnectAnswer answer = readConnectAnswer(piece);
         require(answer.error != 0 || piece.size() >= 12);
@@ -205,7 +197,7 @@ void storageMatchRoute(std::span<const uint8_t> input)
                 compared.push_back(cell);
             }
         checkPlainListing(std::string_view(reinterpret_cast<const char*>(piece.data()), piece.size()), files);
-    }
+    });
     files.finish();
     // The accounts, groups, VSETs and FSETs a test compares with are held without regard to ASCII case.
     const NameSet held(names);
