@@ -124,18 +124,7 @@ protected:
     QStringList run(const char* item, size_t boxes) { return run(m_browser->lvGeneral, item, boxes); }
     QStringList run(ui::TListView* list, const char* item, size_t boxes)
     {
-        const size_t before = m_boxes.texts().size();
-        for (size_t index = 0; index < boxes; ++index)
-            m_boxes.answer(ui::ModalResult::Ok);
-        m_browser->listMouseUp(list, Qt::RightButton, {});
-        m_browser->menuItemClick(QString::fromLatin1(item));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return m_boxes.texts().size() >= before + boxes && idle(); }, s_wait))
-            << item << "\n"
-            << storageManagerLog();
-        QStringList texts;
-        for (size_t index = before; index < m_boxes.texts().size(); ++index)
-            texts << m_boxes.texts()[index];
-        return texts;
+        return runMenuItem(*m_browser, list, item, boxes);
     }
 
     ui::TTreeNode* node(ui::TTreeNode* parent, const char* path)

@@ -55,6 +55,27 @@ protected:
         });
     }
 
+    //! Opens the list's menu as a right-click does, runs the item and waits until the browser is idle and the boxes
+    //! it was to show (each answered Ok) have shown; the texts of the boxes shown meanwhile.
+    QStringList runMenuItem(TfrmBase& browser, ui::TListView* list, const char* item, size_t boxes)
+    {
+        const size_t before = m_boxes.texts().size();
+        for (size_t index = 0; index < boxes; ++index)
+            m_boxes.answer(ui::ModalResult::Ok);
+        browser.listMouseUp(list, Qt::RightButton, {});
+        browser.menuItemClick(QString::fromLatin1(item));
+        const auto idle = [] {
+            return QTest::qWaitFor([] { return ui::Screen::instance().cursor() == ui::Cursor::Default; }, 60000);
+        };
+        EXPECT_TRUE(QTest::qWaitFor([&] { return m_boxes.texts().size() >= before + boxes && idle(); }, 60000))
+            << item << "\n"
+            << serverOutput() << storageManagerLog();
+        QStringList texts;
+        for (size_t index = before; index < m_boxes.texts().size(); ++index)
+            texts << m_boxes.texts()[index];
+        return texts;
+    }
+
     //! The dialog made with the main form as owner, preset and shown (not modally).
     template <typename Dialog> Dialog& shown(const std::function<void(Dialog&)>& preset = {})
     {

@@ -154,18 +154,7 @@ protected:
     //! boxes shown meanwhile.
     QStringList run(ui::TListView* list, const char* item, size_t boxes)
     {
-        const size_t before = m_boxes.texts().size();
-        for (size_t index = 0; index < boxes; ++index)
-            m_boxes.answer(ui::ModalResult::Ok);
-        m_browser->listMouseUp(list, Qt::RightButton, {});
-        m_browser->menuItemClick(QString::fromLatin1(item));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return m_boxes.texts().size() >= before + boxes && idle(); }, s_wait))
-            << item << "\n"
-            << serverOutput();
-        QStringList texts;
-        for (size_t index = before; index < m_boxes.texts().size(); ++index)
-            texts << m_boxes.texts()[index];
-        return texts;
+        return runMenuItem(*m_browser, list, item, boxes);
     }
 
     //! The rows of a query on ARKDB1's catalogue file, each value as text.
