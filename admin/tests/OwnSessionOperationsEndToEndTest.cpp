@@ -12,6 +12,7 @@
 #include "admin/storage/VolRecov.h"
 
 #include "OwnSessionFixture.h"
+#include "TcpRelay.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -284,37 +285,44 @@ TEST_F(OwnSessionOperations, AConnectionThatCannotBeOpenedGivesItsTextAndCloses)
 TEST_F(OwnSessionOperations, AConnectionTheServerEndsGivesItsTextAndCloses)
 {
     // The export waits for its operator message, and the report time is longer than the test: the dialog is still
-    // waiting when the server goes down.
+    // waiting when its connection ends. Only the dialog's connection goes through the relay, so the main session
+    // stays up and the box is the dialog's own.
     ASSERT_NO_FATAL_FAILURE(start(StorageManager::Running, ownSessionSite({.more = s_heldExport}), true));
     TfrmBase* base = signOn();
     ASSERT_NE(base, nullptr);
     ASSERT_TRUE(selectVolume(*base, "OEB006:A"));
+    TfrmMain* main = base->frmMainRef();
+    const std::string address = main->ServerAddress;
+    TcpRelay relay(uint16_t(std::stoi(address.substr(address.find(',') + 1))));
+    ASSERT_NE(relay.port(), 0);
+    main->ServerAddress = "127.0.0.1," + std::to_string(relay.port());
     bool closed = false;
     size_t boxes = 0;
     whenShown<TfrmVolExport>(m_pollers.get(), [&](TfrmVolExport& dialog) {
         dialog.ReportIntervalMs = 600000;
         dialog.btnYes->click();
         ASSERT_TRUE(exportHeld()) << storageManagerLog();
-        // The dialog's box and the main form's, for its own connection.
+        ASSERT_EQ(relay.accepted(), 1u);
         boxes = m_boxes.texts().size();
         m_boxes.answer(ModalResult::Ok);
-        m_boxes.answer(ModalResult::Ok);
-        m_server->stop(std::chrono::milliseconds(0)); // at once: the server's connections close
-        m_server.reset();
+        relay.cut();
         closed = waitUntilClosed(dialog);
     });
     base->ExportVolume();
+    main->ServerAddress = address;
     EXPECT_TRUE(closed);
-    // The main form's box may come after the dialog has gone.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return m_boxes.pendingAnswers() == 0; }, 30000));
-    std::vector<QString> shown = m_boxes.texts();
-    shown.erase(shown.begin(), shown.begin() + std::ptrdiff_t(std::min(boxes, shown.size())));
-    EXPECT_NE(std::find(shown.begin(), shown.end(),
-                        "The server ended the network connection for this task. The server application may be down "
-                        "or the network may be having difficulties. Re-try this task or consult your in-house "
-                        "technical support staff."),
-              shown.end());
+    std::vector<std::string> shown;
+    for (size_t i = boxes; i < m_boxes.texts().size(); ++i)
+        shown.push_back(m_boxes.texts()[i].toStdString());
+    EXPECT_EQ(shown, std::vector<std::string>{"The server ended the network connection for this task. The server "
+                                              "application may be down or the network may be having "
+                                              "difficulties. Re-try this task or consult your in-house technical "
+                                              "support staff."});
     EXPECT_TRUE(m_selected.empty());
+    // The operator's reply lets the held export end, so the server's session that ran it is not left waiting.
+    main->OpenQNTask("CONSOLE /REPLY=0077 C");
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return storageManagerLog().find("CONSOLE /REPLY=0077 C") != std::string::npos; }, 30000));
 }
 
 //! The controls the dialogs offer by the storage manager's release, which the plug-in reads from it at sign-on.
