@@ -13,7 +13,7 @@
 #include "admin/storage/Openers.h"
 
 #include "../storage/tests/TestDialog.h"
-#include "BrowserSignedOnFixture.h"
+#include "StorageOperationsFixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -29,18 +29,12 @@ using ui::ModalResult;
 
 namespace {
 
-class AccountDialogsEndToEnd : public BrowserSignedOnTest
+class AccountDialogsEndToEnd : public StorageOperationsEndToEnd
 {
 protected:
-    void SetUp() override
-    {
-        BrowserSignedOnTest::SetUp();
-        installStorageDialogs();
-    }
     void TearDown() override
     {
-        BrowserSignedOnTest::TearDown();
-        setStorageDialogOpener({});
+        StorageOperationsEndToEnd::TearDown();
         AdminPrefs.Debug = false;
     }
 
@@ -48,7 +42,6 @@ protected:
     TfrmBase* signOnWithDiagnostics(const QString& account, const QString& password)
     {
         TfrmBase* browser = signOn(account, password);
-        EXPECT_TRUE(QTest::qWaitFor([] { return ui::Screen::instance().cursor() == ui::Cursor::Default; }, 30000));
         if (m_main && !m_main->frmDebug) {
             AdminPrefs.Debug = true;
             m_main->OpenDebug();

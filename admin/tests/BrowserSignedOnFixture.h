@@ -64,9 +64,7 @@ protected:
             m_boxes.answer(ui::ModalResult::Ok);
         browser.listMouseUp(list, Qt::RightButton, {});
         browser.menuItemClick(QString::fromLatin1(item));
-        const auto idle = [] {
-            return QTest::qWaitFor([] { return ui::Screen::instance().cursor() == ui::Cursor::Default; }, 60000);
-        };
+        const auto idle = [] { return ui::Screen::instance().cursor() == ui::Cursor::Default; };
         EXPECT_TRUE(QTest::qWaitFor([&] { return m_boxes.texts().size() >= before + boxes && idle(); }, 60000))
             << item << "\n"
             << serverOutput() << storageManagerLog();

@@ -12,7 +12,7 @@
 #include "admin/storage/Openers.h"
 #include "admin/storage/SetFile.h"
 
-#include "BrowserSignedOnFixture.h"
+#include "StorageOperationsFixture.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -34,29 +34,16 @@ namespace {
 
 constexpr int kWaitMs = 30000;
 
-class FileDialogsEndToEnd : public BrowserSignedOnTest
+class FileDialogsEndToEnd : public StorageOperationsEndToEnd
 {
 protected:
-    void SetUp() override
-    {
-        BrowserSignedOnTest::SetUp();
-        installStorageDialogs();
-    }
     void TearDown() override
     {
-        BrowserSignedOnTest::TearDown();
-        setStorageDialogOpener({});
+        StorageOperationsEndToEnd::TearDown();
         setFileSearchOpener({});
     }
 
-    TfrmBase* signOn()
-    {
-        TfrmBase* browser = BrowserSignedOnTest::signOn("admin", "admin1");
-        EXPECT_TRUE(QTest::qWaitFor([] { return idle(); }, kWaitMs));
-        return browser;
-    }
-
-    static bool idle() { return ui::Screen::instance().cursor() == ui::Cursor::Default; }
+    static bool cursorIsDefault() { return ui::Screen::instance().cursor() == ui::Cursor::Default; }
 
     //! Signed on, with every version of every file listed in the browser.
     TfrmBase* signOnListingAllFiles()
@@ -65,7 +52,8 @@ protected:
         if (base == nullptr)
             return nullptr;
         base->ListFiles("SHOW FILE * /FULL /XML /GROUP=* /VERSION=*", "", "*", "*");
-        EXPECT_TRUE(QTest::qWaitFor([&] { return idle() && base->lvGeneral->count() > 0; }, kWaitMs)) << serverOutput();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return cursorIsDefault() && base->lvGeneral->count() > 0; }, kWaitMs))
+            << serverOutput();
         return base;
     }
 
@@ -90,7 +78,7 @@ protected:
                 dialog.setModalResult(ModalResult::Cancel);
         });
         base.SetFiles();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return idle() && base.lvGeneral->count() > 0; }, kWaitMs));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return cursorIsDefault() && base.lvGeneral->count() > 0; }, kWaitMs));
         return closedWith;
     }
 
@@ -143,8 +131,8 @@ TEST_F(FileDialogsEndToEnd, TheFileSearchListsThroughTheBrowserAndFindsALock)
     });
     fileSearchCommand(*main);
     EXPECT_TRUE(found) << serverOutput();
-    EXPECT_TRUE(
-        QTest::qWaitFor([&] { return idle() && base->lvGeneral->findCaption("payroll/2026/jan.dat"); }, kWaitMs))
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return cursorIsDefault() && base->lvGeneral->findCaption("payroll/2026/jan.dat"); }, kWaitMs))
         << serverOutput();
     EXPECT_EQ(base->FileQualifiers, " /VERSION=0 /VSET=PRIMARY1 /FSET=DATA /ORDER=ANY");
     ASSERT_FALSE(selected.empty());
@@ -191,7 +179,8 @@ TEST_F(FileDialogsEndToEnd, TheFileSearchFiltersByDirectoryCopiesAndLevel)
                 dialog.setModalResult(ModalResult::Cancel);
         });
         fileSearchCommand(*main);
-        return QTest::qWaitFor([&] { return idle() && base->lvGeneral->findCaption("Notes & <drafts>.txt"); }, kWaitMs);
+        return QTest::qWaitFor(
+            [&] { return cursorIsDefault() && base->lvGeneral->findCaption("Notes & <drafts>.txt"); }, kWaitMs);
     };
 
     EXPECT_TRUE(search([](TfrmFileWiz1& dialog) {
@@ -272,7 +261,7 @@ TEST_F(FileDialogsEndToEnd, CreateFSETAndSetItsUpdatePercent)
     ui::TTreeNode* fsets = TfrmBase::FindChildNode(TfrmBase::FindChildNode(base->tnVSETs, "PRIMARY1"), "FSETs");
     ASSERT_NE(fsets, nullptr);
     base->tvQNObjects->setSelected(fsets);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return idle() && base->lvGeneral->findCaption("DATA"); }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cursorIsDefault() && base->lvGeneral->findCaption("DATA"); }, kWaitMs));
 
     m_boxes.answer(ModalResult::Ok);
     QString created;
@@ -289,7 +278,7 @@ TEST_F(FileDialogsEndToEnd, CreateFSETAndSetItsUpdatePercent)
     });
     base->CreateFSET();
     EXPECT_EQ(created, "Modified") << serverOutput();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return idle() && base->lvGeneral->findCaption("F1"); }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cursorIsDefault() && base->lvGeneral->findCaption("F1"); }, kWaitMs));
 
     ASSERT_TRUE(selectRow(*base, "F1"));
     QString set;
@@ -308,7 +297,7 @@ TEST_F(FileDialogsEndToEnd, CreateFSETAndSetItsUpdatePercent)
     });
     base->SetFSETs();
     EXPECT_EQ(set, "Modified") << serverOutput();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return idle() && base->lvGeneral->findCaption("F1"); }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cursorIsDefault() && base->lvGeneral->findCaption("F1"); }, kWaitMs));
 
     ASSERT_TRUE(selectRow(*base, "F1"));
     QString update;

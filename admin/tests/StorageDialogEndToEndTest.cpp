@@ -15,7 +15,7 @@
 #include "admin/storage/VSETSet.h"
 
 #include "../storage/tests/TestDialog.h"
-#include "BrowserSignedOnFixture.h"
+#include "StorageOperationsFixture.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -35,27 +35,13 @@ std::vector<std::pair<std::string, std::string>> slowSite(const std::string& com
     return {{"SLOW_MS = 0\nSLOW_COMMANDS =\n", "SLOW_MS = 2500\nSLOW_COMMANDS = " + commands + "\n"}};
 }
 
-class StorageDialogEndToEnd : public BrowserSignedOnTest
+class StorageDialogEndToEnd : public StorageOperationsEndToEnd
 {
 protected:
-    void SetUp() override
-    {
-        BrowserSignedOnTest::SetUp();
-        installStorageDialogs();
-    }
     void TearDown() override
     {
-        BrowserSignedOnTest::TearDown();
-        setStorageDialogOpener({});
+        StorageOperationsEndToEnd::TearDown();
         AdminPrefs.TimeOutSecs = 60;
-    }
-
-    //! Signs on as ADMIN and waits for the browser's start-up chain to end and the cursor to come back.
-    TfrmBase* signOn()
-    {
-        TfrmBase* browser = BrowserSignedOnTest::signOn("admin", "admin1");
-        EXPECT_TRUE(QTest::qWaitFor([] { return ui::Screen::instance().cursor() == ui::Cursor::Default; }, 30000));
-        return browser;
     }
 
     //! Types the group's name into the dialog once it shows and clicks OK; the buttons while the request is out.

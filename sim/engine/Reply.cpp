@@ -54,10 +54,7 @@ CommandReply linesReply(std::vector<std::string> lines)
 
 CommandReply reportReply(const CommandContext& context, std::string line)
 {
-    CommandReply reply;
-    if (context.report())
-        reply.lines.push_back(std::move(line));
-    return reply;
+    return reportLines(context, {std::move(line)});
 }
 
 CommandReply reportLines(const CommandContext& context, std::vector<std::string> lines)
