@@ -163,9 +163,9 @@ TEST_F(ActLogLinkUnit, OnlyTheStatusesOfTheCurrentOperationCount)
     EXPECT_TRUE(orders().empty());
 
     post(WM_ALOGSTATUS, NS_CONNECT_FAILED);
-    ASSERT_TRUE(waitUntil(
-        [&] { return log.has(LogColor::Red, "AL7: Session failed with Actlog on Arkelon QN1 (dns=127.0.0.1)"); }));
-    EXPECT_TRUE(log.hasText("Attempting EndNetOps - source QNThread2 (connection 7)"));
+    // The operation's end is logged after the failure.
+    ASSERT_TRUE(waitUntil([&] { return log.hasText("Attempting EndNetOps - source QNThread2 (connection 7)"); }));
+    EXPECT_TRUE(log.has(LogColor::Red, "AL7: Session failed with Actlog on Arkelon QN1 (dns=127.0.0.1)"));
     EXPECT_FALSE(thread->hasFlags(QNF_ALOGUP));
     EXPECT_TRUE(orders().empty());
 }
