@@ -4,15 +4,16 @@
 // main thread on a reply still gets it.
 #pragma once
 
-#include <arpa/inet.h>
+#include "platform/Socket.h"
+
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <poll.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <cerrno>
+#include <cstddef>
 #include <cstdint>
 #include <thread>
 #include <utility>
@@ -25,15 +26,14 @@ class TcpRelay
 public:
     explicit TcpRelay(uint16_t upstreamPort) : m_upstreamPort(upstreamPort)
     {
-        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address = loopback(0);
-        if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-            ::listen(m_listener, 8) != 0 || ::pipe2(m_wake, O_CLOEXEC) != 0)
+        auto listener = platform::listenTcp(0, 8, "127.0.0.1");
+        if (!listener || ::pipe2(m_wake, O_CLOEXEC) != 0)
             return;
-        socklen_t length = sizeof address;
-        if (::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        auto port = platform::localPort(*listener);
+        if (!port)
             return;
-        m_port = ntohs(address.sin_port);
+        m_listener = std::move(*listener);
+        m_port = *port;
         m_thread = std::thread([this] { run(); });
     }
 
@@ -43,11 +43,7 @@ public:
         wake();
         if (m_thread.joinable())
             m_thread.join();
-        for (const auto& [client, server] : m_pairs) {
-            ::close(client);
-            ::close(server);
-        }
-        for (int fd : {m_listener, m_wake[0], m_wake[1]})
+        for (int fd : m_wake)
             if (fd >= 0)
                 ::close(fd);
     }
@@ -69,14 +65,11 @@ public:
     }
 
 private:
-    static sockaddr_in loopback(uint16_t port)
+    struct Pair
     {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(port);
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        return address;
-    }
+        platform::Socket client;
+        platform::Socket server;
+    };
 
     void wake()
     {
@@ -90,10 +83,10 @@ private:
     void run()
     {
         while (!m_stopping) {
-            std::vector<pollfd> watched{{m_listener, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
-            for (const auto& [client, server] : m_pairs) {
-                watched.push_back({client, POLLIN, 0});
-                watched.push_back({server, POLLIN, 0});
+            std::vector<pollfd> watched{{m_listener.fd(), POLLIN, 0}, {m_wake[0], POLLIN, 0}};
+            for (const Pair& pair : m_pairs) {
+                watched.push_back({pair.client.fd(), POLLIN, 0});
+                watched.push_back({pair.server.fd(), POLLIN, 0});
             }
             if (::poll(watched.data(), watched.size(), -1) < 0) {
                 if (errno == EINTR)
@@ -105,7 +98,7 @@ private:
                 (void)::read(m_wake[0], drained, sizeof drained);
             }
             if (m_cutRequested.exchange(false)) {
-                closeAll();
+                cutAll();
                 continue;
             }
             passOn(watched); // before a new pair joins the ones watched
@@ -116,77 +109,55 @@ private:
 
     void acceptOne()
     {
-        const int client = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
-        if (client < 0)
+        auto client = platform::acceptConnection(m_listener);
+        if (!client)
             return;
-        const int server = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        const sockaddr_in address = loopback(m_upstreamPort);
-        if (server < 0 || ::connect(server, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-            ::close(client);
-            if (server >= 0)
-                ::close(server);
+        auto server = platform::connectTcp("127.0.0.1", m_upstreamPort);
+        if (!server)
             return;
-        }
-        m_pairs.emplace_back(client, server);
+        m_pairs.push_back({std::move(*client), std::move(*server)});
         ++m_accepted;
     }
 
     //! Copies what each readable side holds to its peer; a side that ended or failed ends its pair.
     void passOn(const std::vector<pollfd>& watched)
     {
-        std::vector<std::pair<int, int>> kept;
+        std::vector<Pair> kept;
         for (size_t i = 0; i < m_pairs.size(); ++i) {
-            const auto [client, server] = m_pairs[i];
-            const bool alive = copyWhenReady(watched[2 + 2 * i], server) && copyWhenReady(watched[3 + 2 * i], client);
-            if (alive) {
-                kept.emplace_back(client, server);
-            } else {
-                ::close(client);
-                ::close(server);
-            }
+            Pair& pair = m_pairs[i];
+            if (copyWhenReady(watched[2 + 2 * i], pair.server) && copyWhenReady(watched[3 + 2 * i], pair.client))
+                kept.push_back(std::move(pair));
         }
         m_pairs = std::move(kept);
     }
 
-    static bool copyWhenReady(const pollfd& from, int to)
+    static bool copyWhenReady(const pollfd& from, const platform::Socket& to)
     {
         if (!from.revents)
             return true;
-        char buffer[16384];
-        const ssize_t got = ::read(from.fd, buffer, sizeof buffer);
-        if (got <= 0)
-            return got < 0 && errno == EINTR;
-        for (ssize_t sent = 0; sent < got;) {
-            const ssize_t wrote = ::send(to, buffer + sent, size_t(got - sent), MSG_NOSIGNAL);
-            if (wrote < 0 && errno == EINTR)
-                continue;
-            if (wrote <= 0)
-                return false;
-            sent += wrote;
-        }
-        return true;
+        std::array<std::byte, 16384> buffer;
+        auto got = platform::receiveSome(from.fd, buffer);
+        return got && *got > 0 && platform::sendAll(to.fd(), std::span(buffer).first(*got));
     }
 
-    void closeAll()
+    void cutAll()
     {
-        for (const auto& [client, server] : m_pairs) {
-            ::shutdown(client, SHUT_RDWR);
-            ::shutdown(server, SHUT_RDWR);
-            ::close(client);
-            ::close(server);
+        for (const Pair& pair : m_pairs) {
+            ::shutdown(pair.client.fd(), SHUT_RDWR);
+            ::shutdown(pair.server.fd(), SHUT_RDWR);
         }
         m_pairs.clear();
     }
 
     uint16_t m_upstreamPort;
     uint16_t m_port = 0;
-    int m_listener = -1;
+    platform::Socket m_listener;
     int m_wake[2] = {-1, -1};
     std::thread m_thread;
     std::atomic<bool> m_stopping = false;
     std::atomic<bool> m_cutRequested = false;
     std::atomic<size_t> m_accepted = 0;
-    std::vector<std::pair<int, int>> m_pairs; // client side, server side; the relay's thread alone touches them
+    std::vector<Pair> m_pairs; // the relay's thread alone touches them
 };
 
 } // namespace arkadmin::testing
